@@ -1,0 +1,6 @@
+list(APPEND LAYER_SOURCES
+  assets.cpp
+  assets.h
+  async.cpp
+  async.h
+)

@@ -1,0 +1,4 @@
+list(APPEND LAYER_SOURCES
+  widgets/splash.cpp
+  widgets/splash.h
+)

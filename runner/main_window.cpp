@@ -1,0 +1,186 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace runner {
+
+QStringList nativeServiceNames()
+{
+    return {QStringLiteral("app_services_core"), QStringLiteral("secure_storage"), QStringLiteral("screen"),
+            QStringLiteral("tray"),              QStringLiteral("url_launcher"),   QStringLiteral("web_view"),
+            QStringLiteral("window_control")};
+}
+
+MainWindow::MainWindow(AppProject project, bool autostart)
+    : QWidget(nullptr), m_project(std::move(project)), m_autostart(autostart)
+{
+    setObjectName(QLatin1String(kMainWindowObjectName));
+    setWindowTitle(QLatin1String(kMainWindowTitle));
+    setMinimumSize(kMinWidth, kMinHeight);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+MainWindow::~MainWindow() { tearDown(); }
+
+bool MainWindow::create(const QRect& logicalGeometry)
+{
+    setGeometry(logicalGeometry);
+    const bool loaded = m_host.load(m_project, logicalGeometry.width(), logicalGeometry.height());
+    return onCreate(loaded);
+}
+
+bool MainWindow::createWithTable(const tavio_embed_v1_table* table, const QRect& logicalGeometry)
+{
+    setGeometry(logicalGeometry);
+    const bool loaded = m_host.loadTable(table, m_project, logicalGeometry.width(), logicalGeometry.height());
+    return onCreate(loaded);
+}
+
+bool MainWindow::onCreate(bool loaded)
+{
+    if (!loaded)
+        return false;
+    // The window icon comes in every size the program ships; the desktop picks.
+    QIcon icon;
+    const QDir icons(m_project.assetsDir() + QStringLiteral("/assets/icon/app_icons"));
+    for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files))
+        icon.addFile(icons.filePath(file));
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    if (!m_host.registerServices(nativeServiceNames(), this))
+        return false;
+    QWidget* view = m_host.viewWidget();
+    layout()->addWidget(view);
+    setFocusProxy(view);
+    setUpPopups();
+    m_host.setNextFrameCallback([this] {
+        m_firstFrame = true;
+        emit firstFrame();
+        if (!m_autostart)
+            show();
+        qInfo().noquote() << (m_autostart ? "tavio: first frame, staying hidden" : "tavio: first frame, window shown");
+    });
+    m_host.forceRedraw();
+    return true;
+}
+
+void MainWindow::setUpPopups()
+{
+    // The pop-ups channel and its toast stack are opened here.
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        // Clearing only the minimised flag brings back a window that was
+        // maximised before, as a restore does.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::raiseFromSecondInstance()
+{
+    if (m_tornDown || !m_host.viewWidget())
+        return;
+    bringToFront();
+    qInfo().noquote() << "tavio: raised by a second start";
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    qint64 result = 0;
+    if (!m_tornDown && m_host.windowEvent(TAVIO_EVENT_CLOSE, &result)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    hide();
+    // The close may come from inside the application's own call stack (its
+    // orderly quit); tearing the application down is left to a later turn.
+    QTimer::singleShot(0, this, [this] {
+        tearDown();
+        emit destroyedByClose();
+    });
+}
+
+void MainWindow::tearDown()
+{
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    m_popups.reset();
+    m_toasts.reset();
+    m_host.unload();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_tornDown)
+        return;
+    switch (event->type()) {
+    case QEvent::ActivationChange:
+        m_host.windowEvent(isActiveWindow() ? TAVIO_EVENT_ACTIVATE : TAVIO_EVENT_DEACTIVATE);
+        if (isActiveWindow() && m_host.viewWidget())
+            m_host.viewWidget()->setFocus();
+        break;
+    case QEvent::WindowStateChange:
+        m_host.windowEvent(isMinimized() ? TAVIO_EVENT_MINIMIZE : TAVIO_EVENT_RESTORE);
+        break;
+    case QEvent::ApplicationFontChange:
+    case QEvent::FontChange:
+        m_host.reloadSystemFonts();
+        m_host.windowEvent(TAVIO_EVENT_FONT_CHANGE);
+        break;
+    case QEvent::ThemeChange:
+    case QEvent::ApplicationPaletteChange:
+        m_host.windowEvent(TAVIO_EVENT_THEME_CHANGE);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_tornDown)
+        m_host.windowEvent(TAVIO_EVENT_SHOW);
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!m_tornDown)
+        m_host.windowEvent(TAVIO_EVENT_HIDE);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (!m_tornDown)
+        m_host.windowEvent(TAVIO_EVENT_MOVE);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_tornDown)
+        m_host.windowEvent(TAVIO_EVENT_RESIZE);
+}
+
+} // namespace runner

@@ -1,0 +1,153 @@
+// The main window hosting a small stand-in application library in-process.
+#include "main_window.h"
+
+#include <QApplication>
+#include <QLibrary>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using runner::AppProject;
+using runner::MainWindow;
+
+namespace {
+
+AppProject projectAt(const char* dataDir, QStringList args = {})
+{
+    AppProject p;
+    p.dataDir = QString::fromUtf8(dataDir);
+    p.arguments = std::move(args);
+    return p;
+}
+
+// The stand-in library's test hooks.
+void setVeto(bool veto)
+{
+    QLibrary lib(QString::fromUtf8(FAKE_APP_DATA) + "/app.so");
+    ASSERT_TRUE(lib.load());
+    auto fn = reinterpret_cast<void (*)(int)>(lib.resolve("fake_app_set_veto"));
+    ASSERT_NE(fn, nullptr);
+    fn(veto ? 1 : 0);
+}
+
+TEST(MainWindow, IsNamedAndHiddenUntilTheFirstFrameThenShown)
+{
+    MainWindow w(projectAt(FAKE_APP_DATA), false);
+    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+    EXPECT_EQ(w.objectName(), QStringLiteral("TAVIO_MAIN_WINDOW"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tavio"));
+    EXPECT_EQ(w.minimumSize(), QSize(720, 520));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.firstFrameSeen());
+    QSignalSpy frames(&w, &MainWindow::firstFrame);
+    ASSERT_TRUE(frames.wait(3000));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(frames.count(), 1);
+    // The application's view fills the window.
+    EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("fake_root")), nullptr);
+}
+
+TEST(MainWindow, StaysHiddenAfterTheFirstFrameWhenAutostarted)
+{
+    MainWindow w(projectAt(FAKE_APP_DATA), true);
+    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+    QSignalSpy frames(&w, &MainWindow::firstFrame);
+    ASSERT_TRUE(frames.wait(3000));
+    QTest::qWait(50);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(MainWindow, CannotBeMadeSmallerThanItsMinimum)
+{
+    MainWindow w(projectAt(FAKE_APP_DATA), false);
+    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+    w.resize(300, 200);
+    EXPECT_GE(w.width(), 720);
+    EXPECT_GE(w.height(), 520);
+}
+
+TEST(MainWindow, FailsWhenTheLibraryCannotBeHosted)
+{
+    struct Case {
+        const char* name;
+        const char* dataDir;
+        runner::AppHost::Failure failure;
+    };
+    const Case cases[] = {
+        {"missing library", "/nonexistent/tavio/data", runner::AppHost::Failure::LibraryMissing},
+        {"no entry symbol", NO_ENTRY_DATA, runner::AppHost::Failure::SymbolMissing},
+        {"other interface version", BAD_VERSION_DATA, runner::AppHost::Failure::WrongVersion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow w(projectAt(c.dataDir), false);
+        EXPECT_FALSE(w.create(QRect(10, 10, 1360, 860)));
+        EXPECT_EQ(w.host().failure(), c.failure);
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+TEST(MainWindow, ApplicationCanVetoTheCloseOtherwiseTheWindowEnds)
+{
+    MainWindow w(projectAt(FAKE_APP_DATA), false);
+    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+    QSignalSpy frames(&w, &MainWindow::firstFrame);
+    ASSERT_TRUE(frames.wait(3000));
+    QSignalSpy ended(&w, &MainWindow::destroyedByClose);
+
+    setVeto(true);
+    w.close();
+    QTest::qWait(20);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(ended.count(), 0);
+
+    setVeto(false);
+    w.close();
+    ASSERT_TRUE(ended.wait(2000));
+    EXPECT_FALSE(w.isVisible());
+    // The application is gone: its view left the window with it.
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("fake_root")), nullptr);
+}
+
+TEST(MainWindow, MessagesReachTheApplicationAndRepliesComeBackLater)
+{
+    MainWindow w(projectAt(FAKE_APP_DATA), true);
+    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+    ASSERT_NE(w.host().messenger(), nullptr);
+    QByteArray reply;
+    bool replied = false;
+    w.host().messenger()->send(QStringLiteral("test/echo"), QByteArray("ping"), [&](QByteArray r) {
+        reply = r;
+        replied = true;
+    });
+    EXPECT_FALSE(replied); // never inside the sender's call
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replied; }, 2000));
+    EXPECT_EQ(reply, QByteArray("ping"));
+
+    bool unknownReplied = false;
+    QByteArray unknown("x");
+    w.host().messenger()->send(QStringLiteral("no/such/channel"), QByteArray("ping"), [&](QByteArray r) {
+        unknown = r;
+        unknownReplied = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unknownReplied; }, 2000));
+    EXPECT_TRUE(unknown.isEmpty()); // not implemented
+}
+
+TEST(MainWindow, ARaiseRestoresAMinimisedWindow)
+{
+    MainWindow w(projectAt(FAKE_APP_DATA), true);
+    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+    QSignalSpy frames(&w, &MainWindow::firstFrame);
+    ASSERT_TRUE(frames.wait(3000));
+    EXPECT_FALSE(w.isVisible());
+    w.raiseFromSecondInstance();
+    EXPECT_TRUE(w.isVisible());
+    w.showMinimized();
+    EXPECT_TRUE(w.isMinimized());
+    w.raiseFromSecondInstance();
+    EXPECT_FALSE(w.isMinimized());
+}
+
+} // namespace

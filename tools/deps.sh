@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build, the tests and ./run need, only
+# when one is missing. Sourced by ./run and ./test.
+set -eu
+
+TAVIO_PACKAGES="g++ cmake ninja-build ccache pkg-config \
+qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qcoro-qt6-dev nlohmann-json3-dev libicu-dev \
+qtkeychain-qt6-dev qt6-webengine-dev qt6-svg-dev qt6-multimedia-dev libssl-dev qt6-image-formats-plugins \
+qt6-translations-l10n qt6-httpserver-dev libgtest-dev libgmock-dev libbenchmark-dev libgl-dev \
+fonts-inter fonts-noto-color-emoji xvfb xauth dbus clang libclang-rt-14-dev"
+
+tavio_missing_packages() {
+  missing=""
+  for p in $TAVIO_PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing="$missing $p"
+    fi
+  done
+  echo "$missing"
+}
+
+tavio_install_deps() {
+  missing=$(tavio_missing_packages)
+  if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    SUDO=""
+    if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+  fi
+}
