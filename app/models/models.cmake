@@ -1,0 +1,12 @@
+list(APPEND LAYER_SOURCES
+  account.cpp
+  account.h
+  coerce.cpp
+  coerce.h
+  json.cpp
+  json.h
+  time.cpp
+  time.h
+  work.cpp
+  work.h
+)
