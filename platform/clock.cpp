@@ -14,7 +14,11 @@ public:
     {
         return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
     }
-    std::int64_t monotonicMs() const override { return QElapsedTimer::msecsSinceReference(); }
+    std::int64_t monotonicMs() const override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
     TimerId schedule(std::int64_t ms, QObject* context, std::function<void()> fn) override
     {
         const TimerId id = ++m_next;

@@ -1,5 +1,7 @@
 #include "app_host.h"
 
+#include "channel/envelope.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QFileInfo>
@@ -10,13 +12,11 @@
 namespace runner {
 namespace {
 
-// "reply dropped": an error reply envelope written by hand so the host does
-// not depend on the codec for this one fixed answer.
+// What a reply says when its holder let it go unanswered.
 QByteArray droppedReply()
 {
-    // error tag, then the code as a string value and a null message and details
-    // (the layout of the standard method codec's error envelope).
-    return QByteArray();
+    const chan::Buffer bytes = chan::encodeReply(chan::MethodReply::error("reply_dropped"));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "main_window.h"
 
+#include "popups_channel.h"
+#include "toast_stack.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
