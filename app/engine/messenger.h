@@ -59,8 +59,11 @@ public:
     bool hasHandler(const QString& channel) const;
 
 private:
+    friend class Reply;
     void deliver(QString channel, QByteArray message, ReplyFn onReply);
     QHash<QString, Handler> m_handlers;
+    // Set while the destructor runs: replies held by handlers answer into nothing.
+    bool m_closing = false;
 };
 
 } // namespace engine
