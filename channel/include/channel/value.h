@@ -46,6 +46,7 @@ public:
     const Value* find(const Value& key) const;
     // Finds a text key with exactly these bytes; keys of other types never match.
     const Value* find(std::string_view textKey) const;
+    const Value* find(const char* textKey) const { return find(std::string_view(textKey)); }
 
     std::size_t size() const;
     bool empty() const;
