@@ -1,0 +1,60 @@
+// The sample hotel served by the sample server: its default answers.
+#include "fake_server.h"
+#include "sample_hotel.h"
+#include "test_support.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Reply {
+    int status = 0;
+    test::Json body;
+};
+
+Reply getMe(QNetworkAccessManager& nam, const test::FakeServer& server, const QByteArray& authorization)
+{
+    QNetworkRequest request(server.url("/app-api?a=me"));
+    if (!authorization.isEmpty())
+        request.setRawHeader("Authorization", authorization);
+    QNetworkReply* reply = nam.get(request);
+    EXPECT_TRUE(test::waitUntil([&] { return reply->isFinished(); }));
+    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+              test::Json::parse(reply->readAll().toStdString(), nullptr, false)};
+    reply->deleteLater();
+    return out;
+}
+
+TEST(SampleHotel, MeAnswersOnlyALiveSession)
+{
+    test::FakeServer server;
+    sample::SampleHotel hotel(server);
+    QNetworkAccessManager nam;
+    const QString token = hotel.openSession(2);
+
+    const test::Json refused = {{"error", "unauthorized"}};
+    for (const QByteArray& auth : {QByteArray(), QByteArray("Bearer wrong"), QByteArray("Basic " + token.toUtf8())}) {
+        SCOPED_TRACE(auth.toStdString());
+        const Reply r = getMe(nam, server, auth);
+        EXPECT_EQ(r.status, 401);
+        EXPECT_EQ(r.body, refused);
+    }
+
+    const Reply me = getMe(nam, server, "Bearer " + token.toUtf8());
+    ASSERT_EQ(me.status, 200);
+    EXPECT_EQ(me.body["user"]["role_id"], 2);
+    EXPECT_EQ(me.body["user"]["role"], "reception");
+    EXPECT_NE(me.body["user"]["session"], 0);
+    EXPECT_EQ(me.body["company"]["id"], 12);
+    EXPECT_EQ(me.body["ws"]["url"], server.wsUrl().toStdString());
+    EXPECT_EQ(me.body["objects"].size(), 2u);
+    EXPECT_EQ(me.body["sections"], test::Json({"chats", "requests", "orders", "rooms", "reviews"}));
+
+    hotel.closeSession(token);
+    EXPECT_EQ(getMe(nam, server, "Bearer " + token.toUtf8()).status, 401);
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLayout>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+namespace test {
+
+namespace {
+
+// One turn of the event loop that sleeps until something happens, woken at
+// least every few milliseconds so predicates on plain values are seen too.
+void turn()
+{
+    QTimer wake;
+    wake.start(5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // Objects handed to deleteLater() are not deleted outside exec() otherwise.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+::testing::AssertionResult waitUntil(const std::function<bool()>& predicate, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (predicate())
+            return ::testing::AssertionSuccess();
+        if (deadline.hasExpired())
+            return ::testing::AssertionFailure() << "condition not met within " << timeoutMs << " ms";
+        turn();
+    }
+}
+
+void spin(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        turn();
+}
+
+QString shotsDir()
+{
+    const QString fromEnv = qEnvironmentVariable("TAVIO_SHOTS");
+    return fromEnv.isEmpty() ? QStringLiteral(TAVIO_SHOTS_DEFAULT) : fromEnv;
+}
+
+::testing::AssertionResult grabToPng(QWidget* widget, const QString& path)
+{
+    if (!widget)
+        return ::testing::AssertionFailure() << "no widget to grab";
+    const QString file = QDir::isAbsolutePath(path) ? path : QDir(shotsDir()).filePath(path);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return ::testing::AssertionFailure() << "cannot create the folder of " << file.toStdString();
+    // A widget that was never shown has not laid out its children yet.
+    widget->ensurePolished();
+    if (QLayout* layout = widget->layout())
+        layout->activate();
+    const QPixmap pixmap = widget->grab();
+    if (pixmap.isNull())
+        return ::testing::AssertionFailure() << "the widget rendered nothing (size "
+                                             << widget->width() << "x" << widget->height() << ")";
+    if (!pixmap.save(file, "PNG"))
+        return ::testing::AssertionFailure() << "cannot write " << file.toStdString();
+    return ::testing::AssertionSuccess() << file.toStdString();
+}
+
+} // namespace test

@@ -1,0 +1,86 @@
+#pragma once
+// Helpers shared by the test binaries.
+//
+// Linking `testsupport` also brings the common main() (test_main.cpp, built
+// as `testsupport_main`): it forces the offscreen platform unless
+// QT_QPA_PLATFORM is set, puts QStandardPaths into test mode (so no test
+// writes into the user's real folders) and creates the one QApplication of
+// the binary before running every test. A binary that needs its own main()
+// just defines one: the library's is then not linked in.
+#include <QCoroTask>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QWidget;
+
+namespace test {
+
+// Runs the event loop until predicate() holds or timeoutMs of real time pass.
+// The bound is a safety net for a failing test, not a measurement.
+::testing::AssertionResult waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+// Runs the event loop for ms of real time: to let something that must NOT
+// happen have its chance (a request that must not be sent, a frame not pushed).
+void spin(int ms);
+
+struct AwaitTimeout : std::runtime_error {
+    AwaitTimeout() : std::runtime_error("test::await: the task did not finish in time") {}
+};
+
+namespace detail {
+template <typename T>
+struct AwaitState {
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<T> value;
+};
+template <>
+struct AwaitState<void> {
+    bool done = false;
+    std::exception_ptr error;
+};
+} // namespace detail
+
+// Awaits a task with the event loop running; returns its value or rethrows its
+// exception. Throws AwaitTimeout when it does not finish within timeoutMs.
+template <typename T>
+T await(QCoro::Task<T> task, int timeoutMs = 10000)
+{
+    auto state = std::make_shared<detail::AwaitState<T>>();
+    auto runner = [](QCoro::Task<T> t, std::shared_ptr<detail::AwaitState<T>> s) -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>)
+                co_await std::move(t);
+            else
+                s->value.emplace(co_await std::move(t));
+        } catch (...) {
+            s->error = std::current_exception();
+        }
+        s->done = true;
+    };
+    // The runner starts at once; if it outlives a timeout it frees itself when
+    // it ends, and the shared state keeps what it writes valid.
+    QCoro::Task<void> running = runner(std::move(task), state);
+    if (!waitUntil([&] { return state->done; }, timeoutMs))
+        throw AwaitTimeout();
+    if (state->error)
+        std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*state->value);
+}
+
+// The folder screenshots go to: $TAVIO_SHOTS, else "shots" in the build folder.
+QString shotsDir();
+
+// Renders widget (shown or not, offscreen too) at its current size into a PNG.
+// A relative path is taken under shotsDir(); missing folders are created.
+::testing::AssertionResult grabToPng(QWidget* widget, const QString& path);
+
+} // namespace test

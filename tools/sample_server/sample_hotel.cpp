@@ -1,0 +1,142 @@
+#include "sample_hotel.h"
+
+#include <QRandomGenerator>
+
+namespace sample {
+
+namespace {
+
+QString roleName(int roleId)
+{
+    switch (roleId) {
+    case 1: return QStringLiteral("owner");
+    case 3: return QStringLiteral("kitchen");
+    case 4: return QStringLiteral("bar");
+    case 5: return QStringLiteral("housemaid");
+    case 6: return QStringLiteral("maintenance");
+    default: return QStringLiteral("reception");
+    }
+}
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+} // namespace
+
+SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
+{
+    m_companies = {
+        {12, "Seaside Inn", "seaside-inn", "en", "Europe/Lisbon", "EUR"},
+        {14, "Harbour Lodge", "harbour-lodge", "en", "Europe/Lisbon", "EUR"},
+    };
+    m_plan = {3, "Business", QString::fromUtf8("Бизнес"), false, true, true};
+    m_staff = {
+        {1, "Olivia Owner", "owner@seaside.example", 1, "en",
+         {"chats", "requests", "orders", "menu", "rooms", "stats", "settings", "plan", "reviews", "tips"}},
+        {2, "Ravi Reception", "desk@seaside.example", 2, "en", {"chats", "requests", "orders", "rooms", "reviews"}},
+        {3, "Kim Kitchen", "kitchen@seaside.example", 3, "en", {"orders", "menu"}},
+    };
+    server.on("me", [this](const test::Request& r) { return me(r); });
+}
+
+QString SampleHotel::openSession(int staffId)
+{
+    QString token;
+    for (int i = 0; i < 4; ++i)
+        token += QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    m_sessions[token] = Session{m_nextSession++, staffId, m_companies.front().id};
+    return token;
+}
+
+void SampleHotel::closeSession(const QString& token) { m_sessions.erase(token); }
+
+std::optional<Session> SampleHotel::sessionFor(const QString& token) const
+{
+    const auto it = m_sessions.find(token);
+    if (it == m_sessions.end())
+        return std::nullopt;
+    return it->second;
+}
+
+const Staff* SampleHotel::staff(int id) const
+{
+    for (const Staff& s : m_staff) {
+        if (s.id == id)
+            return &s;
+    }
+    return nullptr;
+}
+
+const Company* SampleHotel::company(int id) const
+{
+    for (const Company& c : m_companies) {
+        if (c.id == id)
+            return &c;
+    }
+    return nullptr;
+}
+
+std::optional<Session> SampleHotel::authorise(const test::Request& request) const
+{
+    const QString token = request.bearer();
+    if (token.isEmpty())
+        return std::nullopt;
+    std::optional<Session> session = sessionFor(token);
+    if (!session || !staff(session->staffId) || !company(session->companyId))
+        return std::nullopt;
+    return session;
+}
+
+test::Answer SampleHotel::me(const test::Request& request) const
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    return test::Answer::json(mePayload(*session));
+}
+
+test::Json SampleHotel::mePayload(const Session& session) const
+{
+    const Staff& user = *staff(session.staffId);
+    const Company& hotel = *company(session.companyId);
+    test::Json sections = test::Json::array();
+    for (const QString& s : user.sections)
+        sections.push_back(str(s));
+    test::Json objects = test::Json::array();
+    for (const Company& c : m_companies)
+        objects.push_back({{"id", c.id}, {"name", str(c.name)}, {"logo", nullptr}});
+    return {
+        {"user",
+         {{"session", session.number},
+          {"role", str(roleName(user.roleId))},
+          {"role_id", user.roleId},
+          {"staff_id", user.id},
+          {"name", str(user.name)},
+          {"lang", str(user.lang)},
+          {"push", {{"on", true}, {"chat", true}, {"requests", true}, {"orders", true}}}}},
+        {"company",
+         {{"id", hotel.id},
+          {"name", str(hotel.name)},
+          {"slug", str(hotel.slug)},
+          {"lang", str(hotel.lang)},
+          {"timezone", str(hotel.timezone)},
+          {"logo", nullptr},
+          {"currency", str(hotel.currency)}}},
+        {"plan",
+         {{"id", m_plan.id},
+          {"name", str(m_plan.name)},
+          {"name_ru", str(m_plan.nameRu)},
+          {"until", nullptr},
+          {"expired", false},
+          {"trial", m_plan.trial},
+          {"translate", m_plan.translate},
+          {"files", m_plan.files},
+          {"next", nullptr},
+          {"ai", false}}},
+        {"ws", {{"url", str(m_server.wsUrl())}}},
+        {"terms", {{"must", false}}},
+        {"sections", sections},
+        {"objects", objects},
+    };
+}
+
+} // namespace sample

@@ -1,0 +1,81 @@
+#pragma once
+// A small hotel kept in memory, served through a FakeServer: the data behind
+// the sample server of ./run, and a ready model for tests that want one.
+// Each action the client knows gets a default handler here that answers from
+// this model; tests still script or override single answers on top.
+#include "fake_server.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace sample {
+
+struct Company {
+    int id = 0;
+    QString name;
+    QString slug;
+    QString lang;
+    QString timezone; // IANA name
+    QString currency;
+};
+
+struct Plan {
+    int id = 0;
+    QString name;
+    QString nameRu;
+    bool trial = false;
+    bool translate = false;
+    bool files = false;
+};
+
+struct Staff {
+    int id = 0;
+    QString name;
+    QString email;
+    int roleId = 2; // 1 owner, 2 reception, 3 kitchen, 4 bar, 5 housemaid, 6 maintenance
+    QString lang;
+    std::vector<QString> sections; // what the platform grants this user
+};
+
+struct Session {
+    int number = 0; // "user"."session": never 0 for a live session
+    int staffId = 0;
+    int companyId = 0;
+};
+
+class SampleHotel {
+public:
+    // Fills the model with the sample data and registers the handlers on server.
+    explicit SampleHotel(test::FakeServer& server);
+
+    // A session for a staff member; returns its bearer token. Signing in calls
+    // this once the sign-in action exists.
+    QString openSession(int staffId);
+    void closeSession(const QString& token);
+    std::optional<Session> sessionFor(const QString& token) const;
+
+    // The answer of "me" (and later of "login" and "switch") for a session.
+    test::Json mePayload(const Session& session) const;
+
+    const Staff* staff(int id) const;
+    const Company* company(int id) const;
+    std::vector<Staff>& staffList() { return m_staff; }
+    std::vector<Company>& companies() { return m_companies; }
+
+private:
+    test::Answer me(const test::Request& request) const;
+    // The session of the request's bearer token; nullopt for none or an unknown one.
+    std::optional<Session> authorise(const test::Request& request) const;
+
+    test::FakeServer& m_server;
+    std::vector<Company> m_companies;
+    Plan m_plan;
+    std::vector<Staff> m_staff;
+    std::map<QString, Session> m_sessions; // by token
+    int m_nextSession = 1000;
+};
+
+} // namespace sample
