@@ -1,0 +1,4 @@
+# The text catalogue at its realistic size: loading 36 languages of ~1,500
+# texts each, and lookups.
+add_executable(bench_l10n l10n_bench.cpp)
+target_link_libraries(bench_l10n PRIVATE tavio_l10n benchmark::benchmark)
