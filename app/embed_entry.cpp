@@ -29,7 +29,9 @@ namespace {
 
 engine::Engine* asEngine(tavio_engine* e) { return reinterpret_cast<engine::Engine*>(e); }
 engine::View* asView(tavio_view* v) { return reinterpret_cast<engine::View*>(v); }
-engine::Messenger* asMessenger(tavio_messenger* m) { return reinterpret_cast<engine::Messenger*>(m); }
+// The program's view of the messengers: it sends to the application and
+// handles what the application sends.
+engine::Engine* messengerEngine(tavio_messenger* m) { return reinterpret_cast<engine::Engine*>(m); }
 
 // Registrars live with their controller; the engine pointer leads back to it.
 std::map<engine::Engine*, tavio_controller*>& controllers()
@@ -147,7 +149,7 @@ tavio_registrar* engineRegistrar(tavio_engine* e, const char* service)
 
 tavio_messenger* engineMessenger(tavio_engine* e)
 {
-    return e ? reinterpret_cast<tavio_messenger*>(&asEngine(e)->messenger()) : nullptr;
+    return e ? reinterpret_cast<tavio_messenger*>(asEngine(e)) : nullptr;
 }
 
 int registrarRegister(tavio_registrar* r, void* mainWindow)
@@ -172,7 +174,7 @@ int messengerSend(tavio_messenger* m, const char* channel, const uint8_t* data, 
                 fn(reinterpret_cast<const uint8_t*>(reply.constData()), static_cast<size_t>(reply.size()), user);
             };
         }
-        asMessenger(m)->send(QString::fromUtf8(channel), bytes, std::move(onReply));
+        messengerEngine(m)->appMessenger().send(QString::fromUtf8(channel), bytes, std::move(onReply));
         return 1;
     }, 0);
 }
@@ -183,10 +185,10 @@ void messengerSetHandler(tavio_messenger* m, const char* channel, tavio_handler_
         return;
     guarded("messenger_set_handler", [&] {
         if (!fn) {
-            asMessenger(m)->setHandler(QString::fromUtf8(channel), {});
+            messengerEngine(m)->hostMessenger().setHandler(QString::fromUtf8(channel), {});
             return 0;
         }
-        asMessenger(m)->setHandler(QString::fromUtf8(channel), [fn, user](QByteArray message, engine::Reply reply) {
+        messengerEngine(m)->hostMessenger().setHandler(QString::fromUtf8(channel), [fn, user](QByteArray message, engine::Reply reply) {
             auto* handle = new tavio_reply{std::move(reply)};
             fn(reinterpret_cast<const uint8_t*>(message.constData()), static_cast<size_t>(message.size()), handle,
                user);

@@ -44,7 +44,13 @@ public:
     // The engine of the running application (one per process), or null.
     static Engine* current();
 
-    Messenger& messenger() { return m_messenger; }
+    // Two one-way messengers, so the program and the application can each
+    // handle the same channel name (the program handles the application's
+    // calls on "tavio/popups", the application handles the program's "tap").
+    // Messages to the program: the application sends, the program handles.
+    Messenger& hostMessenger() { return m_toHost; }
+    // Messages to the application: the program sends, the application handles.
+    Messenger& appMessenger() { return m_toApp; }
     View* view() const { return m_view; }
     void setView(View* view) { m_view = view; }
     const QString& assetsDir() const { return m_assetsDir; }
@@ -86,7 +92,8 @@ private:
 
     QString m_assetsDir;
     QStringList m_arguments;
-    Messenger m_messenger;
+    Messenger m_toHost;
+    Messenger m_toApp;
     QPointer<View> m_view;
     QPointer<QWidget> m_hostWindow;
     bool m_rootInstalled = false;

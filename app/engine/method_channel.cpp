@@ -116,12 +116,20 @@ void MethodResult::answer(QByteArray envelope)
     m_reply.respond(std::move(envelope));
 }
 
-MethodChannel::MethodChannel(Messenger& messenger, QString name) : m_messenger(&messenger), m_name(std::move(name)) {}
+MethodChannel::MethodChannel(Messenger& messenger, QString name)
+    : m_messenger(&messenger), m_incoming(&messenger), m_name(std::move(name))
+{
+}
+
+MethodChannel::MethodChannel(Messenger& outgoing, Messenger& incoming, QString name)
+    : m_messenger(&outgoing), m_incoming(&incoming), m_name(std::move(name))
+{
+}
 
 MethodChannel::~MethodChannel()
 {
-    if (m_installedHandler && m_messenger)
-        m_messenger->setHandler(m_name, {});
+    if (m_installedHandler && m_incoming)
+        m_incoming->setHandler(m_name, {});
 }
 
 QCoro::Task<chan::Value> MethodChannel::invoke(std::string method, chan::Value arguments)
@@ -159,14 +167,14 @@ void MethodChannel::invokeNoReply(std::string method, chan::Value arguments)
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
 {
-    if (!m_messenger)
+    if (!m_incoming)
         return;
     if (!handler) {
-        m_messenger->setHandler(m_name, {});
+        m_incoming->setHandler(m_name, {});
         m_installedHandler = false;
         return;
     }
-    m_messenger->setHandler(m_name, [handler = std::move(handler), name = m_name](QByteArray message, Reply reply) {
+    m_incoming->setHandler(m_name, [handler = std::move(handler), name = m_name](QByteArray message, Reply reply) {
         MethodResult result(std::move(reply));
         auto call = chan::decodeMethodCall(viewOf(message));
         if (!call) {

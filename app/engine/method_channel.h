@@ -68,6 +68,9 @@ public:
     using MethodCallHandler = std::function<void(const chan::MethodCall& call, MethodResult result)>;
 
     MethodChannel(Messenger& messenger, QString name);
+    // A channel whose calls go out on one messenger and come in on another
+    // (the application and the program each listen on a messenger of their own).
+    MethodChannel(Messenger& outgoing, Messenger& incoming, QString name);
     // Removes the handler this channel installed, so the messenger never calls
     // into an owner that is gone.
     ~MethodChannel();
@@ -91,6 +94,7 @@ public:
 
 private:
     QPointer<Messenger> m_messenger;
+    QPointer<Messenger> m_incoming;
     QString m_name;
     bool m_installedHandler = false;
 };

@@ -25,7 +25,7 @@ void startApplication(engine::Engine& engine)
         return g_vetoClose;
     });
     // An echo channel: the program's tests reach the application through it.
-    engine.messenger().setHandler(QStringLiteral("test/echo"), [](QByteArray message, engine::Reply reply) {
+    engine.appMessenger().setHandler(QStringLiteral("test/echo"), [](QByteArray message, engine::Reply reply) {
         reply.respond(message);
     });
     auto* root = new QLabel(QStringLiteral("fake application"));
