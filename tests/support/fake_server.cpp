@@ -1072,6 +1072,7 @@ void FakeServer::onWsConnection()
 Answer FakeServer::record(Request request)
 {
     request.seq = m_nextSeq++;
+    request.atMs = nowMs();
     const int seq = request.seq;
     m_requests.push_back(request);
     emit requestReceived(seq);

@@ -80,6 +80,7 @@ struct Request {
     HeaderList headers;
     QByteArray body; // raw bytes: key order and encoding can be checked
     QString action;  // query "a" of an /app-api request, else empty
+    std::int64_t atMs = 0; // monotonic time of arrival (see setClock)
 
     QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
     bool hasHeader(QByteArrayView name) const;

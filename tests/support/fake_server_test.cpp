@@ -218,7 +218,8 @@ TEST_F(FakeServerTest, DelaysRunOnTheGivenClockOrInRealTime)
     server.setClock(&clock);
     server.script("slow", Answer::json({{"n", 1}}).after(5000));
     auto r = start(nam, api("a=slow"));
-    ASSERT_TRUE(test::waitUntil([&] { return server.countFor("slow") == 1; }));
+    ASSERT_TRUE(test::waitForRequests(server, "slow", 1));
+    EXPECT_EQ(server.requestsFor("slow")[0].atMs, clock.monotonicMs()); // recorded on the given clock
     test::spin(100);
     EXPECT_FALSE(r->finished);
     EXPECT_EQ(server.pendingAnswers(), 1);
@@ -408,7 +409,9 @@ protected:
 
 TEST_F(FakeWsTest, RecordsLinksAndFramesAndPushes)
 {
+    EXPECT_FALSE(test::waitForFrames(server, 0, 1, 20)); // no link yet: a failure, not a crash
     ASSERT_TRUE(openLink());
+    ASSERT_TRUE(test::waitForOpenLinks(server, 1));
     ASSERT_EQ(server.linkCount(), 1);
     WsLink link = server.link(0);
     EXPECT_EQ(link.path, "/ws");
@@ -419,7 +422,7 @@ TEST_F(FakeWsTest, RecordsLinksAndFramesAndPushes)
     ws.sendTextMessage(R"({"type":"auth","token":"t-1"})");
     const QByteArray big(70'000, 'x'); // a 64-bit length on the wire
     ws.sendBinaryMessage(big);
-    ASSERT_TRUE(test::waitUntil([&] { return server.link(0).frames.size() == 2; }));
+    ASSERT_TRUE(test::waitForFrames(server, 0, 2));
     link = server.link(0);
     EXPECT_TRUE(link.frames[0].text);
     EXPECT_EQ(link.frames[0].data, R"({"type":"auth","token":"t-1"})");
@@ -482,7 +485,7 @@ TEST_F(FakeWsTest, AnswersPingsUnlessDeaf)
     test::spin(100);
     EXPECT_EQ(pongs, 1);
     ws.sendTextMessage(R"({"type":"still read"})");
-    ASSERT_TRUE(test::waitUntil([&] { return server.link(0).frames.size() == 1; }));
+    ASSERT_TRUE(test::waitForFrames(server, 0, 1));
 }
 
 TEST_F(FakeWsTest, RefusesHandshakesAsTold)

@@ -22,9 +22,20 @@ class QWidget;
 
 namespace test {
 
+class FakeServer;
+
 // Runs the event loop until predicate() holds or timeoutMs of real time pass.
 // The bound is a safety net for a failing test, not a measurement.
 ::testing::AssertionResult waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+// waitUntil for the fake server, with what was seen in the failure message.
+// At least n links open at the same time:
+::testing::AssertionResult waitForOpenLinks(const FakeServer& server, int n, int timeoutMs = 5000);
+// At least n data frames received on link id:
+::testing::AssertionResult waitForFrames(const FakeServer& server, int id, int n, int timeoutMs = 5000);
+// At least n requests of an action:
+::testing::AssertionResult waitForRequests(const FakeServer& server, const QString& action, int n,
+                                           int timeoutMs = 5000);
 
 // Runs the event loop for ms of real time: to let something that must NOT
 // happen have its chance (a request that must not be sent, a frame not pushed).
