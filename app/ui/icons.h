@@ -1,0 +1,34 @@
+#pragma once
+// The application's glyphs: the bundled symbol SVGs ("assets/icon/symbols/
+// <name>.svg", drawn in black) tinted to any colour at any size.
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+
+namespace icons {
+
+// Whether the glyph ships with the application.
+bool exists(const QString& name);
+
+// The glyph tinted to colour, size logical pixels square, at a device pixel
+// ratio. A glyph that is missing gives a null pixmap.
+QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr = 1.0);
+
+// The first glyph of names that ships (fallback chains for optional glyphs).
+QString firstOf(std::initializer_list<const char*> names);
+
+// Paints the glyph centred in rect; nothing when it is missing.
+void paint(QPainter& p, const QString& name, const QColor& color, const QRectF& rect);
+
+// An icon with the glyph in one colour (normal) and optionally another
+// (active/selected); for tool buttons and menus.
+QIcon icon(const QString& name, const QColor& color, int size = 24);
+
+// A file path of the glyph recoloured, for style sheets (which cannot tint).
+// The file lives in a cache folder and is written once per colour.
+QString tintedFile(const QString& name, const QColor& color);
+
+} // namespace icons

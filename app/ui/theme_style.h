@@ -1,0 +1,10 @@
+#pragma once
+// The application style under the generated style sheet: a proxy of the
+// platform style that sets the tooltip delay and lets pop-up menus have
+// round corners.
+namespace theme {
+
+// Installs the style on the application once; later calls do nothing.
+void installKitStyle();
+
+} // namespace theme

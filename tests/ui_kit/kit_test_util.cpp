@@ -1,0 +1,68 @@
+#include "kit_test_util.h"
+
+#include "core/assets.h"
+#include "l10n/l10n.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace kittest {
+
+void loadTestCatalog()
+{
+    const QStringList keys = {
+        "time_just_now", "ago_min", "ago_hour", "time_now", "time_min", "today", "yesterday", "room",
+        "dur_sec", "dur_min", "dur_min_sec", "dur_hour", "cancel", "retry", "load_failed", "copy", "copied",
+        "err_generic", "err_network", "err_timeout", "err_cabinet", "err_http_500", "err_link_open",
+        "err_file_too_large", "discard_changes", "discard_changes_q", "rooms_none_chosen", "rooms_empty",
+        "select_all", "done", "photos", "photos_replace"};
+    const QHash<QString, QString> params = {{"ago_min", "{n}"},   {"ago_hour", "{n}"}, {"time_min", "{n}"},
+                                            {"dur_sec", "{n}"},   {"dur_min", "{n}"},  {"dur_min_sec", "{m},{s}"},
+                                            {"dur_hour", "{h},{m}"}};
+    QString json = "{\"en\":{";
+    bool first = true;
+    for (const QString& k : keys) {
+        if (!first)
+            json += ',';
+        first = false;
+        QString text = k;
+        if (params.contains(k))
+            text += ':' + params.value(k);
+        json += '"' + k + "\":\"" + text + '"';
+    }
+    json += "},\"ru\":{\"room\":\"Номер\",\"today\":\"Сегодня\"},\"tg\":{\"room\":\"Ҳуҷра\"}}";
+    QString error;
+    if (!L10n::loadCatalogJson(json.toUtf8(), &error))
+        throw std::runtime_error(("test catalogue not loaded: " + error).toStdString());
+}
+
+models::Time at(const char* iso)
+{
+    const auto t = models::parseIsoTime(iso);
+    if (!t)
+        throw std::invalid_argument(std::string("not an ISO time: ") + iso);
+    return *t;
+}
+
+} // namespace kittest
+
+namespace {
+
+// Every test of the binary reads the bundled files straight from the source
+// tree and starts in the light theme.
+class KitEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+        theme::setAnimationsEnabled(false);
+        theme::Manager::I().setBrightness(theme::Brightness::Light);
+    }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new KitEnvironment());
+
+} // namespace

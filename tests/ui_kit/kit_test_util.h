@@ -1,0 +1,30 @@
+#pragma once
+// Helpers of the kit's tests: a small text catalogue with recognisable texts,
+// instants from ISO text, and a theme put in force for a test.
+#include "models/time.h"
+#include "ui/theme.h"
+
+#include <QString>
+
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace kittest {
+
+// Installs a catalogue whose English texts name their key and parameters
+// ("ago_min" -> "ago_min:{n}"), plus a few Russian ones, so tests can see
+// which key and parameters a helper used.
+void loadTestCatalog();
+
+models::Time at(const char* iso);
+
+// Puts a brightness in force for the scope of a test and restores light after.
+class ScopedBrightness {
+public:
+    explicit ScopedBrightness(theme::Brightness b) { theme::Manager::I().setBrightness(b); }
+    ~ScopedBrightness() { theme::Manager::I().setBrightness(theme::Brightness::Light); }
+};
+
+} // namespace kittest
