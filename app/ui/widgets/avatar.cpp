@@ -1,0 +1,183 @@
+#include "ui/widgets/avatar.h"
+
+#include "core/async.h"
+#include "ui/icons.h"
+#include "ui/images.h"
+#include "ui/theme.h"
+#include "ui/widgets/common.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVariantAnimation>
+
+namespace avatar_paint {
+
+void disc(QPainter& p, const QRectF& r, const QColor& color)
+{
+    QColor from = color;
+    from.setAlphaF(0.85);
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, from);
+    g.setColorAt(1, color);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(r);
+}
+
+} // namespace avatar_paint
+
+// ---------------------------------------------------------------------------
+
+Avatar::Avatar(std::optional<QString> name, std::optional<QString> imageRef, qint64 id, int size, QWidget* parent)
+    : QWidget(parent), m_name(std::move(name)), m_id(id), m_size(size)
+{
+    setFixedSize(size, size);
+    setAccessibleName(m_name.value_or(QString()));
+    setImageRef(std::move(imageRef));
+}
+
+void Avatar::setName(std::optional<QString> name)
+{
+    m_name = std::move(name);
+    setAccessibleName(m_name.value_or(QString()));
+    update();
+}
+
+void Avatar::setId(qint64 id)
+{
+    m_id = id;
+    update();
+}
+
+void Avatar::setImageRef(std::optional<QString> imageRef)
+{
+    if (imageRef && imageRef->isEmpty())
+        imageRef.reset();
+    if (imageRef == m_imageRef && (!m_image.isNull() || !imageRef))
+        return;
+    m_imageRef = std::move(imageRef);
+    m_image = QImage();
+    ++m_loadSeq;
+    update();
+    if (m_imageRef)
+        loadImage();
+}
+
+void Avatar::loadImage()
+{
+    QPointer<Avatar> self(this);
+    const quint64 seq = m_loadSeq;
+    const QString ref = *m_imageRef;
+    const int decodeWidth = qRound(3.0 * m_size);
+    auto task = [](QPointer<Avatar> self, quint64 seq, QString ref, int width) -> QCoro::Task<> {
+        images::ImageCache& cache = images::appImages();
+        const QImage img = co_await cache.load(cache.fileUrl(ref), width);
+        if (!self || self->m_loadSeq != seq || img.isNull())
+            co_return; // the disc stays when the photo cannot be had
+        self->m_image = img;
+        self->m_imageOpacity = 0.0;
+        auto* fade = new QVariantAnimation(self);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setDuration(theme::animMs(150));
+        QObject::connect(fade, &QVariantAnimation::valueChanged, self, [a = self.data()](const QVariant& v) {
+            a->m_imageOpacity = v.toDouble();
+            a->update();
+        });
+        if (fade->duration() == 0) {
+            self->m_imageOpacity = 1.0;
+            delete fade;
+        } else {
+            fade->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+        self->update();
+    };
+    async::spawn(task(self, seq, ref, decodeWidth), QStringLiteral("avatar image"));
+}
+
+QString Avatar::initialsText() const { return common::initials(m_name); }
+
+QColor Avatar::discColor() const
+{
+    return common::avatarPalette()[common::avatarIndex(m_id, m_name.value_or(QString()))];
+}
+
+void Avatar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r(0, 0, m_size, m_size);
+    if (m_image.isNull() || m_imageOpacity < 1.0) {
+        avatar_paint::disc(p, r, discColor());
+        const QString ini = initialsText();
+        if (ini.isEmpty()) {
+            const double s = 0.56 * m_size;
+            icons::paint(p, QStringLiteral("person"), Qt::white, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s));
+        } else {
+            p.setFont(theme::font(0.38 * m_size, 600, -0.2));
+            p.setPen(Qt::white);
+            p.drawText(r, Qt::AlignCenter, ini);
+        }
+    }
+    if (!m_image.isNull()) {
+        p.setOpacity(m_imageOpacity);
+        QPainterPath clip;
+        clip.addEllipse(r);
+        p.setClipPath(clip);
+        // Cover the circle: scale the shorter side to the size, centre the rest.
+        const QSizeF is = m_image.size();
+        const double scale = std::max(r.width() / is.width(), r.height() / is.height());
+        const QSizeF ds = is * scale;
+        p.drawImage(QRectF(r.center().x() - ds.width() / 2, r.center().y() - ds.height() / 2, ds.width(), ds.height()),
+                    m_image);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+RoomAvatar::RoomAvatar(QString label, bool iconOnly, qint64 id, int size, QWidget* parent)
+    : QWidget(parent), m_label(std::move(label)), m_iconOnly(iconOnly), m_id(id), m_size(size)
+{
+    setFixedSize(size, size);
+    setAccessibleName(m_label);
+}
+
+void RoomAvatar::setLabel(const QString& label)
+{
+    m_label = label;
+    setAccessibleName(label);
+    update();
+}
+
+QString RoomAvatar::shortLabel(const QString& label)
+{
+    if (label.size() <= 4)
+        return label;
+    // Four code units, one less when the fourth would start a surrogate pair.
+    int n = 4;
+    if (label.at(n - 1).isHighSurrogate())
+        --n;
+    return label.left(n);
+}
+
+QColor RoomAvatar::discColor() const { return common::avatarPalette()[common::avatarIndex(m_id, m_label)]; }
+
+void RoomAvatar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0, 0, m_size, m_size);
+    avatar_paint::disc(p, r, discColor());
+    const QString cut = shortLabel(m_label);
+    if (m_iconOnly || cut.isEmpty()) {
+        const double s = 0.5 * m_size;
+        icons::paint(p, QStringLiteral("meeting_room"), Qt::white, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s));
+        return;
+    }
+    p.setFont(theme::font((cut.size() < 4 ? 0.34 : 0.28) * m_size, 700, -0.3));
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, cut);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Bottom sheets: a list of row actions that answers with the chosen action's
+// short code (empty when dismissed), or any content that closes itself.
+#include "ui/widgets/modal.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+namespace ui {
+
+struct SheetAction {
+    QString code;  // returned when chosen
+    QString label; // shown as plain text
+    QString icon;  // glyph name, or empty
+    bool danger = false;
+    bool checked = false; // a tick at the end (the current choice)
+};
+
+// Opens the sheet and returns at once; the frame's result() carries the code.
+ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions, const QString& title = {});
+// The chosen code, or the empty text when the sheet was dismissed.
+QCoro::Task<QString> showActionSheet(QWidget* context, QList<SheetAction> actions, QString title = {});
+
+// A sheet around any content; the content closes it with ModalFrame::of(w)->finish(v).
+ModalFrame* openSheet(QWidget* context, QWidget* content, int maxWidth = 640);
+
+} // namespace ui

@@ -1,0 +1,286 @@
+#include "ui/widgets/modal.h"
+
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace ui {
+namespace {
+
+constexpr int kWindowMargin = 24;
+constexpr int kRadius = 16;
+constexpr int kHandleSpace = 20; // drag handle of a sheet: 4 px bar with space around it
+
+
+void paintShadow(QPainter& p, const QRectF& card, double radius, bool dark, double strength)
+{
+    // A soft shadow from a few widening, fading outlines.
+    p.setPen(Qt::NoPen);
+    const int layers = 10;
+    for (int i = layers; i >= 1; --i) {
+        const double grow = i * 2.0;
+        QColor c(0, 0, 0);
+        c.setAlphaF(strength * (dark ? 0.09 : 0.035) * (1.0 - double(i) / (layers + 1)));
+        p.setBrush(c);
+        p.drawRoundedRect(card.adjusted(-grow, -grow + 4, grow, grow + 4), radius + grow, radius + grow);
+    }
+}
+
+} // namespace
+
+ModalCard::ModalCard(ModalFrame::Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void ModalCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    QPainterPath path;
+    if (m_kind == ModalFrame::Kind::Sheet) {
+        // Round top corners, square bottom ones.
+        path.moveTo(r.left(), r.bottom() + 1);
+        path.lineTo(r.left(), r.top() + kRadius);
+        path.quadTo(r.topLeft(), QPointF(r.left() + kRadius, r.top()));
+        path.lineTo(r.right() - kRadius, r.top());
+        path.quadTo(r.topRight(), QPointF(r.right(), r.top() + kRadius));
+        path.lineTo(r.right(), r.bottom() + 1);
+        path.closeSubpath();
+    } else {
+        path.addRoundedRect(r, kRadius, kRadius);
+    }
+    const ChatColors& cc = ThemeX::cc();
+    p.fillPath(path, cc.cardBg);
+    if (theme::Manager::I().isDark()) {
+        p.setPen(QPen(cc.hairline, 1));
+        p.drawPath(path.translated(0.5, 0.5));
+    }
+    if (m_kind == ModalFrame::Kind::Sheet) {
+        QColor handle = cc.textMuted;
+        handle.setAlphaF(0.4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(handle);
+        p.drawRoundedRect(QRectF(r.center().x() - 16, 8, 32, 4), 2, 2);
+    }
+}
+
+ModalFrame* ModalFrame::open(QWidget* context, QWidget* content, Kind kind, int maxWidth, bool dismissible)
+{
+    QWidget* window = context ? context->window() : nullptr;
+    if (!window) {
+        // Nowhere to show it: answer at once as dismissed, so no caller waits forever.
+        auto* orphan = new ModalFrame(nullptr, content, kind, maxWidth, dismissible);
+        orphan->finish();
+        return orphan;
+    }
+    auto* frame = new ModalFrame(window, content, kind, maxWidth, dismissible);
+    frame->show();
+    frame->raise();
+    return frame;
+}
+
+ModalFrame* ModalFrame::of(const QWidget* inner)
+{
+    for (const QWidget* w = inner; w; w = w->parentWidget())
+        if (auto* f = qobject_cast<ModalFrame*>(const_cast<QWidget*>(w)))
+            return f;
+    return nullptr;
+}
+
+std::vector<ModalFrame*> ModalFrame::openOn(const QWidget* window)
+{
+    std::vector<ModalFrame*> out;
+    if (!window)
+        return out;
+    for (QObject* child : window->children())
+        if (auto* f = qobject_cast<ModalFrame*>(child); f && !f->isFinished())
+            out.push_back(f);
+    return out;
+}
+
+ModalFrame::ModalFrame(QWidget* window, QWidget* content, Kind kind, int maxWidth, bool dismissible)
+    : QWidget(window), m_kind(kind), m_maxWidth(maxWidth), m_dismissible(dismissible), m_content(content)
+{
+    setProperty(kOverlayProperty, true);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    m_card = new ModalCard(kind, this);
+    auto* cardLayout = new QVBoxLayout(m_card);
+    cardLayout->setContentsMargins(0, kind == Kind::Sheet ? kHandleSpace : 0, 0, 0);
+    m_scroll = new QScrollArea(m_card);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    cardLayout->addWidget(m_scroll);
+    if (content) {
+        content->setParent(nullptr);
+        content->setAutoFillBackground(false);
+        m_scroll->setWidget(content);
+        content->show();
+    }
+    if (window) {
+        m_previousFocus = QApplication::focusWidget();
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        if (content)
+            content->installEventFilter(this);
+        relayout();
+        setFocus(Qt::OtherFocusReason);
+        if (content && content->isVisible()) {
+            // The first input of the content takes the focus, else the frame keeps it.
+            if (QWidget* first = content->nextInFocusChain(); first && content->isAncestorOf(first)
+                && first->focusPolicy() != Qt::NoFocus)
+                first->setFocus(Qt::OtherFocusReason);
+        }
+        if (theme::animationsEnabled()) {
+            m_progress = 0;
+            animateTo(1.0, {});
+        }
+    }
+}
+
+ModalFrame::~ModalFrame() { m_result.complete(QVariant()); }
+
+void ModalFrame::relayout()
+{
+    QWidget* window = parentWidget();
+    if (!window || !m_content)
+        return;
+    setGeometry(window->rect());
+    const int available = width() - (m_kind == Kind::Dialog ? 2 * kWindowMargin : 0);
+    const int w = std::max(120, std::min(m_maxWidth, available));
+    int contentH = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
+    if (contentH <= 0)
+        contentH = m_content->sizeHint().height();
+    const int chrome = m_kind == Kind::Sheet ? kHandleSpace : 0;
+    const int maxH = height() - (m_kind == Kind::Dialog ? 2 * kWindowMargin : kWindowMargin * 2);
+    const int h = std::min(contentH + chrome, std::max(80, maxH));
+    const double slide = (1.0 - m_progress) * (m_kind == Kind::Sheet ? h : 12);
+    if (m_kind == Kind::Sheet)
+        m_card->setGeometry((width() - w) / 2, height() - h + int(slide), w, h);
+    else
+        m_card->setGeometry((width() - w) / 2, (height() - h) / 2 + int(slide), w, h);
+}
+
+void ModalFrame::animateTo(double target, std::function<void()> done)
+{
+    if (m_anim)
+        m_anim->stop();
+    auto* anim = new QVariantAnimation(this);
+    m_anim = anim;
+    anim->setStartValue(m_progress);
+    anim->setEndValue(target);
+    anim->setDuration(target > m_progress ? 180 : 120);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_progress = v.toDouble();
+        relayout();
+        update();
+    });
+    connect(anim, &QVariantAnimation::finished, this, [done = std::move(done)] {
+        if (done)
+            done();
+    });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ModalFrame::finish(QVariant result)
+{
+    if (m_result.isDone())
+        return;
+    m_result.complete(result);
+    emit finished(result);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (QWidget* w = parentWidget())
+        w->removeEventFilter(this);
+    const QPointer<QWidget> restore = m_previousFocus;
+    auto close = [this, restore] {
+        hide();
+        if (restore)
+            restore->setFocus(Qt::OtherFocusReason);
+        deleteLater();
+    };
+    if (theme::animationsEnabled() && isVisible())
+        animateTo(0.0, close);
+    else
+        close();
+}
+
+void ModalFrame::dismiss()
+{
+    if (m_dismissible)
+        finish();
+}
+
+void ModalFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = theme::Manager::I().isDark();
+    QColor scrim(0, 0, 0);
+    scrim.setAlphaF((dark ? 0.62 : 0.42) * m_progress);
+    p.fillRect(rect(), scrim);
+    paintShadow(p, QRectF(m_card->geometry()), kRadius, dark, m_progress);
+}
+
+void ModalFrame::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_card->geometry().contains(event->position().toPoint()))
+        dismiss();
+    event->accept();
+}
+
+void ModalFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        event->accept();
+        return;
+    }
+    // Keys the content leaves alone stop here: the page underneath is inert.
+    event->accept();
+}
+
+bool ModalFrame::focusNextPrevChild(bool next)
+{
+    // Tab cycles within the dialog, never into the page underneath.
+    QWidget* start = QApplication::focusWidget();
+    QWidget* w = start;
+    for (int guard = 0; guard < 500; ++guard) {
+        w = next ? (w ? w->nextInFocusChain() : nextInFocusChain()) : (w ? w->previousInFocusChain() : previousInFocusChain());
+        if (!w || w == start)
+            break;
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+bool ModalFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        relayout();
+    } else if (watched == m_content && event->type() == QEvent::LayoutRequest) {
+        relayout();
+    } else if (watched == parentWidget() && event->type() == QEvent::ChildPolished) {
+        // Keep the dialog above pages added later, but not above later overlays.
+        auto* child = static_cast<QChildEvent*>(event)->child();
+        if (child != this && !child->property(kOverlayProperty).toBool())
+            raise();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

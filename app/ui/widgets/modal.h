@@ -1,0 +1,92 @@
+#pragma once
+// Dialogs and bottom sheets drawn inside the window, over a scrim, instead
+// of as separate windows with a nested event loop: opening one returns at
+// once, and its answer arrives through a Completion, so a late server answer
+// can never delete a page underneath a running dialog.
+#include "ui/widgets/completion.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <vector>
+
+class QVariantAnimation;
+class QScrollArea;
+
+namespace ui {
+
+// Widgets that float over a window's pages (dialogs, sheets, snack bars)
+// carry this property, so that they keep their order among themselves.
+inline constexpr const char* kOverlayProperty = "_tavio_overlay";
+
+class ModalFrame final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Dialog, Sheet };
+
+    // Opens content over the window of context (content is re-parented). A
+    // dismissible frame closes with an invalid QVariant on Escape or a click
+    // on the scrim.
+    static ModalFrame* open(QWidget* context, QWidget* content, Kind kind, int maxWidth, bool dismissible = true);
+    // A frame that goes away unanswered (its window closed) answers as dismissed.
+    ~ModalFrame() override;
+
+    // The frame that holds a widget, or nullptr.
+    static ModalFrame* of(const QWidget* inner);
+    // The frames open over a window, oldest first (tests, quit).
+    static std::vector<ModalFrame*> openOn(const QWidget* window);
+
+    Kind kind() const { return m_kind; }
+    QWidget* content() const { return m_content; }
+    QWidget* card() const { return m_card; }
+    bool isFinished() const { return m_result.isDone(); }
+    const Completion<QVariant>& result() const { return m_result; }
+
+    // Closes with a result; only the first call counts.
+    void finish(QVariant result = {});
+    // What Escape and the scrim do: finish without a result when dismissible.
+    void dismiss();
+
+signals:
+    void finished(const QVariant& result);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    ModalFrame(QWidget* window, QWidget* content, Kind kind, int maxWidth, bool dismissible);
+    void relayout();
+    void animateTo(double target, std::function<void()> done);
+
+    Kind m_kind;
+    int m_maxWidth;
+    bool m_dismissible;
+    QWidget* m_card = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QPointer<QWidget> m_content;
+    QPointer<QWidget> m_previousFocus;
+    double m_progress = 1.0;
+    QPointer<QVariantAnimation> m_anim;
+    Completion<QVariant> m_result;
+};
+
+// The surface of a dialog or sheet: a rounded card in the card colour.
+class ModalCard final : public QWidget {
+    Q_OBJECT
+public:
+    ModalCard(ModalFrame::Kind kind, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ModalFrame::Kind m_kind;
+};
+
+} // namespace ui

@@ -1,0 +1,132 @@
+#include "ui/widgets/pill.h"
+
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kPadH = 9;
+constexpr int kHeight = 22;
+constexpr int kIcon = 12;
+constexpr int kGap = 4;
+
+QFont pillFont() { return theme::font(11.5, 600); }
+QFont badgeFont() { return theme::font(11.5, 700); }
+
+} // namespace
+
+Pill::Pill(QString text, std::optional<QColor> color, QString icon, QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)), m_color(color), m_icon(std::move(icon))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(m_text);
+}
+
+void Pill::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void Pill::setColor(std::optional<QColor> color)
+{
+    m_color = color;
+    update();
+}
+
+void Pill::setIcon(const QString& icon)
+{
+    m_icon = icon;
+    updateGeometry();
+    update();
+}
+
+QColor Pill::color() const { return m_color.value_or(ThemeX::cs().primary); }
+
+QSize Pill::sizeHint() const
+{
+    const QFontMetrics fm(pillFont());
+    int w = 2 * kPadH + fm.horizontalAdvance(m_text);
+    if (!m_icon.isEmpty())
+        w += kIcon + kGap;
+    return {w, kHeight};
+}
+
+void Pill::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor c = color();
+    QColor fill = c;
+    fill.setAlphaF(c.alphaF() * 0.12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    const QRectF r = QRectF(rect());
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QRectF content = r.adjusted(kPadH, 0, -kPadH, 0);
+    if (!m_icon.isEmpty()) {
+        const QRectF ir(rtl ? content.right() - kIcon : content.left(), r.center().y() - kIcon / 2.0, kIcon, kIcon);
+        icons::paint(p, m_icon, c, ir);
+        if (rtl)
+            content.setRight(content.right() - kIcon - kGap);
+        else
+            content.setLeft(content.left() + kIcon + kGap);
+    }
+    p.setFont(pillFont());
+    p.setPen(c);
+    const QString text = QFontMetrics(p.font()).elidedText(m_text, Qt::ElideRight, int(content.width()) + 1);
+    p.drawText(content, Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextSingleLine, text);
+}
+
+// ---------------------------------------------------------------------------
+
+CountBadge::CountBadge(int count, QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCount(count);
+}
+
+QString CountBadge::label(int count)
+{
+    if (count < 1)
+        return {};
+    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+}
+
+void CountBadge::setCount(int count)
+{
+    m_count = count;
+    setAccessibleName(label(count));
+    updateGeometry();
+    update();
+}
+
+QSize CountBadge::sizeHint() const
+{
+    if (m_count < 1)
+        return {0, 0};
+    const QFontMetrics fm(badgeFont());
+    return {std::max(20, fm.horizontalAdvance(label(m_count)) + 12), 20};
+}
+
+void CountBadge::paintEvent(QPaintEvent*)
+{
+    if (m_count < 1)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ThemeX::cs().primary);
+    const QRectF r = QRectF(rect());
+    p.drawRoundedRect(r, 10, 10);
+    p.setFont(badgeFont());
+    p.setPen(ThemeX::cs().onPrimary);
+    p.drawText(r, Qt::AlignCenter, label(m_count));
+}
