@@ -73,8 +73,9 @@ QString withLineSeparators(const QString& text)
 
 QTextOption lineOption(bool rightToLeft, QTextOption::WrapMode wrap)
 {
-    // Leading alignment: Qt mirrors AlignLeft for right-to-left text.
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    // Leading alignment. QTextLayout takes the alignment literally (it does
+    // not mirror AlignLeft for right-to-left text), so say which edge.
+    QTextOption option(rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(wrap);
     return option;
