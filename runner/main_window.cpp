@@ -1,6 +1,9 @@
 #include "main_window.h"
 
+#include "bell.h"
+#include "keep_awake_dbus.h"
 #include "popups_channel.h"
+#include "store_update.h"
 #include "toast_stack.h"
 
 #include <QApplication>
@@ -80,7 +83,23 @@ bool MainWindow::onCreate(bool loaded)
 
 void MainWindow::setUpPopups()
 {
-    // The pop-ups channel and its toast stack are opened here.
+    // A channel and a stack held before go first, the channel before the
+    // stack it drives.
+    m_popups.reset();
+    m_toasts.reset();
+    m_toasts = std::make_unique<ToastStack>(
+        this,
+        [this](QByteArray id) {
+            bringToFront();
+            if (m_popups)
+                m_popups->sendTap(id);
+        },
+        Bell::fromFile(Bell::defaultPath()), ToastPainter::defaultLogoPath());
+    m_popups = std::make_unique<PopupsChannel>(
+        *m_toasts, std::make_unique<platform::DBusKeepAwake>(),
+        std::make_unique<store_update::StoreUpdater>(std::make_unique<store_update::NoStore>()), this);
+    if (HostMessenger* messenger = m_host.messenger())
+        m_popups->attach(*messenger);
 }
 
 void MainWindow::bringToFront()
