@@ -1,32 +1,116 @@
 #include "app.h"
 
 #include "core/assets.h"
+#include "l10n/l10n.h"
+#include "state/app_state.h"
+#include "ui/theme.h"
 #include "ui/widgets/splash.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace tavio {
+namespace {
 
-TavioApp::TavioApp(QWidget* parent) : QWidget(parent), m_layout(new QStackedLayout(this))
+// Pages whose screens are built by their own features; until then the root
+// view shows a plain page named for what will stand there.
+QWidget* placeholderPage(const QString& objectName, const QString& text)
+{
+    auto* page = new QWidget();
+    page->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(text, page);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return page;
+}
+
+bool systemPrefersDark()
+{
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    return window.lightness() < 128;
+}
+
+} // namespace
+
+TavioApp::TavioApp(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_layout(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("tavio_app"));
     m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(&m_state, &AppState::changed, this, &TavioApp::rebuild);
+    connect(&m_state.settings(), &AppSettings::changed, this, &TavioApp::rebuild);
     rebuild();
+}
+
+QString TavioApp::homeKey(const AppState& state) { return homeKey(state.me()); }
+
+QString TavioApp::homeKey(const std::optional<Me>& me)
+{
+    const QString company = me ? QString::number(me->company.id) : QStringLiteral("null");
+    const QString session = me ? QString::number(me->session) : QStringLiteral("null");
+    return QStringLiteral("home-%1-%2").arg(company, session);
+}
+
+QString TavioApp::keyFor() const
+{
+    switch (m_state.status()) {
+    case AuthStatus::booting: return QStringLiteral("splash");
+    case AuthStatus::loggedOut: return QStringLiteral("login");
+    case AuthStatus::loggedIn: return homeKey(m_state);
+    }
+    return {};
+}
+
+QWidget* TavioApp::buildPage(const QString& key)
+{
+    if (key == QLatin1String("splash"))
+        return new Splash(assets::path(QStringLiteral("assets/icon/logo.png")));
+    const L10n texts(m_state.language());
+    if (key == QLatin1String("login"))
+        return placeholderPage(QStringLiteral("login_screen"), texts.t(QStringLiteral("login_title")));
+    return placeholderPage(QStringLiteral("home_shell"), texts.t(QStringLiteral("app_name")));
+}
+
+void TavioApp::applyTheme()
+{
+    const ThemeMode mode = m_state.settings().themeMode();
+    const bool dark = mode == ThemeMode::Dark || (mode == ThemeMode::System && systemPrefersDark());
+    theme::Manager::I().setBrightness(dark ? theme::Brightness::Dark : theme::Brightness::Light);
 }
 
 void TavioApp::rebuild()
 {
-    // Until the session exists there is only the booting state: the splash.
-    if (m_page && m_page->objectName() == QLatin1String("splash"))
-        return;
-    auto* page = new Splash(assets::path(QStringLiteral("assets/icon/logo.png")), this);
-    if (m_page) {
-        m_layout->removeWidget(m_page);
-        m_page->deleteLater();
+    const QString lang = m_state.language();
+    L10n::setScope(this, lang);
+    L10n::applyToolkitTexts(lang);
+    setLayoutDirection(L10n::isRightToLeft(lang) ? Qt::RightToLeft : Qt::LeftToRight);
+    applyTheme();
+
+    // A new key means a new page with fresh state: the home shell is built
+    // anew when the user's record arrives, the hotel changes or another
+    // session starts.
+    const QString key = keyFor();
+    if (!m_page || key != m_pageKey) {
+        QWidget* page = buildPage(key);
+        page->setParent(this);
+        if (m_page) {
+            m_layout->removeWidget(m_page);
+            m_page->deleteLater();
+        }
+        m_page = page;
+        m_pageKey = key;
+        m_layout->addWidget(page);
+        m_layout->setCurrentWidget(page);
     }
-    m_page = page;
-    m_layout->addWidget(page);
-    m_layout->setCurrentWidget(page);
+
+    // The desktop shell's title bar (navBg, dark, textStrong) and the pop-ups'
+    // colours and "hide all" label are handed on here once those services run.
+    emit built();
 }
 
 } // namespace tavio

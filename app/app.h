@@ -2,8 +2,14 @@
 // The root view: chooses the page by the session's status and carries the
 // theme, the language and the reading direction for every page below it.
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
+#include "models/account.h"
+
+#include <optional>
+
+class AppState;
 class QStackedLayout;
 
 namespace tavio {
@@ -11,17 +17,31 @@ namespace tavio {
 class TavioApp final : public QWidget {
     Q_OBJECT
 public:
-    explicit TavioApp(QWidget* parent = nullptr);
+    explicit TavioApp(AppState& state, QWidget* parent = nullptr);
 
-    // The page on show (for tests and the shell).
+    // The page on show, and the identity of the home shell it was built for
+    // ("home-<company id>-<session>", "null" for parts not known yet).
     QWidget* page() const { return m_page; }
+    QString pageKey() const { return m_pageKey; }
 
-    // Rebuilds the page for the current state.
-    void rebuild();
+    // The identity of the home shell for the session's current state.
+    static QString homeKey(const AppState& state);
+    static QString homeKey(const std::optional<Me>& me);
+
+signals:
+    // After every build: the theme and language in effect were handed on.
+    void built();
 
 private:
+    void rebuild();
+    void applyTheme();
+    QString keyFor() const;
+    QWidget* buildPage(const QString& key);
+
+    AppState& m_state;
     QStackedLayout* m_layout;
     QPointer<QWidget> m_page;
+    QString m_pageKey;
 };
 
 } // namespace tavio

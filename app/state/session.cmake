@@ -1,0 +1,4 @@
+list(APPEND LAYER_SOURCES
+  app_state.cpp
+  app_state.h
+)

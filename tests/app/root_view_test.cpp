@@ -1,0 +1,109 @@
+// The root view: which page shows for the session's status, the home shell's
+// identity, the language's direction and the theme from the preferences.
+#include "app.h"
+#include "core/app_settings.h"
+#include "core/prefs_store.h"
+#include "core/token_store.h"
+#include "platform/fake_secret_store.h"
+#include "state/app_state.h"
+#include "test_support.h"
+#include "ui/theme.h"
+#include "ui/widgets/splash.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Session {
+    std::shared_ptr<PrefsStore> prefs = PrefsStore::inMemory();
+    std::shared_ptr<platform::FakeSecretStore> secrets = std::make_shared<platform::FakeSecretStore>();
+    AppSettings settings{prefs};
+    TokenStore tokens{prefs, secrets};
+    AppState state{settings, tokens};
+};
+
+TEST(RootView, ShowsTheSplashUntilTheSavedTokenIsRead)
+{
+    Session s;
+    tavio::TavioApp app(s.state);
+    EXPECT_EQ(app.pageKey(), QStringLiteral("splash"));
+    EXPECT_NE(qobject_cast<Splash*>(app.page()), nullptr);
+}
+
+TEST(RootView, ChoosesSignInOrHomeByTheSavedToken)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> saved;
+        QString key;
+    };
+    const Case cases[] = {
+        {"no token", std::nullopt, QStringLiteral("login")},
+        {"saved token", QStringLiteral("tok-1"), QStringLiteral("home-null-null")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        if (c.saved)
+            s.secrets->entries.insert(QStringLiteral("tv_token"), *c.saved);
+        tavio::TavioApp app(s.state);
+        test::await(s.state.boot());
+        EXPECT_EQ(app.pageKey(), c.key);
+        EXPECT_EQ(s.state.starting(), c.saved.has_value());
+    }
+}
+
+TEST(RootView, HomeIdentityNamesTheHotelAndSessionOnceTheRecordIsThere)
+{
+    EXPECT_EQ(tavio::TavioApp::homeKey(std::optional<Me>{}), QStringLiteral("home-null-null"));
+    Me me;
+    me.company.id = 42;
+    me.session = 7;
+    EXPECT_EQ(tavio::TavioApp::homeKey(me), QStringLiteral("home-42-7"));
+    me.company.id = 43;
+    EXPECT_EQ(tavio::TavioApp::homeKey(me), QStringLiteral("home-43-7"));
+}
+
+TEST(RootView, RightToLeftLanguagesTurnEveryPage)
+{
+    const struct {
+        const char* lang;
+        Qt::LayoutDirection dir;
+    } cases[] = {{"ar", Qt::RightToLeft}, {"fa", Qt::RightToLeft}, {"he", Qt::RightToLeft},
+                 {"ur", Qt::RightToLeft}, {"en", Qt::LeftToRight}, {"ru", Qt::LeftToRight}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Session s;
+        s.settings.setLanguage(QString::fromLatin1(c.lang));
+        tavio::TavioApp app(s.state);
+        EXPECT_EQ(app.layoutDirection(), c.dir);
+        EXPECT_EQ(app.page()->layoutDirection(), c.dir); // the splash too
+    }
+}
+
+TEST(RootView, ThemeFollowsThePreference)
+{
+    Session s;
+    tavio::TavioApp app(s.state);
+    s.settings.setThemeMode(ThemeMode::Dark);
+    EXPECT_TRUE(theme::Manager::I().isDark());
+    s.settings.setThemeMode(ThemeMode::Light);
+    EXPECT_FALSE(theme::Manager::I().isDark());
+}
+
+TEST(RootView, SplashGrowsItsLogoIntoPlace)
+{
+    Splash splash(QStringLiteral("/nonexistent/logo.png"));
+    splash.resize(400, 300);
+    EXPECT_DOUBLE_EQ(splash.scale(), Splash::kStartScale);
+    splash.show();
+    ASSERT_TRUE(test::waitUntil([&] { return splash.scale() >= 0.999 && splash.scale() <= 1.001; }, 3000));
+    const QRectF r = splash.logoRect();
+    EXPECT_NEAR(r.width(), 84.0, 0.5);
+    EXPECT_NEAR(r.center().x(), 200.0, 0.5);
+    EXPECT_NEAR(r.center().y(), 150.0, 0.5);
+}
+
+} // namespace
