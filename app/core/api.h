@@ -1,0 +1,135 @@
+#pragma once
+// The one client of the service's request interface: "<origin>/app-api" with
+// the action in the query parameter "a", JSON in and out, a bearer token once
+// signed in, and every failure raised as an ApiException.
+//
+// Time limits are limits on the whole request, kept on platform::Clock (Qt's
+// transfer timeout only measures silence). The bearer token goes to the
+// service origin only: redirects are followed by hand (GET only, at most five,
+// never from https to http, never to another scheme), and a hop to another
+// origin carries no Authorization. Bodies and tokens are never logged.
+#include "core/api_exception.h"
+#include "core/upload_file.h"
+#include "models/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+class ApiCall;
+
+// Stops the requests it was handed to: each fails with the key "cancelled".
+// Copies share one state; a request given a token that is already cancelled
+// fails at once without being sent.
+class CancelToken {
+public:
+    CancelToken();
+    void cancel();
+    bool isCancelled() const;
+
+private:
+    friend class ApiCall;
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+class Api final : public QObject {
+    Q_OBJECT
+public:
+    using Json = models::Json;
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    static constexpr int kDefaultTimeoutMs = 30'000;
+    static constexpr int kUploadTimeoutMs = 180'000;
+    static constexpr int kBytesTimeoutMs = 120'000;
+    static constexpr int kDownloadHeadMs = 60'000;
+    static constexpr int kDownloadChunkMs = 120'000;
+    static constexpr int kMaxRedirects = 5;
+
+    // The service origin (scheme, host and port): the environment variable
+    // TAVIO_SERVICE_ORIGIN when set, else the build's setting.
+    static QString serviceOrigin();
+
+    explicit Api(QString origin = serviceOrigin(), QObject* parent = nullptr);
+    // Every request still running fails with "cancelled".
+    ~Api() override;
+
+    QString base() const { return m_base; }
+    std::optional<QString> token() const { return m_token; }
+    void setToken(std::optional<QString> token) { m_token = std::move(token); }
+
+    // Runs when an answer 401 belongs to the token held now, with the token the
+    // request carried, before the caller gets its exception. Requests sent
+    // without a token never run it: an old, token-less request (sent before a
+    // sign-in) must not end the session that followed.
+    void setUnauthorizedHandler(std::function<void(QString tokenSent)> handler);
+
+    // One action: a GET without a body, else a POST of the body's JSON (an
+    // empty object too). `query`: further parameters, an object whose entries
+    // are sent in order. An empty answer body gives an empty object.
+    QCoro::Task<Json> act(QString action, std::optional<Json> body = std::nullopt, Json query = Json::object(),
+                          int timeoutMs = kDefaultTimeoutMs, CancelToken cancel = {});
+    // Multipart POST of one part "file" per file; the query names the action.
+    QCoro::Task<Json> upload(QList<UploadFile> files, Json query, CancelToken cancel = {});
+    // Multipart POST with "a" = "cabinet": text fields (none and false left
+    // out, a list as key[i], true as "1") and file parts by name.
+    QCoro::Task<Json> form(Json fields, FileParts files, CancelToken cancel = {});
+    // Binary answer of "a" = "qr" with the caller's query; the limit covers the
+    // whole request, head included.
+    QCoro::Task<QByteArray> bytes(Json query, int timeoutMs = kBytesTimeoutMs, CancelToken cancel = {});
+    // Streams a file of the service (a path or an http/https address, see
+    // fileUrl) into filePath; the head must come within 60 s and each further
+    // piece within 120 s. Returns the bytes written. On failure a partly
+    // written file stays for the caller to delete.
+    QCoro::Task<qint64> downloadTo(QString address, QString filePath, CancelToken cancel = {});
+
+    // The absolute address of a file of the service; see the implementation
+    // for the rewriting of "/storage/" addresses of other origins.
+    QString fileUrl(const QString& path) const;
+    // Headers for fetching an address: with the token on the service origin,
+    // only "Accept: */*" anywhere else.
+    Headers headersFor(const QUrl& address) const;
+    bool isServiceOrigin(const QUrl& address) const;
+    // "<origin>/app-api" with the entries of params (an object) in order; null
+    // entries and those whose text form is empty are left out.
+    QUrl uri(const Json& params) const;
+    // Turns an answer into data or raises: see the implementation.
+    Json decodeResponse(int status, const QByteArray& body, const std::optional<QString>& tokenAtSend);
+
+    // Whether a redirect may be followed: http/https only, never https to http.
+    static bool redirectAllowed(const QUrl& from, const QUrl& to);
+    static bool sameOrigin(const QUrl& a, const QUrl& b);
+
+    // Fails every running request with "cancelled"; the client stays usable.
+    void cancelAll();
+    // Ends the client: running requests fail with "cancelled", later ones too.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+private:
+    friend class ApiCall;
+    struct Spec;
+    struct Outcome;
+
+    Headers headers() const;
+    QCoro::Task<Outcome> send(Spec spec);
+    [[noreturn]] static void raiseFailure(const Outcome& outcome);
+
+    QString m_base;
+    QUrl m_baseUrl;
+    std::optional<QString> m_token;
+    std::function<void(QString)> m_onUnauthorized;
+    QNetworkAccessManager* m_nam;
+    QSet<ApiCall*> m_calls;
+    bool m_closed = false;
+};
