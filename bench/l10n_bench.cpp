@@ -84,11 +84,16 @@ void ensureLoaded()
         std::abort();
 }
 
+// As at start-up: no catalogue before (freeing the previous one is not timed).
 void BM_LoadCatalog(benchmark::State& state)
 {
     const QString& path = catalogPath();
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        L10n::loadCatalogJson("{}");
+        state.ResumeTiming();
         benchmark::DoNotOptimize(L10n::loadCatalogFile(path));
+    }
 }
 BENCHMARK(BM_LoadCatalog)->Unit(benchmark::kMillisecond);
 
