@@ -34,7 +34,8 @@ public:
     // the program's folder is unknown.
     static QString defaultPath();
 
-    // Plays unless the bell rang less than 800 ms ago; true when it played.
+    // Rings unless the bell rang less than 800 ms ago; true when it rang (a
+    // bell without a playable file rings in silence).
     bool ring();
 
 private:
