@@ -3,7 +3,13 @@
 // its error stream), the peak resident memory at that point, and whether the
 // web engine was mapped into the process. Runs the program several times and
 // prints the median and the worst run.
+//
+// The program runs from a copy of its install whose text catalogue is
+// replaced by one of realistic size: 36 languages of about 1,500 texts each.
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -34,6 +40,54 @@ bool mapsWebEngine(qint64 pid)
     return f.open(QIODevice::ReadOnly) && f.readAll().contains("libQt6WebEngineCore");
 }
 
+const char* const kLanguages[] = {"en", "ru", "uk", "de", "fr", "es", "it", "pt", "pl", "tr", "ar", "fa",
+                                  "he", "ur", "hi", "zh", "ja", "ko", "vi", "th", "id", "ms", "nl", "sv",
+                                  "cs", "ro", "hu", "el", "bg", "sr", "ka", "hy", "az", "kk", "uz", "tg"};
+
+QByteArray bigCatalogue()
+{
+    QByteArray json = "{";
+    bool firstLang = true;
+    for (const char* lang : kLanguages) {
+        json += firstLang ? "" : ",";
+        firstLang = false;
+        json += QByteArray("\"") + lang + "\":{";
+        for (int k = 0; k < 1500; ++k) {
+            if (k)
+                json += ',';
+            json += "\"key_" + QByteArray::number(k) + "\":\"" + lang + " text number " + QByteArray::number(k) +
+                    " with {name} and some more words to be realistic\"";
+        }
+        json += '}';
+    }
+    json += '}';
+    return json;
+}
+
+// A copy of the install: the program, its library, its assets and the big catalogue.
+QString makeInstall(const QString& root)
+{
+    const QFileInfo bin(QStringLiteral(TAVIO_BIN));
+    const QString src = bin.absolutePath();
+    QDir().mkpath(root + "/data");
+    QFile::copy(bin.absoluteFilePath(), root + "/tavio");
+    QFile::setPermissions(root + "/tavio", QFile::permissions(bin.absoluteFilePath()));
+    QFile::link(src + "/data/app.so", root + "/data/app.so");
+    QDirIterator it(src + "/data/app_assets", QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString rel = QDir(src + "/data").relativeFilePath(file);
+        QDir().mkpath(QFileInfo(root + "/data/" + rel).absolutePath());
+        QFile::link(file, root + "/data/" + rel);
+    }
+    const QString catalogue = root + "/data/app_assets/assets/i18n/app.json";
+    QFile::remove(catalogue);
+    QFile out(catalogue);
+    out.open(QIODevice::WriteOnly);
+    out.write(bigCatalogue());
+    return root + "/tavio";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -43,6 +97,8 @@ int main(int argc, char** argv)
     std::vector<double> ms;
     std::vector<long> kb;
     bool webEngine = false;
+    QTemporaryDir install;
+    const QString program = makeInstall(install.path());
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -57,7 +113,7 @@ int main(int argc, char** argv)
         p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        p.start(QStringLiteral(TAVIO_BIN), {});
+        p.start(program, {});
         QByteArray err;
         bool framed = false;
         while (p.state() != QProcess::NotRunning && t.elapsed() < 20000) {
