@@ -49,7 +49,7 @@ TavioApp::TavioApp(AppState& state, QWidget* parent)
 
 QString TavioApp::homeKey(const AppState& state) { return homeKey(state.me()); }
 
-QString TavioApp::homeKey(const std::optional<Me>& me)
+QString TavioApp::homeKey(const std::optional<models::Me>& me)
 {
     const QString company = me ? QString::number(me->company.id) : QStringLiteral("null");
     const QString session = me ? QString::number(me->session) : QStringLiteral("null");

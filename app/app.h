@@ -26,7 +26,7 @@ public:
 
     // The identity of the home shell for the session's current state.
     static QString homeKey(const AppState& state);
-    static QString homeKey(const std::optional<Me>& me);
+    static QString homeKey(const std::optional<models::Me>& me);
 
 signals:
     // After every build: the theme and language in effect were handed on.

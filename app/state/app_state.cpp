@@ -45,7 +45,7 @@ void AppState::setStatus(AuthStatus status)
     emit changed();
 }
 
-void AppState::setMe(std::optional<Me> me)
+void AppState::setMe(std::optional<models::Me> me)
 {
     m_me = std::move(me);
     emit changed();

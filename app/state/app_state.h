@@ -29,7 +29,7 @@ public:
     TokenStore& tokenStore() const { return m_tokenStore; }
 
     AuthStatus status() const { return m_status; }
-    const std::optional<Me>& me() const { return m_me; }
+    const std::optional<models::Me>& me() const { return m_me; }
     // Signed in, the user's record not there yet.
     bool starting() const { return m_status == AuthStatus::loggedIn && !m_me; }
     // The preference "language", else the system language resolved to a supported one.
@@ -52,7 +52,7 @@ signals:
 
 protected:
     void setStatus(AuthStatus status);
-    void setMe(std::optional<Me> me);
+    void setMe(std::optional<models::Me> me);
 
 private:
     // Starts the session from a saved or new token: asks the server for the
@@ -62,7 +62,7 @@ private:
     AppSettings& m_settings;
     TokenStore& m_tokenStore;
     AuthStatus m_status = AuthStatus::booting;
-    std::optional<Me> m_me;
+    std::optional<models::Me> m_me;
     std::optional<QString> m_token;
     quint64 m_generation = 0;
     bool m_windowFocused = false;

@@ -57,8 +57,8 @@ TEST(RootView, ChoosesSignInOrHomeByTheSavedToken)
 
 TEST(RootView, HomeIdentityNamesTheHotelAndSessionOnceTheRecordIsThere)
 {
-    EXPECT_EQ(tavio::TavioApp::homeKey(std::optional<Me>{}), QStringLiteral("home-null-null"));
-    Me me;
+    EXPECT_EQ(tavio::TavioApp::homeKey(std::optional<models::Me>{}), QStringLiteral("home-null-null"));
+    models::Me me;
     me.company.id = 42;
     me.session = 7;
     EXPECT_EQ(tavio::TavioApp::homeKey(me), QStringLiteral("home-42-7"));
