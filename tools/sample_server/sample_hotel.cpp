@@ -20,6 +20,43 @@ QString roleName(int roleId)
 
 std::string str(const QString& s) { return s.toStdString(); }
 
+// A stored file's name: letters, digits, ".", "-" and "_" only.
+QString safeFileName(const QByteArray& name)
+{
+    QString out;
+    for (const QChar c : QString::fromUtf8(name)) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'.' || c == u'-' || c == u'_';
+        out += plain ? c : QChar(u'_');
+    }
+    while (out.startsWith(u'.'))
+        out.remove(0, 1);
+    return out.isEmpty() ? QStringLiteral("file") : out;
+}
+
+// The fields of a form as the service reads them: "key[i]" parts gathered
+// into arrays of texts, other text parts as texts; file parts are left out.
+test::Json formFields(const std::vector<test::MultipartPart>& parts)
+{
+    test::Json fields = test::Json::object();
+    for (const test::MultipartPart& part : parts) {
+        if (part.filename)
+            continue;
+        const std::string name = part.name.toStdString();
+        const std::string value = part.data.toStdString();
+        const auto open = name.find('[');
+        if (open != std::string::npos && name.back() == ']') {
+            test::Json& list = fields[name.substr(0, open)];
+            if (!list.is_array())
+                list = test::Json::array();
+            list.push_back(value);
+        } else {
+            fields[name] = value;
+        }
+    }
+    return fields;
+}
+
 } // namespace
 
 SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
@@ -36,7 +73,11 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         {3, "Kim Kitchen", "kitchen@seaside.example", 3, "en", {"orders", "menu"}},
     };
     server.on("me", [this](const test::Request& r) { return me(r); });
+    server.on("cabinet", [this](const test::Request& r) { return cabinet(r); });
+    server.on("upload", [this](const test::Request& r) { return upload(r); });
 }
+
+void SampleHotel::onCabinet(const QString& op, CabinetOp handler) { m_cabinetOps[op] = std::move(handler); }
 
 QString SampleHotel::openSession(int staffId)
 {
@@ -92,6 +133,52 @@ test::Answer SampleHotel::me(const test::Request& request) const
     if (!session)
         return test::Answer::error(401, QStringLiteral("unauthorized"));
     return test::Answer::json(mePayload(*session));
+}
+
+test::Answer SampleHotel::cabinet(const test::Request& request) const
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    test::Json params = test::Json::object();
+    std::vector<test::MultipartPart> files;
+    if (const auto parts = request.parts()) {
+        params = formFields(*parts);
+        for (const test::MultipartPart& part : *parts) {
+            if (part.filename)
+                files.push_back(part);
+        }
+    } else {
+        const test::Json body = request.json();
+        if (!body.is_object())
+            return test::Answer::error(400, QStringLiteral("bad_request"));
+        params = body;
+    }
+    const auto op = params.find("op");
+    const QString name = op != params.end() && op->is_string() ? QString::fromStdString(op->get<std::string>()) : QString();
+    const auto handler = m_cabinetOps.find(name);
+    if (handler == m_cabinetOps.end())
+        return test::Answer::json({{"status", "error"}, {"message", str(QStringLiteral("Unknown operation: ") + name)}});
+    return handler->second(*session, params, files);
+}
+
+test::Answer SampleHotel::upload(const test::Request& request)
+{
+    if (!authorise(request))
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const auto parts = request.parts();
+    if (parts) {
+        for (const test::MultipartPart& part : *parts) {
+            if (part.name != "file" || !part.filename)
+                continue;
+            const QString path =
+                QStringLiteral("/storage/uploads/%1/%2").arg(m_nextUpload++).arg(safeFileName(*part.filename));
+            m_server.putFile(path, part.data,
+                             part.contentType.isEmpty() ? QByteArray("application/octet-stream") : part.contentType);
+            return test::Answer::json({{"url", str(path)}});
+        }
+    }
+    return test::Answer::error(422, QStringLiteral("file_required"));
 }
 
 test::Json SampleHotel::mePayload(const Session& session) const

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -60,6 +61,15 @@ public:
     // The answer of "me" (and later of "login" and "switch") for a session.
     test::Json mePayload(const Session& session) const;
 
+    // One configuration operation: the server action "cabinet" with "op".
+    // params holds the request's fields ("op" included): the JSON body, or the
+    // text fields of a form (key[i] fields gathered into arrays of texts);
+    // files are the form's file parts. Unknown operations are refused inside
+    // a 200 answer, as the service does.
+    using CabinetOp = std::function<test::Answer(const Session& session, const test::Json& params,
+                                                 const std::vector<test::MultipartPart>& files)>;
+    void onCabinet(const QString& op, CabinetOp handler);
+
     const Staff* staff(int id) const;
     const Company* company(int id) const;
     std::vector<Staff>& staffList() { return m_staff; }
@@ -67,6 +77,9 @@ public:
 
 private:
     test::Answer me(const test::Request& request) const;
+    test::Answer cabinet(const test::Request& request) const;
+    // Keeps an uploaded file under /storage/uploads/ and answers its "url".
+    test::Answer upload(const test::Request& request);
     // The session of the request's bearer token; nullopt for none or an unknown one.
     std::optional<Session> authorise(const test::Request& request) const;
 
@@ -76,6 +89,8 @@ private:
     std::vector<Staff> m_staff;
     std::map<QString, Session> m_sessions; // by token
     int m_nextSession = 1000;
+    std::map<QString, CabinetOp> m_cabinetOps;
+    int m_nextUpload = 1;
 };
 
 } // namespace sample
