@@ -13,6 +13,8 @@ list(APPEND LAYER_SOURCES
   widgets/avatar.h
   widgets/bottom_sheet.cpp
   widgets/bottom_sheet.h
+  widgets/card_layouts.cpp
+  widgets/card_layouts.h
   widgets/common.cpp
   widgets/common.h
   widgets/completion.h
@@ -20,12 +22,32 @@ list(APPEND LAYER_SOURCES
   widgets/copy_button.h
   widgets/country_flag.cpp
   widgets/country_flag.h
+  widgets/elided_label.cpp
+  widgets/elided_label.h
+  widgets/empty_state.cpp
+  widgets/empty_state.h
+  widgets/flow_layout.cpp
+  widgets/flow_layout.h
+  widgets/icon_view.cpp
+  widgets/icon_view.h
+  widgets/lazy_list.cpp
+  widgets/lazy_list.h
   widgets/modal.cpp
   widgets/modal.h
   widgets/navigator.cpp
   widgets/navigator.h
   widgets/pill.cpp
   widgets/pill.h
+  widgets/refresh_area.cpp
+  widgets/refresh_area.h
+  widgets/screen_header.cpp
+  widgets/screen_header.h
+  widgets/section_page.cpp
+  widgets/section_page.h
+  widgets/skeleton.cpp
+  widgets/skeleton.h
   widgets/snack_host.cpp
   widgets/snack_host.h
+  widgets/spinner.cpp
+  widgets/spinner.h
 )

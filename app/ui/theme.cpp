@@ -493,6 +493,19 @@ void setKind(QWidget* widget, const char* kind)
 
 void setTextStyle(QWidget* widget, const TextStyle& style) { widget->setFont(style.font()); }
 
+QColor roleColor(const QString& role)
+{
+    const Theme& t = Manager::I().current();
+    if (role == QLatin1String("primary"))
+        return t.cs.primary;
+    if (role == QLatin1String("onPrimary"))
+        return t.cs.onPrimary;
+    for (const auto& f : ChatColors::fields())
+        if (role == QLatin1String(f.name))
+            return t.cc.*f.member;
+    return t.cc.textBody;
+}
+
 QString css(const QColor& c)
 {
     if (c.alpha() == 255)

@@ -253,6 +253,10 @@ void setKind(QWidget* widget, const char* kind);
 // Applies a text style's font to a widget (its colour through setColorRole).
 void setTextStyle(QWidget* widget, const TextStyle& style);
 
+// The colour of a role in the theme in force: a ChatColors field name,
+// "primary" or "onPrimary"; textBody for an unknown role.
+QColor roleColor(const QString& role);
+
 // Colour in "#AARRGGBB"-free CSS form: "#rrggbb" or "rgba(r,g,b,a)".
 QString css(const QColor& c);
 

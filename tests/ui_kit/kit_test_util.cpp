@@ -28,7 +28,9 @@ void loadTestCatalog()
         if (!first)
             json += ',';
         first = false;
-        QString text = k;
+        // Error texts must differ from their keys: a text equal to its key
+        // means "no text" to the error helper.
+        QString text = k.startsWith("err_") ? "Text of " + k : k;
         if (params.contains(k))
             text += ':' + params.value(k);
         json += '"' + k + "\":\"" + text + '"';

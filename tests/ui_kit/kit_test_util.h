@@ -14,8 +14,8 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace kittest {
 
 // Installs a catalogue whose English texts name their key and parameters
-// ("ago_min" -> "ago_min:{n}"), plus a few Russian ones, so tests can see
-// which key and parameters a helper used.
+// ("ago_min" -> "ago_min:{n}"; errors "err_x" -> "Text of err_x"), plus a
+// few Russian ones, so tests can see which key and parameters a helper used.
 void loadTestCatalog();
 
 models::Time at(const char* iso);

@@ -1,0 +1,147 @@
+#pragma once
+// The layouts in which screens place their cards: SectionTitle (a caption
+// above a block), TitledCard (a card with a header), CardSlice (slices that
+// read as one card), CardRows (a list of rows of equal cells) and CardGrid
+// (a responsive grid in sections with pull-to-refresh).
+#include "ui/widgets/lazy_list.h"
+#include "ui/widgets/refresh_area.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+class QVariantAnimation;
+
+class SectionTitle final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SectionTitle(const QString& text, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    QString text() const;
+
+private:
+    QLabel* m_label;
+};
+
+class TitledCard final : public QWidget {
+    Q_OBJECT
+public:
+    TitledCard(const QString& title, std::optional<QString> subtitle, const QString& icon, QList<QWidget*> rows = {},
+               QWidget* parent = nullptr);
+    void addRow(QWidget* row);
+    QVBoxLayout* rowsLayout() const { return m_rows; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_rows;
+};
+
+class CardSlice final : public QWidget {
+    Q_OBJECT
+public:
+    CardSlice(bool first, bool last, QWidget* child, QWidget* parent = nullptr);
+    bool isFirst() const { return m_first; }
+    bool isLast() const { return m_last; }
+    // The outline of the slice's part of the joined card, in its coordinates.
+    QPainterPath clipPath() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Outline;
+    bool m_first;
+    bool m_last;
+    Outline* m_outline;
+};
+
+class CardRows final : public QWidget {
+    Q_OBJECT
+public:
+    using ItemBuilder = std::function<QWidget*(int index)>;
+    using FooterBuilder = std::function<QWidget*()>;
+
+    explicit CardRows(QWidget* parent = nullptr);
+    void setItems(int itemCount, int columns, ItemBuilder builder, FooterBuilder footer = {});
+
+    static int rowCount(int itemCount, int columns);
+    int entryCount() const;
+    ui::LazyList* list() const { return m_list; }
+
+private:
+    ui::LazyList* m_list;
+};
+
+struct CardSection {
+    std::function<QWidget*()> header; // none: the section has no header
+    int count = 0;
+};
+
+class CardGrid final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 1320;
+    using ItemBuilder = std::function<QWidget*(int section, int index)>;
+
+    explicit CardGrid(QWidget* parent = nullptr);
+
+    void setSections(std::vector<CardSection> sections, ItemBuilder builder);
+    // Sections of records of one type: (header or none, records) pairs.
+    template <typename T>
+    void setRecords(std::vector<std::pair<std::function<QWidget*()>, std::vector<T>>> sections,
+                    std::function<QWidget*(const T&)> build)
+    {
+        auto data = std::make_shared<std::vector<std::vector<T>>>();
+        std::vector<CardSection> shape;
+        for (auto& [header, items] : sections) {
+            shape.push_back({header, int(items.size())});
+            data->push_back(std::move(items));
+        }
+        setSections(std::move(shape), [data, build = std::move(build)](int s, int i) { return build((*data)[s][i]); });
+    }
+
+    void setOnRefresh(ui::RefreshArea::Callback refresh) { m_area->setOnRefresh(std::move(refresh)); }
+    void setPadding(const QMargins& padding);
+
+    // 3 columns from 1180 px of the centred area, 2 from 720, else 1.
+    static int columnsFor(int width);
+    int columns() const { return m_columns; }
+
+    // What the list shows, in order (tests): a header of a section, or a
+    // chunk of items of a section starting at an index.
+    struct EntryRef {
+        int section;
+        bool header;
+        int first;
+        int size;
+    };
+    const std::vector<EntryRef>& entries() const { return m_refs; }
+    ui::LazyList* list() const { return m_list; }
+    ui::RefreshArea* refreshArea() const { return m_area; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+
+    ui::LazyList* m_list;
+    ui::RefreshArea* m_area;
+    std::vector<CardSection> m_sections;
+    ItemBuilder m_builder;
+    std::vector<EntryRef> m_refs;
+    int m_columns = 0;
+};
+
+// A row of equal cells stretched to the tallest, `columns` wide, cells past
+// the items left empty; what CardRows and CardGrid put in each entry.
+QWidget* makeCardRow(const QList<QWidget*>& cells, int columns, int spacing, int bottom);

@@ -1,0 +1,33 @@
+#pragma once
+// A glyph in a colour role of the theme, repainted in the new colour when
+// the brightness changes.
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class IconView final : public QWidget {
+    Q_OBJECT
+public:
+    IconView(QString icon, int size, QString role = QStringLiteral("textBody"), QWidget* parent = nullptr);
+
+    void setIcon(const QString& icon);
+    void setRole(const QString& role);
+    // A fixed colour instead of a role (a request type's accent).
+    void setColor(std::optional<QColor> color);
+    QString icon() const { return m_icon; }
+    QColor color() const;
+
+    QSize sizeHint() const override { return {m_size, m_size}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_icon;
+    int m_size;
+    QString m_role;
+    std::optional<QColor> m_color;
+};

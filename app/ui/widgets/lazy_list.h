@@ -1,0 +1,94 @@
+#pragma once
+// A vertical list that builds the widgets of its entries only when they come
+// into view and lets go of them when they leave it, so a list of ten thousand
+// records costs what a screenful does. Entries may differ in height: each is
+// measured at the list's width when built, the rest are estimated from the
+// ones measured, and the entry at the top of the view stays in place when
+// estimates turn into measures.
+#include <QAbstractScrollArea>
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace ui {
+
+class LazyList final : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget*(int index)>;
+
+    explicit LazyList(QWidget* parent = nullptr);
+
+    // Replaces every entry; the builder is called for entries coming into view.
+    void setEntries(int count, Builder builder);
+    // Rebuilds the entries on show (after the data behind them changed),
+    // keeping the scroll position.
+    void rebuildVisible();
+    int count() const { return int(m_entries.size()); }
+
+    void setMargins(const QMargins& margins);
+    // Entries are at most this wide, centred (0: the full width).
+    void setMaxContentWidth(int width);
+    int contentWidth() const;
+
+    // The widget of an entry while it is built, else nullptr.
+    QWidget* builtWidget(int index) const;
+    std::vector<int> builtIndexes() const;
+    int builtCount() const;
+    // Scrolls so that the entry sits at alignment (0 top, 1 bottom) of the view.
+    void scrollToEntry(int index, double alignment = 0.0);
+    // Offset of an entry's top from the top of the content (estimated when not built).
+    qint64 entryOffset(int index);
+    qint64 contentHeight();
+
+    // Keeps this many pixels built beyond the view at each end (default: half a view).
+    void setOverscan(int pixels) { m_overscan = pixels; }
+    // Lays out now what a scroll or resize would (tests, benchmarks).
+    void layoutNow() { layoutVisible(); }
+
+signals:
+    // The view reached the last screenful (to load the next page).
+    void nearEnd();
+    void laidOut();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Entry {
+        int height = -1; // measured at m_measuredWidth; -1 while unknown
+        QPointer<QWidget> widget;
+    };
+
+    void layoutVisible();
+    void scheduleLayout();
+    void ensureOffsets();
+    int heightOf(int i) const;
+    int entryAt(qint64 y);
+    int measure(QWidget* w) const;
+    void destroyEntry(int i);
+    void updateScrollBar();
+
+    std::vector<Entry> m_entries;
+    Builder m_builder;
+    QMargins m_margins;
+    int m_maxWidth = 0;
+    int m_measuredWidth = -1;
+    int m_overscan = -1;
+    std::vector<qint64> m_offsets; // m_offsets[i]: top of entry i; back(): end of the last
+    bool m_offsetsDirty = true;
+    qint64 m_measuredSum = 0;
+    int m_measuredCount = 0;
+    bool m_inLayout = false;
+    bool m_layoutQueued = false;
+    bool m_nearEndSent = false;
+};
+
+} // namespace ui

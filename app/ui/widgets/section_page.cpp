@@ -1,0 +1,317 @@
+#include "ui/widgets/section_page.h"
+
+#include "core/async.h"
+#include "l10n/l10n.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/common.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/spinner.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------------------
+
+AppBar::AppBar(QString title, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("appBar"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFixedHeight(57);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 10, 1);
+    row->setSpacing(6);
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setFixedSize(40, 40);
+    m_back->setIconSize(QSize(24, 24));
+    m_back->hide();
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        emit backRequested();
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* page = qobject_cast<ui::Page*>(w)) {
+                page->requestBack();
+                break;
+            }
+    });
+    row->addWidget(m_back);
+    m_title = new ElidedLabel(std::move(title), this);
+    m_title->setObjectName(QStringLiteral("appBarTitle"));
+    m_title->setFont(ThemeX::tt().titleLarge.withSize(20).font());
+    row->addSpacing(8);
+    row->addWidget(m_title, 1);
+    m_actions = new QHBoxLayout();
+    m_actions->setSpacing(4);
+    row->addLayout(m_actions);
+    updateBackIcon();
+}
+
+void AppBar::setTitle(const QString& title) { m_title->setText(title); }
+QString AppBar::title() const { return m_title->text(); }
+
+void AppBar::setActions(const QList<QWidget*>& actions)
+{
+    while (QLayoutItem* item = m_actions->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    for (QWidget* a : actions)
+        m_actions->addWidget(a);
+}
+
+void AppBar::setBackVisible(bool visible)
+{
+    m_back->setVisible(visible);
+    if (auto* row = qobject_cast<QHBoxLayout*>(layout()))
+        row->setContentsMargins(visible ? 8 : 8, 0, 10, 1);
+}
+
+bool AppBar::isBackVisible() const { return m_back->isVisibleTo(this); }
+
+void AppBar::updateBackIcon()
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_back->setIcon(icons::icon(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"),
+                                ThemeX::cc().textStrong, 24));
+    const QString back = L10n::of(this).t(QStringLiteral("back"));
+    m_back->setToolTip(back);
+    m_back->setAccessibleName(back);
+}
+
+void AppBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::ParentChange)
+        updateBackIcon();
+    QWidget::changeEvent(event);
+}
+
+void AppBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const ChatColors& cc = ThemeX::cc();
+    p.fillRect(rect(), cc.headerBg);
+    p.fillRect(QRect(0, height() - 1, width(), 1), cc.hairline);
+}
+
+// ---------------------------------------------------------------------------
+
+SectionPage::SectionPage(QString title, int contentWidth, QWidget* parent)
+    : QWidget(parent), m_contentWidth(contentWidth)
+{
+    setObjectName(QStringLiteral("sectionPage"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window); // the page background of the palette
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_appBar = new AppBar(std::move(title), this);
+    column->addWidget(m_appBar);
+
+    auto* bodyHost = new QWidget(this);
+    m_body = new QStackedLayout(bodyHost);
+    column->addWidget(bodyHost, 1);
+
+    m_loadingView = new QWidget();
+    auto* lv = new QVBoxLayout(m_loadingView);
+    m_spinner = new Spinner(32, 2.0, m_loadingView);
+    lv->addStretch(1);
+    lv->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    lv->addStretch(1);
+    m_body->addWidget(m_loadingView);
+
+    m_failureHost = new QWidget();
+    auto* fl = new QVBoxLayout(m_failureHost);
+    fl->setContentsMargins(0, 0, 0, 0);
+    m_body->addWidget(m_failureHost);
+
+    m_scroll = new QScrollArea();
+    m_scroll->setObjectName(QStringLiteral("sectionScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_content = new QWidget();
+    m_content->setObjectName(QStringLiteral("sectionContent"));
+    auto* outer = new QVBoxLayout(m_content);
+    outer->setContentsMargins(12, 12, 12, 32);
+    outer->setSpacing(0);
+    m_blocks = new QVBoxLayout();
+    m_blocks->setSpacing(0);
+    outer->addLayout(m_blocks);
+    outer->addStretch(1);
+    m_scroll->setWidget(m_content);
+    m_scroll->viewport()->installEventFilter(this);
+    m_refresh = new ui::RefreshArea(m_scroll);
+    m_body->addWidget(m_refresh);
+    updateState();
+}
+
+void SectionPage::setTitle(const QString& title) { m_appBar->setTitle(title); }
+
+void SectionPage::setLoading(bool loading)
+{
+    m_loading = loading;
+    updateState();
+}
+
+void SectionPage::setFailure(std::exception_ptr failure)
+{
+    m_failure = failure;
+    updateState();
+}
+
+void SectionPage::setOnRefresh(ui::RefreshArea::Callback refresh)
+{
+    m_onRefresh = refresh;
+    m_refresh->setOnRefresh(std::move(refresh));
+}
+
+SectionPage::State SectionPage::state() const
+{
+    if (m_loading)
+        return State::Loading;
+    if (m_failure)
+        return State::Failed;
+    return State::Content;
+}
+
+void SectionPage::updateState()
+{
+    switch (state()) {
+    case State::Loading:
+        m_body->setCurrentWidget(m_loadingView);
+        break;
+    case State::Failed: {
+        delete m_failureView;
+        QPointer<SectionPage> self(this);
+        QPushButton* retry = EmptyState::retryButton(this, [self] {
+            if (self && self->m_onRefresh)
+                async::spawn(self->m_onRefresh(), QStringLiteral("page reload"));
+        });
+        m_failureView = new EmptyState(loadFailedIcon(), L10n::of(this).t(QStringLiteral("load_failed")),
+                                       common::errorText(this, m_failure), retry, m_failureHost);
+        m_failureHost->layout()->addWidget(m_failureView);
+        m_body->setCurrentWidget(m_failureHost);
+        break;
+    }
+    case State::Content:
+        m_body->setCurrentWidget(m_refresh);
+        break;
+    }
+}
+
+void SectionPage::setChildren(const QList<QWidget*>& children)
+{
+    for (const auto& old : m_children)
+        if (old && !children.contains(old.data()))
+            old->deleteLater();
+    m_children.clear();
+    while (QLayoutItem* item = m_blocks->takeAt(0))
+        delete item;
+    for (QWidget* c : children)
+        addChild(c);
+}
+
+void SectionPage::addChild(QWidget* child)
+{
+    m_children.append(child);
+    child->setParent(m_content);
+    m_blocks->addWidget(child, 0, Qt::AlignHCenter);
+    child->show();
+    updateBlockWidth();
+}
+
+QList<QWidget*> SectionPage::children() const
+{
+    QList<QWidget*> out;
+    for (const auto& c : m_children)
+        if (c)
+            out.append(c);
+    return out;
+}
+
+void SectionPage::setActions(const QList<QWidget*>& actions) { m_appBar->setActions(actions); }
+
+void SectionPage::setFloatingButton(QWidget* button)
+{
+    if (m_fab)
+        m_fab->deleteLater();
+    m_fab = button;
+    if (button) {
+        button->setParent(this);
+        button->show();
+        button->raise();
+    }
+    // Room below the last block so it can be scrolled clear of the button.
+    m_content->layout()->setContentsMargins(12, 12, 12, button ? 96 : 32);
+    placeFab();
+}
+
+void SectionPage::setContentWidth(int width)
+{
+    m_contentWidth = width;
+    updateBlockWidth();
+}
+
+int SectionPage::blockWidth() const
+{
+    const int available = m_scroll->viewport()->width() - 24;
+    return std::max(0, std::min(m_contentWidth, available));
+}
+
+void SectionPage::updateBlockWidth()
+{
+    const int w = blockWidth();
+    for (const auto& c : m_children)
+        if (c)
+            c->setFixedWidth(w);
+}
+
+void SectionPage::placeFab()
+{
+    if (!m_fab)
+        return;
+    const QSize s = m_fab->sizeHint();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int x = rtl ? 16 : width() - 16 - s.width();
+    m_fab->setGeometry(x, height() - 16 - s.height(), s.width(), s.height());
+    m_fab->raise();
+}
+
+void SectionPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateBlockWidth();
+    placeFab();
+}
+
+bool SectionPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        updateBlockWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SectionPage::showEvent(QShowEvent* event)
+{
+    // A page pushed over another one can be left: it gets a back button.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* page = qobject_cast<ui::Page*>(w)) {
+            if (page->navigator())
+                m_appBar->setBackVisible(true);
+            break;
+        }
+    updateBlockWidth();
+    QWidget::showEvent(event);
+}

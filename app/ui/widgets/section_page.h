@@ -1,0 +1,108 @@
+#pragma once
+// The frame of the pages opened from the settings and from rooms: an app
+// bar with the title and actions, and a body that shows loading, a failure
+// with a retry, or a centred, width-limited list of content blocks that can
+// be pulled to refresh. The blocks are real widgets that live as long as the
+// page, so text being edited survives scrolling and refreshes.
+#include "ui/widgets/refresh_area.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+class ElidedLabel;
+class EmptyState;
+class Spinner;
+
+// The app bar of a page: back button, title, actions; a hairline below.
+class AppBar final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppBar(QString title, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    QString title() const;
+    void setActions(const QList<QWidget*>& actions);
+    // Shown when the page can be left; it asks the page to close.
+    void setBackVisible(bool visible);
+    bool isBackVisible() const;
+    QToolButton* backButton() const { return m_back; }
+
+signals:
+    void backRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateBackIcon();
+    QToolButton* m_back;
+    ElidedLabel* m_title;
+    class QHBoxLayout* m_actions;
+};
+
+class SectionPage final : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { Loading, Failed, Content };
+
+    // Content widths: 760 on the pages of hotel setup, administration and
+    // support; 1180 on the room page.
+    explicit SectionPage(QString title, int contentWidth = 760, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setLoading(bool loading);
+    // A failure from the last load (nullptr: none). Loading wins over it.
+    void setFailure(std::exception_ptr failure);
+    void setOnRefresh(ui::RefreshArea::Callback refresh);
+    // Replaces the blocks; a block that was there before keeps its widget.
+    void setChildren(const QList<QWidget*>& children);
+    void addChild(QWidget* child);
+    void setActions(const QList<QWidget*>& actions);
+    void setFloatingButton(QWidget* button);
+    void setContentWidth(int width);
+
+    State state() const;
+    AppBar* appBar() const { return m_appBar; }
+    EmptyState* failureView() const { return m_failureView; }
+    QList<QWidget*> children() const;
+    // The width each block gets at the current size.
+    int blockWidth() const;
+    ui::RefreshArea* refreshArea() const { return m_refresh; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateState();
+    void placeFab();
+    void updateBlockWidth();
+
+    AppBar* m_appBar;
+    QStackedLayout* m_body;
+    QWidget* m_loadingView;
+    Spinner* m_spinner;
+    QWidget* m_failureHost;
+    EmptyState* m_failureView = nullptr;
+    QScrollArea* m_scroll;
+    ui::RefreshArea* m_refresh;
+    QWidget* m_content;
+    QVBoxLayout* m_blocks;
+    QList<QPointer<QWidget>> m_children;
+    QPointer<QWidget> m_fab;
+    ui::RefreshArea::Callback m_onRefresh;
+    bool m_loading = false;
+    std::exception_ptr m_failure;
+    int m_contentWidth;
+};
