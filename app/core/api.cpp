@@ -240,6 +240,8 @@ private:
 
     void sendHop(const QUrl& url)
     {
+        if (!m_api)
+            return fail(Kind::Cancelled, QStringLiteral("closed"));
         m_url = url;
         m_headSeen = false;
         m_redirecting = false;
@@ -482,6 +484,8 @@ Api::Headers Api::headers() const
         h.append({"Authorization", "Bearer " + m_token->toUtf8()});
     return h;
 }
+
+Api::Headers Api::headersFor(const QString& address) const { return headersFor(QUrl(address)); }
 
 Api::Headers Api::headersFor(const QUrl& address) const
 {

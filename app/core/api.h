@@ -99,6 +99,7 @@ public:
     // Headers for fetching an address: with the token on the service origin,
     // only "Accept: */*" anywhere else.
     Headers headersFor(const QUrl& address) const;
+    Headers headersFor(const QString& address) const;
     bool isServiceOrigin(const QUrl& address) const;
     // "<origin>/app-api" with the entries of params (an object) in order; null
     // entries and those whose text form is empty are left out.
