@@ -96,17 +96,20 @@ QString styleSheetFor(const ChatColors& cc, const ColorScheme& cs)
             {tooltipBg, pt(12)}));
 
     // Filled button (the default), and its variants.
-    add(arg(QStringLiteral("QPushButton { min-height: 42px; padding: 0px 16px; border: none; border-radius: 8px;"
+    // A transparent 2 px border that only changes colour with the focus, so
+    // a focused button keeps its size.
+    add(arg(QStringLiteral("QPushButton { min-height: 38px; padding: 0px 14px; border: 2px solid transparent;"
+                           " border-radius: 8px;"
                            " background: %1; color: %2; font-size: %3; font-weight: 600; outline: none; }"),
             {primary, css(cs.onPrimary), pt(14.5)}));
     add(arg(QStringLiteral("QPushButton:hover { background: %1; }"), {primaryHover}));
     add(arg(QStringLiteral("QPushButton:pressed { background: %1; }"), {primaryPressed}));
-    add(arg(QStringLiteral("QPushButton:focus { border: 2px solid %1; }"), {alpha(cs.primary, 0.45)}));
+    add(QStringLiteral("QPushButton:focus { border: 2px solid rgba(255,255,255,150); }"));
     add(arg(QStringLiteral("QPushButton:disabled { background: %1; color: %2; }"),
             {alpha(cc.textStrong, 0.10), alpha(cc.textStrong, 0.38)}));
 
-    add(arg(QStringLiteral("QPushButton[tvKind=\"outlined\"] { min-height: 40px; background: transparent;"
-                           " border: 1px solid %1; color: %2; }"),
+    add(arg(QStringLiteral("QPushButton[tvKind=\"outlined\"] { min-height: 38px; padding: 0px 15px;"
+                           " background: transparent; border: 1px solid %1; color: %2; }"),
             {css(cc.fieldStroke), css(cc.textStrong)}));
     add(arg(QStringLiteral("QPushButton[tvKind=\"outlined\"]:hover { background: %1; }"), {css(cc.subtleFill)}));
     add(arg(QStringLiteral("QPushButton[tvKind=\"outlined\"]:pressed { background: %1; }"), {css(cc.hairline)}));
@@ -114,16 +117,16 @@ QString styleSheetFor(const ChatColors& cc, const ColorScheme& cs)
     add(arg(QStringLiteral("QPushButton[tvKind=\"outlined\"]:disabled { background: transparent; color: %1; }"),
             {alpha(cc.textStrong, 0.38)}));
 
-    add(arg(QStringLiteral("QPushButton[tvKind=\"text\"] { min-height: 36px; padding: 0px 12px; background: transparent;"
+    add(arg(QStringLiteral("QPushButton[tvKind=\"text\"] { min-height: 32px; padding: 0px 10px; background: transparent;"
                            " color: %1; }"),
             {primary}));
     add(arg(QStringLiteral("QPushButton[tvKind=\"text\"]:hover { background: %1; }"), {alpha(cs.primary, 0.08)}));
     add(arg(QStringLiteral("QPushButton[tvKind=\"text\"]:pressed { background: %1; }"), {alpha(cs.primary, 0.14)}));
-    add(arg(QStringLiteral("QPushButton[tvKind=\"text\"]:focus { border: none; background: %1; }"),
+    add(arg(QStringLiteral("QPushButton[tvKind=\"text\"]:focus { border: 2px solid transparent; background: %1; }"),
             {alpha(cs.primary, 0.08)}));
     add(arg(QStringLiteral("QPushButton[tvKind=\"text\"]:disabled { background: transparent; color: %1; }"),
             {alpha(cc.textStrong, 0.38)}));
-    add(arg(QStringLiteral("QPushButton[tvKind=\"textMuted\"] { min-height: 36px; padding: 0px 12px; background: transparent;"
+    add(arg(QStringLiteral("QPushButton[tvKind=\"textMuted\"] { min-height: 32px; padding: 0px 10px; background: transparent;"
                            " color: %1; }"),
             {css(cc.textBody)}));
     add(arg(QStringLiteral("QPushButton[tvKind=\"textMuted\"]:hover { background: %1; }"), {css(cc.subtleFill)}));
@@ -190,15 +193,17 @@ QString styleSheetFor(const ChatColors& cc, const ColorScheme& cs)
     // Check boxes and radio buttons.
     add(arg(QStringLiteral("QCheckBox, QRadioButton { spacing: 10px; color: %1; font-size: %2; }"),
             {css(cc.textStrong), pt(14)}));
-    add(arg(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px;"
-                           " border: 1.5px solid %1; background: %2; }"),
-            {css(cc.textMuted), css(cc.cardBg)}));
-    add(arg(QStringLiteral("QCheckBox::indicator:checked { background: %1; border: 1px solid %1;%2 }"),
-            {primary, check.isEmpty() ? QString() : QStringLiteral(" image: url(%1);").arg(check)}));
-    add(arg(QStringLiteral("QRadioButton::indicator { width: 18px; height: 18px; border-radius: 9px;"
+    add(arg(QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px;"
                            " border: 2px solid %1; background: %2; }"),
             {css(cc.textMuted), css(cc.cardBg)}));
-    add(arg(QStringLiteral("QRadioButton::indicator:checked { border: 5px solid %1; background: %2; }"),
+    add(arg(QStringLiteral("QCheckBox::indicator:checked { background: %1; border: 2px solid %1;%2 }"),
+            {primary, check.isEmpty() ? QString() : QStringLiteral(" image: url(%1);").arg(check)}));
+    // Indicator sizes exclude the border: 14 + 2 * 2 and 8 + 2 * 5 are both 18.
+    add(arg(QStringLiteral("QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px;"
+                           " border: 2px solid %1; background: %2; }"),
+            {css(cc.textMuted), css(cc.cardBg)}));
+    add(arg(QStringLiteral("QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid %1;"
+                           " background: %2; }"),
             {primary, css(cc.cardBg)}));
 
     // Menus: card surface, 12 px corners with a hairline side.

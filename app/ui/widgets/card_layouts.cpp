@@ -225,6 +225,7 @@ CardGrid::CardGrid(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_list = new ui::LazyList();
     m_list->setMaxContentWidth(kMaxWidth);
+    m_list->viewport()->installEventFilter(this);
     m_area = new ui::RefreshArea(m_list, this);
     layout->addWidget(m_area);
 }
@@ -248,11 +249,13 @@ void CardGrid::setSections(std::vector<CardSection> sections, ItemBuilder builde
     rebuild();
 }
 
-void CardGrid::resizeEvent(QResizeEvent* event)
+bool CardGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    if (columnsFor(std::min(m_list->viewport()->width(), kMaxWidth)) != m_columns)
+    // The columns follow the list's own width, known once it is laid out.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize
+        && columnsFor(std::min(m_list->viewport()->width(), kMaxWidth)) != m_columns)
         rebuild();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CardGrid::rebuild()

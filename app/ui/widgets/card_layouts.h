@@ -129,7 +129,7 @@ public:
     ui::RefreshArea* refreshArea() const { return m_area; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();

@@ -255,7 +255,8 @@ void LazyList::updateScrollBar()
     const int vh = viewport()->height();
     const qint64 total = contentHeight();
     QScrollBar* bar = verticalScrollBar();
-    const QSignalBlocker block(bar);
+    // Not blocked: the scroll area hides an unneeded bar on rangeChanged. A
+    // value change it causes comes back here while m_inLayout holds.
     bar->setRange(0, int(std::max<qint64>(0, total - vh)));
     bar->setPageStep(vh);
 }

@@ -128,5 +128,6 @@ void CountBadge::paintEvent(QPaintEvent*)
     p.drawRoundedRect(r, 10, 10);
     p.setFont(badgeFont());
     p.setPen(ThemeX::cs().onPrimary);
+    p.setLayoutDirection(Qt::LeftToRight); // "99+" reads the same in every language
     p.drawText(r, Qt::AlignCenter, label(m_count));
 }
