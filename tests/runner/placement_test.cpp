@@ -17,6 +17,12 @@ struct PlacementCase {
     Placement expected;
 };
 
+// The placement is computed from the work area in device pixels, as the
+// table gives it. In the program the work area comes from Qt in logical
+// pixels and is turned back into device pixels; at fractional scales Qt has
+// already rounded that logical geometry (2560 at 1.5 reads as 1707, where
+// truncation gives 1706), so the window there may sit or measure one pixel
+// off the table's figures.
 TEST(Placement, FollowsTheWorkAreaTable)
 {
     const std::vector<PlacementCase> cases = {
