@@ -58,6 +58,8 @@ SYMBOLS=(
   open_in_new content_copy error error-fill info info-fill warning warning-fill done_all schedule
   help support_agent forum mood filter_list sort tune home meeting_room payments calendar_month
   cancel volume_up print call_end public badge qr_code_2 key devices
+  bar_chart-fill forum-fill room_service-fill receipt_long-fill restaurant_menu-fill:menu_book-fill
+  meeting_room-fill settings-fill alternate_email
 )
 rm -f "$ASSETS/icon/symbols/"*.svg
 for entry in "${SYMBOLS[@]}"; do
