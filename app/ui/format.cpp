@@ -1,5 +1,7 @@
 #include "ui/format.h"
 
+#include "core/hotel_time.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -128,7 +130,10 @@ void setHotelZoneSource(std::function<QTimeZone()> source) { zoneSource() = std:
 QTimeZone hotelZone()
 {
     const auto& source = zoneSource();
-    return source ? source() : QTimeZone();
+    if (source)
+        return source();
+    // The session's hotel clock: its zone while it has one, else local time.
+    return HotelTime::hasZone() ? QTimeZone(HotelTime::zoneName().toUtf8()) : QTimeZone();
 }
 
 QDateTime wall(Time t, const QTimeZone& zone)

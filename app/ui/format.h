@@ -35,9 +35,8 @@ struct Context {
 // The context of a view: its language scope and the hotel's zone in force.
 Context contextOf(const QObject* view);
 
-// The hotel's time zone comes from the session's hotel clock, which installs
-// itself here as the source; until one is installed, the device's local
-// time is used.
+// The hotel's time zone: the session's hotel clock (HotelTime) unless a
+// source is installed here (tests); invalid means the device's local time.
 void setHotelZoneSource(std::function<QTimeZone()> source);
 QTimeZone hotelZone();
 

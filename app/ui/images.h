@@ -124,8 +124,17 @@ public:
 
     QString folder() const { return m_folder; }
     QString indexPath() const;
-    int entryCount() const { return int(m_entries.size()); }
-    bool isCached(const QString& address) const { return m_entries.count(address) > 0; }
+    // Both read the index from disk first when it has not been read yet.
+    int entryCount()
+    {
+        ensureLoaded();
+        return int(m_entries.size());
+    }
+    bool isCached(const QString& address)
+    {
+        ensureLoaded();
+        return m_entries.count(address) > 0;
+    }
     // Drops every cached file and the index.
     void clear();
     ImageFileService& fileService() { return *m_service; }

@@ -9,6 +9,9 @@ list(APPEND LAYER_SOURCES
   theme.h
   theme_style.cpp
   theme_style.h
+  web/embedded_browser.h
+  web/embedded_web.cpp
+  web/embedded_web.h
   widgets/avatar.cpp
   widgets/avatar.h
   widgets/bottom_sheet.cpp
@@ -22,12 +25,16 @@ list(APPEND LAYER_SOURCES
   widgets/copy_button.h
   widgets/country_flag.cpp
   widgets/country_flag.h
+  widgets/discard_guard.cpp
+  widgets/discard_guard.h
   widgets/elided_label.cpp
   widgets/elided_label.h
   widgets/empty_state.cpp
   widgets/empty_state.h
   widgets/flow_layout.cpp
   widgets/flow_layout.h
+  widgets/forms.cpp
+  widgets/forms.h
   widgets/icon_view.cpp
   widgets/icon_view.h
   widgets/lazy_list.cpp
@@ -36,6 +43,8 @@ list(APPEND LAYER_SOURCES
   widgets/modal.h
   widgets/navigator.cpp
   widgets/navigator.h
+  widgets/owned_controllers.cpp
+  widgets/owned_controllers.h
   widgets/pill.cpp
   widgets/pill.h
   widgets/refresh_area.cpp
@@ -50,4 +59,6 @@ list(APPEND LAYER_SOURCES
   widgets/snack_host.h
   widgets/spinner.cpp
   widgets/spinner.h
+  widgets/text_setting.cpp
+  widgets/text_setting.h
 )

@@ -1,6 +1,7 @@
 #include "ui/widgets/common.h"
 
 #include "core/api_exception.h"
+#include "core/links.h"
 #include "l10n/l10n.h"
 #include "ui/theme.h"
 #include "ui/widgets/modal.h"
@@ -180,15 +181,18 @@ QCoro::Task<void> safeLaunch(QWidget* context, QString address)
 {
     QPointer<QWidget> view(context);
     bool opened = false;
-    if (const LinkOpener& open = opener()) {
-        try {
+    try {
+        // The link service refuses unsafe addresses and never raises; a test
+        // may stand in for it.
+        if (opener()) {
+            LinkOpener open = opener();
             opened = co_await open(address);
-        } catch (const std::exception& e) {
-            qWarning().noquote() << "open link failed:" << e.what();
-            opened = false;
+        } else {
+            opened = co_await links::openExternal(address);
         }
-    } else {
-        qWarning() << "open link failed: no link service";
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "open link failed:" << e.what();
+        opened = false;
     }
     if (!opened && view)
         showSnack(view, L10n::of(view).t(QStringLiteral("err_link_open")), true);

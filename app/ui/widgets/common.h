@@ -34,13 +34,12 @@ QString errorText(const QObject* context, std::exception_ptr failure);
 QCoro::Task<bool> confirm(QWidget* context, QString label, QString title, std::optional<QString> body = {},
                           bool danger = false);
 
-// Opens an address outside the program through the link opener; when that
-// refuses or fails and context is still there, an error snack "err_link_open".
+// Opens an address outside the program through links::openExternal (which
+// refuses unsafe addresses); when that refuses or fails and context is still
+// there, an error snack "err_link_open".
 QCoro::Task<void> safeLaunch(QWidget* context, QString address);
 
-// The opener of external links. The session's link service (which refuses
-// unsafe addresses) installs itself here at start; until then no link is
-// opened and safeLaunch reports the failure.
+// Stands in for links::openExternal (tests); an empty function restores it.
 using LinkOpener = std::function<QCoro::Task<bool>(QString address)>;
 void setLinkOpener(LinkOpener opener);
 

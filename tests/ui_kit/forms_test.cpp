@@ -1,0 +1,449 @@
+#include "kit_test_util.h"
+
+#include "test_support.h"
+#include "ui/widgets/discard_guard.h"
+#include "ui/widgets/forms.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/owned_controllers.h"
+#include "ui/widgets/snack_host.h"
+#include "ui/widgets/text_setting.h"
+
+#include "platform/fake_clock.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kittest::loadTestCatalog();
+        window.resize(900, 700);
+        window.show();
+        host = ui::SnackHost::install(&window);
+    }
+    void TearDown() override { forms::setFilePicker({}); }
+
+    QWidget window;
+    ui::SnackHost* host = nullptr;
+};
+
+// --- prices ---------------------------------------------------------------------
+
+TEST_F(FormsTest, ParsePriceTable)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> expected;
+    } cases[] = {
+        {"", 0.0},          {"   ", 0.0},       {"12,5", 12.5},        {" 12.5 ", 12.5},  {"1,000.50", std::nullopt},
+        {"-3", std::nullopt}, {"abc", std::nullopt}, {"0", 0.0},      {"-0", 0.0},       {"1e999", std::nullopt},
+        {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e2", 100.0}, {".5", 0.5},       {"5.", 5.0},
+        {"+3", 3.0},        {"12.5.1", std::nullopt}, {"0x10", std::nullopt}, {"1 000", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(forms::parsePrice(QString::fromLatin1(c.text)), c.expected);
+    }
+}
+
+TEST_F(FormsTest, PriceTextIsShortAndReadsBack)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{12.0, "12"}, {12.5, "12.5"}, {0.1, "0.1"}, {0.75, "0.75"}, {0, "0"}, {-0.0, "0"},
+                 {1234567.891, "1234567.891"}, {1e21, "1000000000000000000000"}, {0.0001, "0.0001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(forms::priceText(c.value), QString::fromLatin1(c.text));
+    }
+    for (double v : {12.0, 12.5, 0.1, 0.3, 99.99, 1e-7, 123456.789012, 0.1 + 0.2}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(forms::parsePrice(forms::priceText(v)), v);
+    }
+    EXPECT_EQ(forms::priceText(std::numeric_limits<double>::quiet_NaN()), QString());
+    EXPECT_EQ(forms::priceText(std::numeric_limits<double>::infinity()), QString());
+}
+
+// --- choice and time --------------------------------------------------------------
+
+TEST_F(FormsTest, ChoiceFieldShowsOnlyKnownValuesAndReportsOnlyChoices)
+{
+    QList<QString> reported;
+    ChoiceField field("Role", QStringLiteral("Who may do what"), QStringLiteral("9"),
+                      {{"1", "Owner"}, {"2", "Reception"}, {"5", "Housemaid"}},
+                      [&](QString v) { reported << v; }, &window);
+    field.show();
+    EXPECT_EQ(field.shownValue(), std::nullopt);
+    EXPECT_EQ(field.combo()->currentIndex(), -1);
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(field.combo()->accessibleName(), QStringLiteral("Role"));
+    field.setValue(QStringLiteral("2"));
+    EXPECT_EQ(field.shownValue(), QStringLiteral("2"));
+    EXPECT_TRUE(reported.isEmpty()); // a value set from outside is not a choice
+    emit field.combo()->activated(2);
+    EXPECT_EQ(reported, QList<QString>{QStringLiteral("5")});
+}
+
+TEST_F(FormsTest, TimePickerStart)
+{
+    struct Case {
+        const char* value;
+        QTime start;
+    } cases[] = {{"7:5", QTime(7, 5)}, {"07:05", QTime(7, 5)}, {"abc", QTime(12, 0)}, {"x:30", QTime(12, 30)},
+                 {"10:y", QTime(10, 0)}, {"", QTime(12, 0)}, {"99:99", QTime(12, 0)}, {"10:61", QTime(10, 0)},
+                 {"1:2:3", QTime(12, 0)}, {"-1:30", QTime(12, 30)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(TimeField::pickerStart(QString::fromLatin1(c.value)), c.start);
+    }
+    EXPECT_EQ(TimeField::format(QTime(7, 5)), QStringLiteral("07:05"));
+}
+
+TEST_F(FormsTest, TimeFieldPicksClearsAndCancels)
+{
+    QStringList reported;
+    TimeField field("Breakfast from", "7:5", [&](QString v) { reported << v; }, &window);
+    field.show();
+    EXPECT_EQ(field.display()->text(), QStringLiteral("7:5"));
+    field.openPicker();
+    auto* edit = window.findChild<QTimeEdit*>("timeEdit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->time(), QTime(7, 5));
+    window.findChild<QPushButton*>("timeOk")->click();
+    EXPECT_TRUE(test::waitUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("07:05")});
+
+    field.openPicker();
+    window.findChild<QPushButton*>("timeCancel")->click();
+    test::spin(20);
+    EXPECT_EQ(reported.size(), 1); // cancelling reports nothing
+
+    field.endButton()->click(); // a value is set: the end button clears
+    EXPECT_EQ(reported.last(), QString());
+    field.setValue(QString());
+    EXPECT_EQ(field.display()->text(), QStringLiteral("\u2014"));
+}
+
+// --- rooms ---------------------------------------------------------------------------
+
+TEST_F(FormsTest, RoomChipsResultKeepsTheOrderOfAllThenUnknownChoices)
+{
+    const QStringList all = {"101", "102", "103"};
+    EXPECT_EQ(RoomChipsField::result(all, {"103", "999"}, {"103", "999"}), (QStringList{"103", "999"}));
+    EXPECT_EQ(RoomChipsField::result(all, {"103", "101"}, {}), (QStringList{"101", "103"}));
+    EXPECT_EQ(RoomChipsField::toggleAll(all, {"101", "102", "103"}), QStringList{});
+    const QStringList some = RoomChipsField::toggleAll(all, {"103", "101"});
+    EXPECT_EQ(RoomChipsField::result(all, some, {}), all);
+}
+
+TEST_F(FormsTest, RoomChipsDialog)
+{
+    QList<QStringList> reported;
+    RoomChipsField field("Rooms", "Where the button shows", {"101", "102", "103"}, {"103", "999"},
+                         [&](QStringList v) { reported << v; }, &window);
+    field.show();
+    field.openDialog();
+    window.findChild<QPushButton*>("roomsDone")->click();
+    EXPECT_TRUE(test::waitUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_EQ(reported.last(), (QStringList{"103", "999"}));
+
+    field.openDialog();
+    window.findChild<QAbstractButton*>("roomChip_101")->click();
+    window.findChild<QPushButton*>("roomsCancel")->click();
+    test::spin(20);
+    EXPECT_EQ(reported.size(), 1); // cancel changes nothing
+
+    field.setSelected({"101", "102"});
+    field.openDialog();
+    window.findChild<QPushButton*>("roomsSelectAll")->click(); // two of three chosen: all
+    window.findChild<QPushButton*>("roomsDone")->click();
+    EXPECT_TRUE(test::waitUntil([&] { return reported.size() == 2; }));
+    EXPECT_EQ(reported.last(), (QStringList{"101", "102", "103"}));
+
+    field.setSelected({});
+    EXPECT_NE(field.findChild<QLabel*>("roomsNone"), nullptr);
+}
+
+// --- photos ------------------------------------------------------------------------------
+
+QByteArray pngBytes(int w = 30, int h = 20)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+TEST_F(FormsTest, ImagesFieldShowsNewFilesOverExistingOnes)
+{
+    ImagesField field({"/storage/a.jpg", "/storage/b.jpg"}, {}, {}, std::nullopt, &window);
+    EXPECT_EQ(field.thumbnailCount(), 2);
+    EXPECT_FALSE(field.showsReplaceNote());
+    field.setImages({"/storage/a.jpg", "/storage/b.jpg"}, {UploadFile{"new.png", pngBytes()}});
+    EXPECT_EQ(field.thumbnailCount(), 1);
+    EXPECT_TRUE(field.showsReplaceNote());
+    field.setImages({}, {UploadFile{"new.png", pngBytes()}});
+    EXPECT_FALSE(field.showsReplaceNote());
+}
+
+TEST_F(FormsTest, PickingSkipsFilesThatAreTooLarge)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small.png");
+    const QString large = dir.filePath("large.png");
+    {
+        QFile f(small);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pngBytes());
+        QFile g(large);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(QByteArray(files::kMaxImageBytes + 1, 'x'));
+    }
+    forms::setFilePicker([&](QWidget*, QStringList ext, bool multiple) -> QCoro::Task<std::optional<QList<files::PickedFile>>> {
+        EXPECT_EQ(ext, (QStringList{"jpg", "jpeg", "png", "gif"}));
+        EXPECT_TRUE(multiple);
+        co_return QList<files::PickedFile>{{small, "small.png", std::nullopt}, {large, "large.png", std::nullopt}};
+    });
+    QList<UploadFile> got;
+    ImagesField field({}, {}, [&](QList<UploadFile> f) { got = f; }, std::nullopt, &window);
+    field.show();
+    field.pick();
+    EXPECT_TRUE(test::waitUntil([&] { return !got.isEmpty(); }));
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].name, QStringLiteral("small.png"));
+    EXPECT_EQ(host->currentText(), QStringLiteral("Text of err_file_too_large"));
+    EXPECT_TRUE(host->currentIsError());
+}
+
+TEST_F(FormsTest, APickThatCannotBeReadChangesNothingAndSaysSo)
+{
+    forms::setFilePicker([](QWidget*, QStringList, bool) -> QCoro::Task<std::optional<QList<files::PickedFile>>> {
+        co_return QList<files::PickedFile>{{"/nonexistent/dir/photo.png", "photo.png", 10}};
+    });
+    bool called = false;
+    ImagesField field({}, {}, [&](QList<UploadFile>) { called = true; }, std::nullopt, &window);
+    field.pick();
+    EXPECT_TRUE(test::waitUntil([&] { return host->isShowing(); }));
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(host->currentIsError());
+}
+
+TEST_F(FormsTest, PickingNothingGivesNone)
+{
+    forms::setFilePicker([](QWidget*, QStringList, bool) -> QCoro::Task<std::optional<QList<files::PickedFile>>> {
+        co_return std::nullopt;
+    });
+    EXPECT_EQ(test::await(forms::pickImages(&window, false)), std::nullopt);
+}
+
+// --- text setting ------------------------------------------------------------------------
+
+struct SaveLog {
+    QStringList texts;
+    std::vector<ui::Completion<bool>> answers;
+    bool autoAnswer = true;
+    bool result = true;
+
+    TextSetting::SaveFn fn()
+    {
+        return [this](QString text) -> QCoro::Task<bool> {
+            texts << text;
+            if (autoAnswer)
+                co_return result;
+            ui::Completion<bool> answer;
+            answers.push_back(answer);
+            co_return co_await answer;
+        };
+    }
+};
+
+TEST_F(FormsTest, TextSettingSavesOnce900MsAfterTheLastKey)
+{
+    platform::ScopedFakeClock clock;
+    SaveLog log;
+    TextSetting field("Hotel name", "Grand", log.fn(), {}, &window);
+    field.show();
+    for (const char* t : {"Grand ", "Grand P", "Grand Pa", "Grand Pal"}) {
+        field.setText(QString::fromLatin1(t));
+        clock.clock.advance(500);
+    }
+    EXPECT_TRUE(log.texts.isEmpty());
+    clock.clock.advance(400);
+    EXPECT_TRUE(test::waitUntil([&] { return log.texts.size() == 1; }));
+    EXPECT_EQ(log.texts, QStringList{"Grand Pal"});
+    EXPECT_TRUE(test::waitUntil([&] { return field.isSaved(); }));
+    clock.clock.advance(TextSetting::kTickMs);
+    EXPECT_FALSE(field.isSaved());
+    // The same text again is not saved again.
+    field.saveNow();
+    test::spin(10);
+    EXPECT_EQ(log.texts.size(), 1);
+}
+
+TEST_F(FormsTest, TextSettingSavesWhenLeftAndWhenItGoesAway)
+{
+    platform::ScopedFakeClock clock;
+    SaveLog log;
+    auto* field = new TextSetting("Wi-Fi", "guest", log.fn(), {}, &window);
+    auto* other = new QLineEdit(&window);
+    field->show();
+    other->show();
+    field->editor()->setFocus();
+    field->setText("guest5");
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(field->editor(), &out);
+    EXPECT_TRUE(test::waitUntil([&] { return log.texts.size() == 1; }));
+    field->setText("guest55");
+    delete field; // leaving the page with unsaved text saves it
+    EXPECT_TRUE(test::waitUntil([&] { return log.texts.size() == 2; }));
+    EXPECT_EQ(log.texts.last(), QStringLiteral("guest55"));
+}
+
+TEST_F(FormsTest, TextSettingRunsOneSaveAtATimeAndEndsWithTheTextOnScreen)
+{
+    platform::ScopedFakeClock clock;
+    SaveLog log;
+    log.autoAnswer = false;
+    TextSetting field("Greeting", "", log.fn(), {}, &window);
+    field.setText("Hello");
+    field.saveNow();
+    ASSERT_EQ(log.texts.size(), 1);
+    field.setText("Hello there");
+    field.saveNow();
+    field.setText("Hello there!");
+    field.saveNow();
+    EXPECT_EQ(log.texts.size(), 1); // the second waits for the first
+    log.answers[0].complete(true);
+    EXPECT_TRUE(test::waitUntil([&] { return log.texts.size() == 2; }));
+    EXPECT_EQ(log.texts.last(), QStringLiteral("Hello there!")); // only the newest
+    log.answers[1].complete(true);
+    EXPECT_TRUE(test::waitUntil([&] { return field.isSaved(); }));
+}
+
+TEST_F(FormsTest, TextSettingTriesAgainAfterAFailedSaveEvenOfAnEmptyText)
+{
+    SaveLog log;
+    log.result = false;
+    TextSetting field("Note", "old", log.fn(), {}, &window);
+    field.setText("");
+    field.saveNow();
+    EXPECT_TRUE(test::waitUntil([&] { return log.texts.size() == 1 && !field.isSaving(); }));
+    EXPECT_FALSE(field.isSaved());
+    field.saveNow(); // the same (empty) text: tried again because it failed
+    EXPECT_TRUE(test::waitUntil([&] { return log.texts.size() == 2; }));
+    EXPECT_EQ(log.texts, (QStringList{"", ""}));
+}
+
+TEST_F(FormsTest, TextSettingReportsAFailedSaveOnLeaving)
+{
+    SaveLog log;
+    log.result = false;
+    auto* field = new TextSetting("Note", "old", log.fn(), {}, &window);
+    field->setText("new");
+    delete field;
+    EXPECT_TRUE(test::waitUntil([&] { return host->isShowing(); }));
+    EXPECT_TRUE(host->currentIsError());
+}
+
+TEST_F(FormsTest, TextSettingNumberKeyboardTakesDigitsOnlyAndStopsAtTheLimit)
+{
+    SaveLog log;
+    TextSetting field("Floor", "", log.fn(), {std::nullopt, {}, 1, 3, TextSetting::Keyboard::Number}, &window);
+    field.show();
+    field.editor()->setFocus();
+    QTest::keyClicks(field.editor(), "1a2b34");
+    EXPECT_EQ(field.text(), QStringLiteral("123"));
+}
+
+// --- discard guard -------------------------------------------------------------------------
+
+TEST_F(FormsTest, DiscardGuardLetsACleanPageGoAndAsksForADirtyOne)
+{
+    ui::Navigator nav(new QLabel("list"), &window);
+    nav.resize(window.size());
+    nav.show();
+    auto* page = new ui::Page();
+    auto* name = new QLineEdit("Room 101", page);
+    auto* guard = new DiscardGuard(page, [name] { return models::Json{{"name", name->text().toStdString()}}; });
+    QCoro::Task<QVariant> result = nav.push(page);
+
+    name->setText("Room 1012");
+    name->setText("Room 101"); // typed and deleted again
+    EXPECT_TRUE(guard->isClean());
+    name->setText("Room 102");
+    EXPECT_FALSE(nav.back());
+    ASSERT_EQ(ui::ModalFrame::openOn(&window).size(), 1u);
+    EXPECT_FALSE(nav.back()); // one question at a time
+    EXPECT_EQ(ui::ModalFrame::openOn(&window).size(), 1u);
+    window.findChild<QPushButton*>("confirmCancel")->click();
+    EXPECT_TRUE(test::waitUntil([&] { return !guard->isAsking(); }));
+    EXPECT_EQ(nav.top(), page);
+
+    EXPECT_FALSE(nav.back());
+    window.findChild<QPushButton*>("confirmOk")->click();
+    EXPECT_FALSE(test::await(std::move(result)).isValid()); // closed without a result
+    EXPECT_EQ(nav.top(), nullptr);
+}
+
+TEST_F(FormsTest, DiscardGuardNeverHoldsASave)
+{
+    ui::Navigator nav(new QLabel("list"), &window);
+    auto* page = new ui::Page();
+    auto* name = new QLineEdit("a", page);
+    auto* guard = new DiscardGuard(page, [name] { return models::Json(name->text().toStdString()); });
+    QCoro::Task<QVariant> result = nav.push(page);
+    name->setText("b");
+    EXPECT_FALSE(guard->isClean());
+    page->finish(true);
+    EXPECT_EQ(test::await(std::move(result)), QVariant(true));
+    EXPECT_TRUE(ui::ModalFrame::openOn(&window).empty());
+}
+
+TEST_F(FormsTest, OwnedControllersHoldTheDialogsTexts)
+{
+    QPointer<TextController> kept;
+    auto* owner = new OwnedControllers({"Deluxe", "120"}, [&](QWidget* context, const QList<TextController*>& cs) {
+        auto* box = new QWidget(context);
+        auto* col = new QVBoxLayout(box);
+        auto* name = new QLineEdit(box);
+        name->setObjectName("name");
+        cs[0]->bind(name);
+        col->addWidget(name);
+        kept = cs[1];
+        return box;
+    });
+    auto* name = owner->findChild<QLineEdit*>("name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Deluxe"));
+    name->setText("Suite");
+    EXPECT_EQ(owner->texts(), (QStringList{"Suite", "120"}));
+    owner->controllers()[0]->setText("Deluxe");
+    EXPECT_EQ(name->text(), QStringLiteral("Deluxe"));
+    delete owner;
+    EXPECT_TRUE(kept.isNull());
+}
+
+} // namespace

@@ -1,0 +1,420 @@
+#include "kit_test_util.h"
+
+#include "core/api_exception.h"
+#include "test_support.h"
+#include "ui/widgets/card_layouts.h"
+#include "ui/widgets/completion.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/lazy_list.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/screen_header.h"
+#include "ui/widgets/section_page.h"
+#include "ui/widgets/skeleton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { kittest::loadTestCatalog(); }
+};
+
+QWidget* card(int i, int height = 60)
+{
+    auto* l = new QLabel(QStringLiteral("card %1").arg(i));
+    l->setObjectName(QStringLiteral("card%1").arg(i));
+    l->setMinimumHeight(height);
+    return l;
+}
+
+int cellCount(QWidget* row) { return row->layout() ? row->layout()->count() : 0; }
+int emptyCells(QWidget* row) { return int(row->findChildren<QWidget*>("emptyCell", Qt::FindDirectChildrenOnly).size()); }
+
+TEST_F(LayoutTest, CardRowsPutsItemsInRowsOfEqualCells)
+{
+    CardRows rows;
+    rows.resize(600, 800);
+    rows.show();
+    rows.setItems(5, 2, [](int i) { return card(i); });
+    EXPECT_EQ(CardRows::rowCount(5, 2), 3);
+    EXPECT_EQ(rows.entryCount(), 3);
+    QWidget* last = rows.list()->builtWidget(2);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(cellCount(last), 2);
+    EXPECT_EQ(emptyCells(last), 1);
+    EXPECT_NE(last->findChild<QLabel*>("card4"), nullptr);
+
+    rows.setItems(5, 2, [](int i) { return card(i); }, [] { return new QLabel("footer"); });
+    EXPECT_EQ(rows.entryCount(), 4);
+    rows.setItems(0, 2, [](int i) { return card(i); }, [] { return new QLabel("footer"); });
+    EXPECT_EQ(rows.entryCount(), 1);
+    rows.setItems(0, 2, [](int i) { return card(i); });
+    EXPECT_EQ(rows.entryCount(), 0);
+    EXPECT_EQ(CardRows::rowCount(3, 0), 3); // columns below 1 count as 1
+}
+
+TEST_F(LayoutTest, CardRowsStretchesCellsToTheTallestCard)
+{
+    CardRows rows;
+    rows.resize(600, 800);
+    rows.show();
+    rows.setItems(2, 2, [](int i) { return card(i, i == 0 ? 40 : 120); });
+    test::spin(10);
+    auto* a = rows.findChild<QLabel*>("card0");
+    auto* b = rows.findChild<QLabel*>("card1");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->height(), b->height());
+    EXPECT_EQ(a->width(), b->width());
+}
+
+TEST_F(LayoutTest, CardGridColumnsFollowTheWidth)
+{
+    struct Case {
+        int width;
+        int columns;
+    } cases[] = {{1320, 3}, {1180, 3}, {1179, 2}, {720, 2}, {719, 1}, {0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(CardGrid::columnsFor(c.width), c.columns);
+    }
+}
+
+TEST_F(LayoutTest, CardGridEntriesBySection)
+{
+    CardGrid grid;
+    grid.resize(1200, 800);
+    grid.show();
+    test::spin(10);
+    grid.setSections({{[] { return new QLabel("Breakfast"); }, 4}, {{}, 2}},
+                     [](int s, int i) { return card(s * 100 + i); });
+    ASSERT_EQ(grid.columns(), 3);
+    const auto& e = grid.entries();
+    ASSERT_EQ(e.size(), 4u); // header, 3 items, 1 item; the second section has no header: 2 items
+    EXPECT_TRUE(e[0].header);
+    EXPECT_EQ(e[1].size, 3);
+    EXPECT_EQ(e[2].size, 1);
+    EXPECT_FALSE(e[3].header);
+    EXPECT_EQ(e[3].section, 1);
+    EXPECT_EQ(e[3].size, 2);
+    QWidget* shortRow = grid.list()->builtWidget(2);
+    ASSERT_NE(shortRow, nullptr);
+    EXPECT_EQ(cellCount(shortRow), 3);
+    EXPECT_EQ(emptyCells(shortRow), 2);
+
+    // Narrower: two columns, then one.
+    grid.resize(760, 800);
+    test::spin(10);
+    EXPECT_EQ(grid.columns(), 2);
+    grid.resize(500, 800);
+    test::spin(10);
+    EXPECT_EQ(grid.columns(), 1);
+    EXPECT_EQ(grid.entries().size(), 1u + 4u + 2u);
+}
+
+TEST_F(LayoutTest, CardGridTakesRecordsOfOneType)
+{
+    CardGrid grid;
+    grid.resize(800, 600);
+    grid.show();
+    test::spin(10);
+    std::vector<std::pair<std::function<QWidget*()>, std::vector<QString>>> sections = {
+        {{}, {QStringLiteral("Tea"), QStringLiteral("Coffee"), QStringLiteral("Juice")}}};
+    grid.setRecords<QString>(std::move(sections), [](const QString& name) {
+        auto* l = new QLabel(name);
+        l->setObjectName(name);
+        return l;
+    });
+    EXPECT_EQ(grid.columns(), 2);
+    EXPECT_EQ(grid.entries().size(), 2u);
+    EXPECT_NE(grid.findChild<QLabel*>("Juice"), nullptr);
+}
+
+TEST_F(LayoutTest, LazyListBuildsOnlyWhatIsOnShow)
+{
+    ui::LazyList list;
+    list.resize(400, 600);
+    list.show();
+    int built = 0;
+    int nearEnd = 0;
+    QObject::connect(&list, &ui::LazyList::nearEnd, [&] { ++nearEnd; });
+    list.setEntries(10'000, [&](int i) {
+        ++built;
+        return card(i, 50);
+    });
+    EXPECT_LT(list.builtCount(), 40);
+    EXPECT_LT(built, 40);
+    EXPECT_EQ(list.builtWidget(0)->geometry().top(), 0);
+    EXPECT_EQ(nearEnd, 0);
+    list.scrollToEntry(9'999, 1.0);
+    ASSERT_NE(list.builtWidget(9'999), nullptr);
+    EXPECT_EQ(list.builtWidget(0), nullptr);
+    EXPECT_LT(list.builtCount(), 40);
+    EXPECT_EQ(list.builtWidget(9'999)->geometry().bottom() + 1, list.viewport()->height());
+    EXPECT_EQ(nearEnd, 1);
+    EXPECT_EQ(list.contentHeight(), 10'000LL * 50);
+}
+
+TEST_F(LayoutTest, LazyListKeepsTheTopEntryInPlaceWhenHeightsBecomeKnown)
+{
+    ui::LazyList list;
+    list.resize(400, 600);
+    list.show();
+    // Entries are 50 or 150 high; the list cannot know before it builds them.
+    list.setEntries(2'000, [](int i) { return card(i, i % 2 ? 150 : 50); });
+    list.scrollToEntry(1'000, 0.0);
+    QWidget* anchor = list.builtWidget(1'000);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->geometry().top(), 0);
+    // Scroll up a little into entries not measured yet: the one on top moves
+    // by exactly the scrolled distance.
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() - 30);
+    EXPECT_EQ(list.builtWidget(1'000)->geometry().top(), 30);
+}
+
+TEST_F(LayoutTest, CardSliceRoundsOnlyTheOuterCorners)
+{
+    struct Case {
+        bool first, last;
+        bool topRounded, bottomRounded;
+    } cases[] = {{true, true, true, true}, {true, false, true, false}, {false, true, false, true}, {false, false, false, false}};
+    for (const Case& c : cases) {
+        CardSlice slice(c.first, c.last, new QLabel("x"));
+        slice.resize(200, 60);
+        const QPainterPath path = slice.clipPath();
+        // A point 1 px inside a corner is outside a rounded corner of 12.
+        EXPECT_EQ(!path.contains(QPointF(1, 1)), c.topRounded);
+        EXPECT_EQ(!path.contains(QPointF(198.5, 1)), c.topRounded);
+        EXPECT_EQ(!path.contains(QPointF(1, 58.5)), c.bottomRounded);
+        EXPECT_TRUE(path.contains(QPointF(100, 30)));
+    }
+}
+
+TEST_F(LayoutTest, ListSkeletonLooksTheSameEveryTime)
+{
+    ListSkeleton a(8, 44), b(8, 44);
+    ASSERT_EQ(a.rows().size(), 8u);
+    bool varied = false;
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(a.rows()[i].firstBar, b.rows()[i].firstBar);
+        EXPECT_EQ(a.rows()[i].secondBar, b.rows()[i].secondBar);
+        EXPECT_GE(a.rows()[i].firstBar, 90);
+        EXPECT_LT(a.rows()[i].firstBar, 170);
+        EXPECT_GE(a.rows()[i].secondBar, 140);
+        EXPECT_LT(a.rows()[i].secondBar, 240);
+        varied |= a.rows()[i].firstBar != a.rows()[0].firstBar;
+    }
+    EXPECT_TRUE(varied);
+    EXPECT_EQ(a.rowHeight(), 64);
+}
+
+TEST_F(LayoutTest, EmptyStateWithoutBodyAndAction)
+{
+    EmptyState bare(QStringLiteral("chat"), QStringLiteral("No chats"));
+    EXPECT_EQ(bare.title(), QStringLiteral("No chats"));
+    EXPECT_EQ(bare.body(), QString());
+    EXPECT_EQ(bare.action(), nullptr);
+    EXPECT_EQ(bare.findChildren<QPushButton*>().size(), 0);
+    int retried = 0;
+    EmptyState full(QStringLiteral("chat"), QStringLiteral("No chats"), QStringLiteral("Pull to refresh"),
+                    EmptyState::retryButton(nullptr, [&] { ++retried; }));
+    full.show();
+    EXPECT_EQ(full.body(), QStringLiteral("Pull to refresh"));
+    full.findChild<QPushButton*>("retryButton")->click();
+    EXPECT_EQ(retried, 1);
+}
+
+TEST_F(LayoutTest, LoadMoreFailedRetries)
+{
+    int retried = 0;
+    LoadMoreFailed row([&] { ++retried; });
+    row.retryButton()->click();
+    EXPECT_EQ(retried, 1);
+    EXPECT_EQ(row.retryButton()->text(), QStringLiteral("retry"));
+}
+
+TEST_F(LayoutTest, RefreshableEmptyRefreshesOnceAtATime)
+{
+    int calls = 0;
+    ui::Completion<bool> gate;
+    auto* empty = new EmptyState(QStringLiteral("chat"), QStringLiteral("No chats"));
+    RefreshableEmpty view(
+        [&]() -> QCoro::Task<void> {
+            ++calls;
+            co_await gate;
+        },
+        empty);
+    view.resize(400, 500);
+    view.show();
+    view.refreshArea()->refresh();
+    view.refreshArea()->refresh(); // ignored while the first runs
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(view.refreshArea()->isRefreshing());
+    gate.complete(true);
+    EXPECT_TRUE(test::waitUntil([&] { return !view.refreshArea()->isRefreshing(); }));
+    view.refreshArea()->refresh();
+    EXPECT_EQ(calls, 2);
+    // The empty state fills the visible height, so there is something to pull.
+    EXPECT_GE(empty->height(), 490);
+}
+
+// --- header -------------------------------------------------------------------
+
+TEST_F(LayoutTest, ScreenHeaderSpacingAndHotelName)
+{
+    HotelName::I().setName(QString());
+    ScreenHeader h("Requests");
+    EXPECT_EQ(h.titleRowBottom(), 12);
+    EXPECT_EQ(h.hotelName(), QString());
+    h.setTabs({{"Open", true, {}, 3}});
+    EXPECT_EQ(h.titleRowBottom(), 8);
+    h.setTabs({});
+    EXPECT_EQ(h.titleRowBottom(), 12);
+    h.setBottom(new QLabel("search"));
+    EXPECT_EQ(h.titleRowBottom(), 8);
+    HotelName::I().setName(QStringLiteral("Grand Palace"));
+    EXPECT_EQ(h.hotelName(), QStringLiteral("Grand Palace"));
+    HotelName::I().setName(QString());
+}
+
+TEST_F(LayoutTest, TabChipsShowCountsAndCallTheirTab)
+{
+    int tapped = -1;
+    ScreenHeader h("Requests");
+    h.setTabs({{"Open", true, [&] { tapped = 0; }, 0},
+               {"Done", false, [&] { tapped = 1; }, std::nullopt},
+               {"All", false, [&] { tapped = 2; }, 150}});
+    ASSERT_EQ(h.chips().size(), 3);
+    EXPECT_EQ(h.chips()[0]->countText(), QString());
+    EXPECT_EQ(h.chips()[1]->countText(), QString());
+    EXPECT_EQ(h.chips()[2]->countText(), QStringLiteral("150"));
+    EXPECT_EQ(h.chips()[2]->accessibleName(), QStringLiteral("All 150"));
+    h.chips()[1]->click();
+    EXPECT_EQ(tapped, 1);
+    // Updating the tabs keeps the chip widgets.
+    TabChip* first = h.chips()[0];
+    h.setTabs({{"Open", false, {}, 2}, {"Done", true, {}, {}}, {"All", false, {}, 150}});
+    EXPECT_EQ(h.chips()[0], first);
+    EXPECT_FALSE(first->data().selected);
+}
+
+TEST_F(LayoutTest, FilterBoxShowsItsLabelOnlyWhenActive)
+{
+    FilterBox box(false, QStringLiteral("filter_list"), QStringLiteral("Housekeeping"));
+    EXPECT_EQ(box.shownLabel(), QString());
+    EXPECT_EQ(box.sizeHint(), QSize(40, 40));
+    box.setState(true, QStringLiteral("Housekeeping"));
+    EXPECT_EQ(box.shownLabel(), QStringLiteral("Housekeeping"));
+    EXPECT_GT(box.sizeHint().width(), 40);
+    box.setState(true, QStringLiteral("A very long label that goes on and on and on"));
+    EXPECT_LE(box.sizeHint().width(), 10 + 19 + 6 + 140 + 12);
+}
+
+TEST_F(LayoutTest, HeaderBackAsksThePage)
+{
+    ui::Navigator nav(new QLabel("root"));
+    auto* page = new ui::Page();
+    auto* col = new QVBoxLayout(page);
+    auto* header = new ScreenHeader("Room 204", page);
+    header->setBack(true);
+    col->addWidget(header);
+    bool dirty = true;
+    page->setLeaveGuard([&] { return !dirty; });
+    QCoro::Task<QVariant> result = nav.push(page);
+    header->findChild<QToolButton*>("backButton")->click();
+    EXPECT_EQ(nav.top(), page);
+    dirty = false;
+    header->findChild<QToolButton*>("backButton")->click();
+    EXPECT_EQ(nav.top(), nullptr);
+    EXPECT_FALSE(test::await(std::move(result)).isValid());
+}
+
+// --- section page ----------------------------------------------------------------
+
+TEST_F(LayoutTest, SectionPageStates)
+{
+    SectionPage page("Staff");
+    int refreshed = 0;
+    page.setOnRefresh([&]() -> QCoro::Task<void> {
+        ++refreshed;
+        co_return;
+    });
+    page.resize(900, 600);
+    page.show();
+    EXPECT_EQ(page.state(), SectionPage::State::Content);
+    page.setFailure(std::make_exception_ptr(ApiException(0, "network")));
+    page.setLoading(true);
+    EXPECT_EQ(page.state(), SectionPage::State::Loading); // loading wins over an earlier failure
+    page.setLoading(false);
+    EXPECT_EQ(page.state(), SectionPage::State::Failed);
+    ASSERT_NE(page.failureView(), nullptr);
+    EXPECT_EQ(page.failureView()->title(), QStringLiteral("load_failed"));
+    EXPECT_EQ(page.failureView()->body(), QStringLiteral("Text of err_network"));
+    page.failureView()->findChild<QPushButton*>("retryButton")->click();
+    EXPECT_TRUE(test::waitUntil([&] { return refreshed == 1; }));
+    page.setFailure(nullptr);
+    EXPECT_EQ(page.state(), SectionPage::State::Content);
+}
+
+TEST_F(LayoutTest, SectionPageBlocksTakeTheContentWidthOrTheWindowLessSides)
+{
+    SectionPage page("Hotel settings", 760);
+    auto* a = new QLabel("a");
+    auto* b = new QLineEdit();
+    page.setChildren({a, b});
+    page.resize(1200, 700);
+    page.show();
+    test::spin(10);
+    EXPECT_EQ(a->width(), 760);
+    page.resize(500, 700);
+    test::spin(10);
+    EXPECT_EQ(a->width(), page.scrollArea()->viewport()->width() - 24);
+    // Blocks keep their widgets (and what is typed in them) across a new list.
+    b->setText("typed");
+    page.setChildren({b, a});
+    test::spin(10);
+    EXPECT_EQ(b->text(), QStringLiteral("typed"));
+    EXPECT_EQ(page.children(), (QList<QWidget*>{b, a}));
+}
+
+TEST_F(LayoutTest, SectionPageLeavesRoomForTheFloatingButton)
+{
+    SectionPage page("Rooms");
+    const auto bottom = [&] { return page.scrollArea()->widget()->layout()->contentsMargins().bottom(); };
+    EXPECT_EQ(bottom(), 32);
+    page.setFloatingButton(new QPushButton("Add"));
+    EXPECT_EQ(bottom(), 96);
+    page.setFloatingButton(nullptr);
+    EXPECT_EQ(bottom(), 32);
+}
+
+TEST_F(LayoutTest, FlowLayoutWraps)
+{
+    QWidget host;
+    auto* flow = new FlowLayout(&host, 8, 8);
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QWidget();
+        b->setFixedSize(100, 30);
+        flow->addWidget(b);
+    }
+    EXPECT_EQ(flow->heightForWidth(600), 30);
+    EXPECT_EQ(flow->heightForWidth(330), 30 + 8 + 30);
+    EXPECT_EQ(flow->heightForWidth(100), 5 * 30 + 4 * 8);
+    host.setLayoutDirection(Qt::RightToLeft);
+    host.resize(330, 100);
+    host.show();
+    test::spin(5);
+    EXPECT_EQ(flow->itemAt(0)->geometry().right(), 329); // the first item starts at the right
+}
+
+} // namespace
