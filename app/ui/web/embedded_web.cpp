@@ -25,6 +25,7 @@ struct State {
     web::BrowserEngine* loaded = nullptr;
     bool loadTried = false;
     QString libraryPath;
+    QLibrary* library = nullptr; // kept loaded for the rest of the run
     std::vector<std::pair<LiveId, CloseFn>> live;
     LiveId next = 0;
 };
@@ -104,6 +105,7 @@ web::BrowserEngine* engine()
     s.loadTried = true;
     // Kept loaded for the rest of the run: browsers made by it may live until the quit.
     auto* lib = new QLibrary(s.libraryPath.isEmpty() ? defaultLibraryPath() : s.libraryPath);
+    s.library = lib;
     auto fn = reinterpret_cast<TavioBrowserEngineFn>(lib->resolve("tavio_browser_engine"));
     if (!fn) {
         logLine(QStringLiteral("embedded browser not available: ") + lib->errorString());

@@ -1,0 +1,77 @@
+#pragma once
+// A scriptable stand-in for the embedded browser, for tests of screens that
+// open web pages and of the browser environment: it records what was asked
+// of it and lets a test finish loads, answer scripts and fail closes.
+#include "ui/web/embedded_browser.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace test {
+
+class FakeBrowserEngine;
+
+class FakeBrowser final : public web::EmbeddedBrowser {
+public:
+    explicit FakeBrowser(FakeBrowserEngine* engine);
+    ~FakeBrowser() override;
+
+    void setEvents(Events events) override { m_events = std::move(events); }
+    QWidget* widget() override { return m_widget.get(); }
+    void load(const QUrl& url) override;
+    void stop() override { m_loading = false; }
+    QUrl url() const override { return m_url; }
+    bool isLoading() const override { return m_loading; }
+    void runScript(const QString& script, std::function<void(QVariant, QString)> done) override;
+    void addDocumentScript(const QString& script) override { documentScripts << script; }
+    void setBackground(const QColor& color) override { background = color; }
+    void clearCookies(std::function<void(bool, QString)> done) override;
+    void clearCache(std::function<void(bool, QString)> done) override;
+    void close(std::function<void()> done) override;
+
+    // Ends the current load (the page loaded, or the engine gave up on it).
+    void finishLoad();
+    const Events& events() const { return m_events; }
+
+    QStringList loads;
+    QStringList scripts;
+    QStringList documentScripts;
+    QColor background;
+    int cookiesCleared = 0;
+    int cacheCleared = 0;
+    bool finishLoadsAtOnce = true;
+    QString scriptError;
+
+private:
+    FakeBrowserEngine* m_engine;
+    Events m_events;
+    QUrl m_url;
+    bool m_loading = false;
+    std::unique_ptr<QWidget> m_widget = std::make_unique<QWidget>();
+};
+
+class FakeBrowserEngine final : public web::BrowserEngine {
+public:
+    bool createEnvironment(const QString& dataFolder, QString* error) override;
+    bool hasEnvironment() const override { return m_created; }
+    web::EmbeddedBrowser* createBrowser() override;
+    QString version() const override { return QStringLiteral("fake"); }
+
+    int environmentsCreated = 0;
+    QString dataFolder;
+    bool dataFolderExistedAtCreation = false;
+    bool failEnvironment = false;
+    // New browsers finish their loads on their own unless this is false.
+    bool loadsFinish = true;
+    std::vector<FakeBrowser*> open;
+    int browsersCreated = 0;
+    int closed = 0;
+
+private:
+    bool m_created = false;
+};
+
+} // namespace test
