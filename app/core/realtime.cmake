@@ -1,0 +1,4 @@
+list(APPEND LAYER_SOURCES
+  realtime.cpp
+  realtime.h
+)
