@@ -66,15 +66,25 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         {14, "Harbour Lodge", "harbour-lodge", "en", "Europe/Lisbon", "EUR"},
     };
     m_plan = {3, "Business", QString::fromUtf8("Бизнес"), false, true, true};
+    // Every sample user signs in with the password "sample".
     m_staff = {
         {1, "Olivia Owner", "owner@seaside.example", 1, "en",
-         {"chats", "requests", "orders", "menu", "rooms", "stats", "settings", "plan", "reviews", "tips"}},
-        {2, "Ravi Reception", "desk@seaside.example", 2, "en", {"chats", "requests", "orders", "rooms", "reviews"}},
-        {3, "Kim Kitchen", "kitchen@seaside.example", 3, "en", {"orders", "menu"}},
+         {"chats", "requests", "orders", "menu", "rooms", "stats", "settings", "plan", "reviews", "tips"}, "sample",
+         {}, true},
+        {2, "Ravi Reception", "desk@seaside.example", 2, "en", {"chats", "requests", "orders", "rooms", "reviews"},
+         "sample", {}, true},
+        {3, "Kim Kitchen", "kitchen@seaside.example", 3, "en", {"orders", "menu"}, "sample", {}, true},
     };
     server.on("me", [this](const test::Request& r) { return me(r); });
     server.on("cabinet", [this](const test::Request& r) { return cabinet(r); });
     server.on("upload", [this](const test::Request& r) { return upload(r); });
+    server.on("login", [this](const test::Request& r) { return login(r); });
+    server.on("logout", [this](const test::Request& r) { return logout(r); });
+    server.on("switch", [this](const test::Request& r) { return switchHotel(r); });
+    server.on("terms_accept", [this](const test::Request& r) { return acceptTerms(r); });
+    server.on("push", [this](const test::Request& r) { return push(r); });
+    QObject::connect(&server, &test::FakeServer::frameReceived, &server,
+                     [this](int id, int index) { onFrame(id, index); });
 }
 
 void SampleHotel::onCabinet(const QString& op, CabinetOp handler) { m_cabinetOps[op] = std::move(handler); }
@@ -88,7 +98,18 @@ QString SampleHotel::openSession(int staffId)
     return token;
 }
 
-void SampleHotel::closeSession(const QString& token) { m_sessions.erase(token); }
+void SampleHotel::closeSession(const QString& token)
+{
+    m_sessions.erase(token);
+    for (auto it = m_linkTokens.begin(); it != m_linkTokens.end();) {
+        if (it->second == token) {
+            m_server.closeLink(it->first, 4401, QStringLiteral("session ended"));
+            it = m_linkTokens.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 std::optional<Session> SampleHotel::sessionFor(const QString& token) const
 {
@@ -96,6 +117,15 @@ std::optional<Session> SampleHotel::sessionFor(const QString& token) const
     if (it == m_sessions.end())
         return std::nullopt;
     return it->second;
+}
+
+Staff* SampleHotel::staffOf(const Session& session)
+{
+    for (Staff& s : m_staff) {
+        if (s.id == session.staffId)
+            return &s;
+    }
+    return nullptr;
 }
 
 const Staff* SampleHotel::staff(int id) const
@@ -181,6 +211,113 @@ test::Answer SampleHotel::upload(const test::Request& request)
     return test::Answer::error(422, QStringLiteral("file_required"));
 }
 
+test::Answer SampleHotel::login(const test::Request& request)
+{
+    const test::Json body = request.json();
+    const auto text = [&](const char* key) -> QString {
+        if (!body.is_object() || !body.contains(key) || !body[key].is_string())
+            return {};
+        return QString::fromStdString(body[key].get<std::string>());
+    };
+    const QString email = text("email").trimmed();
+    const QString password = text("password");
+    for (const Staff& s : m_staff) {
+        if (!email.isEmpty() && s.email.compare(email, Qt::CaseInsensitive) == 0 && s.password == password) {
+            const QString token = openSession(s.id);
+            test::Json answer = {{"token", str(token)}};
+            const test::Json record = mePayload(m_sessions[token]);
+            for (const auto& [key, value] : record.items())
+                answer[key] = value;
+            return test::Answer::json(answer);
+        }
+    }
+    return test::Answer::error(401, QStringLiteral("bad_credentials"));
+}
+
+test::Answer SampleHotel::logout(const test::Request& request)
+{
+    if (!authorise(request))
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    closeSession(request.bearer());
+    return test::Answer::json(test::Json::object());
+}
+
+test::Answer SampleHotel::switchHotel(const test::Request& request)
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const test::Json body = request.json();
+    if (!body.is_object() || !body.contains("company_id") || !body["company_id"].is_number_integer())
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const int companyId = body["company_id"].get<int>();
+    if (!company(companyId))
+        return test::Answer::error(403, QStringLiteral("forbidden"), QStringLiteral("Not a hotel of this account"));
+    Session& live = m_sessions[request.bearer()];
+    live.companyId = companyId;
+    return test::Answer::json(mePayload(live));
+}
+
+test::Answer SampleHotel::acceptTerms(const test::Request& request)
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    staffOf(*session)->termsAccepted = true;
+    return test::Answer::json({{"ok", true}});
+}
+
+test::Answer SampleHotel::push(const test::Request& request)
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const test::Json body = request.json();
+    if (!body.is_object())
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const auto isSwitch = [](const std::string& key) {
+        return key == "on" || key == "chat" || key == "requests" || key == "orders";
+    };
+    // The whole body is checked before anything changes.
+    for (const auto& [key, value] : body.items()) {
+        const bool known = ((key == "lang" || key == "token") && value.is_string()) || (isSwitch(key) && value.is_boolean());
+        if (!known)
+            return test::Answer::error(400, QStringLiteral("bad_request"));
+    }
+    Staff& user = *staffOf(*session);
+    for (const auto& [key, value] : body.items()) {
+        if (key == "lang")
+            user.lang = QString::fromStdString(value.get<std::string>());
+        else if (key == "on")
+            user.push.on = value.get<bool>();
+        else if (key == "chat")
+            user.push.chat = value.get<bool>();
+        else if (key == "requests")
+            user.push.requests = value.get<bool>();
+        else if (key == "orders")
+            user.push.orders = value.get<bool>();
+        // "token": a device's push token; nothing to keep for the sample hotel.
+    }
+    return test::Answer::json(test::Json::object());
+}
+
+void SampleHotel::onFrame(int linkId, int index)
+{
+    if (index != 0)
+        return;
+    const test::WsLink link = m_server.link(linkId);
+    const test::Json frame = link.frames.front().json();
+    QString token;
+    if (frame.is_object() && frame.value("type", test::Json()) == "auth" && frame.contains("token") &&
+        frame["token"].is_string())
+        token = QString::fromStdString(frame["token"].get<std::string>());
+    if (token.isEmpty() || !sessionFor(token)) {
+        m_server.closeLink(linkId, 4401, QStringLiteral("unauthorized"));
+        return;
+    }
+    m_linkTokens[linkId] = token;
+}
+
 test::Json SampleHotel::mePayload(const Session& session) const
 {
     const Staff& user = *staff(session.staffId);
@@ -199,7 +336,11 @@ test::Json SampleHotel::mePayload(const Session& session) const
           {"staff_id", user.id},
           {"name", str(user.name)},
           {"lang", str(user.lang)},
-          {"push", {{"on", true}, {"chat", true}, {"requests", true}, {"orders", true}}}}},
+          {"push",
+           {{"on", user.push.on},
+            {"chat", user.push.chat},
+            {"requests", user.push.requests},
+            {"orders", user.push.orders}}}}},
         {"company",
          {{"id", hotel.id},
           {"name", str(hotel.name)},
@@ -220,7 +361,13 @@ test::Json SampleHotel::mePayload(const Session& session) const
           {"next", nullptr},
           {"ai", false}}},
         {"ws", {{"url", str(m_server.wsUrl())}}},
-        {"terms", {{"must", false}}},
+        {"terms",
+         user.termsAccepted ? test::Json{{"must", false}}
+                            : test::Json{{"must", true},
+                                         {"changes", "New terms of service"},
+                                         {"url", str(m_server.origin() + QStringLiteral("/terms"))},
+                                         {"version", 2},
+                                         {"date", "2026-01-01"}}},
         {"sections", sections},
         {"objects", objects},
     };

@@ -32,6 +32,14 @@ struct Plan {
     bool files = false;
 };
 
+// The user's notification switches ("push" of the record).
+struct PushSwitches {
+    bool on = true;
+    bool chat = true;
+    bool requests = true;
+    bool orders = true;
+};
+
 struct Staff {
     int id = 0;
     QString name;
@@ -39,6 +47,9 @@ struct Staff {
     int roleId = 2; // 1 owner, 2 reception, 3 kitchen, 4 bar, 5 housemaid, 6 maintenance
     QString lang;
     std::vector<QString> sections; // what the platform grants this user
+    QString password = QStringLiteral("sample"); // sign-in of the sample server
+    PushSwitches push;
+    bool termsAccepted = true; // false: the record asks to accept changed terms
 };
 
 struct Session {
@@ -52,9 +63,11 @@ public:
     // Fills the model with the sample data and registers the handlers on server.
     explicit SampleHotel(test::FakeServer& server);
 
-    // A session for a staff member; returns its bearer token. Signing in calls
-    // this once the sign-in action exists.
+    // A session for a staff member; returns its bearer token. "login" calls
+    // this for a matching e-mail address and password.
     QString openSession(int staffId);
+    // The token stops working: requests with it get 401, and the web-socket
+    // links it authenticated are closed with 4401.
     void closeSession(const QString& token);
     std::optional<Session> sessionFor(const QString& token) const;
 
@@ -77,6 +90,15 @@ public:
 
 private:
     test::Answer me(const test::Request& request) const;
+    test::Answer login(const test::Request& request);
+    test::Answer logout(const test::Request& request);
+    test::Answer switchHotel(const test::Request& request);
+    test::Answer acceptTerms(const test::Request& request);
+    test::Answer push(const test::Request& request);
+    // The first frame of every web-socket link must be {"type":"auth"} with
+    // the token of a live session; otherwise the link is closed with 4401.
+    void onFrame(int linkId, int index);
+    Staff* staffOf(const Session& session);
     test::Answer cabinet(const test::Request& request) const;
     // Keeps an uploaded file under /storage/uploads/ and answers its "url".
     test::Answer upload(const test::Request& request);
@@ -88,6 +110,7 @@ private:
     Plan m_plan;
     std::vector<Staff> m_staff;
     std::map<QString, Session> m_sessions; // by token
+    std::map<int, QString> m_linkTokens;   // web-socket link id -> the token it authenticated with
     int m_nextSession = 1000;
     std::map<QString, CabinetOp> m_cabinetOps;
     int m_nextUpload = 1;
