@@ -6,6 +6,7 @@
 #include "core/async.h"
 #include "core/prefs_boot.h"
 #include "core/token_store.h"
+#include "desktop_open_linux.h"
 #include "engine/engine.h"
 #include "l10n/l10n.h"
 #include "keychain_secret_store.h"
@@ -96,6 +97,10 @@ QCoro::Task<> main(QStringList arguments)
     });
     if (!engine)
         co_return;
+
+    // Links and downloaded files open through the desktop.
+    static platform::LinuxDesktopOpen desktopOpen;
+    platform::DesktopOpen::install(&desktopOpen);
 
     services->tokens =
         std::make_unique<TokenStore>(services->prefs, std::make_shared<platform::KeychainSecretStore>());
