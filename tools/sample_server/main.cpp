@@ -2,6 +2,7 @@
 // running the program by hand (./run points the client at it).
 #include "fake_server.h"
 #include "sample_hotel.h"
+#include "sample_release.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
         return 1;
     }
     sample::SampleHotel hotel(*server);
+    sample::serveRelease(*server);
 
     const QByteArray line = "sample server: " + server->origin().toUtf8() + ' ' + server->wsUrl().toUtf8();
     std::printf("%s\n", line.constData());
