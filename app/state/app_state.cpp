@@ -217,10 +217,9 @@ QCoro::Task<> AppState::tryStart()
         const Json answer = co_await m_api->act(QStringLiteral("me"), std::nullopt, query, kStartTimeoutMs);
         if (!self)
             co_return;
-        // A record asked for by an ended session or another hotel is not
-        // this session's.
+        // The session ended or changed hotel meanwhile, or a reload of the
+        // record started it: this answer is not wanted any more.
         if (generation != m_generation || !starting()) {
-            // Ended, switched, or started meanwhile by a reload of the record.
             m_startInFlight = false;
             co_return;
         }
@@ -320,6 +319,8 @@ QCoro::Task<> AppState::login(QString email, QString password)
     Json body = Json::object();
     body["email"] = email.trimmed().toStdString();
     body["password"] = password.toStdString();
+    // The service knows its desktop clients by this value; this build speaks
+    // the same protocol.
     body["platform"] = "windows";
     body["device"] = deviceName().toStdString();
     body["version"] = kClientVersion;

@@ -58,6 +58,9 @@ protected:
     ~SessionTest() override
     {
         state.reset();
+        // Requests still under way (a language sent without waiting) end as
+        // cancelled on a later turn of the event loop: let them.
+        test::spin(20);
         HotelTime::setZone(QString());
     }
 
