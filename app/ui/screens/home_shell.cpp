@@ -1,0 +1,376 @@
+#include "ui/screens/home_shell.h"
+
+#include "l10n/l10n.h"
+#include "state/app_state.h"
+#include "ui/screens/chats_body.h"
+#include "ui/screens/language_follower.h"
+#include "ui/screens/menu_screen.h"
+#include "ui/screens/section_placeholder.h"
+#include "ui/screens/settings_screen.h"
+#include "ui/screens/stats_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/avatar.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/snack_host.h"
+
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct SectionDef {
+    const char* key;
+    const char* icon;
+    const char* selectedIcon;
+    const char* label;
+};
+
+// The sections in navigation order; settings is always there, last.
+constexpr SectionDef kSections[] = {
+    {"stats", "bar_chart", "bar_chart-fill", "nav_stats"},
+    {"chats", "forum", "forum-fill", "nav_chats"},
+    {"requests", "room_service", "room_service-fill", "nav_requests"},
+    {"orders", "receipt_long", "receipt_long-fill", "nav_orders"},
+    {"menu", "restaurant_menu", "restaurant_menu-fill", "nav_menu"},
+    {"rooms", "meeting_room", "meeting_room-fill", "nav_rooms"},
+    {"settings", "settings", "settings-fill", "nav_settings"},
+};
+
+bool granted(const std::optional<models::Me>& me, const QString& key)
+{
+    return key == QLatin1String("settings") || (me && me->has(key));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void SearchFocus::attach(QWidget* field)
+{
+    if (m_field)
+        m_field->removeEventFilter(this);
+    m_field = field;
+    if (field)
+        field->installEventFilter(this);
+}
+
+bool SearchFocus::hasFocus() const { return m_field && m_field->hasFocus(); }
+
+void SearchFocus::request()
+{
+    if (m_field && m_field->isVisible())
+        m_field->setFocus(Qt::ShortcutFocusReason);
+    emit focusRequested();
+}
+
+void SearchFocus::release()
+{
+    if (m_field && m_field->hasFocus())
+        m_field->clearFocus();
+}
+
+bool SearchFocus::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_field->hasFocus()) {
+        release();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+
+ShellScope::ShellScope(QWidget* host, std::function<void(const QString&)> select)
+    : QObject(host), m_searchFocus(new SearchFocus(this)), m_select(std::move(select))
+{
+    setObjectName(QStringLiteral("shellScope"));
+}
+
+ShellScope* ShellScope::of(const QWidget* context)
+{
+    for (const QWidget* w = context; w; w = w->parentWidget())
+        if (auto* scope = w->findChild<ShellScope*>(QString(), Qt::FindDirectChildrenOnly))
+            return scope;
+    return nullptr;
+}
+
+void ShellScope::selectSection(const QString& key)
+{
+    if (m_select)
+        m_select(key);
+}
+
+void ShellScope::setWide(bool wide)
+{
+    if (wide == m_wide)
+        return;
+    m_wide = wide;
+    emit wideChanged(wide);
+}
+
+void ShellScope::setSection(const QString& key)
+{
+    if (key == m_section)
+        return;
+    m_section = key;
+    emit sectionChanged(key);
+}
+
+// ---------------------------------------------------------------------------
+
+QList<shell::NavItem> HomeShell::items(const L10n& texts, const std::optional<models::Me>& me)
+{
+    QList<shell::NavItem> out;
+    for (const SectionDef& s : kSections) {
+        const QString key = QString::fromLatin1(s.key);
+        if (granted(me, key))
+            out.append({key, QString::fromLatin1(s.icon), QString::fromLatin1(s.selectedIcon),
+                        texts.t(QString::fromLatin1(s.label))});
+    }
+    return out;
+}
+
+QString HomeShell::startSection(const std::optional<models::Me>& me)
+{
+    for (const SectionDef& s : kSections) {
+        const QString key = QString::fromLatin1(s.key);
+        if (key != QLatin1String("settings") && granted(me, key))
+            return key;
+    }
+    return QStringLiteral("settings");
+}
+
+HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("home_shell"));
+    setFocusPolicy(Qt::StrongFocus);
+    ui::SnackHost::install(this);
+    m_section = startSection(m_state.me());
+
+    // The sections and their navigation form the navigator's first page, so
+    // the pages pushed over the shell lie outside the scope of the sections.
+    m_body = new QWidget();
+    m_body->setObjectName(QStringLiteral("shellBody"));
+    m_scope = new ShellScope(m_body, [this](const QString& key) { selectSection(key); });
+    auto* row = new QHBoxLayout(m_body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_rail = new shell::NavRail(m_state, m_body);
+    m_rail->setAccountButton(makeAccountButton());
+    row->addWidget(m_rail);
+    auto* column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The banners (plan access, changed terms, lost connection, update) stand
+    // here above the sections; each comes with its own feature.
+    m_banners = new QWidget(m_body);
+    m_banners->setObjectName(QStringLiteral("bannerStrip"));
+    auto* bannerCol = new QVBoxLayout(m_banners);
+    bannerCol->setContentsMargins(0, 0, 0, 0);
+    bannerCol->setSpacing(0);
+    column->addWidget(m_banners);
+    m_stack = new QStackedWidget(m_body);
+    m_stack->setObjectName(QStringLiteral("sectionStack"));
+    column->addWidget(m_stack, 1);
+    m_bottom = new shell::BottomNav(m_state, m_body);
+    column->addWidget(m_bottom);
+    row->addLayout(column, 1);
+
+    m_navigator = new ui::Navigator(m_body, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_navigator);
+
+    // Key repeats trigger too, as a held Ctrl+K keeps the search focused.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::META | Qt::Key_K)}) {
+        auto* shortcut = new QShortcut(keys, m_body);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &HomeShell::onSearchShortcut);
+    }
+
+    connect(&m_state, &AppState::changed, this, &HomeShell::rebuild);
+    new screens::LanguageFollower(this, m_state, [this] { rebuild(); });
+    // The routing of opened notifications (AppState's opens and the pending
+    // open after the first frame) attaches here with its feature.
+    rebuild();
+    layoutPass(width());
+}
+
+bool HomeShell::showsRail() const { return !m_rail->isHidden(); }
+
+QWidget* HomeShell::sectionBody(const QString& key) const { return m_boxes.value(key); }
+
+QWidget* HomeShell::sectionScreen(const QString& key) const { return m_screens.value(key).data(); }
+
+QWidget* HomeShell::makeAccountButton()
+{
+    // The account button at the rail's foot; its menu (settings, hotels,
+    // plan, sign-out) attaches to it with the account menu's feature.
+    auto* avatar = new Avatar(std::nullopt, std::nullopt, 0, 38);
+    avatar->setObjectName(QStringLiteral("meButton"));
+    return avatar;
+}
+
+void HomeShell::rebuild()
+{
+    const auto& me = m_state.me();
+    m_items = items(L10n::of(this), me);
+    bool present = false;
+    for (const shell::NavItem& item : m_items)
+        present = present || item.key == m_section;
+    // Losing the current section (a record reloaded with fewer rights) lands
+    // on the first section there is.
+    if (!present)
+        m_section = m_items.first().key;
+
+    const auto select = [this](const QString& key) { selectSection(key); };
+    m_rail->setItems(m_items, m_section, select);
+    m_bottom->setItems(m_items, m_section, select);
+    if (auto* avatar = qobject_cast<Avatar*>(m_rail->accountButton())) {
+        avatar->setName(me ? std::optional<QString>(me->name) : std::nullopt);
+        avatar->setImageRef(me ? me->company.logo : std::nullopt);
+        avatar->setId(me ? me->company.id : 0);
+        avatar->setToolTip(me ? me->name : QString());
+        avatar->setAccessibleName(me ? me->name : QString());
+    }
+    syncSections();
+    publishSectionLater();
+}
+
+void HomeShell::syncSections()
+{
+    QStringList keys;
+    for (const shell::NavItem& item : m_items)
+        keys << item.key;
+
+    for (auto it = m_boxes.begin(); it != m_boxes.end();) {
+        if (keys.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        m_stack->removeWidget(it.value());
+        delete it.value();
+        m_screens.remove(it.key());
+        it = m_boxes.erase(it);
+    }
+    for (int i = 0; i < keys.size(); ++i) {
+        QWidget* box = m_boxes.value(keys[i]);
+        if (!box) {
+            box = new QWidget();
+            box->setObjectName(QStringLiteral("section_") + keys[i]);
+            auto* col = new QVBoxLayout(box);
+            col->setContentsMargins(0, 0, 0, 0);
+            m_boxes.insert(keys[i], box);
+        }
+        if (m_stack->indexOf(box) != i) {
+            m_stack->removeWidget(box);
+            m_stack->insertWidget(i, box);
+        }
+    }
+
+    m_visited.insert(m_section);
+    for (const QString& key : keys)
+        if (m_visited.contains(key) && !m_screens.value(key))
+            m_screens.insert(key, buildScreen(key, m_boxes.value(key)));
+    m_stack->setCurrentWidget(m_boxes.value(m_section));
+}
+
+QWidget* HomeShell::buildScreen(const QString& key, QWidget* host)
+{
+    // Screens are built in place, so they find the shell's scope at once.
+    QWidget* screen = nullptr;
+    if (key == QLatin1String("stats")) {
+        screen = new StatsScreen(m_state, host);
+    } else if (key == QLatin1String("chats")) {
+        auto* chats = new shell::ChatsBody(m_state, host);
+        chats->setLayoutMode(m_wide, m_chatListWidth);
+        m_chats = chats;
+        screen = chats;
+    } else if (key == QLatin1String("requests")) {
+        screen = new shell::SectionPlaceholder(m_state, QStringLiteral("nav_requests"), QStringLiteral("room_service"),
+                                               host);
+    } else if (key == QLatin1String("orders")) {
+        screen = new shell::SectionPlaceholder(m_state, QStringLiteral("nav_orders"), QStringLiteral("receipt_long"),
+                                               host);
+    } else if (key == QLatin1String("menu")) {
+        screen = new MenuScreen(m_state, host);
+    } else if (key == QLatin1String("rooms")) {
+        screen = new shell::SectionPlaceholder(m_state, QStringLiteral("nav_rooms"), QStringLiteral("meeting_room"),
+                                               host);
+    } else {
+        screen = new SettingsScreen(m_state, host);
+    }
+    host->layout()->addWidget(screen);
+    return screen;
+}
+
+void HomeShell::selectSection(const QString& key)
+{
+    if (key == m_section)
+        return;
+    bool present = false;
+    for (const shell::NavItem& item : m_items)
+        present = present || item.key == key;
+    if (!present)
+        return;
+    m_section = key;
+    // The conversation on screen (AppState's open chat room) follows the
+    // chats section in the wide layout; it is kept with the chat list's feature.
+    m_rail->setItems(m_items, m_section, [this](const QString& k) { selectSection(k); });
+    m_bottom->setItems(m_items, m_section, [this](const QString& k) { selectSection(k); });
+    syncSections();
+    publishSectionLater();
+}
+
+void HomeShell::publishSectionLater()
+{
+    // The sections learn of a change after the frame, once the new section
+    // is on show.
+    if (m_scope->section() == m_section)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { m_scope->setSection(m_section); }, Qt::QueuedConnection);
+}
+
+void HomeShell::layoutPass(int width)
+{
+    const bool isWide = width >= kWideWidth;
+    m_chatListWidth = chatListWidthFor(width);
+    if (isWide != m_wide) {
+        m_wide = isWide;
+        m_scope->setWide(isWide);
+        // Moving an open conversation between the pane and a page when the
+        // layout changes comes with the conversation view.
+    }
+    const bool rail = width >= kRailWidth;
+    m_rail->setVisible(rail);
+    m_bottom->setVisible(!rail);
+    if (m_chats)
+        m_chats->setLayoutMode(m_wide, m_chatListWidth);
+}
+
+void HomeShell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutPass(width());
+}
+
+void HomeShell::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void HomeShell::onSearchShortcut()
+{
+    const auto& me = m_state.me();
+    if (me && me->has(QStringLiteral("chats")))
+        selectSection(QStringLiteral("chats"));
+    m_scope->searchFocus()->request();
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The signed-in shell: the sections the user's record grants (statistics,
+// chats, requests, orders, menu, rooms) and settings always, last; the rail
+// on the leading side of windows 680 pixels wide or more and the bottom bar
+// below that; each section's screen built on its first visit and kept alive
+// while hidden. The root view builds one shell per hotel and session and
+// throws it away when either changes, so a shell never carries one hotel's
+// screens into another.
+//
+// While the user's record is still being fetched only settings shows; the
+// shell rebuilds whenever the session notifies, and the sections then follow
+// the record.
+#include "models/account.h"
+#include "ui/screens/shell_nav.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class L10n;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace ui {
+class Navigator;
+}
+namespace shell {
+class NavRail;
+class BottomNav;
+class ChatsBody;
+}
+
+// The focus of the chat list's search field, which the shell hands to its
+// sections: the chats pane attaches its field, Ctrl+K asks for the focus and
+// Escape in the field gives it up.
+class SearchFocus final : public QObject {
+    Q_OBJECT
+public:
+    explicit SearchFocus(QObject* parent = nullptr) : QObject(parent) {}
+
+    void attach(QWidget* field);
+    QWidget* field() const { return m_field; }
+    bool hasFocus() const;
+    // Asks for the focus; the field takes it when it is on show.
+    void request();
+    void release();
+
+signals:
+    void focusRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_field;
+};
+
+// What the sections may rely on from the shell around them. Only the
+// sections see it: pages pushed over the shell (a conversation page, an
+// order page, dialogs and sheets) get none, and every caller copes with none.
+class ShellScope final : public QObject {
+    Q_OBJECT
+public:
+    // The scope of the shell whose sections hold context, or nullptr.
+    static ShellScope* of(const QWidget* context);
+
+    SearchFocus* searchFocus() const { return m_searchFocus; }
+    // The shell is 840 logical pixels wide or more.
+    bool wide() const { return m_wide; }
+    // The current section as the sections learn it: one frame after the shell
+    // changed it.
+    QString section() const { return m_section; }
+    void selectSection(const QString& key);
+
+signals:
+    void wideChanged(bool wide);
+    void sectionChanged(const QString& key);
+
+private:
+    friend class HomeShell;
+    ShellScope(QWidget* host, std::function<void(const QString&)> select);
+    void setWide(bool wide);
+    void setSection(const QString& key);
+
+    SearchFocus* m_searchFocus;
+    std::function<void(const QString&)> m_select;
+    bool m_wide = false;
+    QString m_section;
+};
+
+class HomeShell final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideWidth = 840;
+    static constexpr int kRailWidth = 680;
+
+    explicit HomeShell(AppState& state, QWidget* parent = nullptr);
+
+    // The sections a record grants, in navigation order, settings last, with
+    // their labels in a language. No record grants nothing but settings.
+    static QList<shell::NavItem> items(const L10n& texts, const std::optional<models::Me>& me);
+    // The first granted of the six sections, else "settings".
+    static QString startSection(const std::optional<models::Me>& me);
+    // The width of the chat list beside an open conversation.
+    static int chatListWidthFor(int width) { return width >= 1200 ? 380 : 320; }
+
+    QString section() const { return m_section; }
+    QList<shell::NavItem> items() const { return m_items; }
+    QSet<QString> visited() const { return m_visited; }
+    bool isWide() const { return m_wide; }
+    bool showsRail() const;
+    int chatListWidth() const { return m_chatListWidth; }
+
+    shell::NavRail* rail() const { return m_rail; }
+    shell::BottomNav* bottomNav() const { return m_bottom; }
+    ShellScope* scope() const { return m_scope; }
+    ui::Navigator* navigator() const { return m_navigator; }
+    // The strip above the sections where the banners stand.
+    QWidget* bannerStrip() const { return m_banners; }
+    // The body of a section: its screen once visited, else an empty box;
+    // nullptr for a section not on show.
+    QWidget* sectionBody(const QString& key) const;
+    // The screen of a section, nullptr until its first visit.
+    QWidget* sectionScreen(const QString& key) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void selectSection(const QString& key);
+    void rebuild();
+    void layoutPass(int width);
+    void syncSections();
+    void publishSectionLater();
+    QWidget* buildScreen(const QString& key, QWidget* host);
+    void onSearchShortcut();
+    QWidget* makeAccountButton();
+
+    AppState& m_state;
+    QString m_section;
+    QSet<QString> m_visited;
+    QList<shell::NavItem> m_items;
+    bool m_wide = false;
+    int m_chatListWidth = 320;
+    bool m_shownOnce = false;
+
+    ui::Navigator* m_navigator;
+    QWidget* m_body;
+    ShellScope* m_scope;
+    shell::NavRail* m_rail;
+    shell::BottomNav* m_bottom;
+    QWidget* m_banners;
+    QStackedWidget* m_stack;
+    // One box per section on show, keyed by section; a box gets its screen
+    // on the section's first visit.
+    QHash<QString, QWidget*> m_boxes;
+    QHash<QString, QPointer<QWidget>> m_screens;
+    QPointer<shell::ChatsBody> m_chats;
+};
