@@ -1,6 +1,7 @@
 #include "sample_hotel.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace sample {
 
@@ -83,6 +84,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     server.on("switch", [this](const test::Request& r) { return switchHotel(r); });
     server.on("terms_accept", [this](const test::Request& r) { return acceptTerms(r); });
     server.on("push", [this](const test::Request& r) { return push(r); });
+    server.on("password_reset", [this](const test::Request& r) { return passwordReset(r); });
     QObject::connect(&server, &test::FakeServer::frameReceived, &server,
                      [this](int id, int index) { onFrame(id, index); });
 }
@@ -299,6 +301,43 @@ test::Answer SampleHotel::push(const test::Request& request)
         // "token": a device's push token; nothing to keep for the sample hotel.
     }
     return test::Answer::json(test::Json::object());
+}
+
+test::Answer SampleHotel::passwordReset(const test::Request& request)
+{
+    const test::Json body = request.json();
+    const auto text = [&](const char* key) -> std::optional<QString> {
+        if (!body.is_object() || !body.contains(key) || !body[key].is_string())
+            return std::nullopt;
+        return QString::fromStdString(body[key].get<std::string>());
+    };
+    const std::optional<QString> step = text("step");
+    const std::optional<QString> email = text("email");
+    if (!step || !email || email->trimmed().isEmpty())
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const QString address = email->trimmed().toLower();
+    if (*step == QLatin1String("request")) {
+        m_resetCodes[address] = QString::fromLatin1(kResetCode);
+        return test::Answer::json({{"ok", true}});
+    }
+    if (*step != QLatin1String("confirm"))
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const std::optional<QString> code = text("code");
+    const std::optional<QString> password = text("password");
+    const auto issued = m_resetCodes.find(address);
+    if (!code || issued == m_resetCodes.end() || issued->second != code->trimmed())
+        return test::Answer::error(400, QStringLiteral("reset_refused"),
+                                   QStringLiteral("The code is wrong or has expired."));
+    static const QRegularExpression rule(QStringLiteral("^[\\x{21}-\\x{7E}]{5,}$"));
+    if (!password || !rule.match(*password).hasMatch())
+        return test::Answer::error(400, QStringLiteral("reset_refused"),
+                                   QStringLiteral("The password needs at least 5 characters without spaces."));
+    m_resetCodes.erase(issued);
+    for (Staff& s : m_staff) {
+        if (s.email.compare(address, Qt::CaseInsensitive) == 0)
+            s.password = *password;
+    }
+    return test::Answer::json({{"ok", true}});
 }
 
 void SampleHotel::onFrame(int linkId, int index)

@@ -60,6 +60,9 @@ struct Session {
 
 class SampleHotel {
 public:
+    // The code every password reset of the sample hotel "e-mails".
+    static constexpr const char* kResetCode = "246810";
+
     // Fills the model with the sample data and registers the handlers on server.
     explicit SampleHotel(test::FakeServer& server);
 
@@ -95,6 +98,11 @@ private:
     test::Answer switchHotel(const test::Request& request);
     test::Answer acceptTerms(const test::Request& request);
     test::Answer push(const test::Request& request);
+    // "password_reset": step "request" issues a code for the address (every
+    // address gets the same answer, so the reset never tells which ones have
+    // an account); step "confirm" sets the new password when the code
+    // matches the one issued, and uses the code up.
+    test::Answer passwordReset(const test::Request& request);
     // The first frame of every web-socket link must be {"type":"auth"} with
     // the token of a live session; otherwise the link is closed with 4401.
     void onFrame(int linkId, int index);
@@ -114,6 +122,7 @@ private:
     int m_nextSession = 1000;
     std::map<QString, CabinetOp> m_cabinetOps;
     int m_nextUpload = 1;
+    std::map<QString, QString> m_resetCodes; // lower-case address -> code issued
 };
 
 } // namespace sample
