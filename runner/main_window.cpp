@@ -2,7 +2,10 @@
 
 #include "bell.h"
 #include "keep_awake_dbus.h"
+#include "platform/system_theme.h"
 #include "popups_channel.h"
+#include "portal_system_theme.h"
+#include "recorded_title_bar.h"
 #include "store_update.h"
 #include "toast_stack.h"
 
@@ -38,6 +41,23 @@ MainWindow::MainWindow(AppProject project, bool autostart)
 
 MainWindow::~MainWindow() { tearDown(); }
 
+void MainWindow::setSystemTheme(std::unique_ptr<platform::SystemTheme> theme)
+{
+    m_systemTheme = std::move(theme);
+    if (m_systemTheme)
+        connect(m_systemTheme.get(), &platform::SystemTheme::changed, this, &MainWindow::updateTheme);
+}
+
+void MainWindow::updateTheme()
+{
+    if (!m_systemTheme || !m_titleBar)
+        return;
+    if (const std::optional<bool> dark = m_systemTheme->prefersDark()) {
+        if (auto status = m_titleBar->setDarkMode(*dark); !status)
+            qWarning().noquote() << "title bar failed:" << status.error();
+    }
+}
+
 bool MainWindow::create(const QRect& logicalGeometry)
 {
     setGeometry(logicalGeometry);
@@ -54,6 +74,10 @@ bool MainWindow::createWithTable(const tavio_embed_v1_table* table, const QRect&
 
 bool MainWindow::onCreate(bool loaded)
 {
+    if (!m_systemTheme)
+        setSystemTheme(std::make_unique<platform::PortalSystemTheme>());
+    m_titleBar = std::make_unique<platform::RecordedTitleBar>();
+    updateTheme();
     if (!loaded)
         return false;
     // The window icon comes in every size the program ships; the desktop picks.
@@ -170,6 +194,7 @@ void MainWindow::changeEvent(QEvent* event)
         break;
     case QEvent::ThemeChange:
     case QEvent::ApplicationPaletteChange:
+        updateTheme();
         m_host.windowEvent(TAVIO_EVENT_THEME_CHANGE);
         break;
     default:

@@ -9,6 +9,11 @@
 
 #include <memory>
 
+namespace platform {
+class SystemTheme;
+class TitleBar;
+} // namespace platform
+
 namespace runner {
 
 class PopupsChannel;
@@ -41,6 +46,10 @@ public:
     // Restores a minimised window (keeping maximised), else shows it; then raises it.
     void bringToFront();
 
+    // Where the user's light or dark preference comes from (the desktop portal
+    // unless a test sets another before create()).
+    void setSystemTheme(std::unique_ptr<platform::SystemTheme> theme);
+
     AppHost& host() { return m_host; }
     ToastStack* toastStack() const { return m_toasts.get(); }
     bool firstFrameSeen() const { return m_firstFrame; }
@@ -62,12 +71,17 @@ private:
     // Opens "tavio/popups" with its toast stack.
     void setUpPopups();
     void tearDown();
+    // The title bar follows the user's app theme; an unreadable preference
+    // changes nothing.
+    void updateTheme();
 
     AppProject m_project;
     bool m_autostart;
     AppHost m_host;
     std::unique_ptr<ToastStack> m_toasts;
     std::unique_ptr<PopupsChannel> m_popups;
+    std::unique_ptr<platform::SystemTheme> m_systemTheme;
+    std::unique_ptr<platform::TitleBar> m_titleBar;
     bool m_firstFrame = false;
     bool m_tornDown = false;
 };

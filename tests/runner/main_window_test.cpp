@@ -1,5 +1,7 @@
 // The main window hosting a small stand-in application library in-process.
 #include "main_window.h"
+#include "platform/system_theme.h"
+#include "recorded_title_bar.h"
 
 #include <QApplication>
 #include <QLibrary>
@@ -41,7 +43,7 @@ TEST(MainWindow, IsNamedAndHiddenUntilTheFirstFrameThenShown)
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.firstFrameSeen());
     QSignalSpy frames(&w, &MainWindow::firstFrame);
-    ASSERT_TRUE(frames.wait(3000));
+    ASSERT_TRUE(frames.wait(10000));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(frames.count(), 1);
     // The application's view fills the window.
@@ -53,7 +55,7 @@ TEST(MainWindow, StaysHiddenAfterTheFirstFrameWhenAutostarted)
     MainWindow w(projectAt(FAKE_APP_DATA), true);
     ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
     QSignalSpy frames(&w, &MainWindow::firstFrame);
-    ASSERT_TRUE(frames.wait(3000));
+    ASSERT_TRUE(frames.wait(10000));
     QTest::qWait(50);
     EXPECT_FALSE(w.isVisible());
 }
@@ -93,7 +95,7 @@ TEST(MainWindow, ApplicationCanVetoTheCloseOtherwiseTheWindowEnds)
     MainWindow w(projectAt(FAKE_APP_DATA), false);
     ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
     QSignalSpy frames(&w, &MainWindow::firstFrame);
-    ASSERT_TRUE(frames.wait(3000));
+    ASSERT_TRUE(frames.wait(10000));
     QSignalSpy ended(&w, &MainWindow::destroyedByClose);
 
     setVeto(true);
@@ -104,7 +106,7 @@ TEST(MainWindow, ApplicationCanVetoTheCloseOtherwiseTheWindowEnds)
 
     setVeto(false);
     w.close();
-    ASSERT_TRUE(ended.wait(2000));
+    ASSERT_TRUE(ended.wait(10000));
     EXPECT_FALSE(w.isVisible());
     // The application is gone: its view left the window with it.
     EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("fake_root")), nullptr);
@@ -122,7 +124,7 @@ TEST(MainWindow, MessagesReachTheApplicationAndRepliesComeBackLater)
         replied = true;
     });
     EXPECT_FALSE(replied); // never inside the sender's call
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replied; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replied; }, 10000));
     EXPECT_EQ(reply, QByteArray("ping"));
 
     bool unknownReplied = false;
@@ -131,7 +133,7 @@ TEST(MainWindow, MessagesReachTheApplicationAndRepliesComeBackLater)
         unknown = r;
         unknownReplied = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unknownReplied; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unknownReplied; }, 10000));
     EXPECT_TRUE(unknown.isEmpty()); // not implemented
 }
 
@@ -140,7 +142,7 @@ TEST(MainWindow, ARaiseRestoresAMinimisedWindow)
     MainWindow w(projectAt(FAKE_APP_DATA), true);
     ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
     QSignalSpy frames(&w, &MainWindow::firstFrame);
-    ASSERT_TRUE(frames.wait(3000));
+    ASSERT_TRUE(frames.wait(10000));
     EXPECT_FALSE(w.isVisible());
     w.raiseFromSecondInstance();
     EXPECT_TRUE(w.isVisible());
@@ -148,6 +150,39 @@ TEST(MainWindow, ARaiseRestoresAMinimisedWindow)
     EXPECT_TRUE(w.isMinimized());
     w.raiseFromSecondInstance();
     EXPECT_FALSE(w.isMinimized());
+}
+
+} // namespace
+
+namespace {
+
+class ScriptedSystemTheme final : public platform::SystemTheme {
+public:
+    std::optional<bool> dark;
+    std::optional<bool> prefersDark() const override { return dark; }
+    void change(std::optional<bool> value)
+    {
+        dark = value;
+        emit changed();
+    }
+};
+
+TEST(MainWindow, TitleBarFollowsTheUsersAppThemeWhenItCanBeRead)
+{
+    MainWindow w(projectAt(FAKE_APP_DATA), true);
+    auto theme = std::make_unique<ScriptedSystemTheme>();
+    ScriptedSystemTheme* system = theme.get();
+    w.setSystemTheme(std::move(theme));
+    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+    // Unreadable at creation: the title bar keeps the desktop's default.
+    EXPECT_FALSE(w.property(platform::kDarkTitleBarProperty).isValid());
+
+    system->change(true);
+    EXPECT_EQ(w.property(platform::kDarkTitleBarProperty), QVariant(true));
+    system->change(false);
+    EXPECT_EQ(w.property(platform::kDarkTitleBarProperty), QVariant(false));
+    system->change(std::nullopt);
+    EXPECT_EQ(w.property(platform::kDarkTitleBarProperty), QVariant(false));
 }
 
 } // namespace

@@ -99,3 +99,14 @@ TEST(CommandLine, AutostartIsAnyCaseSensitivePieceOfTheCommandLine)
 }
 
 } // namespace
+
+#include "portal_system_theme.h"
+
+TEST(SystemTheme, PortalColourSchemeOneIsDarkOthersLightUnreadableUnknown)
+{
+    using platform::PortalSystemTheme;
+    EXPECT_EQ(PortalSystemTheme::fromColorScheme(1u), std::optional<bool>(true));
+    EXPECT_EQ(PortalSystemTheme::fromColorScheme(2u), std::optional<bool>(false));
+    EXPECT_EQ(PortalSystemTheme::fromColorScheme(0u), std::optional<bool>(false));
+    EXPECT_EQ(PortalSystemTheme::fromColorScheme(std::nullopt), std::nullopt);
+}

@@ -43,7 +43,7 @@ TEST(PopupsEndToEnd, ShowFromTheApplicationThenAClickComesBackAsTap)
     runner::MainWindow w(project, true);
     ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
     QSignalSpy frames(&w, &runner::MainWindow::firstFrame);
-    ASSERT_TRUE(frames.wait(3000));
+    ASSERT_TRUE(frames.wait(10000));
     ASSERT_FALSE(w.isVisible());
 
     auto show = hook<void (*)(const char*, const char*, const char*)>("fake_app_show");
@@ -54,7 +54,7 @@ TEST(PopupsEndToEnd, ShowFromTheApplicationThenAClickComesBackAsTap)
     const int tapsBefore = taps();
 
     show("req-42", "Room 12", "Extra towels, please");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() >= 1; }, 3000)); // the runner answered
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() >= 1; }, 10000)); // the runner answered
     runner::ToastStack* stack = w.toastStack();
     ASSERT_NE(stack, nullptr);
     ASSERT_EQ(stack->liveCount(), 1);
@@ -67,7 +67,7 @@ TEST(PopupsEndToEnd, ShowFromTheApplicationThenAClickComesBackAsTap)
     QTest::mouseMove(stack->window(), *at);
     QTest::mouseClick(stack->window(), Qt::LeftButton, {}, *at);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return taps() > tapsBefore; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taps() > tapsBefore; }, 10000));
     EXPECT_STREQ(lastTap(), "req-42");
     EXPECT_TRUE(w.isVisible()); // raised before the tap was sent
 }

@@ -1,0 +1,58 @@
+#include "portal_system_theme.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+namespace platform {
+namespace {
+constexpr const char* kService = "org.freedesktop.portal.Desktop";
+constexpr const char* kPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kInterface = "org.freedesktop.portal.Settings";
+constexpr const char* kNamespace = "org.freedesktop.appearance";
+constexpr const char* kKey = "color-scheme";
+
+// The portal wraps the value in one or two variants, depending on its version.
+std::optional<uint> unwrap(QVariant v)
+{
+    for (int i = 0; i < 3 && v.canConvert<QDBusVariant>(); ++i)
+        v = v.value<QDBusVariant>().variant();
+    bool ok = false;
+    const uint value = v.toUInt(&ok);
+    return ok ? std::optional<uint>(value) : std::nullopt;
+}
+} // namespace
+
+std::optional<bool> PortalSystemTheme::fromColorScheme(std::optional<uint> value)
+{
+    if (!value)
+        return std::nullopt;
+    return *value == 1;
+}
+
+PortalSystemTheme::PortalSystemTheme(QObject* parent) : SystemTheme(parent)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusInterface settings(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), bus);
+    settings.setTimeout(500);
+    if (settings.isValid()) {
+        QDBusReply<QVariant> reply = settings.call(QStringLiteral("Read"), QLatin1String(kNamespace), QLatin1String(kKey));
+        if (reply.isValid())
+            m_dark = fromColorScheme(unwrap(reply.value()));
+    }
+    bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), QStringLiteral("SettingChanged"),
+                this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+}
+
+void PortalSystemTheme::onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value)
+{
+    if (ns != QLatin1String(kNamespace) || key != QLatin1String(kKey))
+        return;
+    m_dark = fromColorScheme(unwrap(value.variant()));
+    emit changed();
+}
+
+} // namespace platform
