@@ -61,4 +61,6 @@ list(APPEND LAYER_SOURCES
   widgets/spinner.h
   widgets/text_setting.cpp
   widgets/text_setting.h
+  widgets/text_view.cpp
+  widgets/text_view.h
 )

@@ -469,6 +469,10 @@ void Manager::apply()
 namespace {
 void repolish(QWidget* w)
 {
+    // A widget not polished yet takes the property at its first polish; only
+    // one already on show needs its style worked out again.
+    if (!w->testAttribute(Qt::WA_WState_Polished))
+        return;
     w->style()->unpolish(w);
     w->style()->polish(w);
     w->update();

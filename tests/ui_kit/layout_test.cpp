@@ -11,6 +11,7 @@
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/skeleton.h"
+#include "ui/widgets/text_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -415,6 +416,26 @@ TEST_F(LayoutTest, FlowLayoutWraps)
     host.show();
     test::spin(5);
     EXPECT_EQ(flow->itemAt(0)->geometry().right(), 329); // the first item starts at the right
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextViewTest, WrapsKeepsItsLayoutAndCutsOneLine)
+{
+    TextView wrapped(QStringLiteral("The air conditioner makes a loud noise at night and the guest asks for a new room."));
+    wrapped.setFont(theme::font(14));
+    const int narrow = wrapped.heightForWidth(120);
+    const int wide = wrapped.heightForWidth(2000);
+    EXPECT_GT(narrow, 2 * wide);
+    EXPECT_EQ(wrapped.heightForWidth(120), narrow);
+    wrapped.setMaxLines(2);
+    EXPECT_LT(wrapped.heightForWidth(120), narrow);
+    TextView line(QStringLiteral("<b>not bold</b>"));
+    line.setWrap(false);
+    EXPECT_FALSE(line.hasHeightForWidth());
+    EXPECT_EQ(line.accessibleName(), QStringLiteral("<b>not bold</b>"));
 }
 
 } // namespace

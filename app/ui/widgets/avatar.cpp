@@ -6,6 +6,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
 
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +28,43 @@ void disc(QPainter& p, const QRectF& r, const QColor& color)
 }
 
 } // namespace avatar_paint
+
+namespace {
+
+// A drawn disc with its label or glyph, kept per look: lists show the same
+// avatars again and again, and a gradient fill is the dearest thing a row paints.
+QPixmap cachedDisc(const QColor& color, int size, qreal dpr, const QString& text, const QFont& font,
+                   const QString& glyph, double glyphSize)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = QString::number(color.rgba(), 16) + QLatin1Char('|') + QString::number(size) + QLatin1Char('|')
+        + QString::number(dpr) + QLatin1Char('|') + text + QLatin1Char('|') + font.key() + QLatin1Char('|') + glyph;
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    QPixmap pm(QSize(qRound(size * dpr), qRound(size * dpr)));
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(0, 0, size, size);
+        avatar_paint::disc(p, r, color);
+        if (!glyph.isEmpty()) {
+            icons::paint(p, glyph, Qt::white,
+                         QRectF(r.center().x() - glyphSize / 2, r.center().y() - glyphSize / 2, glyphSize, glyphSize));
+        } else {
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
+        }
+    }
+    if (cache.size() > 600)
+        cache.clear();
+    cache.insert(key, pm);
+    return pm;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -111,16 +149,10 @@ void Avatar::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF r(0, 0, m_size, m_size);
     if (m_image.isNull() || m_imageOpacity < 1.0) {
-        avatar_paint::disc(p, r, discColor());
         const QString ini = initialsText();
-        if (ini.isEmpty()) {
-            const double s = 0.56 * m_size;
-            icons::paint(p, QStringLiteral("person"), Qt::white, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s));
-        } else {
-            p.setFont(theme::font(0.38 * m_size, 600, -0.2));
-            p.setPen(Qt::white);
-            p.drawText(r, Qt::AlignCenter, ini);
-        }
+        p.drawPixmap(QPointF(0, 0), cachedDisc(discColor(), m_size, devicePixelRatioF(), ini,
+                                               theme::font(0.38 * m_size, 600, -0.2),
+                                               ini.isEmpty() ? QStringLiteral("person") : QString(), 0.56 * m_size));
     }
     if (!m_image.isNull()) {
         p.setOpacity(m_imageOpacity);
@@ -169,15 +201,10 @@ void RoomAvatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(0, 0, m_size, m_size);
-    avatar_paint::disc(p, r, discColor());
     const QString cut = shortLabel(m_label);
-    if (m_iconOnly || cut.isEmpty()) {
-        const double s = 0.5 * m_size;
-        icons::paint(p, QStringLiteral("meeting_room"), Qt::white, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s));
-        return;
-    }
-    p.setFont(theme::font((cut.size() < 4 ? 0.34 : 0.28) * m_size, 700, -0.3));
-    p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, cut);
+    const bool glyph = m_iconOnly || cut.isEmpty();
+    p.drawPixmap(QPointF(0, 0),
+                 cachedDisc(discColor(), m_size, devicePixelRatioF(), glyph ? QString() : cut,
+                            theme::font((cut.size() < 4 ? 0.34 : 0.28) * m_size, 700, -0.3),
+                            glyph ? QStringLiteral("meeting_room") : QString(), 0.5 * m_size));
 }

@@ -99,9 +99,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setClipPath(m_slice->clipPath());
-        // A rounded outline reaching past the slice where it joins a neighbour;
-        // the clip leaves only this slice's part of it.
+        // A rounded outline reaching 12 px past the slice where it joins a
+        // neighbour: the widget's own edge cuts it there, so only the first
+        // slice shows the top edge and only the last the bottom one. (No
+        // path clip: it costs more than the rest of a card's painting.)
         const QRectF r = QRectF(rect()).adjusted(0.5, m_slice->m_first ? 0.5 : -12.5, -0.5,
                                                  m_slice->m_last ? -0.5 : 12.5);
         p.setPen(QPen(ThemeX::cc().hairline, 1));
@@ -151,7 +152,14 @@ void CardSlice::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(clipPath(), ThemeX::cc().cardBg);
+    const QColor bg = ThemeX::cc().cardBg;
+    if (m_first && m_last) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(bg);
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        return;
+    }
+    p.fillPath(clipPath(), bg);
 }
 
 void CardSlice::resizeEvent(QResizeEvent* event)

@@ -201,6 +201,7 @@ void LazyList::layoutVisible()
                     w->setProperty(kIndexProperty, i);
                     w->installEventFilter(this);
                     e.widget = w;
+                    e.settling = true;
                 }
             }
             if (e.widget && e.height < 0) {
@@ -240,6 +241,18 @@ void LazyList::layoutVisible()
             e.widget->show();
     }
     m_inLayout = false;
+    if (!m_settleQueued) {
+        // Runs after the layout requests posted while building and showing.
+        m_settleQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_settleQueued = false;
+                for (Entry& e : m_entries)
+                    e.settling = false;
+            },
+            Qt::QueuedConnection);
+    }
     const bool atEnd = newScroll + vh >= contentHeight() - vh;
     if (atEnd && !m_nearEndSent && !m_entries.empty()) {
         m_nearEndSent = true;
@@ -295,7 +308,8 @@ bool LazyList::eventFilter(QObject* watched, QEvent* event)
         // A built entry changed its size (text wrapped, an image came): measure it again.
         bool ok = false;
         const int i = watched->property(kIndexProperty).toInt(&ok);
-        if (ok && i >= 0 && i < int(m_entries.size()) && m_entries[i].widget == watched && m_entries[i].height >= 0) {
+        if (ok && i >= 0 && i < int(m_entries.size()) && m_entries[i].widget == watched && m_entries[i].height >= 0
+            && !m_entries[i].settling) {
             Entry& e = m_entries[i];
             const int h = measure(e.widget);
             if (h != e.height) {

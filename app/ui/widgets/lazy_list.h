@@ -65,6 +65,9 @@ private:
     struct Entry {
         int height = -1; // measured at m_measuredWidth; -1 while unknown
         QPointer<QWidget> widget;
+        // Built in this turn: the layout requests its showing posts carry
+        // nothing the measure at build did not see.
+        bool settling = false;
     };
 
     void layoutVisible();
@@ -89,6 +92,7 @@ private:
     bool m_inLayout = false;
     bool m_layoutQueued = false;
     bool m_nearEndSent = false;
+    bool m_settleQueued = false;
 };
 
 } // namespace ui

@@ -1,0 +1,130 @@
+#include "ui/widgets/text_view.h"
+
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLine>
+
+#include <cmath>
+
+TextView::TextView(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(m_text);
+}
+
+void TextView::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    invalidate();
+}
+
+void TextView::setRole(const QString& role)
+{
+    m_role = role;
+    update();
+}
+
+void TextView::setTextFont(const QFont& font) { setFont(font); }
+
+void TextView::setWrap(bool wrap)
+{
+    m_wrap = wrap;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    invalidate();
+}
+
+void TextView::setMaxLines(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    invalidate();
+}
+
+void TextView::setAlignment(Qt::Alignment alignment)
+{
+    m_align = alignment;
+    update();
+}
+
+void TextView::invalidate()
+{
+    m_layout = Layout{};
+    m_naturalWidth = -1;
+    updateGeometry();
+    update();
+}
+
+void TextView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange)
+        invalidate();
+    QWidget::changeEvent(event);
+}
+
+const TextView::Layout& TextView::layoutFor(int width) const
+{
+    if (m_layout.text && m_layout.width == width)
+        return m_layout;
+    m_layout.width = width;
+    m_layout.text = std::make_unique<QTextLayout>(m_text, font());
+    QTextOption option;
+    option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setTextDirection(layoutDirection());
+    option.setAlignment(QStyle::visualAlignment(layoutDirection(), m_align & Qt::AlignHorizontal_Mask));
+    m_layout.text->setTextOption(option);
+    m_layout.text->setCacheEnabled(true);
+    const QFontMetricsF fm(font());
+    double y = 0;
+    int lines = 0;
+    m_layout.text->beginLayout();
+    for (;;) {
+        QTextLine line = m_layout.text->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        if (m_maxLines > 0 && ++lines >= m_maxLines)
+            break;
+        if (!m_wrap)
+            break;
+    }
+    m_layout.text->endLayout();
+    m_layout.height = int(std::ceil(std::max(y, fm.height())));
+    return m_layout;
+}
+
+int TextView::heightForWidth(int width) const { return layoutFor(width).height; }
+
+QSize TextView::sizeHint() const
+{
+    if (m_naturalWidth < 0)
+        m_naturalWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
+    return {std::min(m_naturalWidth, 600), m_wrap ? heightForWidth(std::min(m_naturalWidth, 600)) : fontMetrics().height()};
+}
+
+QSize TextView::minimumSizeHint() const { return {m_wrap ? 40 : 0, fontMetrics().height()}; }
+
+void TextView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(theme::roleColor(m_role));
+    if (!m_wrap) {
+        // One line: cut with an ellipsis when it does not fit.
+        const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+        p.setLayoutDirection(layoutDirection());
+        p.drawText(rect(), int(QStyle::visualAlignment(layoutDirection(), m_align)) | Qt::TextSingleLine, shown);
+        return;
+    }
+    const Layout& l = layoutFor(width());
+    l.text->draw(&p, QPointF(0, 0));
+}

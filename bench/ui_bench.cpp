@@ -1,0 +1,220 @@
+// A list (CardRows, one column) and a grid (CardGrid, three columns) of
+// 10,000 request cards built from records, scrolled page by page. One
+// iteration is one frame: the scroll, the layout that builds the cards
+// coming into view and lets go of the others, and painting the window.
+// The target is a frame under 16 ms; "max_ms" is the slowest frame seen.
+#include "core/assets.h"
+#include "ui/theme.h"
+#include "ui/widgets/avatar.h"
+#include "ui/widgets/card_layouts.h"
+#include "ui/widgets/pill.h"
+#include "ui/widgets/text_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Record {
+    int id;
+    QString room;
+    QString title;
+    QString text;
+    int status;
+};
+
+std::vector<Record> makeRecords(int n)
+{
+    const char* titles[] = {"Room service", "Cleaning", "Taxi", "Repair", "Alarm clock", "Do not disturb"};
+    const char* texts[] = {"Two cappuccinos and a croissant, please.", "Please clean the room after 14:00.",
+                           "A taxi to the airport at 6:30 tomorrow morning, with space for three suitcases.",
+                           "The air conditioner makes a loud noise at night.", "Wake-up call at 7:00."};
+    std::vector<Record> out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        out.push_back({i, QString::number(100 + i % 400), QString::fromLatin1(titles[i % 6]),
+                       QString::fromLatin1(texts[i % 5]), 1 + i % 3});
+    return out;
+}
+
+QWidget* card(const Record& r)
+{
+    auto* content = new QWidget();
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(14, 12, 14, 12);
+    col->setSpacing(8);
+    auto* top = new QHBoxLayout();
+    top->setSpacing(10);
+    top->addWidget(new RoomAvatar(r.room, false, r.id, 40));
+    auto* titles = new QVBoxLayout();
+    auto* title = new TextView(r.title);
+    title->setWrap(false);
+    title->setFont(theme::font(15, 600));
+    titles->addWidget(title);
+    auto* sub = new TextView(QStringLiteral("Room ") + r.room + QStringLiteral(" · 5 min"));
+    sub->setWrap(false);
+    sub->setFont(theme::font(12.5, 500));
+    sub->setRole(QStringLiteral("textMuted"));
+    titles->addWidget(sub);
+    top->addLayout(titles, 1);
+    top->addWidget(new Pill(r.status == 1 ? QStringLiteral("New") : QStringLiteral("In progress"),
+                            r.status == 1 ? std::nullopt : std::optional<QColor>(ThemeX::cc().warning)),
+                   0, Qt::AlignTop);
+    col->addLayout(top);
+    auto* body = new TextView(r.text);
+    body->setFont(theme::font(14));
+    body->setRole(QStringLiteral("textBody"));
+    col->addWidget(body);
+    return new CardSlice(true, true, content);
+}
+
+struct Scene {
+    std::unique_ptr<QWidget> window;
+    ui::LazyList* list = nullptr;
+    QImage frame;
+};
+
+void paintFrame(Scene& s)
+{
+    s.frame.fill(Qt::transparent);
+    QPainter p(&s.frame);
+    s.window->render(&p);
+}
+
+// One frame: a page down (back to the top at the end), layout, paint.
+double step(Scene& s)
+{
+    QElapsedTimer t;
+    t.start();
+    QScrollBar* bar = s.list->verticalScrollBar();
+    const int next = bar->value() + bar->pageStep();
+    bar->setValue(next > bar->maximum() ? 0 : next);
+    s.list->layoutNow();
+    // What the event loop does in the same frame: layout requests, queued
+    // calls and the deletion of cards that left the view.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    paintFrame(s);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void runFrames(benchmark::State& state, Scene& s)
+{
+    double worst = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        worst = std::max(worst, step(s));
+        ++frames;
+    }
+    state.counters["max_ms"] = worst;
+    state.counters["built"] = double(s.list->builtCount());
+    state.SetItemsProcessed(frames);
+}
+
+void BM_ListOf10000ScrolledPageByPage(benchmark::State& state)
+{
+    static const std::vector<Record> records = makeRecords(10'000);
+    Scene s;
+    auto* rows = new CardRows();
+    s.window.reset(rows);
+    rows->resize(900, 800);
+    rows->show();
+    rows->setItems(int(records.size()), 1, [](int i) { return card(records[i]); });
+    s.list = rows->list();
+    s.frame = QImage(rows->size(), QImage::Format_ARGB32_Premultiplied);
+    runFrames(state, s);
+}
+BENCHMARK(BM_ListOf10000ScrolledPageByPage)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+void BM_GridOf10000ScrolledPageByPage(benchmark::State& state)
+{
+    static const std::vector<Record> records = makeRecords(10'000);
+    Scene s;
+    auto* grid = new CardGrid();
+    s.window.reset(grid);
+    grid->resize(1240, 800);
+    grid->show();
+    QCoreApplication::processEvents();
+    std::vector<std::pair<std::function<QWidget*()>, std::vector<Record>>> sections = {{{}, records}};
+    grid->setRecords<Record>(std::move(sections), [](const Record& r) { return card(r); });
+    s.list = grid->list();
+    s.frame = QImage(grid->size(), QImage::Format_ARGB32_Premultiplied);
+    runFrames(state, s);
+}
+BENCHMARK(BM_GridOf10000ScrolledPageByPage)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// Handing 10,000 records to a list: only what shows is built.
+void BM_SetTenThousandRecords(benchmark::State& state)
+{
+    static const std::vector<Record> records = makeRecords(10'000);
+    CardRows rows;
+    rows.resize(900, 800);
+    rows.show();
+    for (auto _ : state) {
+        rows.setItems(int(records.size()), 1, [](int i) { return card(records[i]); });
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_SetTenThousandRecords)->Unit(benchmark::kMillisecond);
+
+// One card from its record: built (0), laid out at 400 px (1), shown with
+// its posted events handled (2), painted (3): where a frame's time goes.
+void BM_OneCard(benchmark::State& state)
+{
+    static const std::vector<Record> records = makeRecords(100);
+    QWidget host;
+    host.resize(400, 400);
+    host.show();
+    int i = 0;
+    const int mode = int(state.range(0));
+    for (auto _ : state) {
+        QWidget* w = card(records[i++ % 100]);
+        if (mode >= 1) {
+            w->setParent(&host);
+            w->ensurePolished();
+            if (w->layout())
+                w->layout()->activate();
+            const int h = w->heightForWidth(400);
+            w->setGeometry(0, 0, 400, h);
+        }
+        if (mode >= 2) {
+            w->show();
+            QCoreApplication::sendPostedEvents();
+        }
+        if (mode >= 3) {
+            QImage img(400, 200, QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&img);
+            w->render(&p);
+        }
+        delete w;
+    }
+}
+BENCHMARK(BM_OneCard)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+    theme::setAnimationsEnabled(false);
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
