@@ -161,9 +161,10 @@ QString styleSheetFor(const ChatColors& cc, const ColorScheme& cs)
     // thicker, with the padding reduced so the text does not move.
     const QString inputs = QStringLiteral(
         "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QTimeEdit, QDateEdit, QComboBox");
+    // No font in the sheet: inputs take the application's font (or their own).
     add(arg(QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: 8px; color: %4;"
-                           " selection-background-color: %5; selection-color: %4; font-size: %6; }"),
-            {inputs, css(cc.inputFill), css(cc.fieldStroke), css(cc.textStrong), alpha(cs.primary, 0.28), pt(14)}));
+                           " selection-background-color: %5; selection-color: %4; }"),
+            {inputs, css(cc.inputFill), css(cc.fieldStroke), css(cc.textStrong), alpha(cs.primary, 0.28)}));
     add(QStringLiteral("QLineEdit, QSpinBox, QDoubleSpinBox, QTimeEdit, QDateEdit, QComboBox { padding: 11px 12px; }"));
     add(QStringLiteral("QPlainTextEdit, QTextEdit { padding: 6px 8px; }"));
     add(arg(QStringLiteral("QLineEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QTimeEdit:focus, QDateEdit:focus,"
@@ -191,8 +192,7 @@ QString styleSheetFor(const ChatColors& cc, const ColorScheme& cs)
                        " { width: 0px; border: none; }"));
 
     // Check boxes and radio buttons.
-    add(arg(QStringLiteral("QCheckBox, QRadioButton { spacing: 10px; color: %1; font-size: %2; }"),
-            {css(cc.textStrong), pt(14)}));
+    add(arg(QStringLiteral("QCheckBox, QRadioButton { spacing: 10px; color: %1; }"), {css(cc.textStrong)}));
     add(arg(QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; border-radius: 5px;"
                            " border: 2px solid %1; background: %2; }"),
             {css(cc.textMuted), css(cc.cardBg)}));
@@ -208,8 +208,8 @@ QString styleSheetFor(const ChatColors& cc, const ColorScheme& cs)
 
     // Menus: card surface, 12 px corners with a hairline side.
     add(arg(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 12px; padding: 6px;"
-                           " color: %3; font-size: %4; }"),
-            {css(cc.cardBg), css(cc.hairline), css(cc.textStrong), pt(14)}));
+                           " color: %3; }"),
+            {css(cc.cardBg), css(cc.hairline), css(cc.textStrong)}));
     add(QStringLiteral("QMenu::item { padding: 9px 16px 9px 12px; border-radius: 8px; background: transparent; }"));
     add(arg(QStringLiteral("QMenu::item:selected { background: %1; }"), {css(cc.subtleFill)}));
     add(arg(QStringLiteral("QMenu::item:disabled { color: %1; }"), {alpha(cc.textStrong, 0.38)}));

@@ -7,13 +7,17 @@
 #include "ui/widgets/copy_button.h"
 #include "ui/widgets/country_flag.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/forms.h"
+#include "ui/widgets/text_setting.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/spinner.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QPainter>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -380,6 +384,58 @@ void dialogBackdrop(QWidget* window, const Variant& v)
     col->setSpacing(0);
     col->addWidget(header(v));
     col->addWidget(requestRows(v), 1);
+}
+
+QWidget* formPage(const Variant& v)
+{
+    auto* page = new SectionPage(tr(v, "Button", "زر"), 560);
+    auto* save = new QPushButton(tr(v, "Save", "حفظ"));
+    page->setActions({save});
+    QImage photo(160, 120, QImage::Format_ARGB32);
+    photo.fill(QColor(0xFF, 0xB0, 0x6A));
+    {
+        QPainter p(&photo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0xFF, 0xE0, 0x8A));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(90, 18, 40, 40));
+        p.setBrush(QColor(0x2F, 0x5B, 0xEA));
+        p.drawRect(QRectF(0, 80, 160, 40));
+    }
+    QByteArray bytes;
+    {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        photo.save(&buf, "PNG");
+    }
+    auto saveFn = [](QString) -> QCoro::Task<bool> { co_return true; };
+    auto* name = new TextSetting(tr(v, "Label", "التسمية"), tr(v, "Late checkout", "مغادرة متأخرة"), saveFn,
+                                 {tr(v, "Shown on the guest page.", "يظهر على صفحة الضيف."), {}, 1, 40, std::nullopt});
+    auto* about = new TextSetting(tr(v, "Description", "الوصف"),
+                                  tr(v, "Keep your room until 16:00 for a small fee.", "احتفظ بغرفتك حتى الساعة 16:00 مقابل رسوم بسيطة."),
+                                  saveFn, {std::nullopt, {}, 3, std::nullopt, std::nullopt});
+    auto* kind = new ChoiceField(tr(v, "Kind", "النوع"), tr(v, "What happens when a guest taps it.", "ما يحدث عندما ينقر الضيف عليه."),
+                                 QStringLiteral("request"),
+                                 {{"request", tr(v, "Send a request", "إرسال طلب")}, {"link", tr(v, "Open a link", "فتح رابط")},
+                                  {"chat", tr(v, "Start a chat", "بدء محادثة")}},
+                                 [](QString) {});
+    auto* from = new TimeField(tr(v, "Available from", "متاح من"), QStringLiteral("07:30"), [](QString) {});
+    auto* until = new TimeField(tr(v, "Available until", "متاح حتى"), QString(), [](QString) {});
+    auto* times = new QWidget();
+    auto* tl = new QHBoxLayout(times);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(12);
+    tl->addWidget(from, 1);
+    tl->addWidget(until, 1);
+    auto* rooms = new RoomChipsField(tr(v, "Rooms", "الغرف"), tr(v, "Leave empty for every room.", "اتركه فارغًا لكل الغرف."),
+                                     {"101", "102", "103", "201", "A-12"}, {"101", "102", "A-12"}, [](QStringList) {});
+    auto* photos = new ImagesField({QStringLiteral("/storage/one.jpg")}, {UploadFile{"new.png", bytes}, UploadFile{"new2.png", bytes}},
+                                   [](QList<UploadFile>) {});
+    auto* form = new FormColumn({name, about, kind, times, rooms, photos}, 18);
+    auto* card = new TitledCard(tr(v, "Guest-page button", "زر صفحة الضيف"), std::nullopt, QStringLiteral("smart_button"));
+    card->addRow(form);
+    page->addChild(card);
+    return page;
 }
 
 QList<ui::SheetAction> sheetActions(const Variant& v)

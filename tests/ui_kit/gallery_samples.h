@@ -32,6 +32,8 @@ QWidget* requestRows(const Variant& v);
 SectionPage* settingsPage(const Variant& v);
 QWidget* menuGrid(const Variant& v);
 void dialogBackdrop(QWidget* window, const Variant& v);
+// An editing page made of the form controls.
+QWidget* formPage(const Variant& v);
 QList<ui::SheetAction> sheetActions(const Variant& v);
 
 } // namespace gallery

@@ -16,6 +16,7 @@
 #include "ui/widgets/country_flag.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/forms.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
@@ -135,6 +136,27 @@ TEST_P(Gallery, EmptyAndLoading)
     right->addWidget(new LoadMoreFailed([] {}));
     row->addLayout(right, 1);
     shoot(&root, "empty", {980, 620});
+}
+
+TEST_P(Gallery, Forms)
+{
+    std::unique_ptr<QWidget> page(gallery::formPage(GetParam()));
+    shoot(page.get(), "forms", {760, 1000});
+}
+
+TEST_P(Gallery, FormDialogs)
+{
+    std::unique_ptr<QWidget> page(gallery::formPage(GetParam()));
+    page->setLayoutDirection(GetParam().rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    page->resize(760, 720);
+    page->show();
+    page->findChild<RoomChipsField*>()->openDialog();
+    shoot(page.get(), "form_rooms_dialog", {760, 720});
+    for (auto* f : ui::ModalFrame::openOn(page.get()))
+        f->finish();
+    test::spin(20);
+    page->findChildren<TimeField*>().first()->openPicker();
+    shoot(page.get(), "form_time_dialog", {760, 720});
 }
 
 TEST_P(Gallery, Grid)

@@ -278,6 +278,11 @@ void TimeField::setValue(const QString& value)
 
 void TimeField::refresh()
 {
+    // Room for the end button on its side, whichever way the text runs.
+    if (layoutDirection() == Qt::RightToLeft)
+        m_display->setTextMargins(32, 0, 0, 0);
+    else
+        m_display->setTextMargins(0, 0, 32, 0);
     m_display->setText(m_value.isEmpty() ? QStringLiteral("\u2014") : m_value);
     const L10n texts = L10n::of(this);
     const bool has = !m_value.isEmpty();
@@ -355,6 +360,13 @@ void TimeField::openPicker()
     edit->setFocus(Qt::OtherFocusReason);
 }
 
+void TimeField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        refresh();
+    FormField::changeEvent(event);
+}
+
 bool TimeField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_display) {
@@ -392,7 +404,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        return {QFontMetrics(theme::font(13, 500)).horizontalAdvance(text()) + (isChecked() ? 44 : 28), 32};
+        // 14 px at each side, and 20 for the tick (16 and a gap) when chosen.
+        return {QFontMetrics(theme::font(13, 500)).horizontalAdvance(text()) + (isChecked() ? 52 : 30), 32};
     }
 
 protected:
