@@ -1,5 +1,7 @@
 #include "core/desktop_shell.h"
 
+#include "channel/embed_abi.h"
+#include "core/async.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 
@@ -34,6 +36,23 @@ DesktopShell::~DesktopShell()
 }
 
 // --- set-up ----------------------------------------------------------------------
+
+std::optional<platform::WindowEvent> DesktopShell::windowEventFromHost(int kind)
+{
+    using platform::WindowEvent;
+    switch (kind) {
+    case TAVIO_EVENT_CLOSE: return WindowEvent::Close;
+    case TAVIO_EVENT_ACTIVATE: return WindowEvent::Focus;
+    case TAVIO_EVENT_DEACTIVATE: return WindowEvent::Blur;
+    case TAVIO_EVENT_MINIMIZE: return WindowEvent::Minimize;
+    case TAVIO_EVENT_RESTORE: return WindowEvent::Restore;
+    case TAVIO_EVENT_SHOW: return WindowEvent::Show;
+    case TAVIO_EVENT_HIDE: return WindowEvent::Hide;
+    case TAVIO_EVENT_MOVE: return WindowEvent::Moved;
+    case TAVIO_EVENT_RESIZE: return WindowEvent::Resized;
+    default: return std::nullopt;
+    }
+}
 
 void DesktopShell::ensureInitialized()
 {
@@ -171,7 +190,7 @@ void DesktopShell::onWindowClose()
         return;
     AppSettings& settings = m_state->settings();
     if (!settings.keepInTray()) {
-        quit();
+        startQuit();
         return;
     }
     saveBoundsNow();
@@ -192,32 +211,56 @@ void DesktopShell::onWindowClose()
     }
 }
 
-void DesktopShell::quit()
+void DesktopShell::startQuit() { async::spawn(quit(), QStringLiteral("quit")); }
+
+void DesktopShell::endAfterFailedQuit(const char* step, const QString& error)
+{
+    // A half-closed program helps nobody: it ends here. The preferences are on
+    // disk already (every change is written when it is made).
+    qWarning().noquote() << QStringLiteral("quit failed: %1: %2").arg(QLatin1String(step), error);
+    if (m_hooks.exitProcess)
+        m_hooks.exitProcess(0);
+    else
+        QCoreApplication::exit(0);
+}
+
+QCoro::Task<> DesktopShell::quit()
 {
     if (m_quitting)
-        return;
+        co_return;
     m_quitting = true;
+    QPointer<DesktopShell> self(this);
     saveBoundsNow();
-    const auto step = [this](const char* what, const platform::Status& s) {
-        if (s)
-            return true;
-        // A half-closed program helps nobody: it ends here. The preferences
-        // are on disk already (every change is written when it is made).
-        qWarning().noquote() << QStringLiteral("quit failed: %1: %2").arg(QLatin1String(what), s.error());
-        if (m_hooks.exitProcess)
-            m_hooks.exitProcess(0);
-        else
-            QCoreApplication::exit(0);
-        return false;
-    };
-    if (m_hooks.closeEmbeddedBrowsers && !step("embedded browsers", m_hooks.closeEmbeddedBrowsers()))
-        return;
-    if (!step("tray", m_services.tray.remove()))
-        return;
+    if (m_hooks.closeEmbeddedBrowsers) {
+        QString failure;
+        try {
+            co_await m_hooks.closeEmbeddedBrowsers();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = QStringLiteral("unknown error");
+        }
+        if (!self)
+            co_return;
+        if (!failure.isEmpty()) {
+            endAfterFailedQuit("embedded browsers", failure);
+            co_return;
+        }
+    }
+    platform::Status s = m_services.tray.remove();
+    if (!s) {
+        endAfterFailedQuit("tray", s.error());
+        co_return;
+    }
     m_trayShown = false;
-    if (!step("close veto", m_services.window.setCloseVeto(false)))
-        return;
-    step("close", m_services.window.close());
+    s = m_services.window.setCloseVeto(false);
+    if (!s) {
+        endAfterFailedQuit("close veto", s.error());
+        co_return;
+    }
+    s = m_services.window.close();
+    if (!s)
+        endAfterFailedQuit("close", s.error());
 }
 
 // --- title bar ---------------------------------------------------------------------
@@ -358,7 +401,7 @@ void DesktopShell::onTrayMenuItem(int id)
     if (key == QLatin1String("open"))
         show();
     else if (key == QLatin1String("quit"))
-        quit();
+        startQuit();
 }
 
 // --- window bounds -------------------------------------------------------------------

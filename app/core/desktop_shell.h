@@ -53,8 +53,9 @@ public:
         std::function<void(std::function<void()>)> afterFrame;
         // The desktop notifications' information pop-up (LocalNotifier::showInfo).
         std::function<void(QString text)> showInfo;
-        // Closes every open embedded browser (embedded_web::disposeLiveWebviews).
-        std::function<platform::Status()> closeEmbeddedBrowsers;
+        // Closes every open embedded browser (embedded_web::disposeLiveWebviews);
+        // an exception is a failure.
+        std::function<QCoro::Task<>()> closeEmbeddedBrowsers;
         // Ends the process at once when the orderly quit fails; empty: the
         // event loop ends with that code.
         std::function<void(int code)> exitProcess;
@@ -68,6 +69,10 @@ public:
     DesktopShell(Services services, Installation installation, Hooks hooks = {}, QObject* parent = nullptr);
     ~DesktopShell() override;
 
+    // The window event of a host window event kind (TAVIO_EVENT_*); nothing
+    // for the kinds the shell has no use for.
+    static std::optional<platform::WindowEvent> windowEventFromHost(int kind);
+
     // Makes the window-control service ready; throws std::runtime_error when
     // there is no main window.
     void ensureInitialized();
@@ -79,7 +84,7 @@ public:
     void show();
     // The orderly quit: saves the bounds, closes the embedded browsers,
     // removes the tray icon, lifts the close veto and closes the window.
-    void quit();
+    QCoro::Task<> quit();
     // The title-bar colours for the theme (ARGB); applied after the frame
     // being built, and only when they differ from the last ones asked for.
     void setTitleBar(std::uint32_t barColor, bool dark, std::uint32_t textColor);
@@ -123,6 +128,8 @@ private:
     void onTrayMenuItem(int id) override;
 
     void onWindowClose();
+    void startQuit();
+    void endAfterFailedQuit(const char* step, const QString& error);
     void syncFocus();
     platform::Status updateMenu();
     void updateBadge();

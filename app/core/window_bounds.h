@@ -1,7 +1,8 @@
 #pragma once
-// The main window comes back where the user left it: its last normal outer
-// rectangle is kept in "window.json" in the application data folder, and
-// fitted onto a screen that exists when it is restored.
+// The main window comes back where the user left it: its last normal
+// rectangle (see platform::WindowControl::frameRect) is kept in "window.json"
+// in the application data folder, and fitted onto a screen that exists when
+// it is restored.
 //
 // The file holds {"x", "y", "w", "h"}: integers in the desktop's logical
 // pixels (negative left of or above the primary screen). A file that is

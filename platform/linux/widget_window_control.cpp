@@ -143,7 +143,7 @@ std::optional<QRect> WidgetWindowControl::frameRect() const
     QWidget* w = window();
     if (!w)
         return std::nullopt;
-    return w->frameGeometry();
+    return QRect(w->pos(), w->size());
 }
 
 Status WidgetWindowControl::setFrameRect(const QRect& rect)
@@ -151,11 +151,11 @@ Status WidgetWindowControl::setFrameRect(const QRect& rect)
     QWidget* w = window();
     if (!w)
         return noWindow();
-    // The frame is known only once the window has been mapped; before that
-    // its margins count as zero and the first placement is off by the frame.
-    const QSize frame = w->frameGeometry().size() - w->geometry().size();
+    // pos() and move() are the frame's corner, size() and resize() the
+    // contents: both are known before the window is first shown, so a saved
+    // rectangle comes back without growing by the frame at every start.
     w->move(rect.topLeft());
-    w->resize(rect.size() - frame);
+    w->resize(rect.size());
     return {};
 }
 

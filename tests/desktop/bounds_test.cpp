@@ -205,7 +205,7 @@ TEST(SaveBounds, OnlyANormalVisibleWindowIsSaved)
         s.window.minimized = c.minimized;
         s.window.maximized = c.maximized;
         s.window.rect = QRect(50, 60, 1000, 700);
-        s.shell->quit();
+        s.quit();
         const WindowRect expected = c.saved ? WindowRect{50, 60, 1050, 760} : WindowRect{1, 2, 801, 602};
         EXPECT_EQ(WindowRectStore::read(s.dataFolder()), expected);
     }

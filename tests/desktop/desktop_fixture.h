@@ -75,9 +75,11 @@ struct Shell {
         DesktopShell::Hooks hooks;
         hooks.afterFrame = [this](std::function<void()> fn) { frameWork.push_back(std::move(fn)); };
         hooks.showInfo = [this](QString text) { infos << text; };
-        hooks.closeEmbeddedBrowsers = [this] {
+        hooks.closeEmbeddedBrowsers = [this]() -> QCoro::Task<> {
             ++browserCloses;
-            return browsersClosed;
+            if (!browsersClosed)
+                throw std::runtime_error(browsersClosed.error().toStdString());
+            co_return;
         };
         hooks.exitProcess = [this](int code) { exits.push_back(code); };
         shell = std::make_unique<DesktopShell>(DesktopShell::Services{window, tray, titleBar, entries},
@@ -89,6 +91,7 @@ struct Shell {
     QString dataFolder() const { return QDir(dir.path()).filePath(QStringLiteral("data")); }
 
     void init(bool autostart = false) { test::await(shell->init(&session->state, autostart)); }
+    void quit() { test::await(shell->quit()); }
     // The frame being built is drawn: work waiting for it runs.
     void frame()
     {

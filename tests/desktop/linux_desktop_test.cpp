@@ -101,6 +101,10 @@ TEST(WidgetWindowControl, ShowHideMinimiseRestoreAndPlacement)
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->topLeft(), QPoint(40, 30));
     EXPECT_EQ(rect->size(), QSize(900, 700));
+    // Put back where it was read from, a shown window (with its frame) stays put.
+    const QRect shown = *control.frameRect();
+    ASSERT_TRUE(control.setFrameRect(shown));
+    EXPECT_EQ(*control.frameRect(), shown);
     ASSERT_TRUE(control.setFrameRect(QRect(0, 0, 100, 100)));
     EXPECT_GE(control.frameRect()->width(), 720); // the window keeps its minimum
     ASSERT_TRUE(control.minimize());

@@ -1,6 +1,7 @@
 // The desktop shell: the tray's badge, tooltip and menu, closing to the tray
 // or quitting, the session told about focus and visibility, the orderly quit
 // and the title bar.
+#include "channel/embed_abi.h"
 #include "desktop_fixture.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,7 @@ TEST(CloseButton, DoesNothingBeforeInitOrWhileQuitting)
     s.window.pressClose();
     EXPECT_TRUE(s.window.visible);
     s.init();
-    s.shell->quit();
+    s.quit();
     const QStringList calls = s.window.calls;
     s.window.fire(WindowEvent::Close);
     EXPECT_EQ(s.window.calls, calls);
@@ -336,14 +337,14 @@ TEST(Quit, StepsInOrderOnce)
     s.init();
     s.window.visible = true;
     s.window.calls.clear();
-    s.shell->quit();
+    s.quit();
     EXPECT_EQ(s.browserCloses, 1);
     EXPECT_FALSE(s.tray.shown);
     EXPECT_EQ(s.window.calls, (QStringList{"veto off", "close"}));
     EXPECT_TRUE(s.window.closed);
     EXPECT_TRUE(s.exits.empty());
 
-    s.shell->quit();
+    s.quit();
     s.tray.choose(2);
     EXPECT_EQ(s.browserCloses, 1);
     EXPECT_EQ(s.window.calls, (QStringList{"veto off", "close"}));
@@ -366,7 +367,7 @@ TEST(Quit, AFailedStepEndsTheProcessWithCodeZero)
         Shell s;
         s.init();
         c.breakIt(s);
-        s.shell->quit();
+        s.quit();
         EXPECT_EQ(s.exits, std::vector<int>{0});
         EXPECT_EQ(s.window.closed, c.closed);
     }
@@ -419,4 +420,24 @@ TEST(TitleBar, ColorRefPutsRedInTheLowByteAndDropsAlpha)
     EXPECT_EQ(DesktopShell::colorRef(0x80112233u), 0x00332211u);
     EXPECT_EQ(DesktopShell::colorRef(0xFFFF0000u), 0x000000FFu);
     EXPECT_EQ(DesktopShell::colorRef(0x000000FFu), 0x00FF0000u);
+}
+
+TEST(HostEvents, TheProgramsWindowEventsMapOntoTheShells)
+{
+    const struct {
+        int kind;
+        std::optional<WindowEvent> event;
+    } cases[] = {
+        {TAVIO_EVENT_CLOSE, WindowEvent::Close},       {TAVIO_EVENT_ACTIVATE, WindowEvent::Focus},
+        {TAVIO_EVENT_DEACTIVATE, WindowEvent::Blur},   {TAVIO_EVENT_MINIMIZE, WindowEvent::Minimize},
+        {TAVIO_EVENT_RESTORE, WindowEvent::Restore},   {TAVIO_EVENT_SHOW, WindowEvent::Show},
+        {TAVIO_EVENT_HIDE, WindowEvent::Hide},         {TAVIO_EVENT_MOVE, WindowEvent::Moved},
+        {TAVIO_EVENT_RESIZE, WindowEvent::Resized},    {TAVIO_EVENT_SCREEN_CHANGE, std::nullopt},
+        {TAVIO_EVENT_FONT_CHANGE, std::nullopt},       {TAVIO_EVENT_THEME_CHANGE, std::nullopt},
+        {0, std::nullopt},                             {999, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(DesktopShell::windowEventFromHost(c.kind), c.event);
+    }
 }

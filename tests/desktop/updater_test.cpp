@@ -288,6 +288,9 @@ TEST(UpdaterCheck, AFailedCopyOfTheLastUpdateIsReportedAtStart)
     ASSERT_TRUE(f.updater->installError().has_value());
     EXPECT_EQ(f.updater->installError()->message(), QStringLiteral("update_copy_failed"));
     EXPECT_FALSE(QFileInfo::exists(marker));
+    // The check that start() began answers too, and leaves the error alone.
+    ASSERT_TRUE(test::waitUntil([&] { return f.updater->lastSuccess().has_value(); }));
+    EXPECT_TRUE(f.updater->installError().has_value());
 }
 
 TEST(UpdaterInstall, AGoodArchiveIsVerifiedUnpackedAndHandedToTheScript)

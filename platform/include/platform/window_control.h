@@ -66,9 +66,11 @@ public:
     virtual bool isMaximized() const = 0;
     virtual bool isFocused() const = 0;
 
-    // The window's outer rectangle, frame included.
+    // Where the window is: the top-left corner of its frame and the size of
+    // the window without the frame (the frame's size is the desktop's, and
+    // unknown before the window is first shown). Placing a window at the
+    // rectangle read from it puts it back exactly.
     virtual std::optional<QRect> frameRect() const = 0;
-    // Places the window so that its outer rectangle is rect.
     virtual Status setFrameRect(const QRect& rect) = 0;
     // The work area of every screen (the screen without panels and docks),
     // the primary screen first.
