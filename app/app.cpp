@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "core/assets.h"
+#include "core/desktop_shell.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "ui/theme.h"
@@ -108,8 +109,12 @@ void TavioApp::rebuild()
         m_layout->setCurrentWidget(page);
     }
 
-    // The desktop shell's title bar (navBg, dark, textStrong) and the pop-ups'
-    // colours and "hide all" label are handed on here once those services run.
+    if (DesktopShell::I) {
+        const theme::DesktopColors colors = theme::desktopColors(theme::Manager::I().current());
+        DesktopShell::I->setTitleBar(colors.titleBar.rgba(), colors.dark, colors.captionText.rgba());
+    }
+    // The pop-ups' colours and "hide all" label are handed on here once
+    // those services run.
     emit built();
 }
 

@@ -4,16 +4,25 @@
 #include "core/app_settings.h"
 #include "core/assets.h"
 #include "core/async.h"
+#include "core/desktop_shell.h"
 #include "core/prefs_boot.h"
 #include "core/token_store.h"
+#include "core/updater.h"
 #include "desktop_open_linux.h"
 #include "engine/engine.h"
 #include "l10n/l10n.h"
 #include "keychain_secret_store.h"
+#include "qt_process_runner.h"
+#include "qt_tray.h"
+#include "recorded_title_bar.h"
 #include "state/app_state.h"
 #include "ui/theme.h"
+#include "ui/web/embedded_web.h"
+#include "widget_window_control.h"
+#include "xdg_startup_entries.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include <exception>
@@ -40,6 +49,46 @@ public:
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<TokenStore> tokens;
     std::unique_ptr<AppState> state;
+};
+
+// The desktop integration of the run: this desktop's window control, tray,
+// title bar, start-up entries and processes, the shell over them, and the
+// updater once the session exists. Made before the first step; the engine
+// owns it and ends it before the session.
+class DesktopServices final : public QObject {
+public:
+    explicit DesktopServices(engine::Engine& engine)
+        : QObject(&engine), tray(engine.assetsDir()),
+          entries(platform::XdgStartupEntries::Folders::user(prefs_boot::preferencesFolder())),
+          shell(DesktopShell::Services{window, tray, titleBar, entries}, Installation::current(), hooks(engine))
+    {
+        DesktopShell::I = &shell;
+        engine.setWindowEventHandler([this](int kind, qint64*) {
+            const auto event = DesktopShell::windowEventFromHost(kind);
+            return event && window.deliver(*event);
+        });
+    }
+    ~DesktopServices() override { updater.reset(); }
+
+    static DesktopShell::Hooks hooks(engine::Engine& engine)
+    {
+        DesktopShell::Hooks h;
+        h.afterFrame = [e = QPointer<engine::Engine>(&engine)](std::function<void()> fn) {
+            if (e)
+                e->addPostFrameCallback(std::move(fn));
+        };
+        h.closeEmbeddedBrowsers = [] { return embedded_web::disposeLiveWebviews(); };
+        // The information pop-up (tray hint) comes with the desktop notifications.
+        return h;
+    }
+
+    platform::WidgetWindowControl window;
+    platform::QtTray tray;
+    platform::RecordedTitleBar titleBar;
+    platform::XdgStartupEntries entries;
+    platform::QtProcessRunner processes;
+    DesktopShell shell;
+    std::unique_ptr<Updater> updater;
 };
 
 // A step of the start that may fail without stopping it.
@@ -69,8 +118,9 @@ QCoro::Task<> main(QStringList arguments)
         co_return;
     QPointer<engine::Engine> engine = g_engine;
 
-    co_await guarded(QStringLiteral("window"), []() -> QCoro::Task<> {
-        // The desktop shell makes the window-control service ready here.
+    auto* desktop = new DesktopServices(*engine);
+    co_await guarded(QStringLiteral("window"), [desktop]() -> QCoro::Task<> {
+        desktop->shell.ensureInitialized();
         co_return;
     });
     co_await guarded(QStringLiteral("date formats"), []() -> QCoro::Task<> {
@@ -91,8 +141,8 @@ QCoro::Task<> main(QStringList arguments)
     services->settings = std::make_unique<AppSettings>(services->prefs);
     // Keep-awake follows the settings from here (pop-ups channel client).
 
-    co_await guarded(QStringLiteral("window bounds"), []() -> QCoro::Task<> {
-        // The desktop shell restores the saved window bounds here.
+    co_await guarded(QStringLiteral("window bounds"), [desktop]() -> QCoro::Task<> {
+        desktop->shell.restoreBounds();
         co_return;
     });
     if (!engine)
@@ -110,10 +160,28 @@ QCoro::Task<> main(QStringList arguments)
     engine->installRootView(new TavioApp(*services->state));
 
     const bool autostart = arguments.contains(QStringLiteral("--autostart"));
-    Q_UNUSED(autostart); // handed to the desktop shell's init with the tray
+    Updater::Config updaterConfig;
+    updaterConfig.installation = Installation::current();
+    updaterConfig.processes = &desktop->processes;
+    updaterConfig.quit = [] {
+        if (DesktopShell::I)
+            async::spawn(DesktopShell::I->quit(), QStringLiteral("quit"));
+    };
+    // The information pop-up and the store's channel come with the desktop
+    // notifications and the pop-ups channel client.
+    desktop->updater = std::make_unique<Updater>(*services->state, updaterConfig);
+    Updater::I = desktop->updater.get();
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, desktop->updater.get(),
+                     [updater = desktop->updater.get()](Qt::ApplicationState s) {
+                         if (s == Qt::ApplicationActive)
+                             updater->resumed();
+                     });
+
+    async::spawn(desktop->shell.init(services->state.get(), autostart), QStringLiteral("desktop shell"));
     async::spawn(services->state->boot(), QStringLiteral("session boot"));
-    // The self-updater's start, the Start-menu shortcut and the installed
-    // version follow here, none awaited.
+    desktop->updater->start();
+    Updater::ensureStartMenuShortcut(desktop->entries, Installation::current());
+    desktop->shell.syncInstalledVersion();
 }
 
 } // namespace tavio
