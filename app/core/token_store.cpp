@@ -22,8 +22,12 @@ TokenStore::TokenStore(std::shared_ptr<PrefsStore> prefs, std::shared_ptr<platfo
 
 QCoro::Task<std::optional<QString>> TokenStore::read()
 {
-    if (m_sessionOnly)
-        co_return m_sessionOnly;
+    if (m_sessionOnly) {
+        // A copy: QCoro hands a returned member on by moving it, which would
+        // empty the token kept for this run.
+        std::optional<QString> token = m_sessionOnly;
+        co_return token;
+    }
     QPointer<TokenStore> self(this);
     auto secrets = m_secrets;
     const auto result = co_await secrets->read(QLatin1String(entryName));

@@ -76,6 +76,8 @@ TEST(TokenStoreTest, RefusedWriteKeepsTheTokenForThisRunOnly)
     EXPECT_FALSE(f.secrets->entries.contains("tv_token"));
     EXPECT_FALSE(f.prefs->contains("tv_token"));
     EXPECT_EQ(f.read(), QString("tok-c"));
+    // Reading does not use the token up: every later read still finds it.
+    EXPECT_EQ(f.read(), QString("tok-c"));
 
     // The next start finds no token and shows the sign-in screen.
     f.restart();
