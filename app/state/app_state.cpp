@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/hotel_time.h"
+#include "core/time_limit.h"
 #include "l10n/l10n.h"
 #include "models/coerce.h"
 
@@ -9,9 +10,12 @@
 #include <QDebug>
 #include <QHostInfo>
 #include <QPointer>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 using models::Json;
 using models::Me;
@@ -90,13 +94,22 @@ QString authStatusText(AuthStatus status)
 }
 
 AppState::AppState(AppSettings& settings, TokenStore& tokenStore, QString serviceOrigin, QObject* parent)
+    : AppState(settings, tokenStore, std::move(serviceOrigin), std::make_unique<NoPushService>(), parent)
+{
+}
+
+AppState::AppState(AppSettings& settings, TokenStore& tokenStore, QString serviceOrigin,
+                   std::unique_ptr<PushService> push, QObject* parent)
     : QObject(parent),
       m_settings(settings),
       m_tokenStore(tokenStore),
       m_serviceOrigin(std::move(serviceOrigin)),
+      m_clock(platform::Clock::current()),
       m_api(new Api(m_serviceOrigin, this)),
       m_realtime(new Realtime(m_serviceOrigin, this)),
-      m_switchGate(new SwitchGate(this))
+      m_switchGate(new SwitchGate(this)),
+      m_push(push ? std::move(push) : std::make_unique<NoPushService>()),
+      m_notifier(new LocalNotifier(this))
 {
     connect(&m_settings, &AppSettings::languageChanged, this, &AppState::changed);
     m_api->setUnauthorizedHandler([this](const QString&) { onUnauthorized(); });
@@ -150,6 +163,7 @@ void AppState::setStatus(AuthStatus status)
 void AppState::setMe(std::optional<Me> me)
 {
     m_me = std::move(me);
+    ++m_recordSerial;
     HotelTime::setZone(m_me ? m_me->company.timezone : QString());
 }
 
@@ -626,60 +640,511 @@ void AppState::dispose()
     emit m_switchGate->opened();
 }
 
-// --- Call points --------------------------------------------------------------------
-// The live data (counters, refresh ticks, the new-item feed, the chat list),
+// --- Live data ----------------------------------------------------------------------
+// The live events, counters, refresh ticks, the new-item feed, the chat list,
 // the desktop notifier with its taps and opens, the push service and the
-// embedded browser's clean-up are built by their own features; the session
-// calls them at these points, in this order, as it does today.
+// embedded browser's clean-up.
+
+namespace {
+
+// A room's title as the formats show it: the word for "room" in front of a
+// bare room number ("101", "A-12", "101 · Anna"), any other text unchanged.
+// The formats live with the widgets, out of this layer's reach.
+QString roomTitle(const L10n& texts, const QString& title)
+{
+    static const QRegularExpression bare(QStringLiteral("^[0-9A-Za-z\\-]{1,8}(?: \u00B7 |\\z)"));
+    if (bare.match(title).hasMatch())
+        return texts.t(QStringLiteral("room")) + QLatin1Char(' ') + title;
+    return title;
+}
+
+// A task whose failure nobody needs to hear of.
+QCoro::Task<> ignoringFailure(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+std::optional<QString> textOf(const Json& object, std::string_view key)
+{
+    return models::asStr(models::member(object, key));
+}
+
+} // namespace
+
+std::optional<qint64> AppState::openChatRoom() const
+{
+    if (!m_openChat)
+        return std::nullopt;
+    return m_openChat->roomId;
+}
+
+void AppState::setOpenChat(std::optional<ChatKey> chat)
+{
+    if (m_openChat == chat)
+        return;
+    m_openChat = std::move(chat);
+    emit openChatChanged();
+}
+
+void AppState::setComposerDraft(const ChatKey& chat, const QString& text)
+{
+    if (text.isEmpty())
+        m_drafts.remove(chat);
+    else
+        m_drafts.insert(chat, text);
+}
+
+void AppState::setCounts(const models::Counts& counts)
+{
+    if (m_counts == counts)
+        return;
+    m_counts = counts;
+    emit countsChanged(m_counts);
+}
+
+void AppState::raiseRequestsTick() { emit requestsTickChanged(++m_requestsTick); }
+
+void AppState::raiseOrdersTick() { emit ordersTickChanged(++m_ordersTick); }
+
+void AppState::raiseRoomsTick() { emit roomsTickChanged(++m_roomsTick); }
 
 // Events of the hub: chat notifications of the notify link, row pushes of the
 // data feed.
-void AppState::onEvent(const RtEvent&) {}
+void AppState::onEvent(const RtEvent& event)
+{
+    if (m_disposed)
+        return;
+    const QString type = event.type();
+    if (event.channel == QLatin1String("notify")) {
+        if (type == QLatin1String("notification"))
+            onChatNotification(event.data);
+        return;
+    }
+    if (event.channel != QLatin1String("feed") || type != QLatin1String("row_push"))
+        return;
+    const QString section = textOf(event.data, "section").value_or(QString());
+    const QString action = textOf(event.data, "action").value_or(QString());
+    if (section == QLatin1String("monitoring")) {
+        raiseRoomsTick();
+        return;
+    }
+    if (section != QLatin1String("receipts") && section != QLatin1String("alarm") &&
+        section != QLatin1String("problems"))
+        return;
+    // Room service, bar and restaurant requests are orders; without a type
+    // either list may have changed.
+    const std::optional<qint64> receiptType = models::asInt(models::member(event.data, "receipt_type"));
+    if (!receiptType) {
+        raiseRequestsTick();
+        raiseOrdersTick();
+    } else if (*receiptType == 2 || *receiptType == 3 || *receiptType == 4) {
+        raiseOrdersTick();
+    } else {
+        raiseRequestsTick();
+    }
+    raiseRoomsTick();
+    scheduleCounts();
+    // The feed runs also while notifications are off: it only records then,
+    // so that switching them on later announces nothing that is already old.
+    if (action == QLatin1String("new"))
+        notifyNewFeed();
+}
 
 // The hub is online again after a drop: counters, chat list and ticks refresh.
-void AppState::onReconnect() {}
+void AppState::onReconnect()
+{
+    if (m_disposed)
+        return;
+    async::spawn(refreshCounts(), QStringLiteral("counters"));
+    if (m_chats)
+        async::spawn(m_chats->refresh(), QStringLiteral("chat list refresh"));
+    raiseRequestsTick();
+    raiseOrdersTick();
+    raiseRoomsTick();
+}
+
+QCoro::Task<> AppState::refreshCounts()
+{
+    if (m_disposed)
+        co_return;
+    QPointer<AppState> self = this;
+    const quint64 generation = m_generation;
+    const int sequence = ++m_countsSeq;
+    Json answer;
+    try {
+        answer = co_await m_api->act(QStringLiteral("counters"));
+    } catch (...) {
+        co_return; // the next event or reconnect tries again
+    }
+    if (!self || m_disposed || sequence != m_countsSeq || generation != m_generation ||
+        m_status != AuthStatus::loggedIn)
+        co_return;
+    setCounts(models::Counts::fromJson(models::asMap(answer)));
+}
+
+void AppState::scheduleCounts()
+{
+    if (m_disposed)
+        return;
+    m_countsTimer.startIfIdle(kCountsDelayMs,
+                              [this] { async::spawn(refreshCounts(), QStringLiteral("counters")); });
+}
+
+void AppState::onChatNotification(const Json& object)
+{
+    const std::optional<qint64> monitorId = models::asInt(models::member(object, "mid"));
+    const QString guestId = textOf(object, "guest_id").value_or(QString());
+    const qint64 count = models::asInt(models::member(object, "count")).value_or(0);
+    const std::optional<QString> lastMsg = textOf(object, "last_msg");
+
+    if (m_chats)
+        m_chats->onNotification(monitorId, guestId, count, lastMsg);
+    if (const std::optional<qint64> total = models::asInt(models::member(object, "total_unread"))) {
+        // A counters answer still under way is older than this.
+        ++m_countsSeq;
+        setCounts({*total, m_counts.requests, m_counts.orders});
+    }
+    if (!monitorId || count <= 0)
+        return;
+    const std::optional<models::Chat> listed = m_chats ? m_chats->find(monitorId, guestId) : std::nullopt;
+    // The user is reading that conversation.
+    if (listed && m_openChat && m_openChat->matches(*listed) && lookingAtApp())
+        return;
+    if (!desktopNotify())
+        return;
+    if (m_me && !m_me->push.chat)
+        return;
+    async::spawn(notifyChat(listed, *monitorId, guestId, lastMsg), QStringLiteral("chat notification"));
+}
+
+QCoro::Task<> AppState::notifyChat(std::optional<models::Chat> listed, qint64 monitorId, QString guestId,
+                                   std::optional<QString> lastMsg)
+{
+    QPointer<AppState> self = this;
+    const quint64 generation = m_generation;
+    std::optional<models::Chat> chat = std::move(listed);
+    if (!chat && m_chats) {
+        QPointer<ChatsController> list = m_chats.data();
+        co_await list->refresh();
+        // A notification of a session or hotel that ended meanwhile is not raised.
+        if (!self || m_disposed || generation != m_generation)
+            co_return;
+        chat = m_chats ? m_chats->find(monitorId, guestId) : std::nullopt;
+        if (chat && m_openChat && m_openChat->matches(*chat) && lookingAtApp())
+            co_return;
+    }
+    const L10n texts(language());
+    PushOpen open;
+    open.type = QStringLiteral("chat");
+    open.monitorId = monitorId;
+    open.guestId = guestId;
+    QString id;
+    QString title;
+    if (chat) {
+        open.roomId = chat->roomId;
+        id = ChatKey::of(*chat).notificationId();
+        title = roomTitle(texts, chat->title);
+    } else {
+        // A monitor id is not a room id: a prefix of its own keeps this card
+        // apart from the card of the room that happens to have that number.
+        id = QStringLiteral("m") + QString::number(monitorId);
+        if (!guestId.isEmpty())
+            id += QLatin1Char('-') + guestId;
+        title = texts.t(QStringLiteral("room"));
+    }
+    const QString body =
+        lastMsg && !lastMsg->isEmpty() ? *lastMsg : texts.t(QStringLiteral("notif_new_message"));
+    co_await m_notifier->show(body, QStringLiteral("messages"), open, m_settings.sound(), id, title);
+}
+
+// Notifications are wanted: the preference, the user's own switch, and (with
+// a registered push service, which shows them itself otherwise) only while
+// the user looks at the window.
+bool AppState::desktopNotify() const
+{
+    if (!m_settings.notifications())
+        return false;
+    if (m_me && !m_me->push.on)
+        return false;
+    if (m_push->registered())
+        return lookingAtApp();
+    return true;
+}
+
+void AppState::notifyNewFeed()
+{
+    if (m_disposed)
+        return;
+    if (m_feedRunning) {
+        m_feedAgain = true;
+        return;
+    }
+    m_feedRunning = true;
+    m_feedAgain = false;
+    m_feedTimer.start(kFeedDelayMs, [this] { async::spawn(feedRound(), QStringLiteral("new-item feed")); });
+}
+
+QCoro::Task<> AppState::feedRound()
+{
+    QPointer<AppState> self = this;
+    co_await takeNewFeed();
+    if (!self)
+        co_return;
+    // Events during the run cause exactly one more run.
+    if (m_feedAgain && !m_disposed) {
+        m_feedAgain = false;
+        m_feedTimer.start(kFeedDelayMs, [this] { async::spawn(feedRound(), QStringLiteral("new-item feed")); });
+        co_return;
+    }
+    m_feedRunning = false;
+}
+
+QCoro::Task<> AppState::takeNewFeed()
+{
+    if (!m_me || m_disposed)
+        co_return;
+    QPointer<AppState> self = this;
+    const quint64 generation = m_generation;
+    const quint64 record = m_recordSerial;
+    const Me me = *m_me;
+    const auto stale = [&] {
+        return !self || m_disposed || generation != m_generation || record != m_recordSerial || !m_me;
+    };
+    Json query = Json::object();
+    query["limit"] = kFeedLimit;
+    query["status"] = models::RequestStatus::Open;
+    try {
+        if (me.has(QStringLiteral("requests"))) {
+            const Json answer = co_await m_api->act(QStringLiteral("requests"), std::nullopt, query);
+            if (stale())
+                co_return;
+            const QList<models::GuestRequest> list =
+                models::recordList<models::GuestRequest>(models::member(answer, "requests"));
+            QList<models::GuestRequest> newer;
+            qint64 newest = m_lastRequestId;
+            for (const models::GuestRequest& r : list) {
+                if (r.id > m_lastRequestId)
+                    newer.append(r);
+                newest = std::max(newest, r.id);
+            }
+            // The mark only moves forward: an answer whose newest items were
+            // finished meanwhile must not make older ones look new again.
+            m_lastRequestId = newest;
+            const bool primed = std::exchange(m_requestsPrimed, true);
+            if (primed && desktopNotify() && me.push.requests) {
+                for (auto it = newer.crbegin(); it != newer.crend(); ++it) {
+                    co_await notifyRequest(*it);
+                    if (stale())
+                        co_return;
+                }
+            }
+        }
+        if (me.has(QStringLiteral("orders"))) {
+            const Json answer = co_await m_api->act(QStringLiteral("orders"), std::nullopt, query);
+            if (stale())
+                co_return;
+            const QList<models::OrderSummary> list =
+                models::recordList<models::OrderSummary>(models::member(answer, "orders"));
+            QList<models::OrderSummary> newer;
+            std::optional<models::Time> latest = m_lastOrderAt;
+            for (const models::OrderSummary& o : list) {
+                // An order without a creation time is never newer.
+                if (!o.at)
+                    continue;
+                if (!m_lastOrderAt || *o.at > *m_lastOrderAt)
+                    newer.append(o);
+                if (!latest || *o.at > *latest)
+                    latest = o.at;
+            }
+            // Never backwards, and never back to none when the answer names no time.
+            m_lastOrderAt = latest;
+            const bool primed = std::exchange(m_ordersPrimed, true);
+            if (primed && desktopNotify() && me.push.orders) {
+                for (auto it = newer.crbegin(); it != newer.crend(); ++it) {
+                    co_await notifyOrder(*it);
+                    if (stale())
+                        co_return;
+                }
+            }
+        }
+    } catch (...) {
+        // A failed fetch ends the run; the next event tries again.
+    }
+}
+
+QCoro::Task<> AppState::notifyRequest(models::GuestRequest request)
+{
+    const L10n texts(language());
+    const QString kind = texts.t(QStringLiteral("req_type_%1").arg(models::RequestType::shown(request.type)));
+    const QString title = kind + QStringLiteral(" \u00B7 ") + roomTitle(texts, request.title);
+    QString body;
+    if (request.locked)
+        body = texts.t(QStringLiteral("locked_request"));
+    else
+        body = request.label.isEmpty() ? request.text : request.label;
+    PushOpen open;
+    open.type = QStringLiteral("requests");
+    open.receiptId = request.id;
+    co_await m_notifier->show(body, QStringLiteral("requests"), open, m_settings.sound(),
+                              QStringLiteral("r") + QString::number(request.id), title);
+}
+
+QCoro::Task<> AppState::notifyOrder(models::OrderSummary order)
+{
+    const L10n texts(language());
+    const QString title = texts.t(QStringLiteral("new_order")) + QStringLiteral(" \u00B7 ") + roomTitle(texts, order.title);
+    const QString body = texts.t(QStringLiteral("order_items_n"), {{QStringLiteral("n"), order.itemCount}});
+    PushOpen open;
+    open.type = QStringLiteral("orders");
+    open.orderId = order.id;
+    co_await m_notifier->show(body, QStringLiteral("orders"), open, m_settings.sound(),
+                              QStringLiteral("o") + order.id, title);
+}
 
 // Taps on desktop notifications are routed as open requests.
-void AppState::subscribeNotifierTaps() {}
+void AppState::subscribeNotifierTaps()
+{
+    connect(m_notifier, &LocalNotifier::taps, this, &AppState::onPushOpen, Qt::UniqueConnection);
+}
 
-QCoro::Task<> AppState::initNotifier() { co_return; }
+QCoro::Task<> AppState::initNotifier() { co_await m_notifier->init(); }
 
 // The push service (none in this build) starts within a limit of 10 seconds.
-QCoro::Task<> AppState::initPushService() { co_return; }
+QCoro::Task<> AppState::initPushService()
+{
+    connect(m_push.get(), &PushService::opens, this, &AppState::onPushOpen, Qt::UniqueConnection);
+    connect(m_push.get(), &PushService::tokenRefresh, this, &AppState::onTokenRefresh, Qt::UniqueConnection);
+    QCoro::Task<> limited = time_limit::within(m_push->init(), kPushInitTimeoutMs, [] {
+        return std::make_exception_ptr(std::runtime_error("no answer within 10 s"));
+    });
+    co_await std::move(limited);
+}
 
-void AppState::requestNotificationPermission() {}
+void AppState::requestNotificationPermission()
+{
+    async::spawn(m_notifier->requestPermission(), QStringLiteral("notification permission"));
+}
 
-void AppState::cancelAllNotifications() {}
+void AppState::cancelAllNotifications()
+{
+    async::spawn(m_notifier->cancelAll(), QStringLiteral("notifications clear"));
+}
 
 // Notes the registration time and registers with the push service.
-void AppState::registerPush() {}
+void AppState::registerPush()
+{
+    m_pushRegisteredAt = m_clock.now();
+    async::spawn(ignoringFailure(m_push->registerWith(*m_api)), QStringLiteral("push registration"));
+}
 
 // On resume: registers again when the last attempt is an hour old.
-void AppState::refreshPushToken() {}
+void AppState::refreshPushToken()
+{
+    if (m_status != AuthStatus::loggedIn || !m_api->token() || m_disposed)
+        return;
+    const platform::Micros now = m_clock.now();
+    if (m_pushRegisteredAt && now - *m_pushRegisteredAt < std::chrono::milliseconds(kPushRefreshMs))
+        return;
+    m_pushRegisteredAt = now;
+    async::spawn(ignoringFailure(m_push->registerWith(*m_api)), QStringLiteral("push registration"));
+}
 
-void AppState::forgetPushRegistration() {}
+void AppState::onTokenRefresh(const QString& token)
+{
+    if (m_status != AuthStatus::loggedIn || !m_api->token() || m_disposed)
+        return;
+    async::spawn(ignoringFailure(m_push->sendToken(*m_api, token)), QStringLiteral("push token"));
+}
+
+void AppState::forgetPushRegistration() { m_push->setRegistered(false); }
+
+void AppState::onPushOpen(const PushOpen& open)
+{
+    m_pendingOpen = open;
+    if (m_status == AuthStatus::loggedIn && m_me)
+        flushPendingOpen();
+}
+
+void AppState::requestOpen(PushOpen open) { onPushOpen(open); }
+
+void AppState::openHandled() { m_pendingOpen.reset(); }
 
 // Publishes an open request that waited for the user's record.
-void AppState::flushPendingOpen() {}
+void AppState::flushPendingOpen()
+{
+    if (m_pendingOpen && m_me)
+        emit opens(*m_pendingOpen);
+}
 
-void AppState::dropPendingOpen() {}
+void AppState::dropPendingOpen() { m_pendingOpen.reset(); }
 
 // Composer drafts, counters, the feed's memory and the open chat room belong
 // to one hotel.
-void AppState::resetLiveData() {}
+void AppState::resetLiveData()
+{
+    m_drafts.clear();
+    // A counters answer for the previous hotel is dropped.
+    ++m_countsSeq;
+    setCounts({});
+    m_lastRequestId = 0;
+    m_lastOrderAt.reset();
+    m_requestsPrimed = false;
+    m_ordersPrimed = false;
+    setOpenChat(std::nullopt);
+}
 
 // Counters refreshed and a first (priming) feed run.
-void AppState::startLiveData() {}
+void AppState::startLiveData()
+{
+    async::spawn(refreshCounts(), QStringLiteral("counters"));
+    notifyNewFeed();
+}
 
-// The counters timer stops; counters and the open chat room are cleared.
-void AppState::stopLiveData() {}
+// The counters timer stops; counters and the open chat room are cleared. A
+// feed run under way ends at its next stale check.
+void AppState::stopLiveData()
+{
+    m_countsTimer.stop();
+    ++m_countsSeq;
+    if (m_feedTimer.isActive()) {
+        m_feedTimer.stop();
+        m_feedRunning = false;
+    }
+    m_feedAgain = false;
+    setCounts({});
+    setOpenChat(std::nullopt);
+}
 
 // A new chat list for the hotel, when the user may see chats.
-void AppState::rebuildChatList() {}
+void AppState::rebuildChatList()
+{
+    disposeChatList();
+    if (!m_me || !m_me->has(QStringLiteral("chats")) || m_disposed)
+        return;
+    m_chats = new ChatsController(*m_api, this);
+    emit chatsChanged();
+    async::spawn(m_chats->load(), QStringLiteral("chat list"));
+}
 
-void AppState::disposeChatList() {}
+void AppState::disposeChatList()
+{
+    ChatsController* list = m_chats.data();
+    if (!list)
+        return;
+    m_chats = nullptr;
+    list->dispose();
+    list->deleteLater();
+    emit chatsChanged();
+}
 
 // The embedded browser's stored web sessions of the signed-out user go.
-void AppState::clearEmbeddedSessions() {}
+void AppState::clearEmbeddedSessions()
+{
+    if (m_clearEmbedded)
+        async::spawn(m_clearEmbedded(), QStringLiteral("clear embedded sessions"));
+}
 
 #include "app_state.moc"

@@ -9,19 +9,34 @@
 // that waits counts on the generation: it is raised whenever a session ends
 // and when the hotel is switched, and a result that comes back under another
 // generation than the one it was asked under is dropped.
+//
+// While a session runs, the live events of the hub keep the screens live
+// without polling: they become unread counters (one counters request per
+// burst), refresh ticks for requests, orders and rooms, desktop
+// notifications for new guest requests, orders and chat messages, and
+// updates of the chat list. Requests to open a notification's target reach
+// the home shell through opens() and pendingOpen().
 #include "core/api.h"
 #include "core/app_settings.h"
+#include "core/local_notifier.h"
+#include "core/push.h"
 #include "core/realtime.h"
 #include "core/token_store.h"
 #include "models/account.h"
+#include "models/work.h"
 #include "platform/clock.h"
+#include "state/chats_controller.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 enum class AuthStatus { booting, loggedOut, loggedIn };
@@ -44,10 +59,21 @@ public:
     static constexpr const char* kClientVersion = TAVIO_CLIENT_VERSION;
     static constexpr int kStartTimeoutMs = 12'000;
     static constexpr int kLogoutTimeoutMs = 5'000;
+    static constexpr int kPushInitTimeoutMs = 10'000;
+    // A burst of events costs one counters request, this long after its first event.
+    static constexpr int kCountsDelayMs = 600;
+    // New-item feed runs wait this long, so that a burst costs one run (and
+    // at most one more for what came during it).
+    static constexpr int kFeedDelayMs = 250;
+    static constexpr int kFeedLimit = 5;
+    static constexpr std::int64_t kPushRefreshMs = 3'600'000;
 
     // The server client and the hub are created here, on serviceOrigin, and
-    // live as long as the session object.
+    // live as long as the session object. The push service of this build is
+    // NoPushService.
     AppState(AppSettings& settings, TokenStore& tokenStore, QString serviceOrigin = Api::serviceOrigin(),
+             QObject* parent = nullptr);
+    AppState(AppSettings& settings, TokenStore& tokenStore, QString serviceOrigin, std::unique_ptr<PushService> push,
              QObject* parent = nullptr);
     ~AppState() override;
 
@@ -55,6 +81,12 @@ public:
     TokenStore& tokenStore() const { return m_tokenStore; }
     Api& api() const { return *m_api; }
     Realtime& realtime() const { return *m_realtime; }
+    PushService& push() const { return *m_push; }
+    // The desktop notifications; set its services before boot().
+    LocalNotifier& notifier() const { return *m_notifier; }
+    // The chat list of the current hotel; null when no session runs or the
+    // user may not see chats. Replaced with every hotel (chatsChanged()).
+    ChatsController* chats() const { return m_chats; }
 
     AuthStatus status() const { return m_status; }
     const std::optional<models::Me>& me() const { return m_me; }
@@ -115,6 +147,61 @@ public:
     // Whether the main window has the focus and is not hidden.
     bool lookingAtApp() const { return m_windowFocused && !m_windowHidden; }
 
+    // --- Live data ---------------------------------------------------------
+    // The unread counters (chats, requests, orders); 0 at first and after
+    // every reset. They drive the navigation badges and the tray.
+    const models::Counts& counts() const { return m_counts; }
+    // Raised by one to make a screen reload quietly; never reset.
+    int requestsTick() const { return m_requestsTick; }
+    int ordersTick() const { return m_ordersTick; }
+    int roomsTick() const { return m_roomsTick; }
+    // The rooms administration raises the rooms tick after each load.
+    void raiseRoomsTick();
+
+    // The conversation on screen (set and cleared by the home shell): its
+    // notifications stay quiet while the user looks at the window.
+    const std::optional<ChatKey>& openChat() const { return m_openChat; }
+    std::optional<qint64> openChatRoom() const;
+    void setOpenChat(std::optional<ChatKey> chat);
+
+    // The unsent text of each conversation's composer; cleared with every
+    // hotel. Kept per conversation: a room's shared chat and its guests'
+    // chats each have their own.
+    const QHash<ChatKey, QString>& composerDrafts() const { return m_drafts; }
+    QString composerDraft(const ChatKey& chat) const { return m_drafts.value(chat); }
+    // An empty text removes the draft.
+    void setComposerDraft(const ChatKey& chat, const QString& text);
+
+    // The last open request not yet taken by the home shell.
+    const std::optional<PushOpen>& pendingOpen() const { return m_pendingOpen; }
+    // The home shell takes the pending open for routing.
+    void openHandled();
+    // Hands an open to the home shell's routing exactly as a notification tap does.
+    void requestOpen(PushOpen open);
+
+    // Fetches the counters; never raises. An answer is applied only when no
+    // newer counters request began and the session is the same.
+    QCoro::Task<> refreshCounts();
+    // A counters refresh within 600 ms; while one is pending, nothing more.
+    void scheduleCounts();
+    bool countsScheduled() const { return m_countsTimer.isActive(); }
+
+    // What the new-item feed has seen: the newest request id and order time
+    // (they only grow), and whether the first answer of each was recorded.
+    qint64 lastRequestId() const { return m_lastRequestId; }
+    std::optional<models::Time> lastOrderAt() const { return m_lastOrderAt; }
+    bool requestsPrimed() const { return m_requestsPrimed; }
+    bool ordersPrimed() const { return m_ordersPrimed; }
+    // A feed run waits or runs.
+    bool feedRunning() const { return m_feedRunning; }
+    // The last push registration attempt.
+    std::optional<platform::Micros> pushRegisteredAt() const { return m_pushRegisteredAt; }
+
+    // Clears the embedded browser's stored web sessions when a session ends
+    // (the browser pieces live beside the program's logic, so the start-up
+    // hands the function in). Never fails.
+    void setEmbeddedSessionsClearer(std::function<QCoro::Task<>()> clear) { m_clearEmbedded = std::move(clear); }
+
     // Stops every timer, link and request; idempotent, the destructor calls it.
     void dispose();
 
@@ -126,6 +213,16 @@ signals:
     // The navigator goes back to its first page: the session ended or the
     // hotel changed under the pages on show.
     void popToRootRequested();
+
+    void countsChanged(const models::Counts& counts);
+    void requestsTickChanged(int tick);
+    void ordersTickChanged(int tick);
+    void roomsTickChanged(int tick);
+    void openChatChanged();
+    // The chat list controller was replaced (or is gone).
+    void chatsChanged();
+    // The broadcast stream of open requests for the home shell's routing.
+    void opens(const PushOpen& open);
 
 private:
     void setStatus(AuthStatus status);
@@ -164,15 +261,38 @@ private:
     void disposeChatList();
     void clearEmbeddedSessions();
 
+    void onChatNotification(const models::Json& object);
+    QCoro::Task<> notifyChat(std::optional<models::Chat> listed, qint64 monitorId, QString guestId,
+                             std::optional<QString> lastMsg);
+    bool desktopNotify() const;
+    void notifyNewFeed();
+    QCoro::Task<> feedRound();
+    QCoro::Task<> takeNewFeed();
+    QCoro::Task<> notifyRequest(models::GuestRequest request);
+    QCoro::Task<> notifyOrder(models::OrderSummary order);
+    void onTokenRefresh(const QString& token);
+    void onPushOpen(const PushOpen& open);
+    void setCounts(const models::Counts& counts);
+    void raiseRequestsTick();
+    void raiseOrdersTick();
+
     AppSettings& m_settings;
     TokenStore& m_tokenStore;
     QString m_serviceOrigin;
+    platform::Clock& m_clock;
     Api* m_api;
     Realtime* m_realtime;
     SwitchGate* m_switchGate;
+    std::unique_ptr<PushService> m_push;
+    LocalNotifier* m_notifier;
+    QPointer<ChatsController> m_chats;
+    std::function<QCoro::Task<>()> m_clearEmbedded;
 
     AuthStatus m_status = AuthStatus::booting;
     std::optional<models::Me> m_me;
+    // Raised with every record set: a feed run compares it to know that the
+    // record it started under is still the one in force.
+    quint64 m_recordSerial = 0;
     quint64 m_generation = 0;
     bool m_windowFocused = false;
     bool m_windowHidden = false;
@@ -193,4 +313,25 @@ private:
 
     QMetaObject::Connection m_eventSubscription;
     QMetaObject::Connection m_reconnectSubscription;
+
+    models::Counts m_counts;
+    int m_requestsTick = 0;
+    int m_ordersTick = 0;
+    int m_roomsTick = 0;
+    std::optional<ChatKey> m_openChat;
+    QHash<ChatKey, QString> m_drafts;
+    std::optional<PushOpen> m_pendingOpen;
+
+    platform::SingleTimer m_countsTimer{m_clock};
+    int m_countsSeq = 0;
+
+    qint64 m_lastRequestId = 0;
+    std::optional<models::Time> m_lastOrderAt;
+    bool m_requestsPrimed = false;
+    bool m_ordersPrimed = false;
+    bool m_feedRunning = false;
+    bool m_feedAgain = false;
+    platform::SingleTimer m_feedTimer{m_clock};
+
+    std::optional<platform::Micros> m_pushRegisteredAt;
 };
