@@ -35,6 +35,8 @@ list(APPEND LAYER_SOURCES
   widgets/flow_layout.h
   widgets/forms.cpp
   widgets/forms.h
+  widgets/icon_button.cpp
+  widgets/icon_button.h
   widgets/icon_view.cpp
   widgets/icon_view.h
   widgets/lazy_list.cpp

@@ -9,6 +9,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/forms.h"
 #include "ui/widgets/text_setting.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/screen_header.h"
@@ -42,16 +43,7 @@ QLabel* text(const QString& s, double size, int weight, const char* role, bool w
     return l;
 }
 
-QToolButton* iconButton(const char* icon, const QString& tip)
-{
-    auto* b = new QToolButton();
-    b->setIcon(icons::icon(QString::fromLatin1(icon), ThemeX::cc().textBody, 22));
-    b->setIconSize(QSize(22, 22));
-    b->setFixedSize(40, 40);
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    return b;
-}
+QToolButton* iconButton(const char* icon, const QString& tip) { return new IconButton(QString::fromLatin1(icon), tip); }
 
 QPushButton* button(const QString& label, const char* kind = nullptr)
 {
@@ -128,14 +120,13 @@ QWidget* requestCard(const Variant& v, const RequestSample& r)
                                QString::fromLatin1(r.age),
                            12.5, 500, "textMuted"));
     top->addLayout(titles, 1);
-    const ChatColors& cc = ThemeX::cc();
     Pill* status = nullptr;
     if (r.status == 1)
         status = new Pill(tr(v, "New", "جديد"));
     else if (r.status == 2)
-        status = new Pill(tr(v, "In progress", "قيد التنفيذ"), cc.warning, QStringLiteral("schedule"));
+        status = Pill::withRole(tr(v, "In progress", "قيد التنفيذ"), "warning", QStringLiteral("schedule"));
     else
-        status = new Pill(tr(v, "Done", "تم"), cc.positive, QStringLiteral("check"));
+        status = Pill::withRole(tr(v, "Done", "تم"), "positive", QStringLiteral("check"));
     top->addWidget(status, 0, Qt::AlignTop);
     col->addLayout(top);
     col->addWidget(text(tr(v, r.textEn, r.textAr), 14, 400, "textBody", true));
@@ -165,7 +156,6 @@ QString tr(const Variant& v, const char* en, const char* ar) { return QString::f
 
 void addControls(QVBoxLayout* col, const Variant& v)
 {
-    const ChatColors& cc = ThemeX::cc();
     col->addWidget(new SectionTitle(tr(v, "Buttons", "الأزرار")));
     auto* disabled = button(tr(v, "Disabled", "معطل"));
     disabled->setEnabled(false);
@@ -174,9 +164,9 @@ void addControls(QVBoxLayout* col, const Variant& v)
                           button(tr(v, "Delete", "حذف"), "danger"), disabled}));
 
     col->addWidget(new SectionTitle(tr(v, "Pills and badges", "الشارات")));
-    col->addWidget(rowOf({new Pill(tr(v, "New", "جديد")), new Pill(tr(v, "In progress", "قيد التنفيذ"), cc.warning, "schedule"),
-                          new Pill(tr(v, "Done", "تم"), cc.positive, "check"), new Pill(tr(v, "Cancelled", "ملغى"), cc.danger),
-                          new Pill(QStringLiteral("VIP"), cc.flame, "star"), new CountBadge(1), new CountBadge(12),
+    col->addWidget(rowOf({new Pill(tr(v, "New", "جديد")), Pill::withRole(tr(v, "In progress", "قيد التنفيذ"), "warning", "schedule"),
+                          Pill::withRole(tr(v, "Done", "تم"), "positive", "check"), Pill::withRole(tr(v, "Cancelled", "ملغى"), "danger"),
+                          Pill::withRole(QStringLiteral("VIP"), "flame", "star"), new CountBadge(1), new CountBadge(12),
                           new CountBadge(150)}, 8));
 
     col->addWidget(new SectionTitle(tr(v, "Avatars and flags", "الصور الرمزية والأعلام")));

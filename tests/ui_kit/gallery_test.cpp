@@ -13,10 +13,10 @@
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/copy_button.h"
+#include "ui/widgets/forms.h"
 #include "ui/widgets/country_flag.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/forms.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
@@ -202,5 +202,108 @@ INSTANTIATE_TEST_SUITE_P(AllLooks, Gallery,
                          ::testing::Values(Variant{false, false}, Variant{true, false}, Variant{false, true},
                                            Variant{true, true}),
                          [](const ::testing::TestParamInfo<Variant>& info) { return info.param.name().replace('-', '_').toStdString(); });
+
+} // namespace
+
+namespace {
+
+// Switching the brightness restyles pages already on show: a page built in
+// light and switched to dark looks exactly like one built in dark.
+TEST(ThemeSwitchTest, AnOpenPageLooksLikeOneBuiltInTheNewBrightness)
+{
+    gallery::loadTexts();
+    const gallery::Variant dark{true, false};
+    auto build = [&] {
+        auto* root = new QWidget();
+        root->setAutoFillBackground(true);
+        auto* col = new QVBoxLayout(root);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        col->addWidget(gallery::header(dark));
+        auto* body = new QWidget();
+        auto* bl = new QVBoxLayout(body);
+        gallery::addControls(bl, dark);
+        gallery::addCards(bl, dark);
+        col->addWidget(body);
+        root->resize(920, 1500);
+        return root;
+    };
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    std::unique_ptr<QWidget> switched(build());
+    switched->show();
+    test::spin(20);
+    theme::Manager::I().setBrightness(theme::Brightness::Dark);
+    test::spin(20);
+    std::unique_ptr<QWidget> fresh(build());
+    fresh->show();
+    test::spin(20);
+    const QImage a = switched->grab().toImage();
+    const QImage b = fresh->grab().toImage();
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0;
+    QRect where;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++differing;
+                where |= QRect(x, y, 1, 1);
+            }
+    EXPECT_TRUE(where.isEmpty()) << "differs in " << where.x() << "," << where.y() << " " << where.width() << "x"
+                                 << where.height();
+    if (differing) {
+        test::grabToPng(switched.get(), "ui_kit/theme_switch-switched.png");
+        test::grabToPng(fresh.get(), "ui_kit/theme_switch-fresh.png");
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Every input of the kit carries an accessible name and every button
+// without text a tooltip, so screen readers and UI automation can use them.
+TEST(AccessibilityTest, KitControlsCarryNamesAndTooltips)
+{
+    gallery::loadTexts();
+    const gallery::Variant v{false, false};
+    std::unique_ptr<QWidget> form(gallery::formPage(v));
+    ui::Navigator nav(new QLabel("root"));
+    auto* page = new ui::Page();
+    auto* col = new QVBoxLayout(page);
+    auto* header = new ScreenHeader("Requests");
+    header->setBack(true);
+    header->setTabs({{"Open", true, {}, 3}});
+    col->addWidget(header);
+    col->addWidget(new FilterBox(true, "filter_list", QStringLiteral("Housekeeping")));
+    col->addWidget(new CopyButton("code"));
+    col->addWidget(form.release());
+    QCoro::Task<QVariant> shown = nav.push(page);
+    nav.resize(800, 1200);
+    nav.show();
+    test::spin(20);
+    int inputs = 0, iconButtons = 0;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page))
+            continue;
+        const bool input = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || w->inherits("QPlainTextEdit")
+            || w->inherits("QAbstractSpinBox");
+        if (input) {
+            ++inputs;
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text().isEmpty()) {
+            ++iconButtons;
+            EXPECT_FALSE(b->toolTip().isEmpty() && b->accessibleName().isEmpty())
+                << b->metaObject()->className() << " " << b->objectName().toStdString();
+            EXPECT_FALSE(b->accessibleName().isEmpty()) << b->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(inputs, 5);
+    EXPECT_GE(iconButtons, 4);
+    nav.popToRoot();
+    test::await(std::move(shown));
+}
 
 } // namespace

@@ -34,9 +34,24 @@ void Pill::setText(const QString& text)
     update();
 }
 
+Pill* Pill::withRole(QString text, const QString& role, QString icon, QWidget* parent)
+{
+    auto* p = new Pill(std::move(text), std::nullopt, std::move(icon), parent);
+    p->setRole(role);
+    return p;
+}
+
 void Pill::setColor(std::optional<QColor> color)
 {
     m_color = color;
+    m_role.clear();
+    update();
+}
+
+void Pill::setRole(const QString& role)
+{
+    m_role = role;
+    m_color.reset();
     update();
 }
 
@@ -47,7 +62,12 @@ void Pill::setIcon(const QString& icon)
     update();
 }
 
-QColor Pill::color() const { return m_color.value_or(ThemeX::cs().primary); }
+QColor Pill::color() const
+{
+    if (!m_role.isEmpty())
+        return theme::roleColor(m_role);
+    return m_color.value_or(ThemeX::cs().primary);
+}
 
 QSize Pill::sizeHint() const
 {

@@ -14,8 +14,13 @@ public:
     explicit Pill(QString text = {}, std::optional<QColor> color = std::nullopt, QString icon = {},
                   QWidget* parent = nullptr);
 
+    // A pill in a colour role of the theme ("warning", "positive", "danger"
+    // ...): it follows a switch of brightness, a fixed colour does not.
+    static Pill* withRole(QString text, const QString& role, QString icon = {}, QWidget* parent = nullptr);
+
     void setText(const QString& text);
     void setColor(std::optional<QColor> color);
+    void setRole(const QString& role);
     void setIcon(const QString& icon);
     QString text() const { return m_text; }
     // The colour in force (the primary colour when none was given).
@@ -30,6 +35,7 @@ protected:
 private:
     QString m_text;
     std::optional<QColor> m_color;
+    QString m_role;
     QString m_icon;
 };
 

@@ -1,0 +1,44 @@
+#include "ui/widgets/icon_button.h"
+
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QEvent>
+
+IconButton::IconButton(QString icon, const QString& tooltip, QWidget* parent, int iconSize, QString role)
+    : QToolButton(parent), m_icon(std::move(icon)), m_role(std::move(role)), m_size(iconSize)
+{
+    setIconSize(QSize(iconSize, iconSize));
+    setFixedSize(iconSize + 18, iconSize + 18);
+    setCursor(Qt::PointingHandCursor);
+    setTip(tooltip);
+    refresh();
+}
+
+void IconButton::setGlyph(const QString& icon)
+{
+    m_icon = icon;
+    refresh();
+}
+
+void IconButton::setRole(const QString& role)
+{
+    m_role = role;
+    refresh();
+}
+
+void IconButton::setTip(const QString& tooltip)
+{
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+}
+
+void IconButton::refresh() { setIcon(icons::icon(m_icon, theme::roleColor(m_role), m_size)); }
+
+void IconButton::changeEvent(QEvent* event)
+{
+    // A new style sheet comes with every switch of brightness.
+    if (event->type() == QEvent::StyleChange)
+        refresh();
+    QToolButton::changeEvent(event);
+}

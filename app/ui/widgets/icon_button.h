@@ -1,0 +1,26 @@
+#pragma once
+// A button that is only a glyph: its tooltip is also its accessible name, and
+// the glyph takes its colour role again whenever the brightness changes.
+#include <QString>
+#include <QToolButton>
+
+class IconButton final : public QToolButton {
+    Q_OBJECT
+public:
+    IconButton(QString icon, const QString& tooltip, QWidget* parent = nullptr, int iconSize = 22,
+               QString role = QStringLiteral("textBody"));
+
+    void setGlyph(const QString& icon);
+    void setRole(const QString& role);
+    void setTip(const QString& tooltip);
+    QString glyph() const { return m_icon; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    QString m_icon;
+    QString m_role;
+    int m_size;
+};
