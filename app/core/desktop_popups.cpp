@@ -134,13 +134,11 @@ chan::Map DesktopPopups::themeArguments(const PopupTheme& theme)
 
 void DesktopPopups::setTheme(const PopupTheme& theme)
 {
-    const chan::Map arguments = themeArguments(theme);
-    const std::string key = chan::describe(chan::Value(arguments));
-    if (m_lastTheme == key)
+    if (m_lastTheme == theme)
         return;
     // Taken before the call: a failed "theme" waits for the next change.
-    m_lastTheme = key;
-    async::spawn(call("theme", arguments), QStringLiteral("popups theme"));
+    m_lastTheme = theme;
+    async::spawn(call("theme", themeArguments(theme)), QStringLiteral("popups theme"));
 }
 
 void DesktopPopups::configure(QString label)

@@ -98,7 +98,7 @@ public:
 
     // The remembered opens, oldest first.
     const std::vector<std::pair<QString, PushOpen>>& pending() const { return m_pending; }
-    const std::optional<std::string>& lastTheme() const { return m_lastTheme; }
+    const std::optional<PopupTheme>& lastTheme() const { return m_lastTheme; }
     const std::optional<QString>& lastConfig() const { return m_lastConfig; }
 
     // The argument map of "theme" for a theme, keys in the program's order.
@@ -118,7 +118,7 @@ private:
 
     engine::MethodChannel m_channel;
     std::vector<std::pair<QString, PushOpen>> m_pending;
-    std::optional<std::string> m_lastTheme;
+    std::optional<PopupTheme> m_lastTheme;
     std::optional<QString> m_lastConfig;
     std::function<void(double)> m_onStoreProgress;
 };
