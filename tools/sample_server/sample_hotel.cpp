@@ -1,7 +1,12 @@
 #include "sample_hotel.h"
 
+#include "platform/clock.h"
+
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace sample {
 
@@ -58,6 +63,32 @@ test::Json formFields(const std::vector<test::MultipartPart>& parts)
     return fields;
 }
 
+// A query value as an integer; nullopt when absent or not a number.
+std::optional<qint64> queryInt(const test::Request& request, const char* key)
+{
+    const std::optional<QString> text = request.queryValue(QString::fromLatin1(key));
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = text->toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// "open": new or in progress; a number: that status; anything else: all.
+bool statusMatches(const std::optional<QString>& wanted, int status)
+{
+    if (!wanted || wanted->isEmpty())
+        return true;
+    if (*wanted == QLatin1String("open"))
+        return status == 1 || status == 2;
+    return wanted->toInt() == status;
+}
+
+QString isoAt(qint64 msSinceEpoch)
+{
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
 } // namespace
 
 SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
@@ -85,8 +116,46 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     server.on("terms_accept", [this](const test::Request& r) { return acceptTerms(r); });
     server.on("push", [this](const test::Request& r) { return push(r); });
     server.on("password_reset", [this](const test::Request& r) { return passwordReset(r); });
+    server.on("counters", [this](const test::Request& r) { return counters(r); });
+    server.on("requests", [this](const test::Request& r) { return requestList(r); });
+    server.on("orders", [this](const test::Request& r) { return orderList(r); });
+    server.on("chats", [this](const test::Request& r) { return chatList(r); });
+    server.on("messages", [this](const test::Request& r) { return messageList(r); });
+    server.on("chat_read", [this](const test::Request& r) { return chatRead(r); });
     QObject::connect(&server, &test::FakeServer::frameReceived, &server,
                      [this](int id, int index) { onFrame(id, index); });
+
+    // The reception's day in the first hotel: three conversations (one of
+    // them a guest's own chat beside the room's shared one), open requests
+    // and orders. Times lie in the hour before the server started.
+    const qint64 start = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             platform::Clock::current().now().time_since_epoch())
+                             .count() -
+                         3'600'000;
+    m_chats = {
+        {12, 101, 501, "101", "101", "", "en", 1},
+        {12, 101, 501, "101", QString::fromUtf8("101 \u00B7 Anna"), "g-anna", "de", 2},
+        {12, 204, 504, "204", "204", "", "fr", 0},
+    };
+    m_messages = {
+        {4001, 101, "", "guest", "Could we get two more towels?", "", "", isoAt(start)},
+        {4002, 101, "", "staff", "Of course, they are on their way.", "", "", isoAt(start + 60'000)},
+        {4003, 101, "", "guest", "Thank you!", "", "", isoAt(start + 120'000)},
+        {4004, 101, "g-anna", "guest", "Ist das Fr\u00FChst\u00FCck inklusive?", "Is breakfast included?", "",
+         isoAt(start + 600'000)},
+        {4005, 101, "g-anna", "guest", "Bis wann?", "Until when?", "", isoAt(start + 660'000)},
+        {4006, 204, "", "guest", "The air conditioning is loud.", "", "", isoAt(start + 300'000)},
+        {4007, 204, "", "staff", "A technician will come by at 3 pm.", "", "", isoAt(start + 360'000)},
+    };
+    m_requests = {
+        {201, 12, 9, 1, "", "101", "101", "Please clean the room after 2 pm.", "", 501, false, false,
+         isoAt(start + 900'000)},
+        {202, 12, 7, 2, "", "204", "204", "The shower drains slowly.", "", 504, true, false, isoAt(start + 1'200'000)},
+        {203, 12, 8, 1, "", "101", QString::fromUtf8("101 \u00B7 Anna"), "A taxi to the airport at 6 am.", "g-anna", 501, false, false, isoAt(start + 1'500'000)},
+    };
+    m_orders = {
+        {"7000", 12, "204", "No onions, please.", 2, 24.5, 1, isoAt(start + 1'800'000)},
+    };
 }
 
 void SampleHotel::onCabinet(const QString& op, CabinetOp handler) { m_cabinetOps[op] = std::move(handler); }
@@ -342,9 +411,12 @@ test::Answer SampleHotel::passwordReset(const test::Request& request)
 
 void SampleHotel::onFrame(int linkId, int index)
 {
-    if (index != 0)
-        return;
     const test::WsLink link = m_server.link(linkId);
+    if (index != 0) {
+        if (m_linkTokens.count(linkId) && index < int(link.frames.size()))
+            onClientFrame(linkId, link.frames[std::size_t(index)].json());
+        return;
+    }
     const test::Json frame = link.frames.front().json();
     QString token;
     if (frame.is_object() && frame.value("type", test::Json()) == "auth" && frame.contains("token") &&
@@ -355,6 +427,373 @@ void SampleHotel::onFrame(int linkId, int index)
         return;
     }
     m_linkTokens[linkId] = token;
+}
+
+// --- Live data: counters, lists, chats and the pushed events --------------------------
+
+QString SampleHotel::nowText() const
+{
+    return isoAt(std::chrono::duration_cast<std::chrono::milliseconds>(
+                     platform::Clock::current().now().time_since_epoch())
+                     .count());
+}
+
+int SampleHotel::unreadChats(int companyId) const
+{
+    return int(std::count_if(m_chats.begin(), m_chats.end(),
+                             [&](const ChatThread& c) { return c.companyId == companyId && c.unread > 0; }));
+}
+
+test::Answer SampleHotel::counters(const test::Request& request) const
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const int cid = session->companyId;
+    const auto requests = std::count_if(m_requests.begin(), m_requests.end(), [&](const GuestRequestRow& r) {
+        return r.companyId == cid && !r.seen && (r.status == 1 || r.status == 2);
+    });
+    const auto orders = std::count_if(m_orders.begin(), m_orders.end(), [&](const OrderRow& o) {
+        return o.companyId == cid && (o.status == 1 || o.status == 2);
+    });
+    return test::Answer::json({{"chats", unreadChats(cid)}, {"requests", requests}, {"orders", orders}});
+}
+
+test::Answer SampleHotel::requestList(const test::Request& request) const
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const std::optional<QString> status = request.queryValue(u"status");
+    const qint64 limit = std::max<qint64>(1, queryInt(request, "limit").value_or(20));
+    const std::optional<qint64> before = queryInt(request, "before_id");
+    std::vector<const GuestRequestRow*> rows;
+    for (const GuestRequestRow& r : m_requests) {
+        if (r.companyId == session->companyId && statusMatches(status, r.status) && (!before || r.id < *before))
+            rows.push_back(&r);
+    }
+    // Newest first.
+    std::sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) { return a->id > b->id; });
+    test::Json list = test::Json::array();
+    for (const GuestRequestRow* r : rows) {
+        if (qint64(list.size()) >= limit)
+            break;
+        list.push_back({{"id", r->id},
+                        {"type", r->type},
+                        {"status", r->status},
+                        {"label", str(r->label)},
+                        {"room", str(r->room)},
+                        {"title", str(r->title)},
+                        {"text", str(r->text)},
+                        {"original", str(r->text)},
+                        {"guest_id", str(r->guestId)},
+                        {"monitor_id", r->monitorId},
+                        {"seen", r->seen},
+                        {"locked", r->locked},
+                        {"at", str(r->at)},
+                        {"updated", nullptr},
+                        {"for", nullptr},
+                        {"order_id", nullptr}});
+    }
+    return test::Answer::json({{"requests", list}, {"more", qint64(rows.size()) > limit}});
+}
+
+test::Answer SampleHotel::orderList(const test::Request& request) const
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const std::optional<QString> status = request.queryValue(u"status");
+    const qint64 limit = std::max<qint64>(1, queryInt(request, "limit").value_or(20));
+    std::vector<const OrderRow*> rows;
+    for (const OrderRow& o : m_orders) {
+        if (o.companyId == session->companyId && statusMatches(status, o.status))
+            rows.push_back(&o);
+    }
+    // Newest first: the last one placed heads the list.
+    std::reverse(rows.begin(), rows.end());
+    test::Json list = test::Json::array();
+    for (const OrderRow* o : rows) {
+        if (qint64(list.size()) >= limit)
+            break;
+        list.push_back({{"id", str(o->id)},
+                        {"title", str(o->title)},
+                        {"note", str(o->note)},
+                        {"at", o->at.isEmpty() ? test::Json() : test::Json(str(o->at))},
+                        {"for", nullptr},
+                        {"total", o->total},
+                        {"items", o->items},
+                        {"status", o->status},
+                        {"open", o->status == 1 || o->status == 2},
+                        {"sources", {"menu"}}});
+    }
+    return test::Answer::json({{"orders", list}, {"more", qint64(rows.size()) > limit}});
+}
+
+test::Json SampleHotel::messageJson(const Message& m) const
+{
+    return {{"id", m.id},
+            {"from", str(m.from)},
+            {"text", str(m.text)},
+            {"translation", m.translation.isEmpty() ? test::Json() : test::Json(str(m.translation))},
+            {"file", str(m.file)},
+            {"at", str(m.at)}};
+}
+
+test::Json SampleHotel::chatJson(const ChatThread& chat) const
+{
+    test::Json last = nullptr;
+    for (auto it = m_messages.rbegin(); it != m_messages.rend(); ++it) {
+        if (it->roomId == chat.roomId && it->guestId == chat.guestId) {
+            last = {{"id", it->id},
+                    {"from", str(it->from)},
+                    {"text", str(it->translation.isEmpty() ? it->text : it->translation)},
+                    {"image", str(it->file)},
+                    {"at", str(it->at)}};
+            break;
+        }
+    }
+    return {{"room_id", chat.roomId},  {"monitor_id", chat.monitorId}, {"room", str(chat.room)},
+            {"title", str(chat.title)}, {"guest_id", str(chat.guestId)},  {"lang", str(chat.lang)},
+            {"last", last},             {"unread", chat.unread}};
+}
+
+test::Answer SampleHotel::chatList(const test::Request& request) const
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const qint64 limit = std::max<qint64>(1, queryInt(request, "limit").value_or(40));
+    const QString q = request.queryValue(u"q").value_or(QString()).trimmed();
+    const std::optional<qint64> beforeId = queryInt(request, "before_id");
+    std::vector<std::pair<qint64, test::Json>> rows; // by the last message's id
+    for (const ChatThread& chat : m_chats) {
+        if (chat.companyId != session->companyId)
+            continue;
+        if (!q.isEmpty() && !chat.title.contains(q, Qt::CaseInsensitive) && !chat.room.contains(q, Qt::CaseInsensitive))
+            continue;
+        test::Json json = chatJson(chat);
+        const qint64 lastId = json["last"].is_object() ? json["last"]["id"].get<qint64>() : 0;
+        if (beforeId && lastId >= *beforeId)
+            continue;
+        rows.emplace_back(lastId, std::move(json));
+    }
+    // Newest activity first.
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    test::Json list = test::Json::array();
+    for (const auto& row : rows) {
+        if (qint64(list.size()) >= limit)
+            break;
+        list.push_back(row.second);
+    }
+    return test::Answer::json({{"chats", list}, {"more", qint64(rows.size()) > limit}});
+}
+
+test::Answer SampleHotel::messageList(const test::Request& request) const
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const std::optional<qint64> roomId = queryInt(request, "room_id");
+    if (!roomId)
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const std::optional<qint64> before = queryInt(request, "before_id");
+    const std::optional<qint64> after = queryInt(request, "after_id");
+    const std::optional<qint64> limit = queryInt(request, "limit");
+    std::vector<const Message*> rows;
+    for (const Message& m : m_messages) {
+        if (m.roomId != *roomId)
+            continue;
+        if (before && m.id >= *before)
+            continue;
+        if (after && m.id <= *after)
+            continue;
+        rows.push_back(&m);
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+    bool more = false;
+    if (limit && *limit > 0 && qint64(rows.size()) > *limit) {
+        // The newest `limit` of them, oldest first.
+        rows.erase(rows.begin(), rows.end() - *limit);
+        more = true;
+    }
+    test::Json list = test::Json::array();
+    for (const Message* m : rows)
+        list.push_back(messageJson(*m));
+    QString lang;
+    for (const ChatThread& chat : m_chats) {
+        if (chat.roomId == *roomId) {
+            lang = chat.lang;
+            break;
+        }
+    }
+    return test::Answer::json({{"messages", list}, {"more", more}, {"chat", {{"lang", str(lang)}}}});
+}
+
+test::Answer SampleHotel::chatRead(const test::Request& request)
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const test::Json body = request.json();
+    if (!body.is_object() || !body.contains("room_id") || !body["room_id"].is_number_integer())
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const qint64 roomId = body["room_id"].get<qint64>();
+    for (ChatThread& chat : m_chats) {
+        if (chat.companyId == session->companyId && chat.roomId == roomId)
+            chat.unread = 0;
+    }
+    return test::Answer::json({{"ok", true}});
+}
+
+std::vector<int> SampleHotel::linksOf(int companyId, const QString& platform) const
+{
+    std::vector<int> out;
+    for (const int id : m_server.openLinks()) {
+        if (!m_linkTokens.count(id))
+            continue;
+        const test::WsLink link = m_server.link(id);
+        if (link.queryValue(u"platform") == platform && link.queryValue(u"cid") == QString::number(companyId))
+            out.push_back(id);
+    }
+    return out;
+}
+
+int SampleHotel::pushToFeed(int companyId, const test::Json& frame)
+{
+    int sent = 0;
+    for (const int id : linksOf(companyId, QStringLiteral("data-feed")))
+        sent += m_server.push(id, frame) ? 1 : 0;
+    return sent;
+}
+
+void SampleHotel::pushToThread(const ChatThread& chat, const test::Json& frame)
+{
+    for (const int id : linksOf(chat.companyId, QStringLiteral("hotel"))) {
+        const test::WsLink link = m_server.link(id);
+        if (link.queryValue(u"mid") == QString::number(chat.monitorId) &&
+            link.queryValue(u"gid").value_or(QString()) == chat.guestId)
+            m_server.push(id, frame);
+    }
+}
+
+ChatThread* SampleHotel::thread(int companyId, int monitorId, const QString& guestId)
+{
+    for (ChatThread& chat : m_chats) {
+        if (chat.companyId == companyId && chat.monitorId == monitorId && chat.guestId == guestId)
+            return &chat;
+    }
+    return nullptr;
+}
+
+qint64 SampleHotel::addRequest(GuestRequestRow request)
+{
+    if (request.id == 0)
+        request.id = m_nextRequest++;
+    if (request.companyId == 0)
+        request.companyId = m_companies.front().id;
+    if (request.at.isEmpty())
+        request.at = nowText();
+    m_requests.push_back(request);
+    pushToFeed(request.companyId,
+               {{"type", "row_push"}, {"section", "receipts"}, {"action", "new"}, {"receipt_type", request.type}});
+    return request.id;
+}
+
+QString SampleHotel::addOrder(OrderRow order)
+{
+    if (order.id.isEmpty())
+        order.id = QString::number(m_nextOrder++);
+    if (order.companyId == 0)
+        order.companyId = m_companies.front().id;
+    m_orders.push_back(order);
+    pushToFeed(order.companyId, {{"type", "row_push"}, {"section", "receipts"}, {"action", "new"}, {"receipt_type", 2}});
+    return order.id;
+}
+
+void SampleHotel::setRequestStatus(qint64 id, int status)
+{
+    for (GuestRequestRow& r : m_requests) {
+        if (r.id != id)
+            continue;
+        r.status = status;
+        r.seen = true;
+        pushToFeed(r.companyId,
+                   {{"type", "row_push"}, {"section", "receipts"}, {"action", "update"}, {"receipt_type", r.type}});
+    }
+}
+
+qint64 SampleHotel::guestWrites(int roomId, const QString& guestId, const QString& text, const QString& translation)
+{
+    ChatThread* chat = nullptr;
+    for (ChatThread& c : m_chats) {
+        if (c.roomId == roomId && c.guestId == guestId)
+            chat = &c;
+    }
+    if (!chat)
+        return 0;
+    Message m{m_nextMessage++, roomId, guestId, QStringLiteral("guest"), text, translation, QString(), nowText()};
+    m_messages.push_back(m);
+    ++chat->unread;
+    test::Json data = messageJson(m);
+    data["is_update"] = false;
+    pushToThread(*chat, {{"type", "message"}, {"data", data}});
+    const test::Json news = {{"type", "notification"},
+                             {"mid", chat->monitorId},
+                             {"guest_id", str(chat->guestId)},
+                             {"count", chat->unread},
+                             {"last_msg", str(translation.isEmpty() ? text : translation)},
+                             {"total_unread", unreadChats(chat->companyId)}};
+    for (const int id : linksOf(chat->companyId, QStringLiteral("notify")))
+        m_server.push(id, news);
+    return m.id;
+}
+
+void SampleHotel::changeLanguage(int roomId, const QString& guestId, const QString& lang)
+{
+    for (ChatThread& chat : m_chats) {
+        if (chat.roomId != roomId || chat.guestId != guestId)
+            continue;
+        chat.lang = lang;
+        test::Json frame = {{"type", "lang_changed"}, {"lang", str(lang)}};
+        if (!guestId.isEmpty())
+            frame["guest_id"] = str(guestId);
+        pushToThread(chat, frame);
+    }
+}
+
+void SampleHotel::onClientFrame(int linkId, const test::Json& frame)
+{
+    if (!frame.is_object() || !frame.contains("type") || !frame["type"].is_string())
+        return;
+    const test::WsLink link = m_server.link(linkId);
+    const int companyId = link.queryValue(u"cid").value_or(QString()).toInt();
+    const std::string type = frame["type"].get<std::string>();
+    const auto text = [](const test::Json& object, const char* key) {
+        return object.is_object() && object.contains(key) && object[key].is_string()
+                   ? QString::fromStdString(object[key].get<std::string>())
+                   : QString();
+    };
+    if (type == "message" && link.queryValue(u"platform") == QLatin1String("hotel")) {
+        // A staff member writes: stored, then echoed to the conversation's
+        // links with the id the service gave it.
+        const int monitorId = link.queryValue(u"mid").value_or(QString()).toInt();
+        const QString guestId = link.queryValue(u"gid").value_or(QString());
+        ChatThread* chat = thread(companyId, monitorId, guestId);
+        if (!chat)
+            return;
+        const test::Json data = frame.contains("data") ? frame["data"] : test::Json();
+        Message m{m_nextMessage++, chat->roomId, guestId, QStringLiteral("staff"), text(data, "message_text"),
+                  QString(), text(data, "image_url"), nowText()};
+        m_messages.push_back(m);
+        test::Json echo = messageJson(m);
+        echo["is_update"] = false;
+        pushToThread(*chat, {{"type", "message"}, {"data", echo}});
+    } else if (type == "mark_read" && link.queryValue(u"platform") == QLatin1String("notify")) {
+        const int monitorId = frame.contains("mid") && frame["mid"].is_number_integer() ? frame["mid"].get<int>() : 0;
+        if (ChatThread* chat = thread(companyId, monitorId, text(frame, "guest_id")))
+            chat->unread = 0;
+    }
 }
 
 test::Json SampleHotel::mePayload(const Session& session) const

@@ -58,6 +58,56 @@ struct Session {
     int companyId = 0;
 };
 
+// One conversation: a room's shared chat (no guest) or a guest's own chat.
+struct ChatThread {
+    int companyId = 0;
+    int roomId = 0;
+    int monitorId = 0;
+    QString room;  // the room number
+    QString title; // as the list shows it
+    QString guestId;
+    QString lang;
+    int unread = 0;
+};
+
+struct Message {
+    qint64 id = 0;
+    int roomId = 0;
+    QString guestId; // the conversation within the room
+    QString from;    // "guest", "staff" or "ai"
+    QString text;
+    QString translation;
+    QString file;
+    QString at; // ISO-8601, UTC
+};
+
+struct GuestRequestRow {
+    qint64 id = 0;
+    int companyId = 0;
+    int type = 9; // cleaning
+    int status = 1;
+    QString label;
+    QString room;
+    QString title;
+    QString text;
+    QString guestId;
+    int monitorId = 0;
+    bool seen = false;
+    bool locked = false;
+    QString at;
+};
+
+struct OrderRow {
+    QString id;
+    int companyId = 0;
+    QString title;
+    QString note;
+    int items = 1;
+    double total = 0.0;
+    int status = 1;
+    QString at; // empty: the order carries no creation time
+};
+
 class SampleHotel {
 public:
     // The code every password reset of the sample hotel "e-mails".
@@ -90,6 +140,33 @@ public:
     const Company* company(int id) const;
     std::vector<Staff>& staffList() { return m_staff; }
     std::vector<Company>& companies() { return m_companies; }
+    std::vector<ChatThread>& chats() { return m_chats; }
+    std::vector<Message>& messages() { return m_messages; }
+    std::vector<GuestRequestRow>& guestRequests() { return m_requests; }
+    std::vector<OrderRow>& orders() { return m_orders; }
+
+    // --- Live events, as the service pushes them --------------------------
+    // The ids of the open, authenticated web-socket links of a hotel on one
+    // platform ("notify", "data-feed" or "hotel").
+    std::vector<int> linksOf(int companyId, const QString& platform) const;
+    // A frame to every data-feed link of the hotel; returns how many got it.
+    int pushToFeed(int companyId, const test::Json& frame);
+    // A new guest request: into the model, then "row_push" {"section":
+    // "receipts", "action": "new", "receipt_type"} on the feed. Returns its id.
+    qint64 addRequest(GuestRequestRow request);
+    // A new order: into the model, then "row_push" with "receipt_type" 2.
+    QString addOrder(OrderRow order);
+    // A request changes status ("action": "update").
+    void setRequestStatus(qint64 id, int status);
+    // A guest writes in a conversation: the message goes into the model and
+    // out on the conversation's links ("message"), and the chat's news on
+    // the notify links ("notification"). Returns the message's id.
+    qint64 guestWrites(int roomId, const QString& guestId, const QString& text,
+                       const QString& translation = QString());
+    // The guest's language changed: "lang_changed" on the room's conversation links.
+    void changeLanguage(int roomId, const QString& guestId, const QString& lang);
+    // The current time as the records carry it.
+    QString nowText() const;
 
 private:
     test::Answer me(const test::Request& request) const;
@@ -113,6 +190,22 @@ private:
     // The session of the request's bearer token; nullopt for none or an unknown one.
     std::optional<Session> authorise(const test::Request& request) const;
 
+    test::Answer counters(const test::Request& request) const;
+    test::Answer requestList(const test::Request& request) const;
+    test::Answer orderList(const test::Request& request) const;
+    test::Answer chatList(const test::Request& request) const;
+    test::Answer messageList(const test::Request& request) const;
+    test::Answer chatRead(const test::Request& request);
+    // Frames after "auth": staff messages on conversation links (stored and
+    // echoed with their new id), read marks on notify links.
+    void onClientFrame(int linkId, const test::Json& frame);
+    ChatThread* thread(int companyId, int monitorId, const QString& guestId);
+    int unreadChats(int companyId) const;
+    test::Json chatJson(const ChatThread& chat) const;
+    test::Json messageJson(const Message& message) const;
+    // To the conversation links of one chat.
+    void pushToThread(const ChatThread& chat, const test::Json& frame);
+
     test::FakeServer& m_server;
     std::vector<Company> m_companies;
     Plan m_plan;
@@ -123,6 +216,13 @@ private:
     std::map<QString, CabinetOp> m_cabinetOps;
     int m_nextUpload = 1;
     std::map<QString, QString> m_resetCodes; // lower-case address -> code issued
+    std::vector<ChatThread> m_chats;
+    std::vector<Message> m_messages;
+    std::vector<GuestRequestRow> m_requests;
+    std::vector<OrderRow> m_orders;
+    qint64 m_nextMessage = 5000;
+    qint64 m_nextRequest = 300;
+    int m_nextOrder = 7001;
 };
 
 } // namespace sample
