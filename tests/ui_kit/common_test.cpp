@@ -6,6 +6,7 @@
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/completion.h"
 #include "ui/widgets/copy_button.h"
 #include "ui/widgets/country_flag.h"
 #include "ui/widgets/modal.h"
@@ -225,6 +226,46 @@ TEST_F(CommonTest, CopyButtonKeepsTheTickTwoSecondsAfterTheLastPress)
     EXPECT_EQ(labelled.text(), QStringLiteral("Copy code"));
     labelled.click();
     EXPECT_EQ(labelled.text(), QStringLiteral("copied"));
+}
+
+// --- links --------------------------------------------------------------------------
+
+TEST_F(CommonTest, SafeLaunchTellsWhenALinkCannotBeOpened)
+{
+    ui::SnackHost* host = ui::SnackHost::install(&window);
+    QStringList asked;
+    bool answer = false;
+    common::setLinkOpener([&](QString address) -> QCoro::Task<bool> {
+        asked << address;
+        co_return answer;
+    });
+    test::await(common::safeLaunch(&window, "https://example.org/terms"));
+    EXPECT_EQ(asked, QStringList{"https://example.org/terms"});
+    EXPECT_TRUE(host->isShowing());
+    EXPECT_EQ(host->currentText(), QStringLiteral("Text of err_link_open"));
+    EXPECT_TRUE(host->currentIsError());
+    host->dismiss();
+    answer = true;
+    test::await(common::safeLaunch(&window, "mailto:desk@hotel.example"));
+    EXPECT_FALSE(host->isShowing());
+    // Without a stand-in the link service itself refuses what could run something.
+    common::setLinkOpener({});
+    test::await(common::safeLaunch(&window, "javascript:alert(1)"));
+    EXPECT_TRUE(host->isShowing());
+}
+
+TEST_F(CommonTest, SafeLaunchSaysNothingWhenItsViewIsGone)
+{
+    ui::SnackHost* host = ui::SnackHost::install(&window);
+    ui::Completion<bool> answer;
+    common::setLinkOpener([&](QString) -> QCoro::Task<bool> { co_return co_await answer; });
+    auto* view = new QLabel(&window);
+    QCoro::Task<void> launching = common::safeLaunch(view, "https://example.org");
+    delete view;
+    answer.complete(false);
+    test::await(std::move(launching));
+    EXPECT_FALSE(host->isShowing());
+    common::setLinkOpener({});
 }
 
 // --- snack bars --------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "kit_test_util.h"
 
 #include "test_support.h"
+#include "ui/images.h"
 #include "ui/widgets/discard_guard.h"
 #include "ui/widgets/forms.h"
 #include "ui/widgets/modal.h"
@@ -207,6 +208,8 @@ TEST_F(FormsTest, ImagesFieldShowsNewFilesOverExistingOnes)
     EXPECT_TRUE(field.showsReplaceNote());
     field.setImages({}, {UploadFile{"new.png", pngBytes()}});
     EXPECT_FALSE(field.showsReplaceNote());
+    // The loads of the existing photos end (refused) before the test does.
+    EXPECT_TRUE(test::waitUntil([] { return images::appImages().fileService().running() == 0; }));
 }
 
 TEST_F(FormsTest, PickingSkipsFilesThatAreTooLarge)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <ostream>
+
 class QVBoxLayout;
 class QWidget;
 class SectionPage;
@@ -19,6 +21,8 @@ struct Variant {
         return QString::fromLatin1(dark ? "dark" : "light") + QLatin1Char('-') + QString::fromLatin1(rtl ? "rtl" : "ltr");
     }
 };
+
+inline void PrintTo(const Variant& v, std::ostream* os) { *os << v.name().toStdString(); }
 
 // The application's own texts, from the catalogue in the source tree.
 void loadTexts();

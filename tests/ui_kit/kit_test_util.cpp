@@ -2,6 +2,7 @@
 
 #include "core/assets.h"
 #include "l10n/l10n.h"
+#include "ui/images.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,9 @@ public:
     void SetUp() override
     {
         assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+        // Views that load images of the service ask a closed port on this
+        // machine: refused at once, never the network.
+        images::appImages().setOrigin(QStringLiteral("http://127.0.0.1:9"));
         theme::setAnimationsEnabled(false);
         theme::Manager::I().setBrightness(theme::Brightness::Light);
     }
