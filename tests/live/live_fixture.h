@@ -9,6 +9,7 @@
 #include "core/hotel_time.h"
 #include "engine/method_channel.h"
 #include "fake_server.h"
+#include "l10n/l10n.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_secret_store.h"
 #include "platform/fake_system_toasts.h"
@@ -24,6 +25,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace chan {
+// Readable calls in failure messages.
+inline void PrintTo(const MethodCall& call, std::ostream* out) { *out << call.method << ' ' << call.arguments; }
+} // namespace chan
 
 namespace livetest {
 
@@ -145,6 +151,9 @@ protected:
 
     LiveTest()
     {
+        static const bool texts = L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_DIR "/assets/i18n/app.json"));
+        EXPECT_TRUE(texts);
+        settings.setLanguage(QStringLiteral("en"));
         server.setClock(&clock.clock);
         HotelTime::setZone(QString());
         state = std::make_unique<AppState>(settings, tokens, server.origin());

@@ -706,6 +706,8 @@ QString SampleHotel::addOrder(OrderRow order)
         order.id = QString::number(m_nextOrder++);
     if (order.companyId == 0)
         order.companyId = m_companies.front().id;
+    if (order.at.isEmpty())
+        order.at = nowText();
     m_orders.push_back(order);
     pushToFeed(order.companyId, {{"type", "row_push"}, {"section", "receipts"}, {"action", "new"}, {"receipt_type", 2}});
     return order.id;

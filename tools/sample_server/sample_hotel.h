@@ -154,7 +154,8 @@ public:
     // A new guest request: into the model, then "row_push" {"section":
     // "receipts", "action": "new", "receipt_type"} on the feed. Returns its id.
     qint64 addRequest(GuestRequestRow request);
-    // A new order: into the model, then "row_push" with "receipt_type" 2.
+    // A new order (placed now unless it names a time): into the model, then
+    // "row_push" with "receipt_type" 2.
     QString addOrder(OrderRow order);
     // A request changes status ("action": "update").
     void setRequestStatus(qint64 id, int status);
