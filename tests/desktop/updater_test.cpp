@@ -106,6 +106,14 @@ struct Fixture {
         make(storePackage, loopbackHttp);
     }
 
+    // A check still on its way when a test ends is stopped and let finish, so
+    // its frame is not left waiting when the server goes.
+    ~Fixture()
+    {
+        session->state.api().cancelAll();
+        test::spin(20);
+    }
+
     QString programFolder() const { return QDir(dir.path()).filePath(QStringLiteral("opt/Tavio's \"app\" $x %y%")); }
     QString programPath() const { return QDir(programFolder()).filePath(QStringLiteral("tavio")); }
     QString work() const { return QDir(dir.path()).filePath(QStringLiteral("cache/tavio-update")); }

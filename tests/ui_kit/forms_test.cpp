@@ -210,6 +210,8 @@ TEST_F(FormsTest, ImagesFieldShowsNewFilesOverExistingOnes)
     EXPECT_FALSE(field.showsReplaceNote());
     // The loads of the existing photos end (refused) before the test does.
     EXPECT_TRUE(test::waitUntil([] { return images::appImages().fileService().running() == 0; }));
+    // ...and the coroutines that awaited them resume and end too.
+    test::spin(100);
 }
 
 TEST_F(FormsTest, PickingSkipsFilesThatAreTooLarge)
