@@ -5,6 +5,8 @@
 #include "ui/screens/chats_body.h"
 #include "ui/screens/language_follower.h"
 #include "ui/screens/menu_screen.h"
+#include "core/async.h"
+#include "ui/screens/requests_screen.h"
 #include "ui/screens/section_placeholder.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/stats_screen.h"
@@ -146,7 +148,6 @@ QString HomeShell::startSection(const std::optional<models::Me>& me)
 HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("home_shell"));
-    setFocusPolicy(Qt::StrongFocus);
     ui::SnackHost::install(this);
     m_section = startSection(m_state.me());
 
@@ -154,6 +155,7 @@ HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     // the pages pushed over the shell lie outside the scope of the sections.
     m_body = new QWidget();
     m_body->setObjectName(QStringLiteral("shellBody"));
+    m_body->setFocusPolicy(Qt::StrongFocus);
     m_scope = new ShellScope(m_body, [this](const QString& key) { selectSection(key); });
     auto* row = new QHBoxLayout(m_body);
     row->setContentsMargins(0, 0, 0, 0);
@@ -195,8 +197,33 @@ HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     new screens::LanguageFollower(this, m_state, [this] { rebuild(); });
     // The routing of opened notifications (AppState's opens and the pending
     // open after the first frame) attaches here with its feature.
+    connect(&m_state, &AppState::opens, this, [this](const PushOpen& open) { routeOpen(open); });
+    // A requests open that started the program is taken after the first frame.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const std::optional<PushOpen> pending = m_state.pendingOpen();
+            if (pending && pending->type == QLatin1String("requests")) {
+                m_state.openHandled();
+                routeOpen(*pending);
+            }
+        },
+        Qt::QueuedConnection);
     rebuild();
     layoutPass(width());
+}
+
+void HomeShell::routeOpen(const PushOpen& open)
+{
+    // Opens of requests land in their section, highlighted there; the
+    // section is built on the spot when it was never visited. Other types
+    // route with their own sections.
+    if (open.type != QLatin1String("requests"))
+        return;
+    selectSection(QStringLiteral("requests"));
+    auto* screen = qobject_cast<RequestsScreen*>(sectionScreen(QStringLiteral("requests")));
+    if (screen && open.receiptId)
+        async::spawn(screen->state()->highlight(*open.receiptId), QStringLiteral("request highlight"));
 }
 
 bool HomeShell::showsRail() const { return !m_rail->isHidden(); }
@@ -290,8 +317,7 @@ QWidget* HomeShell::buildScreen(const QString& key, QWidget* host)
         m_chats = chats;
         screen = chats;
     } else if (key == QLatin1String("requests")) {
-        screen = new shell::SectionPlaceholder(m_state, QStringLiteral("nav_requests"), QStringLiteral("room_service"),
-                                               host);
+        screen = new RequestsScreen(m_state, host);
     } else if (key == QLatin1String("orders")) {
         screen = new shell::SectionPlaceholder(m_state, QStringLiteral("nav_orders"), QStringLiteral("receipt_long"),
                                                host);
@@ -364,7 +390,8 @@ void HomeShell::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    setFocus(Qt::OtherFocusReason);
+    // The shortcuts hold wherever the focus is within the sections.
+    m_body->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeShell::onSearchShortcut()

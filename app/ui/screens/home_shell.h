@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+struct PushOpen;
+
 class AppState;
 class L10n;
 class QStackedWidget;
@@ -129,6 +131,8 @@ public:
     QWidget* sectionBody(const QString& key) const;
     // The screen of a section, nullptr until its first visit.
     QWidget* sectionScreen(const QString& key) const;
+    // Routes an opened notification to its section.
+    void routeOpen(const PushOpen& open);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,75 @@
+#pragma once
+// One guest request as a card, and the vocabularies of request statuses and
+// types (texts, icons, colours) the whole front desk shares.
+#include "models/work.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class Spinner;
+
+namespace requests_screen {
+
+// The colour of a status from the current theme; only 1 gets the primary.
+QColor statusColor(const QWidget* context, qint64 status);
+// "st_new" for values outside the table.
+QString statusKey(qint64 status);
+// The icon and the fixed accent colour of a type (other values as 1).
+QString typeIcon(qint64 type);
+QColor typeColor(qint64 type);
+// "req_type_<n>", built from the value even outside the table.
+QString typeKey(qint64 type);
+// The label of a type 1 or 11 request when it has one, else the type's text.
+QString titleOf(const QWidget* context, const models::GuestRequest& request);
+// The types of the filter menu for a role (housemaids get their own).
+QList<qint64> filterTypes(std::optional<qint64> roleId);
+
+} // namespace requests_screen
+
+class RequestCard final : public QWidget {
+    Q_OBJECT
+public:
+    using OnStatus = std::function<void(qint64 status)>;
+
+    RequestCard(models::GuestRequest request, bool busy, bool highlighted, bool compact, OnStatus onStatus,
+                QWidget* parent = nullptr);
+
+    const models::GuestRequest& request() const { return m_request; }
+    bool isBusy() const { return m_busy; }
+    bool isHighlighted() const { return m_highlighted; }
+    // The buttons on show by their text keys ("accept", "done", "reopen").
+    QPushButton* button(const QString& key) const;
+    // The statuses the menu offers, in order.
+    QList<qint64> menuStatuses() const { return m_menuStatuses; }
+    QToolButton* menuButton() const { return m_menu; }
+    QString titleText() const;
+    QString statusText() const;
+    QString bodyText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildUi();
+    void refreshTime();
+
+    models::GuestRequest m_request;
+    bool m_busy;
+    bool m_highlighted;
+    bool m_compact;
+    OnStatus m_onStatus;
+    QList<qint64> m_menuStatuses;
+    QToolButton* m_menu = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_body = nullptr;
+    QLabel* m_ago = nullptr;
+    QString m_statusText;
+};
