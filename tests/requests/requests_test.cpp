@@ -1,0 +1,207 @@
+// The requests section against the sample hotel on the fake server (real
+// HTTP on 127.0.0.1), its timers on a virtual clock.
+#include "core/app_settings.h"
+#include "core/prefs_store.h"
+#include "core/token_store.h"
+#include "fake_server.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_secret_store.h"
+#include "sample_hotel.h"
+#include "state/app_state.h"
+#include "test_support.h"
+#include "ui/screens/request_card.h"
+#include "ui/screens/requests_screen.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using models::Json;
+
+namespace {
+
+Json requestRow(qint64 id, qint64 status = 1, bool seen = true)
+{
+    return Json{{"id", id}, {"type", 2}, {"status", status}, {"title", "Room 101"}, {"text", "Towels please"},
+                {"seen", seen}};
+}
+
+Json page(qint64 fromId, int count, bool more)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back(requestRow(fromId - i));
+    return Json{{"requests", list}, {"more", more}};
+}
+
+class RequestsTest : public ::testing::Test {
+protected:
+    platform::ScopedFakeClock clock;
+    test::FakeServer server;
+    sample::SampleHotel hotel{server};
+    std::shared_ptr<PrefsStore> prefs = PrefsStore::inMemory();
+    std::shared_ptr<platform::FakeSecretStore> secrets = std::make_shared<platform::FakeSecretStore>();
+    AppSettings settings{prefs};
+    TokenStore tokens{prefs, secrets};
+    std::unique_ptr<AppState> state;
+
+    RequestsTest()
+    {
+        state = std::make_unique<AppState>(settings, tokens, server.origin());
+        secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(1));
+        test::await(state->boot());
+    }
+
+    int calls(const QString& action) const { return int(server.requestsFor(action).size()); }
+    void advance(int ms)
+    {
+        clock.clock.advance(ms);
+        test::spin(30);
+    }
+};
+
+TEST_F(RequestsTest, FirstPageThenNextPageByIdOnTheOpenTab)
+{
+    server.on("requests", [](const test::Request& r) {
+        return r.queryValue(u"before_id").has_value() ? test::Answer::json(page(60, 40, false))
+                                             : test::Answer::json(page(100, 40, true));
+    });
+    RequestsScreen screen(*state);
+    RequestsScreenState* s = screen.state();
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    EXPECT_EQ(s->requests.size(), 40);
+    EXPECT_TRUE(s->more);
+    test::await(s->loadMore());
+    EXPECT_EQ(s->requests.size(), 80);
+    EXPECT_FALSE(s->more);
+    const auto sent = server.requestsFor("requests");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].queryValue(u"status").value_or(QString()), "open");
+    EXPECT_EQ(sent[0].queryValue(u"limit").value_or(QString()), "40");
+    EXPECT_EQ(sent[1].queryValue(u"before_id").value_or(QString()), "61");
+
+    // The all tab asks without a status and starts from an empty list.
+    s->setTab(false);
+    ASSERT_TRUE(test::waitUntil([&] { return calls("requests") == 3 && !s->loading; }));
+    EXPECT_FALSE(server.requestsFor("requests").back().queryValue(u"status").has_value());
+}
+
+TEST_F(RequestsTest, BurstOfTicksGivesOneQuietReload)
+{
+    server.on("requests", [](const test::Request&) { return test::Answer::json(page(10, 3, false)); });
+    RequestsScreen screen(*state);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading; }));
+    // Ticks of the session's own start settle first.
+    advance(1000);
+    test::spin(100);
+    server.clearRequests();
+    for (int i = 0; i < 5; ++i) {
+        screen.state()->quiet();
+        advance(100);
+    }
+    EXPECT_EQ(calls("requests"), 0);
+    advance(300);
+    ASSERT_TRUE(test::waitUntil([&] { return calls("requests") == 1; }));
+    advance(1000);
+    EXPECT_EQ(calls("requests"), 1);
+}
+
+TEST_F(RequestsTest, StaleAnswerOfAnOlderLoadIsDropped)
+{
+    int n = 0;
+    server.on("requests", [&n](const test::Request&) {
+        ++n;
+        // The first answer comes late, after the second load's answer.
+        return n == 2 ? test::Answer::json(page(500, 1, false)).after(200) : test::Answer::json(page(900, 2, false));
+    });
+    RequestsScreen screen(*state);
+    RequestsScreenState* s = screen.state();
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    auto older = s->load(true);
+    auto newer = s->load(true);
+    test::await(std::move(newer));
+    advance(250);
+    test::await(std::move(older));
+    ASSERT_EQ(s->requests.size(), 2);
+    EXPECT_EQ(s->requests.front().id, 900);
+}
+
+struct StatusCase {
+    const char* name;
+    bool refused;
+};
+
+class RequestStatusTest : public RequestsTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(RequestStatusTest, OptimisticChangeKeptOrRolledBack)
+{
+    Json first = Json{{"requests", Json::array({requestRow(7, 1, false)})}, {"more", false}};
+    server.on("requests", [first](const test::Request&) { return test::Answer::json(first); });
+    server.on("request_status", [](const test::Request&) {
+        return GetParam().refused ? test::Answer::error(409, "refused") : test::Answer::json(Json::object());
+    });
+    RequestsScreen screen(*state);
+    RequestsScreenState* s = screen.state();
+    s->openTab = false; // stays listed after the change
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    auto task = s->setStatus(7, 2);
+    EXPECT_EQ(s->requests.front().status, 2); // shown at once
+    EXPECT_TRUE(s->busyIds.contains(7));
+    auto twice = s->setStatus(7, 2); // ignored while busy
+    test::await(std::move(task));
+    EXPECT_EQ(calls("request_status"), 1);
+    EXPECT_FALSE(s->busyIds.contains(7));
+    if (GetParam().refused) {
+        EXPECT_EQ(s->requests.front().status, 1);
+        EXPECT_FALSE(s->requests.front().seen);
+    } else {
+        EXPECT_EQ(s->requests.front().status, 2);
+        EXPECT_EQ(server.requestsFor("request_status").front().json(), (Json{{"id", 7}, {"status", 2}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, RequestStatusTest,
+                         ::testing::Values(StatusCase{"accepted", false}, StatusCase{"refused", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RequestsTest, HighlightOfRequestNotListedLoadsAllTabAndMarksSeen)
+{
+    server.on("requests", [](const test::Request& r) {
+        if (r.queryValue(u"status").has_value())
+            return test::Answer::json(Json{{"requests", Json::array()}, {"more", false}});
+        return test::Answer::json(Json{{"requests", Json::array({requestRow(42, 4, false)})}, {"more", false}});
+    });
+    server.on("request_seen", [](const test::Request&) { return test::Answer::json(Json::object()); });
+    RequestsScreen screen(*state);
+    RequestsScreenState* s = screen.state();
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    test::await(s->highlight(42));
+    EXPECT_FALSE(s->openTab);
+    EXPECT_EQ(s->highlightedId, 42);
+    EXPECT_TRUE(s->requests.front().seen);
+    EXPECT_EQ(server.requestsFor("request_seen").front().json(), (Json{{"id", 42}}));
+    advance(3000);
+    EXPECT_FALSE(s->highlightedId.has_value());
+}
+
+TEST_F(RequestsTest, CardActionsFollowStatus)
+{
+    struct Row {
+        qint64 status;
+        QStringList buttons;
+        QList<qint64> menu;
+    };
+    const QList<Row> rows = {{1, {"accept", "done"}, {9}}, {2, {"done"}, {1, 9}}, {4, {"reopen"}, {}},
+                             {9, {"reopen"}, {}},          {6, {}, {}},          {3, {}, {}}};
+    for (const Row& row : rows) {
+        models::GuestRequest r = models::GuestRequest::fromJson(requestRow(1, row.status));
+        RequestCard card(r, false, false, false, {});
+        for (const QString& key : {QStringLiteral("accept"), QStringLiteral("done"), QStringLiteral("reopen")})
+            EXPECT_EQ(card.button(key) != nullptr, row.buttons.contains(key)) << row.status << key.toStdString();
+        EXPECT_EQ(card.menuStatuses(), row.menu) << row.status;
+    }
+    EXPECT_EQ(requests_screen::filterTypes(5), (QList<qint64>{7, 9, 10}));
+    EXPECT_EQ(requests_screen::typeKey(13), QStringLiteral("req_type_13"));
+}
+
+} // namespace
