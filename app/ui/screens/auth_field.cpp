@@ -44,7 +44,7 @@ AuthField::AuthField(QWidget* parent) : QWidget(parent)
     m_counter->setFont(theme::font(12));
     theme::setColorRole(m_counter, "textMuted");
     m_counter->hide();
-    row->addWidget(m_counter, 0, Qt::AlignTop);
+    row->addWidget(m_counter, 0, Qt::AlignTop | Qt::AlignRight);
     m_under->hide();
     col->addWidget(m_under);
 

@@ -40,6 +40,8 @@
 namespace {
 
 constexpr int kFormWidth = 400;
+// The room around the form's card for its shadow.
+constexpr int kShadow = 20;
 
 // The sign-up request page: an outside page of the service, on the service
 // origin the build names.
@@ -113,13 +115,13 @@ private:
     std::optional<BackdropPainter> m_painted;
 };
 
-// The card that holds the fields: card colour, a hairline edge and a soft shadow.
+// The card that holds the fields: card colour, a hairline edge and a soft
+// shadow in the margin around it.
 class FormCard final : public QWidget {
 public:
     explicit FormCard(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("loginCard"));
-        setContentsMargins(6, 4, 6, 10); // room for the shadow
     }
 
 protected:
@@ -129,11 +131,16 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ChatColors& cc = ThemeX::cc();
         const bool dark = theme::Manager::I().isDark();
-        const QRectF card = QRectF(rect()).adjusted(6.5, 4.5, -6.5, -10.5);
+        const QRectF card = QRectF(rect()).adjusted(kShadow + 0.5, kShadow - 6 + 0.5, -kShadow - 0.5, -kShadow - 6 - 0.5);
+        // A soft shadow: many faint rings, each a little wider and lower,
+        // whose sum fades out like a blur.
         p.setPen(Qt::NoPen);
-        for (int i = 1; i <= 6; ++i) {
-            p.setBrush(QColor(0, 0, 0, dark ? 14 : 5));
-            p.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), 18 + i, 18 + i);
+        const int layers = 14;
+        for (int i = layers; i >= 1; --i) {
+            const double spread = i * 1.5;
+            const double alpha = (dark ? 0.045 : 0.012) * (1.0 - double(i - 1) / layers);
+            p.setBrush(QColor::fromRgbF(0.06, 0.09, 0.16, alpha));
+            p.drawRoundedRect(card.adjusted(-spread, -spread + 6, spread, spread + 6), 18 + spread, 18 + spread);
         }
         p.setPen(QPen(cc.hairline, 1));
         p.setBrush(cc.cardBg);
@@ -299,22 +306,31 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent) : QWidget(parent), m_
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget();
     content->setAutoFillBackground(false);
-    auto* centre = new QGridLayout(content);
+    // Centred both ways, as wide as the window allows up to the form's width.
+    auto* centre = new QVBoxLayout(content);
     centre->setContentsMargins(20, 56, 20, 32);
+    centre->addStretch(1);
+    auto* middle = new QHBoxLayout();
     auto* form = new QWidget(content);
     form->setObjectName(QStringLiteral("loginForm"));
-    form->setMaximumWidth(kFormWidth);
-    form->setMinimumWidth(280);
-    centre->addWidget(form, 0, 0, Qt::AlignCenter);
+    form->setMaximumWidth(kFormWidth + 2 * kShadow);
+    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    middle->addStretch(1);
+    middle->addWidget(form, 1000);
+    middle->addStretch(1);
+    centre->addLayout(middle);
+    centre->addStretch(1);
     scroll->setWidget(content);
     layers->addWidget(scroll, 0, 0);
 
-    m_lang = new LangButton(m_state, m_backdrop);
+    auto* corner = new QWidget(m_backdrop);
+    auto* cornerRow = new QHBoxLayout(corner);
+    cornerRow->setContentsMargins(16, 12, 16, 0);
+    m_lang = new LangButton(m_state, corner);
+    cornerRow->addWidget(m_lang);
     // Qt::AlignRight without AlignAbsolute is the reading direction's end.
-    layers->addWidget(m_lang, 0, 0, Qt::AlignTop | Qt::AlignRight);
-    layers->setAlignment(m_lang, Qt::AlignTop | Qt::AlignRight);
-    m_lang->setContentsMargins(0, 0, 0, 0);
-    m_lang->raise();
+    layers->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    corner->raise();
 
     auto* col = new QVBoxLayout(form);
     col->setContentsMargins(0, 0, 0, 0);
@@ -332,16 +348,15 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent) : QWidget(parent), m_
     m_subtitle->setFont(theme::font(15, 500));
     theme::setColorRole(m_subtitle, "textMuted");
     col->addWidget(m_subtitle);
-    col->addSpacing(22);
+    col->addSpacing(22 - (kShadow - 6)); // the rest is the shadow's margin
 
     m_card = new FormCard(form);
     auto* card = new QVBoxLayout(m_card);
-    card->setContentsMargins(28, 26, 28, 26);
+    card->setContentsMargins(kShadow + 28, kShadow - 6 + 26, kShadow + 28, kShadow + 6 + 26);
     card->setSpacing(0);
     m_email = new screens::AuthField(m_card);
     m_email->setObjectName(QStringLiteral("loginEmail"));
     m_email->edit()->setObjectName(QStringLiteral("emailEdit"));
-    m_email->edit()->setPlaceholderText(QStringLiteral("name@hotel.com"));
     m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_emailGlyph = m_email->edit()->addAction(QIcon(), QLineEdit::LeadingPosition);
     card->addWidget(m_email);
@@ -406,8 +421,7 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent) : QWidget(parent), m_
     spinnerPlace->setContentsMargins(0, 0, 0, 0);
     spinnerPlace->addWidget(m_spinner, 0, Qt::AlignCenter);
     card->addWidget(m_signIn);
-    col->addWidget(m_card);
-    col->addSpacing(16);
+    col->addWidget(m_card); // its shadow's margin is the gap below it
 
     auto* staffRow = new QHBoxLayout();
     staffRow->setSpacing(8);
@@ -422,6 +436,8 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent) : QWidget(parent), m_
     m_staffHint->setFont(theme::font(13));
     theme::setColorRole(m_staffHint, "textMuted");
     staffRow->addWidget(m_staffHint, 0);
+    form->installEventFilter(this);
+    m_form = form;
     staffRow->addStretch(1);
     col->addLayout(staffRow);
     col->addSpacing(10);
@@ -473,6 +489,32 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent) : QWidget(parent), m_
     retranslate();
 }
 
+bool LoginScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_form && event->type() == QEvent::Resize)
+        fitStaffHint();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoginScreen::fitStaffHint()
+{
+    // One line when it fits beside its glyph, wrapped within the form otherwise.
+    const int room = std::max(120, m_form->width() - 2 * kShadow - 18 - 8);
+    const int natural = QFontMetrics(m_staffHint->font()).horizontalAdvance(m_staffHint->text()) + 4;
+    m_staffHint->setMinimumWidth(std::min(natural, room));
+}
+
+void LoginScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // Typing can start at once.
+    if (m_email->edit()->text().isEmpty())
+        m_email->edit()->setFocus(Qt::OtherFocusReason);
+}
+
 void LoginScreen::updateWordmark()
 {
     const bool dark = theme::Manager::I().isDark();
@@ -495,9 +537,11 @@ void LoginScreen::retranslate()
     const ChatColors& cc = ThemeX::cc();
     m_subtitle->setText(l.t(QStringLiteral("login_subtitle")));
     m_email->setLabel(l.t(QStringLiteral("email")));
+    m_email->edit()->setPlaceholderText(l.t(QStringLiteral("email_hint")));
     m_password->setLabel(l.t(QStringLiteral("password")));
     m_forgot->setText(l.t(QStringLiteral("forgot_password")));
     m_staffHint->setText(l.t(QStringLiteral("login_staff_hint")));
+    fitStaffHint();
     m_noAccount->setText(l.t(QStringLiteral("no_account")));
     m_create->setText(l.t(QStringLiteral("create_account")));
     m_emailGlyph->setIcon(icons::icon(QStringLiteral("alternate_email"), cc.textMuted, 20));

@@ -108,11 +108,16 @@ public:
     // The "create account" button.
     void openSignUp();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void retranslate();
     void updateWordmark();
     void updateEye();
     void renderBusy();
+    void fitStaffHint();
     bool validate();
     // The error box's message is kept as a way to word it, so a change of
     // language rewords it.
@@ -123,6 +128,7 @@ private:
     QWidget* m_bannerSlot;
     QWidget* m_backdrop;
     LangButton* m_lang;
+    QWidget* m_form = nullptr;
     QLabel* m_wordmark;
     QLabel* m_subtitle;
     QWidget* m_card;
@@ -146,6 +152,7 @@ private:
 
     bool m_busy = false;
     bool m_obscure = true;
+    bool m_shownOnce = false;
     std::optional<QString> m_emailError;    // text key
     std::optional<QString> m_passwordError; // text key
     std::function<QString()> m_error;

@@ -172,6 +172,7 @@ void ForgotPasswordScreen::render()
     m_intro->setText(l.t(m_codeSent ? QStringLiteral("reset_code_sent") : QStringLiteral("reset_intro")));
     // The address is fixed while its code is being used.
     m_email->edit()->setReadOnly(m_codeSent);
+    m_email->edit()->setEnabled(!m_codeSent);
     m_stepTwo->setVisible(m_codeSent);
     m_again->setVisible(m_codeSent);
     m_again->setEnabled(!m_busy);

@@ -90,8 +90,10 @@ void paintBadge(QPainter& p, const QRectF& r, const QString& text, const QColor&
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.setPen(cc.onDanger);
     p.setFont(badgeFont());
-    p.setLayoutDirection(Qt::LeftToRight); // "99+" reads the same in every language
-    p.drawText(r, Qt::AlignCenter, text);
+    // "99+" reads the same in every language: marks on both sides keep the
+    // "+" after the digits inside right-to-left text too.
+    const QChar lrm(0x200E);
+    p.drawText(r, Qt::AlignCenter, lrm + text + lrm);
     p.restore();
 }
 
@@ -205,6 +207,7 @@ void RailButton::setCount(qint64 count)
     if (count == m_count)
         return;
     m_count = count;
+    setAccessibleDescription(badgeLabel());
     update();
 }
 
@@ -436,6 +439,7 @@ void BottomItem::setCount(qint64 count)
     if (count == m_count)
         return;
     m_count = count;
+    setAccessibleDescription(badgeLabel());
     update();
 }
 
@@ -594,6 +598,7 @@ public:
     {
         setObjectName(QStringLiteral("moreRow_") + item.key);
         setAccessibleName(item.label);
+        setAccessibleDescription(badgeText(count, false));
         setCheckable(true);
         setChecked(selected);
         setCursor(Qt::PointingHandCursor);
@@ -628,7 +633,7 @@ protected:
                                 : QRectF(icon.right() + 18, r.top(), r.right() - 12 - icon.right() - 18, r.height());
         p.setFont(theme::font(15, m_selected ? 700 : 600));
         p.setPen(fg);
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    QFontMetrics(p.font()).elidedText(m_item.label, Qt::ElideRight, int(text.width())));
         const QString badge = badgeText(m_count, false);
         paintBadge(p, badgeRectFor(icon, badge, rtl), badge, m_selected ? cc.chipSelectedBg : cc.cardBg);
