@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "core/assets.h"
+#include "core/desktop_popups.h"
 #include "core/desktop_shell.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
@@ -113,8 +114,15 @@ void TavioApp::rebuild()
         const theme::DesktopColors colors = theme::desktopColors(theme::Manager::I().current());
         DesktopShell::I->setTitleBar(colors.titleBar.rgba(), colors.dark, colors.captionText.rgba());
     }
-    // The pop-ups' colours and "hide all" label are handed on here once
-    // those services run.
+    // The program's cards follow the palette and the language; each is sent
+    // only when it changed.
+    if (DesktopPopups::I) {
+        const theme::DesktopColors cards = theme::desktopColors(theme::Manager::I().current());
+        DesktopPopups::I->setTheme(PopupTheme{cards.dark, cards.card.rgba(), cards.border.rgba(), cards.title.rgba(),
+                                              cards.body.rgba(), cards.muted.rgba(), cards.pill.rgba(),
+                                              cards.pillText.rgba()});
+        DesktopPopups::I->configure(L10n(lang).t(QStringLiteral("notif_hide_all")));
+    }
     emit built();
 }
 

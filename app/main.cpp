@@ -4,7 +4,9 @@
 #include "core/app_settings.h"
 #include "core/assets.h"
 #include "core/async.h"
+#include "core/desktop_popups.h"
 #include "core/desktop_shell.h"
+#include "core/keep_awake.h"
 #include "core/prefs_boot.h"
 #include "core/token_store.h"
 #include "core/updater.h"
@@ -78,8 +80,15 @@ public:
                 e->addPostFrameCallback(std::move(fn));
         };
         h.closeEmbeddedBrowsers = [] { return embedded_web::disposeLiveWebviews(); };
-        // The information pop-up (tray hint) comes with the desktop notifications.
+        h.showInfo = showInfo;
         return h;
+    }
+
+    // The desktop notifications' information pop-up (tray hint, update news).
+    static void showInfo(QString text)
+    {
+        if (AppState::I)
+            async::spawn(AppState::I->notifier().showInfo(std::move(text)), QStringLiteral("information pop-up"));
     }
 
     platform::WidgetWindowControl window;
@@ -139,7 +148,11 @@ QCoro::Task<> main(QStringList arguments)
     auto* services = new AppServices(engine);
     services->prefs = prefs_boot::openPreferences();
     services->settings = std::make_unique<AppSettings>(services->prefs);
-    // Keep-awake follows the settings from here (pop-ups channel client).
+    // The pop-ups channel to the program; keep-awake follows the settings
+    // through it from here.
+    auto* popups = new DesktopPopups(engine->hostMessenger(), engine->appMessenger(), engine);
+    DesktopPopups::I = popups;
+    (new KeepAwake(*popups, engine))->bind(*services->settings);
 
     co_await guarded(QStringLiteral("window bounds"), [desktop]() -> QCoro::Task<> {
         desktop->shell.restoreBounds();
@@ -156,6 +169,10 @@ QCoro::Task<> main(QStringList arguments)
         std::make_unique<TokenStore>(services->prefs, std::make_shared<platform::KeychainSecretStore>());
     services->state = std::make_unique<AppState>(*services->settings, *services->tokens);
     AppState::I = services->state.get();
+    services->state->notifier().setPopups(popups);
+    services->state->setEmbeddedSessionsClearer([] { return embedded_web::clearEmbeddedSessions(); });
+    // The tray's badge follows the unread counters.
+    QObject::connect(services->state.get(), &AppState::countsChanged, &desktop->shell, &DesktopShell::setUnreadCounts);
 
     engine->installRootView(new TavioApp(*services->state));
 
@@ -167,8 +184,8 @@ QCoro::Task<> main(QStringList arguments)
         if (DesktopShell::I)
             async::spawn(DesktopShell::I->quit(), QStringLiteral("quit"));
     };
-    // The information pop-up and the store's channel come with the desktop
-    // notifications and the pop-ups channel client.
+    updaterConfig.showInfo = &DesktopServices::showInfo;
+    updaterConfig.store = popups;
     desktop->updater = std::make_unique<Updater>(*services->state, updaterConfig);
     Updater::I = desktop->updater.get();
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, desktop->updater.get(),
