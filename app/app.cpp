@@ -5,6 +5,8 @@
 #include "core/desktop_shell.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
+#include "ui/screens/home_shell.h"
+#include "ui/screens/login_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/splash.h"
 
@@ -72,10 +74,9 @@ QWidget* TavioApp::buildPage(const QString& key)
 {
     if (key == QLatin1String("splash"))
         return new Splash(assets::path(QStringLiteral("assets/icon/logo.png")));
-    const L10n texts(m_state.language());
     if (key == QLatin1String("login"))
-        return placeholderPage(QStringLiteral("login_screen"), texts.t(QStringLiteral("login_title")));
-    return placeholderPage(QStringLiteral("home_shell"), texts.t(QStringLiteral("app_name")));
+        return new LoginScreen(m_state);
+    return new HomeShell(m_state);
 }
 
 void TavioApp::applyTheme()

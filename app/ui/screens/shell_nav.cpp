@@ -132,21 +132,6 @@ private:
 
 // ---------------------------------------------------------------------------
 
-NavCounts& NavCounts::of(AppState& state)
-{
-    if (auto* existing = state.findChild<NavCounts*>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new NavCounts(&state);
-}
-
-void NavCounts::set(const models::Counts& counts)
-{
-    if (counts == m_value)
-        return;
-    m_value = counts;
-    emit changed(m_value);
-}
-
 qint64 badge(const QString& key, const models::Counts& counts)
 {
     if (key == QLatin1String("chats"))
@@ -312,7 +297,7 @@ NavRail::NavRail(AppState& state, QWidget* parent) : QWidget(parent), m_state(st
     m_accountSlot->setContentsMargins(0, 0, 0, 0);
     col->addLayout(m_accountSlot);
 
-    connect(&NavCounts::of(m_state), &NavCounts::changed, this, &NavRail::applyCounts);
+    connect(&m_state, &AppState::countsChanged, this, &NavRail::applyCounts);
     connect(&theme::Manager::I(), &theme::Manager::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -354,7 +339,7 @@ void NavRail::setItems(const QList<NavItem>& items, const QString& current, Sele
         m_buttons[i]->setSelected(items[i].key == current);
     }
     m_items = items;
-    applyCounts(NavCounts::of(m_state).value());
+    applyCounts(m_state.counts());
 }
 
 void NavRail::setAccountButton(QWidget* button)
@@ -497,7 +482,7 @@ BottomNav::BottomNav(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(4, 1, 4, 0);
     m_row->setSpacing(0);
-    connect(&NavCounts::of(m_state), &NavCounts::changed, this, &BottomNav::applyCounts);
+    connect(&m_state, &AppState::countsChanged, this, &BottomNav::applyCounts);
     connect(&theme::Manager::I(), &theme::Manager::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -545,7 +530,7 @@ void BottomNav::setItems(const QList<NavItem>& items, const QString& current, Se
         const bool isMore = shown[i].key == QLatin1String("more");
         m_shown[i]->setSelected(isMore ? currentIsRemaining : shown[i].key == current);
     }
-    applyCounts(NavCounts::of(m_state).value());
+    applyCounts(m_state.counts());
 }
 
 BottomItem* BottomNav::item(const QString& key) const
@@ -569,7 +554,7 @@ void BottomNav::openMore()
 {
     if (m_remaining.isEmpty())
         return;
-    auto* content = new MoreSheet(m_remaining, m_current, NavCounts::of(m_state).value());
+    auto* content = new MoreSheet(m_remaining, m_current, m_state.counts());
     ui::ModalFrame* frame = ui::openSheet(this, content, 520);
     QPointer<BottomNav> self(this);
     // The sheet is gone before the section changes.

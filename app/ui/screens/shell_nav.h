@@ -3,8 +3,9 @@
 // wide windows and the bar under the sections of narrow ones, with the
 // "more" sheet the bar opens when there are too many sections. Both are
 // views over what the shell hands them (the sections, the current one and
-// how to select one) plus the unread counters, which they follow themselves
-// so that a counter change repaints them and nothing else of the shell.
+// how to select one) plus the session's unread counters, which they follow
+// themselves so that a counter change repaints them and nothing else of the
+// shell.
 #include "models/account.h"
 
 #include <QAbstractButton>
@@ -35,27 +36,6 @@ struct NavItem {
 };
 
 using SelectFn = std::function<void(const QString& key)>;
-
-// The unread counters the navigation shows. They are the session's: the live
-// data of the session publishes them here (and the desktop shell's tray reads
-// the same values); until that feed runs they stay at zero. One per session
-// object, owned by it.
-class NavCounts final : public QObject {
-    Q_OBJECT
-public:
-    static NavCounts& of(AppState& state);
-
-    const models::Counts& value() const { return m_value; }
-    // Where the session's counters are handed in.
-    void set(const models::Counts& counts);
-
-signals:
-    void changed(const models::Counts& counts);
-
-private:
-    explicit NavCounts(QObject* parent) : QObject(parent) {}
-    models::Counts m_value;
-};
 
 // The count a section's badge shows: chats, requests and orders have one.
 qint64 badge(const QString& key, const models::Counts& counts);
