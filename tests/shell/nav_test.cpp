@@ -1,0 +1,194 @@
+// The rail and the bottom bar: badges that follow the session's counters,
+// the bar's "more" entry and its sheet, the mirrored badge in right-to-left
+// languages and the rail button's hover.
+#include "shell_fixture.h"
+
+#include "l10n/l10n.h"
+#include "ui/screens/home_shell.h"
+#include "ui/screens/shell_nav.h"
+#include "ui/widgets/modal.h"
+
+#include <QEnterEvent>
+#include <QTest>
+
+namespace shelltest {
+namespace {
+
+class NavTest : public ShellTest {
+protected:
+    HomeShell* shell = nullptr;
+
+    void build(QSize size)
+    {
+        shell = new HomeShell(*state);
+        show(shell, size);
+    }
+    void counters(qint64 chats, qint64 requests, qint64 orders) { setCounters(chats, requests, orders); }
+};
+
+TEST(NavBadge, CountsOfTheSectionsThatHaveThem)
+{
+    const models::Counts counts{3, 120, 7};
+    EXPECT_EQ(shell::badge(QStringLiteral("chats"), counts), 3);
+    EXPECT_EQ(shell::badge(QStringLiteral("requests"), counts), 120);
+    EXPECT_EQ(shell::badge(QStringLiteral("orders"), counts), 7);
+    for (const char* key : {"stats", "menu", "rooms", "settings", "more"})
+        EXPECT_EQ(shell::badge(QString::fromLatin1(key), counts), 0) << key;
+
+    const struct {
+        qint64 count;
+        const char* capped;
+        const char* full;
+    } texts[] = {{0, "", ""}, {-2, "", ""}, {1, "1", "1"}, {99, "99", "99"}, {100, "99+", "100"}, {4321, "99+", "4321"}};
+    for (const auto& t : texts) {
+        EXPECT_EQ(shell::badgeText(t.count), QString::fromLatin1(t.capped)) << t.count;
+        EXPECT_EQ(shell::badgeText(t.count, false), QString::fromLatin1(t.full)) << t.count;
+    }
+}
+
+TEST_F(NavTest, BadgesFollowTheCountersOnTheRail)
+{
+    signInAs(kOwner);
+    build({1200, 800});
+    shell::RailButton* chats = shell->rail()->button(QStringLiteral("chats"));
+    shell::RailButton* requests = shell->rail()->button(QStringLiteral("requests"));
+    shell::RailButton* orders = shell->rail()->button(QStringLiteral("orders"));
+    EXPECT_TRUE(chats->badgeLabel().isEmpty());
+    EXPECT_TRUE(chats->badgeRect().isEmpty());
+
+    const struct {
+        qint64 chats;
+        const char* label;
+    } cases[] = {{0, ""}, {99, "99"}, {100, "99+"}, {5, "5"}};
+    for (const auto& c : cases) {
+        counters(c.chats, 2, 0);
+        EXPECT_EQ(chats->badgeLabel(), QString::fromLatin1(c.label)) << c.chats;
+        EXPECT_EQ(requests->badgeLabel(), QStringLiteral("2"));
+        EXPECT_TRUE(orders->badgeLabel().isEmpty());
+    }
+    // Sections without a counter never carry a badge.
+    counters(1, 1, 1);
+    for (shell::RailButton* b : shell->rail()->buttons()) {
+        const bool counted = QStringList{"chats", "requests", "orders"}.contains(b->item().key);
+        EXPECT_EQ(b->count(), counted ? 1 : 0) << b->item().key.toStdString();
+    }
+    // A shell built later starts from the counters there are.
+    auto* second = new HomeShell(*state);
+    show(second);
+    EXPECT_EQ(second->rail()->button(QStringLiteral("orders"))->badgeLabel(), QStringLiteral("1"));
+}
+
+TEST_F(NavTest, TheBarShowsSixAndPutsTheRestBehindMore)
+{
+    signInAs(kOwner); // six sections and settings: seven items
+    build({600, 800});
+    ASSERT_FALSE(shell->showsRail());
+    QStringList shown;
+    for (shell::BottomItem* item : shell->bottomNav()->shownItems())
+        shown << item->item().key;
+    EXPECT_EQ(shown, (QStringList{"stats", "chats", "requests", "orders", "menu", "more"}));
+    QStringList rest;
+    for (const shell::NavItem& item : shell->bottomNav()->remaining())
+        rest << item.key;
+    EXPECT_EQ(rest, (QStringList{"rooms", "settings"}));
+    shell::BottomItem* more = shell->bottomNav()->item(QStringLiteral("more"));
+    EXPECT_EQ(more->item().label, englishText(QStringLiteral("more")));
+    EXPECT_FALSE(more->isSelected());
+
+    // Counters: the bar's own badges, "more" sums the rest (which have none).
+    counters(100, 7, 0);
+    EXPECT_EQ(shell->bottomNav()->item(QStringLiteral("chats"))->badgeLabel(), QStringLiteral("99+"));
+    EXPECT_EQ(shell->bottomNav()->item(QStringLiteral("requests"))->badgeLabel(), QStringLiteral("7"));
+    EXPECT_EQ(more->count(), 0);
+
+    // The sheet lists the rest; choosing closes it, then selects.
+    QTest::mouseClick(more, Qt::LeftButton);
+    auto frames = ui::ModalFrame::openOn(window.get());
+    ASSERT_EQ(frames.size(), 1u);
+    auto* sheet = frames.front()->content()->findChild<shell::MoreSheet*>();
+    if (!sheet)
+        sheet = qobject_cast<shell::MoreSheet*>(frames.front()->content());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->rows().size(), 2);
+    EXPECT_EQ(sheet->rows()[0]->accessibleName(), englishText(QStringLiteral("nav_rooms")));
+    QTest::mouseClick(sheet->rows()[0], Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return shell->section() == QLatin1String("rooms"); }));
+    EXPECT_TRUE(ui::ModalFrame::openOn(window.get()).empty() || frames.front()->isFinished());
+    EXPECT_TRUE(more->isSelected());
+    EXPECT_FALSE(shell->bottomNav()->item(QStringLiteral("stats"))->isSelected());
+
+    // Selecting a shown item takes the highlight off "more".
+    QTest::mouseClick(shell->bottomNav()->item(QStringLiteral("orders")), Qt::LeftButton);
+    EXPECT_EQ(shell->section(), QStringLiteral("orders"));
+    EXPECT_FALSE(more->isSelected());
+}
+
+TEST_F(NavTest, SixItemsAreAllShown)
+{
+    grant(kOwner, {"stats", "chats", "requests", "orders", "menu"});
+    signInAs(kOwner);
+    build({600, 800});
+    QStringList shown;
+    for (shell::BottomItem* item : shell->bottomNav()->shownItems())
+        shown << item->item().key;
+    EXPECT_EQ(shown, (QStringList{"stats", "chats", "requests", "orders", "menu", "settings"}));
+    EXPECT_TRUE(shell->bottomNav()->remaining().isEmpty());
+}
+
+TEST_F(NavTest, TheMoreSheetCountsInFull)
+{
+    // A sheet of sections that have counters shows them uncapped.
+    const QList<shell::NavItem> items = {{"requests", "room_service", "room_service-fill", "Requests"},
+                                         {"settings", "settings", "settings-fill", "Settings"}};
+    shell::MoreSheet sheet(items, QStringLiteral("settings"), models::Counts{0, 250, 0});
+    ASSERT_EQ(sheet.rows().size(), 2);
+    EXPECT_FALSE(sheet.rows()[0]->isChecked());
+    EXPECT_TRUE(sheet.rows()[1]->isChecked());
+    // Read out with the row, in full.
+    EXPECT_EQ(sheet.rows()[0]->accessibleDescription(), QStringLiteral("250"));
+    EXPECT_TRUE(sheet.rows()[1]->accessibleDescription().isEmpty());
+}
+
+TEST_F(NavTest, RightToLeftMirrorsTheBadge)
+{
+    signInAs(kOwner);
+    build({1200, 800});
+    counters(3, 0, 0);
+    shell::RailButton* chats = shell->rail()->button(QStringLiteral("chats"));
+    const QRectF ltr = chats->badgeRect();
+    ASSERT_FALSE(ltr.isEmpty());
+    window->setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    const QRectF rtl = chats->badgeRect();
+    // Mirrored about the button's middle: the badge sits at the glyph's other top corner.
+    EXPECT_NEAR(rtl.left(), chats->width() - ltr.right(), 0.01);
+    EXPECT_EQ(rtl.top(), ltr.top());
+    EXPECT_LT(rtl.center().x(), chats->width() / 2.0);
+    EXPECT_GT(ltr.center().x(), chats->width() / 2.0);
+    // The rail stands on the right, the sections to its left.
+    EXPECT_GT(shell->rail()->mapTo(shell, QPoint(0, 0)).x(), shell->width() / 2);
+}
+
+TEST_F(NavTest, HoverOnlyMarksUnselectedButtons)
+{
+    signInAs(kOwner);
+    build({1200, 800});
+    shell::RailButton* orders = shell->rail()->button(QStringLiteral("orders"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(orders, &enter);
+    EXPECT_TRUE(orders->isHovered());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(orders, &leave);
+    EXPECT_FALSE(orders->isHovered());
+    EXPECT_EQ(orders->toolTip(), englishText(QStringLiteral("nav_orders")));
+    EXPECT_EQ(orders->accessibleName(), englishText(QStringLiteral("nav_orders")));
+    EXPECT_TRUE(orders->isCheckable());
+    // A click selects through the shell; the button does not toggle itself.
+    QTest::mouseClick(orders, Qt::LeftButton);
+    EXPECT_TRUE(orders->isSelected());
+    QTest::mouseClick(orders, Qt::LeftButton);
+    EXPECT_TRUE(orders->isSelected());
+}
+
+} // namespace
+} // namespace shelltest

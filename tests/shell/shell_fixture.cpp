@@ -1,0 +1,175 @@
+#include "shell_fixture.h"
+
+#include "core/assets.h"
+#include "core/hotel_time.h"
+#include "l10n/l10n.h"
+#include "ui/theme.h"
+#include "ui/widgets/screen_header.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace shelltest {
+namespace {
+
+Json sourceCatalogue()
+{
+    QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT) + QStringLiteral("/assets/i18n/app.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the text catalogue of the source tree cannot be read");
+    return Json::parse(file.readAll().toStdString());
+}
+
+// Arabic texts of the screens' own keys, so the right-to-left screenshots
+// show the script they are made for.
+const std::pair<const char*, const char*> kArabic[] = {
+    {"login_subtitle", "سجّل الدخول إلى مكتب الاستقبال في فندقك"},
+    {"email", "البريد الإلكتروني"},
+    {"password", "كلمة المرور"},
+    {"forgot_password", "نسيت كلمة المرور؟"},
+    {"sign_in", "تسجيل الدخول"},
+    {"login_staff_hint", "يُنشئ مالك الفندق حسابات الموظفين."},
+    {"no_account", "ليس لديك حساب بعد؟"},
+    {"create_account", "اطلب الوصول"},
+    {"language", "اللغة"},
+    {"system_default", "لغة النظام"},
+    {"show_password", "إظهار كلمة المرور"},
+    {"hide_password", "إخفاء كلمة المرور"},
+    {"err_invalid_credentials", "البريد الإلكتروني أو كلمة المرور غير صحيحة."},
+    {"nav_stats", "الإحصاءات"},
+    {"nav_chats", "المحادثات"},
+    {"nav_requests", "الطلبات"},
+    {"nav_orders", "الطلبيات"},
+    {"nav_menu", "القائمة"},
+    {"nav_rooms", "الغرف"},
+    {"nav_settings", "الإعدادات"},
+    {"more", "المزيد"},
+    {"select_chat", "اختر محادثة"},
+    {"select_chat_hint", "اختر محادثة من القائمة لقراءتها والرد على الضيف."},
+    {"section_pending_title", "غير متوفر في هذا الإصدار بعد"},
+    {"section_pending_body", "يصل هذا القسم مع تحديث قادم لتافيو. كل ما عداه يعمل كالمعتاد."},
+    {"account", "الحساب"},
+    {"logout", "تسجيل الخروج"},
+    {"role_owner", "المالك"},
+    {"role_reception", "الاستقبال"},
+};
+
+class ShellEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+        theme::loadFonts();
+        theme::setAnimationsEnabled(false);
+        theme::Manager::I().setBrightness(theme::Brightness::Light);
+    }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ShellEnvironment());
+
+} // namespace
+
+void loadTexts(const QStringList& prefixedLanguages)
+{
+    const Json source = sourceCatalogue();
+    Json catalogue = Json::object();
+    catalogue["en"] = source.at("en");
+    Json arabic = Json::object();
+    for (const auto& [key, text] : kArabic)
+        arabic[key] = text;
+    catalogue["ar"] = arabic;
+    for (const QString& lang : prefixedLanguages) {
+        Json texts = Json::object();
+        for (const auto& [key, value] : source.at("en").items())
+            texts[key] = "[" + lang.toStdString() + "] " + value.get<std::string>();
+        catalogue[lang.toStdString()] = texts;
+    }
+    QString error;
+    if (!L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error))
+        throw std::runtime_error(("catalogue not loaded: " + error).toStdString());
+}
+
+QString englishText(const QString& key) { return L10n(QStringLiteral("en")).t(key); }
+
+ShellTest::ShellTest()
+{
+    loadTexts();
+    HotelTime::setZone(QString());
+    state = std::make_unique<AppState>(settings, tokens, server.origin());
+    window = std::make_unique<QWidget>();
+    L10n::setScope(window.get(), QStringLiteral("en"));
+}
+
+ShellTest::~ShellTest()
+{
+    window.reset();
+    state.reset();
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    HotelName::I().setName(QString());
+}
+
+void ShellTest::signInAs(int staffId)
+{
+    secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(staffId));
+    test::await(state->boot());
+    ASSERT_TRUE(state->me().has_value()) << "the session did not start";
+}
+
+void ShellTest::show(QWidget* w, QSize size)
+{
+    w->setParent(window.get());
+    w->setGeometry(QRect(QPoint(0, 0), size));
+    window->resize(size);
+    window->show();
+    w->show();
+    QCoreApplication::processEvents();
+}
+
+void ShellTest::grant(int staffId, QStringList sections)
+{
+    for (sample::Staff& s : hotel.staffList()) {
+        if (s.id != staffId)
+            continue;
+        s.sections.clear();
+        for (const QString& section : sections)
+            s.sections.push_back(section);
+    }
+}
+
+void ShellTest::setCounters(qint64 chats, qint64 requests, qint64 orders)
+{
+    server.scriptSticky(QStringLiteral("counters"),
+                        Answer::json({{"chats", chats}, {"requests", requests}, {"orders", orders}}));
+    test::await(state->refreshCounts());
+    EXPECT_EQ(state->counts(), (models::Counts{chats, requests, orders}));
+}
+
+QStringList visibleTexts(const QWidget* w)
+{
+    QStringList out;
+    for (const QLabel* label : w->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(w) && !label->text().isEmpty())
+            out << label->text();
+    }
+    for (const QAbstractButton* button : w->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(w))
+            continue;
+        if (!button->text().isEmpty())
+            out << button->text().trimmed();
+        else if (!button->toolTip().isEmpty())
+            out << button->toolTip();
+    }
+    for (const QLineEdit* edit : w->findChildren<QLineEdit*>()) {
+        if (edit->isVisibleTo(w) && !edit->placeholderText().isEmpty())
+            out << edit->placeholderText();
+    }
+    return out;
+}
+
+} // namespace shelltest

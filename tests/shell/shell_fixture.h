@@ -1,0 +1,77 @@
+#pragma once
+// The session object against the sample hotel on the fake server (real
+// HTTP on 127.0.0.1), the bundled assets and texts read from the source
+// tree, animations off: what every test of the sign-in and the shell stands on.
+#include "core/app_settings.h"
+#include "core/prefs_store.h"
+#include "core/token_store.h"
+#include "fake_server.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_secret_store.h"
+#include "sample_hotel.h"
+#include "state/app_state.h"
+#include "test_support.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace shelltest {
+
+using models::Json;
+using test::Answer;
+
+// The catalogue of the source tree, plus texts for the languages a test
+// names: each made of the English text with a prefix ("de" -> "[de] Sign in"),
+// so a test can tell which language every text on show is in; Arabic gets
+// real texts for the screens' own keys, for the screenshots.
+void loadTexts(const QStringList& prefixedLanguages = {});
+QString englishText(const QString& key);
+
+// The owner of the sample hotel: every section.
+inline constexpr int kOwner = 1;
+inline constexpr int kReception = 2;
+inline constexpr int kKitchen = 3;
+
+class ShellTest : public ::testing::Test {
+protected:
+    // Timers of the session (retries, links winding down) wait on a virtual
+    // clock that these tests never need to move.
+    platform::ScopedFakeClock clock;
+    test::FakeServer server;
+    sample::SampleHotel hotel{server};
+    std::shared_ptr<PrefsStore> prefs = PrefsStore::inMemory();
+    std::shared_ptr<platform::FakeSecretStore> secrets = std::make_shared<platform::FakeSecretStore>();
+    AppSettings settings{prefs};
+    TokenStore tokens{prefs, secrets};
+    std::unique_ptr<AppState> state;
+    // A window to put screens in: it carries the language scope, as the root
+    // view does.
+    std::unique_ptr<QWidget> window;
+
+    ShellTest();
+    ~ShellTest() override;
+
+    // Boots from a saved session of a staff member and waits for the record.
+    void signInAs(int staffId);
+    // Puts w into the window at a size and shows it.
+    void show(QWidget* w, QSize size = {1200, 800});
+    // The user's sections as the server grants them from now on.
+    void grant(int staffId, QStringList sections);
+    // The server's unread counters from now on, and the session's refresh of them.
+    void setCounters(qint64 chats, qint64 requests, qint64 orders);
+};
+
+// The texts a person sees in w: labels, buttons (and their tooltips where
+// they have no text), field labels and placeholders, visible ones only.
+QStringList visibleTexts(const QWidget* w);
+
+} // namespace shelltest
