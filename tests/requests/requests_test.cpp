@@ -12,6 +12,7 @@
 #include "ui/screens/request_card.h"
 #include "ui/screens/requests_screen.h"
 
+#include <QDir>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -204,4 +205,34 @@ TEST_F(RequestsTest, CardActionsFollowStatus)
     EXPECT_EQ(requests_screen::typeKey(13), QStringLiteral("req_type_13"));
 }
 
+} // namespace
+
+namespace {
+// `requests_tests --gtest_filter='*Shots*'` writes the list to PNGs under
+// <shots>/requests/ for review.
+TEST_F(RequestsTest, ShotsOfTheListInOneTwoAndThreeColumns)
+{
+    Json list = Json::array();
+    const qint64 statuses[] = {1, 2, 4, 6, 9, 3};
+    for (int i = 0; i < 12; ++i) {
+        Json row = requestRow(100 - i, statuses[i % 6], i % 3 != 0);
+        row["type"] = i + 1;
+        row["label"] = i == 10 ? "Extra pillows" : "";
+        list.push_back(row);
+    }
+    server.on("requests", [list](const test::Request&) {
+        return test::Answer::json(Json{{"requests", list}, {"more", false}});
+    });
+    const QString dir = test::shotsDir() + QStringLiteral("/requests");
+    QDir().mkpath(dir);
+    for (int width : {600, 900, 1200}) {
+        RequestsScreen screen(*state);
+        screen.resize(width, 800);
+        screen.show();
+        ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading; }));
+        test::spin(50);
+        EXPECT_EQ(screen.state()->columns, RequestsScreen::columnsFor(width));
+        EXPECT_TRUE(screen.grab().save(dir + QStringLiteral("/list_%1.png").arg(width)));
+    }
+}
 } // namespace
