@@ -1,0 +1,225 @@
+// A burst of live events into a running session: 1,000 "row_push" events on
+// the data feed and 1,000 guest "message" frames on the link of an open
+// conversation that already lists 5,000 messages, over real web sockets on
+// 127.0.0.1 against the sample hotel. One iteration is one burst, timed from
+// the first frame pushed to the last event handled (the fake server's writing
+// of the frames included, so the figure is an upper bound of the client's
+// work). Reported besides: the thread's CPU time for the burst, and how many
+// "counters" requests, feed runs and read marks the burst cost once the
+// timers ran. Argument 0: the user is away from the window (no read mark);
+// 1: the user looks at the conversation, so the guest's messages are marked
+// read once, and that read mark refreshes the counters once more.
+#include "core/desktop_popups.h"
+#include "fake_server.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_secret_store.h"
+#include "sample_hotel.h"
+#include "state/app_state.h"
+#include "state/chat_controller.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using models::Json;
+
+constexpr int kBurst = 1000;
+constexpr int kConversation = 5000;
+constexpr int kRoom = 204;
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A signed-in session of the reception with the conversation of room 204
+// open on screen, its 5,000 messages listed.
+struct Session {
+    platform::ScopedFakeClock clock;
+    test::FakeServer server;
+    sample::SampleHotel hotel{server};
+    std::shared_ptr<PrefsStore> prefs = PrefsStore::inMemory();
+    AppSettings settings{prefs};
+    std::shared_ptr<platform::FakeSecretStore> secrets = std::make_shared<platform::FakeSecretStore>();
+    TokenStore tokens{prefs, secrets};
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ChatController> chat;
+    int feedLink = -1;
+    int chatLink = -1;
+    qint64 nextId = 100000;
+    bool ready = false;
+
+    explicit Session(bool looking)
+    {
+        server.setClock(&clock.clock);
+        Json messages = Json::array();
+        for (int i = 0; i < kConversation; ++i)
+            messages.push_back({{"id", 10 + i},
+                                {"from", i % 2 ? "guest" : "staff"},
+                                {"text", "Message number " + std::to_string(i) + " about towels and breakfast"},
+                                {"at", "2026-03-01T10:00:00.000Z"}});
+        server.script(QStringLiteral("messages"), test::Answer::json({{"messages", messages}, {"more", false}}));
+
+        state = std::make_unique<AppState>(settings, tokens, server.origin());
+        secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(2));
+        bool booted = false;
+        [](AppState& s, bool& done) -> QCoro::Task<> {
+            co_await s.boot();
+            done = true;
+        }(*state, booted);
+        if (!waitUntil([&] { return booted && state->me() && state->realtime().status() == RtStatus::online; }))
+            return;
+        if (!waitUntil([&] { return state->chats() && !state->chats()->chats().isEmpty(); }))
+            return;
+        state->setWindowFocused(looking, !looking);
+        models::Chat room;
+        for (const models::Chat& c : state->chats()->chats()) {
+            if (c.roomId == kRoom)
+                room = c;
+        }
+        state->setOpenChat(ChatKey::of(room));
+        chat = std::make_unique<ChatController>(*state, room);
+        chat->open();
+        if (!waitUntil([&] {
+                return chat->messages().size() == kConversation && chat->linkStatus() == RtStatus::online &&
+                       !hotel.linksOf(12, QStringLiteral("hotel")).empty();
+            }))
+            return;
+        feedLink = hotel.linksOf(12, QStringLiteral("data-feed")).front();
+        chatLink = hotel.linksOf(12, QStringLiteral("hotel")).front();
+        // The first feed run and read mark of the session, out of the way.
+        clock.clock.advance(1000);
+        waitUntil([&] { return !state->feedRunning(); });
+        ready = true;
+    }
+};
+
+void BM_LiveBurst(benchmark::State& bench)
+{
+    Session session(bench.range(0) != 0);
+    if (!session.ready) {
+        bench.SkipWithError("the session did not start");
+        return;
+    }
+    AppState& state = *session.state;
+    double cpuTotal = 0;
+    int countersTotal = 0;
+    int feedRunsTotal = 0;
+    int readMarksTotal = 0;
+    for (auto _ : bench) {
+        session.server.clearRequests();
+        const int rooms = state.roomsTick();
+        const qsizetype listed = session.chat->messages().size();
+
+        QElapsedTimer wall;
+        const double cpuStart = threadCpuMs();
+        wall.start();
+        for (int i = 0; i < kBurst; ++i) {
+            session.server.push(session.feedLink,
+                                {{"type", "row_push"}, {"section", "receipts"}, {"action", "new"}, {"receipt_type", 9}});
+            session.server.push(session.chatLink, {{"type", "message"},
+                                                   {"data",
+                                                    {{"id", session.nextId++},
+                                                     {"from", "guest"},
+                                                     {"text", "Could we get more towels?"},
+                                                     {"at", "2026-03-01T11:00:00.000Z"}}}});
+        }
+        const bool handled = waitUntil([&] {
+            return state.roomsTick() == rooms + kBurst && session.chat->messages().size() == listed + kBurst;
+        });
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        cpuTotal += threadCpuMs() - cpuStart;
+        if (!handled) {
+            bench.SkipWithError("the burst was not handled");
+            return;
+        }
+        bench.SetIterationTime(seconds);
+
+        // The timers of the burst run out: one counters request, the feed
+        // coalesced into one run and at most one more.
+        bench.PauseTiming();
+        session.clock.clock.advance(AppState::kCountsDelayMs);
+        waitUntil([&] { return session.server.countFor(QStringLiteral("counters")) >= 1; }, 2000);
+        for (int i = 0; i < 4; ++i) {
+            session.clock.clock.advance(AppState::kFeedDelayMs);
+            waitUntil([&] { return !state.feedRunning(); }, 500);
+        }
+        QCoreApplication::processEvents();
+        countersTotal += session.server.countFor(QStringLiteral("counters"));
+        feedRunsTotal += session.server.countFor(QStringLiteral("requests"));
+        readMarksTotal += session.server.countFor(QStringLiteral("chat_read"));
+        bench.ResumeTiming();
+    }
+    const double n = double(bench.iterations());
+    bench.counters["cpu_ms_per_burst"] = cpuTotal / n;
+    bench.counters["counters_requests_per_burst"] = countersTotal / n;
+    bench.counters["feed_runs_per_burst"] = feedRunsTotal / n;
+    bench.counters["read_marks_per_burst"] = readMarksTotal / n;
+    bench.counters["messages_listed"] = double(session.chat->messages().size());
+}
+BENCHMARK(BM_LiveBurst)->ArgName("looking")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The session's own share: the same 1,000 row pushes handed to the hub's
+// event stream directly (no sockets, no server), each through the session's
+// event handler. Reports the counters requests the burst cost.
+void BM_SessionRowPushes(benchmark::State& bench)
+{
+    Session session(false);
+    if (!session.ready) {
+        bench.SkipWithError("the session did not start");
+        return;
+    }
+    AppState& state = *session.state;
+    const RtEvent event{QStringLiteral("feed"),
+                        Json{{"type", "row_push"}, {"section", "receipts"}, {"action", "new"}, {"receipt_type", 9}}};
+    int countersTotal = 0;
+    for (auto _ : bench) {
+        session.server.clearRequests();
+        for (int i = 0; i < kBurst; ++i)
+            emit state.realtime().stream(event);
+        bench.PauseTiming();
+        session.clock.clock.advance(AppState::kCountsDelayMs);
+        waitUntil([&] { return session.server.countFor(QStringLiteral("counters")) >= 1; }, 2000);
+        for (int i = 0; i < 4; ++i) {
+            session.clock.clock.advance(AppState::kFeedDelayMs);
+            waitUntil([&] { return !state.feedRunning(); }, 500);
+        }
+        QCoreApplication::processEvents();
+        countersTotal += session.server.countFor(QStringLiteral("counters"));
+        bench.ResumeTiming();
+    }
+    bench.counters["counters_requests_per_burst"] = countersTotal / double(bench.iterations());
+}
+BENCHMARK(BM_SessionRowPushes)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
