@@ -324,6 +324,24 @@ TEST_F(LiveDataTest, AChatNotListedIsLookedForAgainThenTitledByTheWordRoom)
     EXPECT_EQ(program.count("show"), 1);
 }
 
+TEST_F(LiveDataTest, AChatNotificationOfASessionThatEndedMeanwhileIsNotRaised)
+{
+    bootLive();
+    ASSERT_TRUE(chatsListed(3));
+    ASSERT_TRUE(server.push(linkId(QStringLiteral("notify")), {{"type", "notification"},
+                                                               {"mid", 999},
+                                                               {"guest_id", ""},
+                                                               {"count", 1},
+                                                               {"last_msg", "hi"},
+                                                               {"total_unread", 5}}));
+    // Handled: the chat is looked for in a refreshed list, 300 ms from now.
+    ASSERT_TRUE(test::waitUntil([&] { return state->counts().chats == 5; }));
+    test::await(state->logout());
+    advance(ChatsController::kRefreshDelayMs);
+    test::spin(80);
+    EXPECT_EQ(program.count("show"), 0);
+}
+
 TEST_F(LiveDataTest, ATotalFromTheNotifyLinkBeatsACountersAnswerStillUnderWay)
 {
     bootLive();
@@ -446,6 +464,58 @@ TEST_F(LiveDataTest, AReconnectRefreshesCountersChatsAndEveryTick)
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("counters"), 1));
     advance(ChatsController::kRefreshDelayMs);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("chats"), 1));
+}
+
+// A push service that has a token, so that it registers.
+class TokenPush final : public PushService {
+public:
+    QCoro::Task<> init() override { co_return; }
+    QCoro::Task<std::optional<QString>> getToken() override { co_return QStringLiteral("push-token"); }
+};
+
+TEST_F(LiveDataTest, ARegisteredPushServiceLeavesTheDesktopToNotifyOnlyWhileTheUserLooks)
+{
+    state.reset();
+    auto push = std::make_unique<TokenPush>();
+    TokenPush* service = push.get();
+    state = std::make_unique<AppState>(settings, tokens, server.origin(), std::move(push));
+    state->notifier().setPopups(&popups);
+    state->notifier().setSystemToasts(&toasts);
+    saveSession();
+    test::await(state->boot());
+    ASSERT_TRUE(test::waitUntil([&] { return service->registered(); }));
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("push"), 1));
+    EXPECT_EQ(server.requestsFor(QStringLiteral("push")).front().body, QByteArray("{\"token\":\"push-token\"}"));
+    EXPECT_EQ(toasts.permissionRequests, 1) << "asked after the start, notifications being on";
+    ASSERT_TRUE(settle());
+    server.clearRequests();
+    program.clear();
+
+    hotel.addRequest(sample::GuestRequestRow{});
+    ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(program.count("show"), 0) << "the push service notifies while the user is away";
+    state->setWindowFocused(true);
+    hotel.addRequest(sample::GuestRequestRow{});
+    ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(program.count("show"), 1);
+
+    // Back in the foreground: registered again only when the last try is an hour old.
+    advance(30 * 60'000);
+    state->setLifecycle(AppLifecycle::resumed);
+    test::spin(50);
+    EXPECT_EQ(count("push"), 0);
+    advance(31 * 60'000);
+    state->setLifecycle(AppLifecycle::resumed);
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("push"), 1));
+
+    emit service->tokenRefresh(QStringLiteral("fresh"));
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("push"), 2));
+    EXPECT_EQ(server.requestsFor(QStringLiteral("push")).back().body, QByteArray("{\"token\":\"fresh\"}"));
+
+    test::await(state->logout());
+    EXPECT_FALSE(service->registered());
 }
 
 } // namespace
