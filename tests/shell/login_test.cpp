@@ -104,6 +104,7 @@ TEST_F(LoginTest, AServiceOutOfReachIsANetworkFailure)
     test::await(login->submit());
     EXPECT_EQ(login->errorMessage(), englishText(QStringLiteral("err_network")));
     EXPECT_FALSE(login->isBusy());
+    delete login;
 }
 
 TEST_F(LoginTest, FieldsAreCheckedBeforeAnythingIsSent)

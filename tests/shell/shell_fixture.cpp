@@ -108,7 +108,12 @@ ShellTest::ShellTest()
 
 ShellTest::~ShellTest()
 {
+    // Requests still on their way are stopped and their coroutines let end,
+    // so none is left waiting when the server goes.
+    state->api().cancelAll();
+    test::spin(20);
     window.reset();
+    test::spin(10);
     state.reset();
     theme::Manager::I().setBrightness(theme::Brightness::Light);
     HotelName::I().setName(QString());

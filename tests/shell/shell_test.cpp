@@ -156,7 +156,8 @@ TEST_F(HomeShellTest, TheSectionsSeeTheScopeAndLearnOfChangesAfterTheFrame)
     EXPECT_TRUE(test::waitUntil([&] { return scope->section() == QLatin1String("stats"); }));
 
     QStringList heard;
-    QObject::connect(scope, &ShellScope::sectionChanged, [&heard](const QString& key) { heard << key; });
+    QObject listening; // the listener ends with the test, before the shell does
+    QObject::connect(scope, &ShellScope::sectionChanged, &listening, [&heard](const QString& key) { heard << key; });
     clickRail(QStringLiteral("orders"));
     EXPECT_EQ(scope->section(), QStringLiteral("stats")); // not yet: one frame late
     ASSERT_TRUE(test::waitUntil([&] { return scope->section() == QLatin1String("orders"); }));
@@ -199,7 +200,8 @@ TEST_F(HomeShellTest, RailOrBarAndWideOrNarrowByWidth)
     auto* chats = qobject_cast<shell::ChatsBody*>(shell->sectionScreen(QStringLiteral("chats")));
     ASSERT_NE(chats, nullptr);
     QList<bool> wideHeard;
-    QObject::connect(shell->scope(), &ShellScope::wideChanged, [&wideHeard](bool w) { wideHeard << w; });
+    QObject listening;
+    QObject::connect(shell->scope(), &ShellScope::wideChanged, &listening, [&wideHeard](bool w) { wideHeard << w; });
 
     struct Case {
         int width;
@@ -239,7 +241,8 @@ TEST_F(HomeShellTest, CtrlKGoesToTheChatsSearchWhenThereAreChats)
     auto* field = new QLineEdit(shell->sectionBody(QStringLiteral("chats")));
     shell->scope()->searchFocus()->attach(field);
     int requested = 0;
-    QObject::connect(shell->scope()->searchFocus(), &SearchFocus::focusRequested, [&requested] { ++requested; });
+    QObject listening;
+    QObject::connect(shell->scope()->searchFocus(), &SearchFocus::focusRequested, &listening, [&requested] { ++requested; });
     QApplication::setActiveWindow(window.get());
     // The shell holds the keyboard focus from its first show.
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() && shell->isAncestorOf(QApplication::focusWidget()); }));
