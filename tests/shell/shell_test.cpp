@@ -166,8 +166,9 @@ TEST_F(HomeShellTest, TheSectionsSeeTheScopeAndLearnOfChangesAfterTheFrame)
     // The scope selects sections too (the tips panel goes to the menu).
     scope->selectSection(QStringLiteral("menu"));
     EXPECT_EQ(shell->section(), QStringLiteral("menu"));
+    // A section that is not there lands on the first one.
     scope->selectSection(QStringLiteral("no-such-section"));
-    EXPECT_EQ(shell->section(), QStringLiteral("menu"));
+    EXPECT_EQ(shell->section(), QStringLiteral("stats"));
 
     // A page pushed over the shell is outside it.
     auto* page = new ui::Page();

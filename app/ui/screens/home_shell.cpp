@@ -337,18 +337,12 @@ void HomeShell::selectSection(const QString& key)
 {
     if (key == m_section)
         return;
-    bool present = false;
-    for (const shell::NavItem& item : m_items)
-        present = present || item.key == key;
-    if (!present)
-        return;
     m_section = key;
     // The conversation on screen (AppState's open chat room) follows the
     // chats section in the wide layout; it is kept with the chat list's feature.
-    m_rail->setItems(m_items, m_section, [this](const QString& k) { selectSection(k); });
-    m_bottom->setItems(m_items, m_section, [this](const QString& k) { selectSection(k); });
-    syncSections();
-    publishSectionLater();
+    // A section that is not there lands on the first one, as after a lost
+    // permission.
+    rebuild();
 }
 
 void HomeShell::publishSectionLater()
