@@ -11,27 +11,11 @@
 #include "ui/widgets/splash.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPalette>
 #include <QStackedLayout>
-#include <QVBoxLayout>
 
 namespace tavio {
 namespace {
-
-// Pages whose screens are built by their own features; until then the root
-// view shows a plain page named for what will stand there.
-QWidget* placeholderPage(const QString& objectName, const QString& text)
-{
-    auto* page = new QWidget();
-    page->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(text, page);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
-}
 
 bool systemPrefersDark()
 {
