@@ -1,6 +1,8 @@
 // The main() of every test binary that links `testsupport`: one QApplication
 // for the whole binary, on the offscreen platform unless told otherwise.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -15,5 +17,15 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Requests stopped when a test's objects went resume their awaiting code
+    // in a later turn; let those turns run (and deferred deletions happen) so
+    // the leak check at exit sees only what was really lost.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return result;
 }
