@@ -35,6 +35,13 @@ protected:
         server.setClock(&clock.clock);
         QObject::connect(&chats, &ChatsController::changed, [this] { ++changes; });
     }
+    ~ChatsTest() override
+    {
+        // Loads still under way end as cancelled on a later turn: let them.
+        chats.dispose();
+        api.cancelAll();
+        test::spin(20);
+    }
 
     std::vector<qint64> rooms() const
     {
