@@ -53,6 +53,14 @@ protected:
         test::await(state->boot());
     }
 
+    ~RequestsTest() override
+    {
+        // The session's own requests (counters, chat list, feed) end as
+        // cancelled on a later turn, while the server and the clock still stand.
+        state.reset();
+        test::spin(20);
+    }
+
     int calls(const QString& action) const { return int(server.requestsFor(action).size()); }
     void advance(int ms)
     {
