@@ -66,17 +66,18 @@ QCoro::Task<> discardAnswer(QCoro::Task<Json> call)
 }
 
 // The server forgets the old token; on a client of its own, so that closing
-// it cannot disturb the next session's requests. Best effort.
-QCoro::Task<> sendLogout(QString origin, QString token)
+// the session's client cannot disturb it nor the next session's requests.
+// The client is a child of the state, so that a state that ends first ends
+// the request with it. Best effort.
+QCoro::Task<> sendLogout(QPointer<Api> api)
 {
-    auto api = std::make_unique<Api>(origin);
-    api->setToken(token);
     try {
         co_await api->act(QStringLiteral("logout"), Json::object(), Json::object(), AppState::kLogoutTimeoutMs);
     } catch (...) {
         // Signing out never fails for the user.
     }
-    api->close();
+    if (api)
+        api->deleteLater();
 }
 
 } // namespace
@@ -400,8 +401,11 @@ QCoro::Task<> AppState::logout()
     const std::optional<QString> token = m_api->token();
     try {
         endSession();
-        if (token)
-            async::spawn(sendLogout(m_serviceOrigin, *token), QStringLiteral("logout"));
+        if (token) {
+            auto* client = new Api(m_serviceOrigin, this);
+            client->setToken(*token);
+            async::spawn(sendLogout(client), QStringLiteral("logout"));
+        }
     } catch (...) {
         m_loggingOut = false;
         throw;
