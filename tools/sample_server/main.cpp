@@ -73,12 +73,22 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("ready-file"),
                       QStringLiteral("Write the addresses into PATH once listening; removed on exit."),
                       QStringLiteral("PATH")});
+    parser.addOption({QStringLiteral("guest-requests"),
+                      QStringLiteral("A guest sends a new request every SECONDS (0 or unset: none)."),
+                      QStringLiteral("SECONDS")});
     parser.process(app);
 
     const std::optional<quint16> port = portOption(parser, QStringLiteral("port"));
     const std::optional<quint16> wsPort = portOption(parser, QStringLiteral("ws-port"));
     if (!port || !wsPort) {
         std::fprintf(stderr, "sample server: a port must be a number from 0 to 65535\n");
+        return 2;
+    }
+    bool periodOk = true;
+    const uint guestPeriod =
+        parser.isSet(QStringLiteral("guest-requests")) ? parser.value(QStringLiteral("guest-requests")).toUInt(&periodOk) : 0;
+    if (!periodOk || guestPeriod > 86'400) {
+        std::fprintf(stderr, "sample server: --guest-requests takes a number of seconds from 0 to 86400\n");
         return 2;
     }
     if (!quitOnSignals(app)) {
@@ -95,9 +105,12 @@ int main(int argc, char** argv)
     }
     sample::SampleHotel hotel(*server);
     sample::serveRelease(*server);
+    hotel.sendGuestRequestsEvery(std::int64_t(guestPeriod) * 1000);
 
     const QByteArray line = "sample server: " + server->origin().toUtf8() + ' ' + server->wsUrl().toUtf8();
     std::printf("%s\n", line.constData());
+    if (guestPeriod > 0)
+        std::printf("sample server: a guest request every %u s\n", guestPeriod);
     std::fflush(stdout);
 
     const QString readyFile = parser.value(QStringLiteral("ready-file"));

@@ -74,6 +74,43 @@ std::optional<qint64> queryInt(const test::Request& request, const char* key)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
+// A query value that is there but is no integer.
+bool notAnInt(const test::Request& request, const char* key)
+{
+    return request.queryValue(QString::fromLatin1(key)).has_value() && !queryInt(request, key).has_value();
+}
+
+// The statuses a request can be in: new, in progress, done, refund, cancelled.
+bool knownStatus(qint64 status)
+{
+    return status == 1 || status == 2 || status == 4 || status == 6 || status == 9;
+}
+
+// What guests of the sample hotel ask for, in turn: varied types, rooms and
+// wordings; the ones with an original were written in the guest's language.
+struct SampleRequest {
+    int type;
+    const char* room;
+    const char* label;
+    const char* text;
+    const char* original;
+};
+
+const SampleRequest kSampleRequests[] = {
+    {9, "305", "", "Could the room be cleaned while we are at breakfast?", ""},
+    {2, "204", "", "Two coffees and a croissant, please.", ""},
+    {7, "412", "", "The air conditioning makes a loud noise.", "La climatisation fait un bruit tr\u00E8s fort."},
+    {8, "102", "", "A taxi to the station at 9:30, please.", ""},
+    {11, "101", "Extra pillows", "Extra pillows", ""},
+    {6, "305", "", "A wake-up call at 6:45 tomorrow, please.", ""},
+    {1, "204", "", "Is a late check-out possible?", "Ist ein sp\u00E4ter Check-out m\u00F6glich?"},
+    {12, "412", "", "Please call the room when you have a moment.", ""},
+    {3, "102", "", "A bottle of sparkling water to the room.", ""},
+    {10, "101", "", "Please do not disturb until noon.", ""},
+    {5, "305", "", "Lovely stay, thank you for the flowers!", "Estancia preciosa, \u00A1gracias por las flores!"},
+    {9, "102", "", "Fresh towels, please.", ""},
+};
+
 // "open": new or in progress; a number: that status; anything else: all.
 bool statusMatches(const std::optional<QString>& wanted, int status)
 {
@@ -118,6 +155,9 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     server.on("password_reset", [this](const test::Request& r) { return passwordReset(r); });
     server.on("counters", [this](const test::Request& r) { return counters(r); });
     server.on("requests", [this](const test::Request& r) { return requestList(r); });
+    server.on("request_status", [this](const test::Request& r) { return requestStatus(r); });
+    server.on("request_seen", [this](const test::Request& r) { return requestSeen(r); });
+    server.on("seen_all", [this](const test::Request& r) { return seenAll(r); });
     server.on("orders", [this](const test::Request& r) { return orderList(r); });
     server.on("chats", [this](const test::Request& r) { return chatList(r); });
     server.on("messages", [this](const test::Request& r) { return messageList(r); });
@@ -149,9 +189,9 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     };
     m_requests = {
         {201, 12, 9, 1, "", "101", "101", "Please clean the room after 2 pm.", "", 501, false, false,
-         isoAt(start + 900'000)},
-        {202, 12, 7, 2, "", "204", "204", "The shower drains slowly.", "", 504, true, false, isoAt(start + 1'200'000)},
-        {203, 12, 8, 1, "", "101", QString::fromUtf8("101 \u00B7 Anna"), "A taxi to the airport at 6 am.", "g-anna", 501, false, false, isoAt(start + 1'500'000)},
+         isoAt(start + 900'000), ""},
+        {202, 12, 7, 2, "", "204", "204", "The shower drains slowly.", "", 504, true, false, isoAt(start + 1'200'000), ""},
+        {203, 12, 8, 1, "", "101", QString::fromUtf8("101 \u00B7 Anna"), "A taxi to the airport at 6 am.", "g-anna", 501, false, false, isoAt(start + 1'500'000), ""},
     };
     m_orders = {
         {"7000", 12, "204", "No onions, please.", 2, 24.5, 1, isoAt(start + 1'800'000)},
@@ -465,11 +505,16 @@ test::Answer SampleHotel::requestList(const test::Request& request) const
     if (!session)
         return test::Answer::error(401, QStringLiteral("unauthorized"));
     const std::optional<QString> status = request.queryValue(u"status");
+    const bool statusOk = !status || status->isEmpty() || *status == QLatin1String("open") || !notAnInt(request, "status");
+    if (!statusOk || notAnInt(request, "limit") || notAnInt(request, "before_id") || notAnInt(request, "type"))
+        return test::Answer::error(400, QStringLiteral("bad_request"));
     const qint64 limit = std::max<qint64>(1, queryInt(request, "limit").value_or(20));
     const std::optional<qint64> before = queryInt(request, "before_id");
+    const std::optional<qint64> type = queryInt(request, "type");
     std::vector<const GuestRequestRow*> rows;
     for (const GuestRequestRow& r : m_requests) {
-        if (r.companyId == session->companyId && statusMatches(status, r.status) && (!before || r.id < *before))
+        if (r.companyId == session->companyId && statusMatches(status, r.status) && (!before || r.id < *before) &&
+            (!type || r.type == *type))
             rows.push_back(&r);
     }
     // Newest first.
@@ -485,7 +530,7 @@ test::Answer SampleHotel::requestList(const test::Request& request) const
                         {"room", str(r->room)},
                         {"title", str(r->title)},
                         {"text", str(r->text)},
-                        {"original", str(r->text)},
+                        {"original", str(r->original.isEmpty() ? r->text : r->original)},
                         {"guest_id", str(r->guestId)},
                         {"monitor_id", r->monitorId},
                         {"seen", r->seen},
@@ -496,6 +541,78 @@ test::Answer SampleHotel::requestList(const test::Request& request) const
                         {"order_id", nullptr}});
     }
     return test::Answer::json({{"requests", list}, {"more", qint64(rows.size()) > limit}});
+}
+
+test::Answer SampleHotel::requestStatus(const test::Request& request)
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const test::Json body = request.json();
+    if (!body.is_object() || !body.contains("id") || !body["id"].is_number_integer() || !body.contains("status") ||
+        !body["status"].is_number_integer())
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const qint64 id = body["id"].get<qint64>();
+    const qint64 status = body["status"].get<qint64>();
+    if (!knownStatus(status))
+        return test::Answer::error(400, QStringLiteral("bad_request"), QStringLiteral("Unknown status"));
+    const auto row = std::find_if(m_requests.begin(), m_requests.end(), [&](const GuestRequestRow& r) {
+        return r.id == id && r.companyId == session->companyId;
+    });
+    if (row == m_requests.end())
+        return test::Answer::error(404, QStringLiteral("not_found"));
+    setRequestStatus(id, int(status));
+    return test::Answer::json({{"ok", true}});
+}
+
+test::Answer SampleHotel::requestSeen(const test::Request& request)
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const test::Json body = request.json();
+    if (!body.is_object() || body.contains("id") == body.contains("ids"))
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const test::Json ids = body.contains("ids") ? body["ids"] : test::Json::array({body["id"]});
+    if (!ids.is_array() || ids.empty())
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    // The whole list is checked before anything changes.
+    for (const test::Json& id : ids) {
+        if (!id.is_number_integer())
+            return test::Answer::error(400, QStringLiteral("bad_request"));
+    }
+    for (const test::Json& id : ids) {
+        for (GuestRequestRow& r : m_requests) {
+            if (r.id == id.get<qint64>() && r.companyId == session->companyId)
+                r.seen = true;
+        }
+    }
+    return test::Answer::json({{"ok", true}});
+}
+
+test::Answer SampleHotel::seenAll(const test::Request& request)
+{
+    const std::optional<Session> session = authorise(request);
+    if (!session)
+        return test::Answer::error(401, QStringLiteral("unauthorized"));
+    const test::Json body = request.json();
+    if (!body.is_object())
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    std::string scope = "requests";
+    if (body.contains("scope")) {
+        if (!body["scope"].is_string())
+            return test::Answer::error(400, QStringLiteral("bad_request"));
+        scope = body["scope"].get<std::string>();
+    }
+    if (scope == "orders")
+        return test::Answer::json({{"ok", true}});
+    if (scope != "requests")
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    for (GuestRequestRow& r : m_requests) {
+        if (r.companyId == session->companyId)
+            r.seen = true;
+    }
+    return test::Answer::json({{"ok", true}});
 }
 
 test::Answer SampleHotel::orderList(const test::Request& request) const
@@ -723,6 +840,37 @@ void SampleHotel::setRequestStatus(qint64 id, int status)
         pushToFeed(r.companyId,
                    {{"type", "row_push"}, {"section", "receipts"}, {"action", "update"}, {"receipt_type", r.type}});
     }
+}
+
+qint64 SampleHotel::addGuestRequest()
+{
+    const SampleRequest& sample = kSampleRequests[m_nextGuestRequest];
+    m_nextGuestRequest = (m_nextGuestRequest + 1) % int(std::size(kSampleRequests));
+    GuestRequestRow row;
+    row.type = sample.type;
+    row.room = QString::fromUtf8(sample.room);
+    row.title = row.room;
+    row.label = QString::fromUtf8(sample.label);
+    row.text = QString::fromUtf8(sample.text);
+    row.original = QString::fromUtf8(sample.original);
+    // The room's conversation, when the hotel has one for it.
+    for (const ChatThread& chat : m_chats) {
+        if (chat.companyId == m_companies.front().id && chat.room == row.room && chat.guestId.isEmpty())
+            row.monitorId = chat.monitorId;
+    }
+    return addRequest(row);
+}
+
+void SampleHotel::sendGuestRequestsEvery(std::int64_t periodMs)
+{
+    if (periodMs <= 0) {
+        m_guestTimer.stop();
+        return;
+    }
+    m_guestTimer.start(periodMs, [this, periodMs] {
+        addGuestRequest();
+        sendGuestRequestsEvery(periodMs);
+    });
 }
 
 qint64 SampleHotel::guestWrites(int roomId, const QString& guestId, const QString& text, const QString& translation)

@@ -4,6 +4,7 @@
 // Each action the client knows gets a default handler here that answers from
 // this model; tests still script or override single answers on top.
 #include "fake_server.h"
+#include "platform/clock.h"
 
 #include <QString>
 
@@ -95,6 +96,7 @@ struct GuestRequestRow {
     bool seen = false;
     bool locked = false;
     QString at;
+    QString original; // the guest's own wording; empty: the guest wrote the text as it stands
 };
 
 struct OrderRow {
@@ -159,6 +161,13 @@ public:
     QString addOrder(OrderRow order);
     // A request changes status ("action": "update").
     void setRequestStatus(qint64 id, int status);
+    // A guest of the sample hotel sends a request: the next of a varied set
+    // of types, rooms and wordings (some written in the guest's own language
+    // and translated), added as addRequest() does. Returns its id.
+    qint64 addGuestRequest();
+    // From now on a guest request every periodMs on the clock in effect when
+    // the hotel was made; 0 or less stops them.
+    void sendGuestRequestsEvery(std::int64_t periodMs);
     // A guest writes in a conversation: the message goes into the model and
     // out on the conversation's links ("message"), and the chat's news on
     // the notify links ("notification"). Returns the message's id.
@@ -192,7 +201,18 @@ private:
     std::optional<Session> authorise(const test::Request& request) const;
 
     test::Answer counters(const test::Request& request) const;
+    // "requests": the hotel's requests, newest first; the query's "status"
+    // ("open" or a status value), "type", "before_id" and "limit" narrow it.
     test::Answer requestList(const test::Request& request) const;
+    // "request_status" {"id", "status"}: the request moves to the status and
+    // the change goes out on the feed, as setRequestStatus() does.
+    test::Answer requestStatus(const test::Request& request);
+    // "request_seen" {"ids": [...]} or {"id": n}: those of the hotel's
+    // requests are marked seen; ids it does not know are passed over.
+    test::Answer requestSeen(const test::Request& request);
+    // "seen_all" {} or {"scope": "requests" | "orders"}: every request of
+    // the hotel is marked seen; orders carry no seen mark in this model.
+    test::Answer seenAll(const test::Request& request);
     test::Answer orderList(const test::Request& request) const;
     test::Answer chatList(const test::Request& request) const;
     test::Answer messageList(const test::Request& request) const;
@@ -223,6 +243,8 @@ private:
     std::vector<OrderRow> m_orders;
     qint64 m_nextMessage = 5000;
     qint64 m_nextRequest = 300;
+    int m_nextGuestRequest = 0; // the next of the sample requests addGuestRequest() sends
+    platform::SingleTimer m_guestTimer;
     int m_nextOrder = 7001;
 };
 
