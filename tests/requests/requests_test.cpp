@@ -1,73 +1,14 @@
 // The requests section against the sample hotel on the fake server (real
 // HTTP on 127.0.0.1), its timers on a virtual clock.
-#include "core/app_settings.h"
-#include "core/prefs_store.h"
-#include "core/token_store.h"
-#include "fake_server.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_secret_store.h"
-#include "sample_hotel.h"
-#include "state/app_state.h"
-#include "test_support.h"
+#include "requests_fixture.h"
+
 #include "ui/screens/request_card.h"
-#include "ui/screens/requests_screen.h"
 
 #include <QDir>
 #include <QPushButton>
 
-#include <gtest/gtest.h>
-
-using models::Json;
-
+namespace requeststest {
 namespace {
-
-Json requestRow(qint64 id, qint64 status = 1, bool seen = true)
-{
-    return Json{{"id", id}, {"type", 2}, {"status", status}, {"title", "Room 101"}, {"text", "Towels please"},
-                {"seen", seen}};
-}
-
-Json page(qint64 fromId, int count, bool more)
-{
-    Json list = Json::array();
-    for (int i = 0; i < count; ++i)
-        list.push_back(requestRow(fromId - i));
-    return Json{{"requests", list}, {"more", more}};
-}
-
-class RequestsTest : public ::testing::Test {
-protected:
-    platform::ScopedFakeClock clock;
-    test::FakeServer server;
-    sample::SampleHotel hotel{server};
-    std::shared_ptr<PrefsStore> prefs = PrefsStore::inMemory();
-    std::shared_ptr<platform::FakeSecretStore> secrets = std::make_shared<platform::FakeSecretStore>();
-    AppSettings settings{prefs};
-    TokenStore tokens{prefs, secrets};
-    std::unique_ptr<AppState> state;
-
-    RequestsTest()
-    {
-        state = std::make_unique<AppState>(settings, tokens, server.origin());
-        secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(1));
-        test::await(state->boot());
-    }
-
-    ~RequestsTest() override
-    {
-        // The session's own requests (counters, chat list, feed) end as
-        // cancelled on a later turn, while the server and the clock still stand.
-        state.reset();
-        test::spin(20);
-    }
-
-    int calls(const QString& action) const { return int(server.requestsFor(action).size()); }
-    void advance(int ms)
-    {
-        clock.clock.advance(ms);
-        test::spin(30);
-    }
-};
 
 TEST_F(RequestsTest, FirstPageThenNextPageByIdOnTheOpenTab)
 {
@@ -214,7 +155,9 @@ TEST_F(RequestsTest, CardActionsFollowStatus)
 }
 
 } // namespace
+} // namespace requeststest
 
+namespace requeststest {
 namespace {
 // `requests_tests --gtest_filter='*Shots*'` writes the list to PNGs under
 // <shots>/requests/ for review.
@@ -244,3 +187,4 @@ TEST_F(RequestsTest, ShotsOfTheListInOneTwoAndThreeColumns)
     }
 }
 } // namespace
+} // namespace requeststest

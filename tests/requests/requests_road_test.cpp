@@ -1,0 +1,115 @@
+// The road of one guest request, end to end: the sample hotel adds it and
+// pushes the row on the data feed; the session raises a desktop
+// notification over "tavio/popups"; the program reports a click on that
+// card; the home shell selects the requests section and highlights the
+// request for 3 seconds.
+#include "live_fixture.h"
+
+#include "l10n/l10n.h"
+#include "ui/screens/home_shell.h"
+#include "ui/screens/request_card.h"
+#include "ui/screens/requests_screen.h"
+
+#include <QWidget>
+
+namespace livetest {
+namespace {
+
+struct RoadCase {
+    const char* name;
+    bool visitedBefore; // the requests section was built before the click
+};
+
+void PrintTo(const RoadCase& c, std::ostream* out) { *out << c.name; }
+
+class RequestRoadTest : public LiveTest, public ::testing::WithParamInterface<RoadCase> {
+protected:
+    std::unique_ptr<QWidget> window;
+    HomeShell* shell = nullptr;
+
+    ~RequestRoadTest() override
+    {
+        state->api().cancelAll();
+        test::spin(20);
+        window.reset();
+        test::spin(10);
+    }
+
+    void showShell()
+    {
+        window = std::make_unique<QWidget>();
+        L10n::setScope(window.get(), QStringLiteral("en"));
+        shell = new HomeShell(*state, window.get());
+        shell->setGeometry(0, 0, 1200, 800);
+        window->resize(1200, 800);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    RequestsScreen* requestsScreen() const
+    {
+        return qobject_cast<RequestsScreen*>(shell->sectionScreen(QStringLiteral("requests")));
+    }
+};
+
+TEST_P(RequestRoadTest, AClickOnTheCardOfANewRequestHighlightsItInTheRequestsSection)
+{
+    bootLive(kReception);
+    showShell();
+    ASSERT_EQ(shell->section(), QStringLiteral("chats"));
+    if (GetParam().visitedBefore) {
+        shell->scope()->selectSection(QStringLiteral("requests"));
+        ASSERT_TRUE(test::waitUntil([&] { return requestsScreen() && !requestsScreen()->state()->loading; }));
+        shell->scope()->selectSection(QStringLiteral("chats"));
+    }
+    ASSERT_EQ(requestsScreen() != nullptr, GetParam().visitedBefore);
+
+    sample::GuestRequestRow towels;
+    towels.type = 9;
+    towels.room = QStringLiteral("102");
+    towels.title = QStringLiteral("102");
+    towels.text = QStringLiteral("Fresh towels, please");
+    const qint64 id = hotel.addRequest(towels);
+    ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); })) << "the row push reached the session";
+    ASSERT_TRUE(settle());
+    const std::string cardId = "r" + std::to_string(id);
+    ASSERT_EQ(program.callsOf("show"),
+              (std::vector<MethodCall>{{"show", showArgs(cardId, "Cleaning \u00B7 Room 102", "Fresh towels, please")}}));
+    EXPECT_EQ(shell->section(), QStringLiteral("chats")) << "nothing moves before the click";
+
+    program.tap(Value(cardId));
+    ASSERT_TRUE(test::waitUntil([&] { return shell->section() == QStringLiteral("requests"); }));
+    EXPECT_EQ(windowShown, 1);
+    ASSERT_NE(requestsScreen(), nullptr);
+    RequestsScreenState* s = requestsScreen()->state();
+    ASSERT_TRUE(test::waitUntil([&] { return s->highlightedId == id; }));
+    ASSERT_FALSE(s->requests.isEmpty());
+    EXPECT_TRUE(std::any_of(s->requests.begin(), s->requests.end(),
+                            [&](const models::GuestRequest& r) { return r.id == id; }));
+    if (RequestCard* card = requestsScreen()->cardOf(id)) { // built when in view
+        EXPECT_TRUE(card->isHighlighted());
+    }
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const sample::GuestRequestRow& r : hotel.guestRequests())
+            if (r.id == id)
+                return r.seen;
+        return false;
+    })) << "opened from its card, the request is marked seen";
+
+    // Highlighted for 3 seconds on the session's clock.
+    advance(2'999);
+    test::spin(30);
+    EXPECT_EQ(s->highlightedId, id);
+    advance(1);
+    test::spin(30);
+    EXPECT_FALSE(s->highlightedId.has_value());
+    if (RequestCard* card = requestsScreen()->cardOf(id)) {
+        EXPECT_FALSE(card->isHighlighted());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, RequestRoadTest,
+                         ::testing::Values(RoadCase{"visitedBefore", true}, RoadCase{"neverVisited", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace livetest
