@@ -171,22 +171,129 @@ void CardSlice::resizeEvent(QResizeEvent* event)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The row makeCardRow makes: per cell a card, or an empty placeholder that
+// keeps the other cells at their width. A cell that had a card and now has
+// none hides the card and shows its placeholder (a hidden widget takes no
+// space in the layout, so exactly one of the two counts).
+class CardRow final : public QWidget {
+public:
+    CardRow(int columns, int spacing, int bottom) : m_spacing(spacing), m_bottom(bottom), m_cells(columns)
+    {
+        m_layout = new QHBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, bottom);
+        m_layout->setSpacing(spacing);
+    }
+
+    bool isLike(int columns, int spacing, int bottom) const
+    {
+        return int(m_cells.size()) == columns && m_spacing == spacing && m_bottom == bottom;
+    }
+
+    // Appends the next cell while the row is made.
+    void addCell(QWidget* card)
+    {
+        Cell& c = m_cells[m_added++];
+        if (card) {
+            place(card, m_layout->count());
+            c.card = card;
+        } else {
+            c.empty = makeEmpty(m_layout->count());
+        }
+    }
+
+    void fill(int size, const std::function<bool(QWidget*, int)>& rebind, const std::function<QWidget*(int)>& build)
+    {
+        for (int i = 0; i < int(m_cells.size()); ++i) {
+            Cell& c = m_cells[i];
+            if (i < size && !(c.card && rebind && rebind(c.card, i))) {
+                QWidget* fresh = build ? build(i) : nullptr;
+                const int at = m_layout->indexOf(c.card ? c.card.data() : c.empty);
+                if (QWidget* old = c.card) {
+                    m_layout->removeWidget(old);
+                    old->hide();
+                    old->deleteLater();
+                }
+                c.card = fresh;
+                if (fresh)
+                    place(fresh, at);
+            }
+            const bool card = i < size && c.card;
+            if (c.card && c.card->isHidden() == card)
+                c.card->setVisible(card);
+            if (!card && !c.empty)
+                c.empty = makeEmpty(m_layout->indexOf(c.card));
+            if (c.empty && c.empty->isHidden() != card)
+                c.empty->setVisible(!card);
+        }
+    }
+
+private:
+    struct Cell {
+        QPointer<QWidget> card;
+        QWidget* empty = nullptr;
+    };
+
+    void place(QWidget* card, int at)
+    {
+        card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
+        m_layout->insertWidget(at, card, 1);
+    }
+
+    QWidget* makeEmpty(int at)
+    {
+        auto* empty = new QWidget(this);
+        empty->setObjectName(QStringLiteral("emptyCell"));
+        empty->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_layout->insertWidget(std::max(0, at), empty, 1);
+        return empty;
+    }
+
+    QHBoxLayout* m_layout;
+    int m_spacing;
+    int m_bottom;
+    std::vector<Cell> m_cells;
+    int m_added = 0;
+};
+
+// The item entries of CardRows and CardGrid: a chunk of `size` cards from the
+// item at `first`, built or rebound through the same row.
+QWidget* buildChunk(int first, int size, int columns, int spacing, int bottom,
+                    const std::function<QWidget*(int)>& build)
+{
+    QList<QWidget*> cells;
+    for (int i = 0; i < size; ++i)
+        cells.append(build(first + i));
+    return makeCardRow(cells, columns, spacing, bottom);
+}
+
+bool rebindChunk(QWidget* row, int first, int size, int columns, int spacing, int bottom,
+                 const std::function<bool(QWidget*, int)>& rebind, const std::function<QWidget*(int)>& build)
+{
+    return rebindCardRow(
+        row, size, columns, spacing, bottom, [&](QWidget* card, int i) { return rebind(card, first + i); },
+        [&](int i) { return build(first + i); });
+}
+
+} // namespace
+
 QWidget* makeCardRow(const QList<QWidget*>& cells, int columns, int spacing, int bottom)
 {
-    auto* row = new QWidget();
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, bottom);
-    layout->setSpacing(spacing);
-    for (int i = 0; i < columns; ++i) {
-        QWidget* cell = i < cells.size() ? cells[i] : nullptr;
-        if (!cell) {
-            cell = new QWidget(row); // an empty cell keeps the others at their width
-            cell->setObjectName(QStringLiteral("emptyCell"));
-        }
-        cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
-        layout->addWidget(cell, 1);
-    }
+    auto* row = new CardRow(columns, spacing, bottom);
+    for (int i = 0; i < columns; ++i)
+        row->addCell(i < cells.size() ? cells[i] : nullptr);
     return row;
+}
+
+bool rebindCardRow(QWidget* row, int size, int columns, int spacing, int bottom,
+                   const std::function<bool(QWidget*, int)>& rebind, const std::function<QWidget*(int)>& build)
+{
+    auto* r = dynamic_cast<CardRow*>(row);
+    if (!r || !r->isLike(columns, spacing, bottom))
+        return false;
+    r->fill(size, rebind, build);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -210,18 +317,32 @@ int CardRows::entryCount() const { return m_list->count(); }
 
 void CardRows::setItems(int itemCount, int columns, ItemBuilder builder, FooterBuilder footer)
 {
-    columns = std::max(1, columns);
-    const int rows = rowCount(itemCount, columns);
-    const int entries = rows + (footer ? 1 : 0);
-    m_list->setEntries(entries, [=](int r) -> QWidget* {
-        if (r >= rows)
-            return footer ? footer() : nullptr;
-        QList<QWidget*> cells;
-        for (int i = 0; i < columns; ++i) {
-            const int index = r * columns + i;
-            cells.append(index < itemCount ? builder(index) : nullptr);
-        }
-        return makeCardRow(cells, columns, 10, 10);
+    m_columns = std::max(1, columns);
+    m_itemCount = std::max(0, itemCount);
+    m_rows = rowCount(m_itemCount, m_columns);
+    m_builder = std::move(builder);
+    m_footer = std::move(footer);
+    m_list->setEntries(m_rows + (m_footer ? 1 : 0), [this](int r) -> QWidget* {
+        if (r >= m_rows)
+            return m_footer ? m_footer() : nullptr;
+        const int first = r * m_columns;
+        return buildChunk(first, std::min(m_columns, m_itemCount - first), m_columns, 10, 10, m_builder);
+    });
+}
+
+void CardRows::setRebinder(ItemRebinder rebinder)
+{
+    m_rebinder = std::move(rebinder);
+    if (!m_rebinder) {
+        m_list->setRebinder({});
+        return;
+    }
+    m_list->setRebinder([this](QWidget* w, int r) {
+        if (r < 0 || r >= m_rows) // the footer is not a row
+            return false;
+        const int first = r * m_columns;
+        return rebindChunk(w, first, std::min(m_columns, m_itemCount - first), m_columns, 10, 10, m_rebinder,
+                           m_builder);
     });
 }
 
@@ -277,21 +398,29 @@ void CardGrid::rebuild()
         for (int i = 0; i < m_sections[s].count; i += m_columns)
             m_refs.push_back({s, false, i, std::min(m_columns, m_sections[s].count - i)});
     }
-    const int columns = m_columns;
-    m_list->setEntries(int(m_refs.size()), [this, columns](int e) -> QWidget* {
+    m_list->setEntries(int(m_refs.size()), [this](int e) -> QWidget* {
         const EntryRef ref = m_refs[e];
         if (ref.header)
             return m_sections[ref.section].header();
-        if (columns == 1) {
-            auto* box = new QWidget();
-            auto* l = new QVBoxLayout(box);
-            l->setContentsMargins(0, 0, 0, 8);
-            l->addWidget(m_builder(ref.section, ref.first));
-            return box;
-        }
-        QList<QWidget*> cells;
-        for (int i = 0; i < ref.size; ++i)
-            cells.append(m_builder(ref.section, ref.first + i));
-        return makeCardRow(cells, columns, 8, 8);
+        return buildChunk(ref.first, ref.size, m_columns, 8, 8,
+                          [this, s = ref.section](int i) { return m_builder(s, i); });
+    });
+}
+
+void CardGrid::setRebinder(ItemRebinder rebinder)
+{
+    m_rebinder = std::move(rebinder);
+    if (!m_rebinder) {
+        m_list->setRebinder({});
+        return;
+    }
+    m_list->setRebinder([this](QWidget* w, int e) {
+        if (e < 0 || e >= int(m_refs.size()) || m_refs[e].header) // headers are built by their sections
+            return false;
+        const EntryRef ref = m_refs[e];
+        return rebindChunk(
+            w, ref.first, ref.size, m_columns, 8, 8,
+            [this, s = ref.section](QWidget* card, int i) { return m_rebinder(card, s, i); },
+            [this, s = ref.section](int i) { return m_builder(s, i); });
     });
 }

@@ -3,6 +3,10 @@
 // above a block), TitledCard (a card with a header), CardSlice (slices that
 // read as one card), CardRows (a list of rows of equal cells) and CardGrid
 // (a responsive grid in sections with pull-to-refresh).
+//
+// CardRows and CardGrid take an optional card rebinder: a row that scrolls
+// off is then kept and shows a row coming into view, each of its cards
+// rebound in place to its new record instead of built anew.
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/refresh_area.h"
 
@@ -69,9 +73,15 @@ class CardRows final : public QWidget {
 public:
     using ItemBuilder = std::function<QWidget*(int index)>;
     using FooterBuilder = std::function<QWidget*()>;
+    // Makes a card built for some item show item `index` and returns true,
+    // or returns false for a card of another kind (it is then built anew).
+    using ItemRebinder = std::function<bool(QWidget* card, int index)>;
 
     explicit CardRows(QWidget* parent = nullptr);
     void setItems(int itemCount, int columns, ItemBuilder builder, FooterBuilder footer = {});
+    // Reuses the rows that scroll off (none: they are deleted). Kept across
+    // setItems; it must read the same items as the builder.
+    void setRebinder(ItemRebinder rebinder);
 
     static int rowCount(int itemCount, int columns);
     int entryCount() const;
@@ -79,6 +89,12 @@ public:
 
 private:
     ui::LazyList* m_list;
+    int m_itemCount = 0;
+    int m_columns = 1;
+    int m_rows = 0;
+    ItemBuilder m_builder;
+    FooterBuilder m_footer;
+    ItemRebinder m_rebinder;
 };
 
 struct CardSection {
@@ -91,14 +107,22 @@ class CardGrid final : public QWidget {
 public:
     static constexpr int kMaxWidth = 1320;
     using ItemBuilder = std::function<QWidget*(int section, int index)>;
+    // Makes a card built for some item show item `index` of `section` and
+    // returns true, or returns false for a card of another kind (it is then
+    // built anew).
+    using ItemRebinder = std::function<bool(QWidget* card, int section, int index)>;
 
     explicit CardGrid(QWidget* parent = nullptr);
 
     void setSections(std::vector<CardSection> sections, ItemBuilder builder);
-    // Sections of records of one type: (header or none, records) pairs.
+    // Reuses the rows that scroll off (none: they are deleted). Kept across
+    // setSections; it must read the same items as the builder.
+    void setRebinder(ItemRebinder rebinder);
+    // Sections of records of one type: (header or none, records) pairs. The
+    // rebinder (none: cards are not reused) replaces any set before.
     template <typename T>
     void setRecords(std::vector<std::pair<std::function<QWidget*()>, std::vector<T>>> sections,
-                    std::function<QWidget*(const T&)> build)
+                    std::function<QWidget*(const T&)> build, std::function<bool(QWidget*, const T&)> rebind = {})
     {
         auto data = std::make_shared<std::vector<std::vector<T>>>();
         std::vector<CardSection> shape;
@@ -106,6 +130,12 @@ public:
             shape.push_back({header, int(items.size())});
             data->push_back(std::move(items));
         }
+        if (rebind)
+            setRebinder([data, rebind = std::move(rebind)](QWidget* card, int s, int i) {
+                return rebind(card, (*data)[s][i]);
+            });
+        else
+            setRebinder({});
         setSections(std::move(shape), [data, build = std::move(build)](int s, int i) { return build((*data)[s][i]); });
     }
 
@@ -138,6 +168,7 @@ private:
     ui::RefreshArea* m_area;
     std::vector<CardSection> m_sections;
     ItemBuilder m_builder;
+    ItemRebinder m_rebinder;
     std::vector<EntryRef> m_refs;
     int m_columns = 0;
 };
@@ -145,3 +176,10 @@ private:
 // A row of equal cells stretched to the tallest, `columns` wide, cells past
 // the items left empty; what CardRows and CardGrid put in each entry.
 QWidget* makeCardRow(const QList<QWidget*>& cells, int columns, int spacing, int bottom);
+
+// Makes a row of makeCardRow with these columns, spacing and bottom space show
+// a chunk of `size` cards: each card is offered to rebind (index in the
+// chunk) and built anew where refused, cells past the chunk show empty.
+// False when the widget is not such a row.
+bool rebindCardRow(QWidget* row, int size, int columns, int spacing, int bottom,
+                   const std::function<bool(QWidget* card, int i)>& rebind, const std::function<QWidget*(int i)>& build);

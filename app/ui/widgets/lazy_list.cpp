@@ -4,10 +4,26 @@
 #include <QLayout>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace ui {
 namespace {
 constexpr int kDefaultEstimate = 80;
 const char* const kIndexProperty = "_tavio_lazy_index";
+// The pool holds at least this many widgets, else as many as the view uses.
+constexpr std::size_t kMinPool = 4;
+
+// A rebound widget's size caches (its layouts' and those its parents' layouts
+// keep of it) still describe what it showed before: drop them, so that it is
+// measured as what it shows now.
+void invalidateSizes(QWidget* w)
+{
+    const QList<QWidget*> children = w->findChildren<QWidget*>();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        (*it)->updateGeometry();
+    if (QLayout* l = w->layout())
+        l->invalidate();
+}
 } // namespace
 
 LazyList::LazyList(QWidget* parent) : QAbstractScrollArea(parent)
@@ -23,7 +39,7 @@ LazyList::LazyList(QWidget* parent) : QAbstractScrollArea(parent)
 void LazyList::setEntries(int count, Builder builder)
 {
     for (int i = 0; i < int(m_entries.size()); ++i)
-        destroyEntry(i);
+        releaseEntry(i);
     m_entries.assign(std::max(0, count), Entry{});
     m_builder = std::move(builder);
     m_measuredSum = 0;
@@ -35,14 +51,65 @@ void LazyList::setEntries(int count, Builder builder)
 
 void LazyList::rebuildVisible()
 {
+    // The entry at the top stays where it is while the ones on show are
+    // measured again (forgetting their heights changes the estimates above).
+    ensureOffsets();
+    QScrollBar* bar = verticalScrollBar();
+    const qint64 scroll = bar->value();
+    const int anchor = entryAt(scroll);
+    const qint64 anchorShift = anchor >= 0 ? m_offsets[anchor] - scroll : 0;
     for (int i = 0; i < int(m_entries.size()); ++i) {
-        if (m_entries[i].widget) {
-            destroyEntry(i);
-            m_entries[i].height = -1;
+        Entry& e = m_entries[i];
+        if (!e.widget)
+            continue;
+        forgetHeight(e);
+        if (m_rebinder && m_rebinder(e.widget, i)) {
+            // Rebound in place: measured again below like a new one.
+            invalidateSizes(e.widget);
+            e.settling = true;
+            continue;
         }
+        releaseEntry(i);
     }
     m_offsetsDirty = true;
+    if (anchor >= 0 && !m_inLayout) {
+        ensureOffsets();
+        m_inLayout = true; // the range change below must not lay out yet
+        updateScrollBar();
+        {
+            const QSignalBlocker block(bar);
+            bar->setValue(int(std::clamp<qint64>(m_offsets[anchor] - anchorShift, 0, bar->maximum())));
+        }
+        m_inLayout = false;
+    }
     layoutVisible();
+}
+
+void LazyList::setRebinder(Rebinder rebinder)
+{
+    m_rebinder = std::move(rebinder);
+    if (!m_rebinder) {
+        m_poolCap = 0;
+        trimPool(0);
+    }
+}
+
+int LazyList::pooledCount() const
+{
+    return int(std::count_if(m_pool.begin(), m_pool.end(), [](const QPointer<QWidget>& w) { return !w.isNull(); }));
+}
+
+void LazyList::forgetHeight(Entry& e)
+{
+    if (e.height < 0)
+        return;
+    if (e.counted) {
+        m_measuredSum -= e.height;
+        --m_measuredCount;
+        e.counted = false;
+    }
+    e.height = -1;
+    m_offsetsDirty = true;
 }
 
 void LazyList::setMargins(const QMargins& margins)
@@ -149,6 +216,49 @@ void LazyList::destroyEntry(int i)
     }
 }
 
+void LazyList::releaseEntry(int i)
+{
+    if (!m_rebinder) {
+        destroyEntry(i);
+        return;
+    }
+    if (QWidget* w = m_entries[i].widget) {
+        // Stays a child of the viewport with its filter; the filter ignores
+        // it while no entry holds it.
+        w->hide();
+        m_entries[i].widget = nullptr;
+        m_pool.push_back(w);
+    }
+}
+
+QWidget* LazyList::takeFromPool(int index)
+{
+    // The most recently released first: the likeliest to be of the same kind.
+    for (int k = int(m_pool.size()) - 1; k >= 0 && k < int(m_pool.size()); --k) {
+        QWidget* w = m_pool[k];
+        if (!w) {
+            m_pool.erase(m_pool.begin() + k);
+            continue;
+        }
+        if (m_rebinder(w, index)) {
+            m_pool.erase(m_pool.begin() + k);
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+void LazyList::trimPool(std::size_t cap)
+{
+    std::erase_if(m_pool, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    while (m_pool.size() > cap) {
+        QWidget* w = m_pool.front();
+        m_pool.erase(m_pool.begin());
+        w->removeEventFilter(this);
+        w->deleteLater();
+    }
+}
+
 void LazyList::scheduleLayout()
 {
     if (m_layoutQueued)
@@ -171,8 +281,10 @@ void LazyList::layoutVisible()
     const int width = contentWidth();
     if (width != m_measuredWidth) {
         // Heights depend on the width: measure again as entries show.
-        for (Entry& e : m_entries)
+        for (Entry& e : m_entries) {
             e.height = -1;
+            e.counted = false;
+        }
         m_measuredSum = 0;
         m_measuredCount = 0;
         m_measuredWidth = width;
@@ -185,21 +297,41 @@ void LazyList::layoutVisible()
     const int anchor = entryAt(scroll);
     const qint64 anchorShift = anchor >= 0 ? m_offsets[anchor] - scroll : 0;
 
+    const bool showing = !m_entries.empty() && width > 0 && vh > 0;
+    const int first = showing ? entryAt(std::max<qint64>(0, scroll - overscan)) : 0;
+    if (m_rebinder) {
+        // What leaves the view goes to the pool first, so that what comes in
+        // can take it over. (An entry released here that the measures below
+        // bring back in is simply rebound again.)
+        for (int i = 0; i < int(m_entries.size()); ++i)
+            if (m_entries[i].widget && (!showing || i < first || m_offsets[i] > scroll + vh + overscan))
+                releaseEntry(i);
+    }
+
     // Build and measure what is (or is about to be) on show.
     std::vector<char> keep(m_entries.size(), 0);
-    if (!m_entries.empty() && width > 0 && vh > 0) {
-        int i = entryAt(std::max<qint64>(0, scroll - overscan));
+    if (showing) {
+        int i = first;
         while (i < int(m_entries.size())) {
             ensureOffsets();
-            if (m_offsets[i] > scroll + vh + overscan)
+            // Where the view's top will be: each measure changes the
+            // estimates, and so the offsets, of the entries above.
+            const qint64 top = anchor >= 0 ? m_offsets[anchor] - anchorShift : scroll;
+            if (m_offsets[i] > top + vh + overscan)
                 break;
             Entry& e = m_entries[i];
-            if (!e.widget && m_builder) {
-                QWidget* w = m_builder(i);
+            if (!e.widget) {
+                QWidget* w = m_rebinder ? takeFromPool(i) : nullptr;
                 if (w) {
+                    // Shows another entry now: measured afresh below.
+                    forgetHeight(e);
+                    invalidateSizes(w);
+                } else if (m_builder && (w = m_builder(i))) {
                     w->setParent(viewport());
-                    w->setProperty(kIndexProperty, i);
                     w->installEventFilter(this);
+                }
+                if (w) {
+                    w->setProperty(kIndexProperty, i);
                     e.widget = w;
                     e.settling = true;
                 }
@@ -208,6 +340,7 @@ void LazyList::layoutVisible()
                 e.height = measure(e.widget);
                 m_measuredSum += e.height;
                 ++m_measuredCount;
+                e.counted = true;
                 m_offsetsDirty = true;
             } else if (!e.widget && e.height < 0) {
                 e.height = 0;
@@ -228,17 +361,24 @@ void LazyList::layoutVisible()
         verticalScrollBar()->setValue(int(newScroll));
     }
     const int x = m_margins.left() + (viewport()->width() - m_margins.left() - m_margins.right() - width) / 2;
+    std::size_t inUse = 0;
     for (int i = 0; i < int(m_entries.size()); ++i) {
         Entry& e = m_entries[i];
         if (!e.widget)
             continue;
         if (!keep[i]) {
-            destroyEntry(i);
+            releaseEntry(i);
             continue;
         }
+        ++inUse;
         e.widget->setGeometry(x, int(m_offsets[i] - newScroll), width, e.height);
         if (!e.widget->isVisible())
             e.widget->show();
+    }
+    if (m_rebinder) {
+        // About a view's worth with the overscan: the most the view has used.
+        m_poolCap = std::max(m_poolCap, inUse);
+        trimPool(std::max(kMinPool, m_poolCap));
     }
     m_inLayout = false;
     if (!m_settleQueued) {

@@ -5,6 +5,11 @@
 // measured at the list's width when built, the rest are estimated from the
 // ones measured, and the entry at the top of the view stays in place when
 // estimates turn into measures.
+//
+// With a rebinder the widgets of entries that leave the view are not deleted
+// but kept hidden in a small pool, and an entry coming into view first offers
+// them to the rebinder: scrolling then costs rebinding a few widgets instead
+// of building, polishing and deleting them.
 #include <QAbstractScrollArea>
 #include <QMargins>
 #include <QPointer>
@@ -19,6 +24,10 @@ class LazyList final : public QAbstractScrollArea {
     Q_OBJECT
 public:
     using Builder = std::function<QWidget*(int index)>;
+    // Makes a widget that showed some entry show entry `index` instead and
+    // returns true, or returns false when the widget is of another kind (the
+    // list then offers another pooled widget or calls the builder).
+    using Rebinder = std::function<bool(QWidget* widget, int index)>;
 
     explicit LazyList(QWidget* parent = nullptr);
 
@@ -28,6 +37,14 @@ public:
     // keeping the scroll position.
     void rebuildVisible();
     int count() const { return int(m_entries.size()); }
+    // Lets widgets of entries that left the view be reused (none: they are
+    // deleted, the pooled ones too). setEntries and rebuildVisible offer the
+    // widgets in use to it as well. A new rebinder is offered the widgets
+    // pooled so far: it must refuse those of a kind it does not know.
+    void setRebinder(Rebinder rebinder);
+    bool hasRebinder() const { return bool(m_rebinder); }
+    // Hidden widgets waiting to be rebound (tests, benchmarks).
+    int pooledCount() const;
 
     void setMargins(const QMargins& margins);
     // Entries are at most this wide, centred (0: the full width).
@@ -64,6 +81,7 @@ protected:
 private:
     struct Entry {
         int height = -1; // measured at m_measuredWidth; -1 while unknown
+        bool counted = false; // height is part of the average the estimates use
         QPointer<QWidget> widget;
         // Built in this turn: the layout requests its showing posts carry
         // nothing the measure at build did not see.
@@ -77,10 +95,18 @@ private:
     int entryAt(qint64 y);
     int measure(QWidget* w) const;
     void destroyEntry(int i);
+    // Lets go of an entry's widget: into the pool with a rebinder, else deleted.
+    void releaseEntry(int i);
+    void forgetHeight(Entry& e);
+    QWidget* takeFromPool(int index);
+    void trimPool(std::size_t cap);
     void updateScrollBar();
 
     std::vector<Entry> m_entries;
     Builder m_builder;
+    Rebinder m_rebinder;
+    std::vector<QPointer<QWidget>> m_pool; // oldest first
+    std::size_t m_poolCap = 0;
     QMargins m_margins;
     int m_maxWidth = 0;
     int m_measuredWidth = -1;

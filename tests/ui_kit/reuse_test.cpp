@@ -1,0 +1,522 @@
+// Widgets reused while scrolling: LazyList with a rebinder, and CardRows and
+// CardGrid rebinding the cards of rows that scrolled off. What must hold: few
+// widgets are ever made however far one scrolls, and every entry on show
+// shows its own data at its own height, whichever widget it got.
+#include "kit_test_util.h"
+
+#include "test_support.h"
+#include "ui/widgets/card_layouts.h"
+#include "ui/widgets/lazy_list.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+class ReuseTest : public ::testing::Test {
+protected:
+    void SetUp() override { kittest::loadTestCatalog(); }
+};
+
+// Keeps the most entries the list has had in use after any layout.
+void watchPeak(ui::LazyList& list)
+{
+    QObject::connect(&list, &ui::LazyList::laidOut, &list, [&list] {
+        list.setProperty("testPeak", std::max(list.property("testPeak").toInt(), list.builtCount()));
+    });
+}
+
+// Every widget showing in the viewport is the widget of an entry in use: no
+// pooled widget shows through. The pool holds at most what the view has used.
+void expectOnlyEntriesShow(ui::LazyList& list)
+{
+    EXPECT_LE(list.pooledCount(), std::max(4, list.property("testPeak").toInt()));
+    std::set<QWidget*> inUse;
+    for (int i : list.builtIndexes())
+        inUse.insert(list.builtWidget(i));
+    for (QWidget* w : list.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(list.viewport()))
+            EXPECT_TRUE(inUse.count(w)) << w->objectName().toStdString();
+}
+
+// Page by page to the end and back to the top, calling check after each page.
+template <typename Check>
+void scrollDownAndUp(ui::LazyList& list, Check check)
+{
+    QScrollBar* bar = list.verticalScrollBar();
+    int pages = 0;
+    while (bar->value() < bar->maximum() && pages < 5000) {
+        bar->setValue(bar->value() + bar->pageStep());
+        check();
+        ++pages;
+    }
+    while (bar->value() > 0 && pages < 10000) {
+        bar->setValue(bar->value() - bar->pageStep());
+        check();
+        ++pages;
+    }
+    EXPECT_GT(pages, 10);
+}
+
+// --- LazyList ---------------------------------------------------------------
+
+struct Row {
+    QString text;
+    int height;
+};
+
+std::vector<Row> makeRows(int n, const QString& prefix)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({prefix + QString::number(i), 30 + (i * 7 % 5) * 10});
+    return rows;
+}
+
+void bindRow(QLabel* l, const Row& r)
+{
+    l->setText(r.text);
+    l->setMinimumHeight(r.height);
+}
+
+void expectRowsShown(ui::LazyList& list, const std::vector<Row>& rows)
+{
+    for (int i : list.builtIndexes()) {
+        auto* l = qobject_cast<QLabel*>(list.builtWidget(i));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->text(), rows[i].text);
+        EXPECT_EQ(l->height(), rows[i].height) << i;
+        EXPECT_TRUE(l->isVisible());
+    }
+    expectOnlyEntriesShow(list);
+}
+
+TEST_F(ReuseTest, LazyListRebindsWhileScrollingThroughThousands)
+{
+    ui::LazyList list;
+    watchPeak(list);
+    list.resize(400, 600);
+    list.show();
+    const std::vector<Row> rows = makeRows(5'000, QStringLiteral("entry "));
+    int built = 0;
+    int rebound = 0;
+    int nearEnd = 0;
+    QObject::connect(&list, &ui::LazyList::nearEnd, [&] { ++nearEnd; });
+    list.setRebinder([&](QWidget* w, int i) {
+        auto* l = qobject_cast<QLabel*>(w);
+        if (!l)
+            return false;
+        bindRow(l, rows[i]);
+        ++rebound;
+        return true;
+    });
+    list.setEntries(int(rows.size()), [&](int i) {
+        ++built;
+        auto* l = new QLabel();
+        bindRow(l, rows[i]);
+        return l;
+    });
+    const int firstView = built;
+    ASSERT_GT(firstView, 0);
+    expectRowsShown(list, rows);
+
+    scrollDownAndUp(list, [&] { expectRowsShown(list, rows); });
+    // Through 5,000 entries and back with widgets for about two views.
+    EXPECT_LE(built, 2 * firstView);
+    EXPECT_GT(rebound, 4'000);
+    EXPECT_EQ(nearEnd, 1);
+    EXPECT_EQ(list.builtWidget(0)->geometry().top(), 0);
+    // Widgets alive: the ones in use and the pool, nothing piling up.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LE(int(list.viewport()->findChildren<QLabel*>().size()), list.builtCount() + list.pooledCount());
+}
+
+TEST_F(ReuseTest, LazyListRebindsInPlaceWhenTheDataChanges)
+{
+    ui::LazyList list;
+    watchPeak(list);
+    list.resize(400, 600);
+    list.show();
+    std::vector<Row> rows = makeRows(3'000, QStringLiteral("old "));
+    int built = 0;
+    list.setRebinder([&](QWidget* w, int i) {
+        auto* l = qobject_cast<QLabel*>(w);
+        if (l)
+            bindRow(l, rows[i]);
+        return l != nullptr;
+    });
+    auto builder = [&](int i) {
+        ++built;
+        auto* l = new QLabel();
+        bindRow(l, rows[i]);
+        return l;
+    };
+    list.setEntries(int(rows.size()), builder);
+    list.scrollToEntry(1'500);
+    QWidget* top = list.builtWidget(1'500);
+    ASSERT_NE(top, nullptr);
+    const int builtBefore = built;
+
+    // Other texts and heights behind the same entries.
+    rows = makeRows(3'000, QStringLiteral("new "));
+    for (Row& r : rows)
+        r.height += 25;
+    list.rebuildVisible();
+    expectRowsShown(list, rows);
+    EXPECT_EQ(list.builtWidget(1'500), top); // the same widget, rebound
+    EXPECT_EQ(built, builtBefore);
+
+    // A new set of entries takes over the widgets of the old one.
+    rows = makeRows(200, QStringLiteral("other "));
+    list.setEntries(int(rows.size()), builder);
+    list.scrollToEntry(0);
+    expectRowsShown(list, rows);
+    EXPECT_EQ(built, builtBefore);
+    scrollDownAndUp(list, [&] { expectRowsShown(list, rows); });
+}
+
+// Entries of two kinds: a rebinder takes only widgets of the entry's kind, or
+// refuses everything; either way each entry shows as its own kind and text.
+TEST_F(ReuseTest, LazyListFallsBackToTheBuilderWhenTheRebinderRefuses)
+{
+    struct Case {
+        const char* name;
+        bool refuseAll;
+    } cases[] = {{"by kind", false}, {"refuses all", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::LazyList list;
+        watchPeak(list);
+        list.resize(400, 600);
+        list.show();
+        auto isButton = [](int i) { return i % 3 == 0; };
+        auto text = [](int i) { return QStringLiteral("entry %1").arg(i); };
+        int built = 0;
+        int rebound = 0;
+        list.setRebinder([&](QWidget* w, int i) {
+            if (c.refuseAll)
+                return false;
+            if (auto* b = qobject_cast<QPushButton*>(w); b && isButton(i))
+                b->setText(text(i));
+            else if (auto* l = qobject_cast<QLabel*>(w); l && !isButton(i))
+                l->setText(text(i));
+            else
+                return false;
+            ++rebound;
+            return true;
+        });
+        list.setEntries(2'000, [&](int i) -> QWidget* {
+            ++built;
+            if (isButton(i))
+                return new QPushButton(text(i));
+            auto* l = new QLabel(text(i));
+            l->setMinimumHeight(40);
+            return l;
+        });
+        const int firstView = built;
+        scrollDownAndUp(list, [&] {
+            for (int i : list.builtIndexes()) {
+                QWidget* w = list.builtWidget(i);
+                if (isButton(i)) {
+                    auto* b = qobject_cast<QPushButton*>(w);
+                    ASSERT_NE(b, nullptr) << i;
+                    EXPECT_EQ(b->text(), text(i));
+                } else {
+                    auto* l = qobject_cast<QLabel*>(w);
+                    ASSERT_NE(l, nullptr) << i;
+                    EXPECT_EQ(l->text(), text(i));
+                }
+            }
+            expectOnlyEntriesShow(list);
+        });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_LE(int(list.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()),
+                  list.builtCount() + list.pooledCount());
+        if (c.refuseAll) {
+            EXPECT_EQ(rebound, 0);
+            EXPECT_GT(built, 1'000); // every entry shown was built
+        } else {
+            EXPECT_GT(rebound, 1'000);
+            EXPECT_LE(built, 3 * firstView);
+        }
+    }
+}
+
+TEST_F(ReuseTest, LazyListKeepsTheTopEntryInPlaceWithOrWithoutARebinder)
+{
+    for (bool rebind : {false, true}) {
+        SCOPED_TRACE(rebind);
+        ui::LazyList list;
+        list.resize(400, 600);
+        list.show();
+        auto height = [](int i) { return i % 2 ? 150 : 50; };
+        if (rebind)
+            list.setRebinder([&](QWidget* w, int i) {
+                static_cast<QLabel*>(w)->setText(QString::number(i));
+                w->setMinimumHeight(height(i));
+                return true;
+            });
+        list.setEntries(2'000, [&](int i) {
+            auto* l = new QLabel(QString::number(i));
+            l->setMinimumHeight(height(i));
+            return l;
+        });
+        list.scrollToEntry(1'000, 0.0);
+        ASSERT_NE(list.builtWidget(1'000), nullptr);
+        EXPECT_EQ(list.builtWidget(1'000)->geometry().top(), 0);
+        // Up a little into entries not measured yet: the top one moves by the
+        // scrolled distance.
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() - 30);
+        EXPECT_EQ(list.builtWidget(1'000)->geometry().top(), 30);
+        EXPECT_EQ(list.builtWidget(1'000)->height(), 50);
+    }
+}
+
+// --- CardRows and CardGrid ----------------------------------------------------
+
+struct Dish {
+    int id;
+    QString name;
+    int lines; // of the description: cards differ in height
+};
+
+std::vector<Dish> makeDishes(int n, int firstId, const QString& prefix)
+{
+    std::vector<Dish> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({firstId + i, prefix + QString::number(firstId + i), 1 + (i * 5 % 4)});
+    return out;
+}
+
+QString description(const Dish& d)
+{
+    QStringList lines;
+    for (int i = 0; i < d.lines; ++i)
+        lines << QStringLiteral("line %1 of %2").arg(i + 1).arg(d.name);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A card as screens make them: labels in a content widget in a slice.
+QWidget* dishCard(const Dish& d)
+{
+    auto* content = new QWidget();
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(12, 10, 12, 10);
+    auto* name = new QLabel(d.name);
+    name->setObjectName(QStringLiteral("name"));
+    col->addWidget(name);
+    auto* body = new QLabel(description(d));
+    body->setObjectName(QStringLiteral("body"));
+    col->addWidget(body);
+    auto* card = new CardSlice(true, true, content);
+    card->setObjectName(QStringLiteral("dish"));
+    return card;
+}
+
+bool rebindDish(QWidget* w, const Dish& d)
+{
+    auto* card = qobject_cast<CardSlice*>(w);
+    if (!card || card->objectName() != QStringLiteral("dish"))
+        return false;
+    card->findChild<QLabel*>(QStringLiteral("name"))->setText(d.name);
+    card->findChild<QLabel*>(QStringLiteral("body"))->setText(description(d));
+    return true;
+}
+
+// The cards and the empty cells a row shows, in order.
+struct RowLook {
+    QStringList names;
+    int emptyCells = 0;
+};
+
+RowLook lookOf(QWidget* row)
+{
+    RowLook look;
+    QLayout* l = row->layout();
+    if (!l)
+        return look;
+    for (int k = 0; k < l->count(); ++k) {
+        QWidget* w = l->itemAt(k)->widget();
+        if (!w || w->isHidden())
+            continue;
+        if (w->objectName() == QStringLiteral("emptyCell"))
+            ++look.emptyCells;
+        else if (auto* name = w->findChild<QLabel*>(QStringLiteral("name")))
+            look.names << name->text();
+        else
+            look.names << QStringLiteral("?");
+    }
+    return look;
+}
+
+// Every card is laid out tall enough for what it shows now.
+void expectCardsFit(QWidget* row)
+{
+    for (auto* body : row->findChildren<QLabel*>(QStringLiteral("body")))
+        if (body->isVisibleTo(row))
+            EXPECT_GE(body->height(), body->sizeHint().height()) << body->text().toStdString();
+}
+
+using Sections = std::vector<std::vector<Dish>>;
+
+void expectGridShows(CardGrid& grid, const Sections& data)
+{
+    ui::LazyList& list = *grid.list();
+    for (int e : list.builtIndexes()) {
+        const CardGrid::EntryRef ref = grid.entries()[e];
+        QWidget* w = list.builtWidget(e);
+        if (ref.header) {
+            auto* title = qobject_cast<SectionTitle*>(w);
+            ASSERT_NE(title, nullptr) << e;
+            EXPECT_EQ(title->text(), QStringLiteral("SECTION %1").arg(ref.section));
+            continue;
+        }
+        const RowLook look = lookOf(w);
+        QStringList expected;
+        for (int i = 0; i < ref.size; ++i)
+            expected << data[ref.section][ref.first + i].name;
+        EXPECT_EQ(look.names, expected) << e;
+        EXPECT_EQ(look.emptyCells, grid.columns() - ref.size) << e;
+        expectCardsFit(w);
+    }
+    expectOnlyEntriesShow(list);
+}
+
+std::vector<std::pair<std::function<QWidget*()>, std::vector<Dish>>> withHeaders(const Sections& data)
+{
+    std::vector<std::pair<std::function<QWidget*()>, std::vector<Dish>>> out;
+    for (int s = 0; s < int(data.size()); ++s)
+        out.push_back({[s] { return new SectionTitle(QStringLiteral("Section %1").arg(s)); }, data[s]});
+    return out;
+}
+
+TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
+{
+    // A rebinder that takes every card, and one that refuses the cards of odd
+    // dishes (those are built anew in a reused row).
+    struct Case {
+        const char* name;
+        bool refuseOdd;
+    } cases[] = {{"takes all", false}, {"refuses odd dishes", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardGrid grid;
+        watchPeak(*grid.list());
+        grid.resize(1240, 800);
+        grid.show();
+        test::spin(10);
+        // Section sizes leave the last row of each short.
+        Sections data = {makeDishes(1'000, 0, QStringLiteral("dish ")), makeDishes(1'001, 1'000, QStringLiteral("dish ")),
+                         makeDishes(1'002, 3'000, QStringLiteral("dish "))};
+        int built = 0;
+        int rebound = 0;
+        auto build = [&](const Dish& d) {
+            ++built;
+            return dishCard(d);
+        };
+        auto rebind = [&](QWidget* w, const Dish& d) {
+            if (c.refuseOdd && d.id % 2)
+                return false;
+            ++rebound;
+            return rebindDish(w, d);
+        };
+        grid.setRecords<Dish>(withHeaders(data), build, rebind);
+        ASSERT_EQ(grid.columns(), 3);
+        const int firstView = built;
+        expectGridShows(grid, data);
+
+        scrollDownAndUp(*grid.list(), [&] { expectGridShows(grid, data); });
+        EXPECT_GT(rebound, 1'000);
+        if (!c.refuseOdd)
+            EXPECT_LE(built, 2 * firstView);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int cardsAlive = int(grid.list()->viewport()->findChildren<CardSlice*>().size());
+        EXPECT_LE(cardsAlive, 3 * (grid.list()->builtCount() + grid.list()->pooledCount()));
+
+        // Fewer columns: rows of the old width are not taken for the new one.
+        for (int width : {800, 500}) {
+            SCOPED_TRACE(width);
+            grid.resize(width, 800);
+            test::spin(10);
+            grid.list()->scrollToEntry(int(grid.entries().size()) / 2);
+            expectGridShows(grid, data);
+            scrollDownAndUp(*grid.list(), [&] { expectGridShows(grid, data); });
+        }
+
+        // New records, fewer and differently cut, in the widgets on show.
+        grid.resize(1240, 800);
+        test::spin(10);
+        grid.list()->scrollToEntry(700);
+        data = {makeDishes(50, 0, QStringLiteral("soup ")), makeDishes(5'000, 100, QStringLiteral("tea "))};
+        built = 0;
+        grid.setRecords<Dish>(withHeaders(data), build, rebind);
+        test::spin(10);
+        expectGridShows(grid, data);
+        if (!c.refuseOdd)
+            EXPECT_LT(built, firstView / 3); // most cards on show were rebound
+        grid.list()->scrollToEntry(400, 0.5);
+        test::spin(10);
+        expectGridShows(grid, data);
+        if (!c.refuseOdd)
+            EXPECT_TRUE(test::grabToPng(&grid, QStringLiteral("ui_kit/card-grid-rebound.png")));
+    }
+}
+
+TEST_F(ReuseTest, CardRowsRebindsRowsButNotTheFooter)
+{
+    CardRows rows;
+    watchPeak(*rows.list());
+    rows.resize(600, 700);
+    rows.show();
+    std::vector<Dish> data = makeDishes(2'001, 0, QStringLiteral("order "));
+    int built = 0;
+    rows.setRebinder([&](QWidget* w, int i) { return rebindDish(w, data[i]); });
+    rows.setItems(
+        int(data.size()), 2,
+        [&](int i) {
+            ++built;
+            return dishCard(data[i]);
+        },
+        [] {
+            auto* footer = new QLabel(QStringLiteral("footer"));
+            footer->setObjectName(QStringLiteral("footer"));
+            return footer;
+        });
+    const int firstView = built;
+    ui::LazyList& list = *rows.list();
+    auto check = [&] {
+        for (int r : list.builtIndexes()) {
+            QWidget* w = list.builtWidget(r);
+            if (r == CardRows::rowCount(int(data.size()), 2)) {
+                EXPECT_EQ(w->objectName(), QStringLiteral("footer"));
+                continue;
+            }
+            QStringList expected;
+            for (int i = 2 * r; i < std::min(2 * r + 2, int(data.size())); ++i)
+                expected << data[i].name;
+            const RowLook look = lookOf(w);
+            EXPECT_EQ(look.names, expected) << r;
+            EXPECT_EQ(look.emptyCells, 2 - expected.size()) << r;
+            expectCardsFit(w);
+        }
+        expectOnlyEntriesShow(list);
+    };
+    scrollDownAndUp(list, check);
+    EXPECT_LE(built, 2 * firstView);
+
+    // The same rows, other items: rebound in place.
+    list.scrollToEntry(list.count() - 1, 1.0);
+    data = makeDishes(2'001, 0, QStringLiteral("paid "));
+    list.rebuildVisible();
+    check();
+    ASSERT_NE(list.builtWidget(list.count() - 1), nullptr);
+}
+
+} // namespace
