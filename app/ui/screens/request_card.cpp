@@ -3,8 +3,10 @@
 #include "ui/format.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/icon_view.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/spinner.h"
+#include "ui/widgets/text_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +84,54 @@ QList<qint64> filterTypes(std::optional<qint64> roleId)
 
 } // namespace requests_screen
 
+namespace {
+
+// The type's glyph on a soft square of its accent colour.
+class TypeBadge final : public QWidget {
+public:
+    TypeBadge(qint64 type, QWidget* parent) : QWidget(parent), m_type(type) { setFixedSize(36, 36); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor accent = requests_screen::typeColor(m_type);
+        QColor soft = accent;
+        soft.setAlphaF(0.12);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(soft);
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        const QPixmap glyph = icons::pixmap(requests_screen::typeIcon(m_type), accent, 20, devicePixelRatioF());
+        p.drawPixmap(QPoint((width() - 20) / 2, (height() - 20) / 2), glyph);
+    }
+
+private:
+    qint64 m_type;
+};
+
+// Not seen yet by anyone of the staff.
+class UnseenDot final : public QWidget {
+public:
+    explicit UnseenDot(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("unseenDot"));
+        setFixedSize(8, 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ThemeX::cs().primary);
+        p.drawEllipse(QRectF(rect()));
+    }
+};
+
+} // namespace
+
 RequestCard::RequestCard(models::GuestRequest request, bool busy, bool highlighted, bool compact, OnStatus onStatus,
                          QWidget* parent)
     : QWidget(parent), m_request(std::move(request)), m_busy(busy), m_highlighted(highlighted), m_compact(compact),
@@ -110,37 +160,27 @@ void RequestCard::buildUi()
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
 
-    // Head: type icon, title with the unseen dot, room, status pill.
+    // Head: type icon, title with the unseen dot, room, status pill. Text
+    // views with theme roles rather than labels with style sheets: a style
+    // sheet per label re-polishes it, and a long list builds many cards.
     auto* head = new QHBoxLayout();
     head->setSpacing(10);
-    auto* iconBox = new QLabel(this);
-    const QColor accent = typeColor(m_request.type);
-    QColor soft = accent;
-    soft.setAlphaF(0.12);
-    iconBox->setFixedSize(36, 36);
-    iconBox->setAlignment(Qt::AlignCenter);
-    iconBox->setPixmap(icons::pixmap(typeIcon(m_request.type), accent, 20, devicePixelRatioF()));
-    iconBox->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(theme::css(soft)));
-    head->addWidget(iconBox);
+    head->addWidget(new TypeBadge(m_request.type, this));
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(6);
     if (!m_request.seen) {
-        auto* dot = new QLabel(this);
-        dot->setObjectName(QStringLiteral("unseenDot"));
-        dot->setFixedSize(8, 8);
-        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(theme::css(primary)));
-        titleRow->addWidget(dot);
+        titleRow->addWidget(new UnseenDot(this), 0, Qt::AlignVCenter);
     }
-    m_title = new QLabel(titleOf(this, m_request), this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(QStringLiteral("font-weight:700;color:%1;").arg(theme::css(cc.textStrong)));
+    m_title = new TextView(titleOf(this, m_request), this);
+    m_title->setWrap(false);
+    m_title->setTextFont(theme::font(14, 700));
     titleRow->addWidget(m_title, 1);
     names->addLayout(titleRow);
-    auto* room = new QLabel(format::roomOf(ctx, m_request.title), this);
-    room->setTextFormat(Qt::PlainText);
-    room->setStyleSheet(QStringLiteral("color:%1;").arg(theme::css(cc.textBody)));
+    auto* room = new TextView(format::roomOf(ctx, m_request.title), this);
+    room->setWrap(false);
+    room->setRole(QStringLiteral("textBody"));
     names->addWidget(room);
     head->addLayout(names, 1);
     m_statusText = ctx.t(statusKey(m_request.status));
@@ -151,28 +191,21 @@ void RequestCard::buildUi()
     const QString titleShown = m_title->text();
     const QString body = m_request.locked ? ctx.t(QStringLiteral("locked_request")) : m_request.text;
     if (!body.isEmpty() && body != titleShown) {
-        m_body = new QLabel(this);
+        m_body = new TextView(body, this);
         m_body->setObjectName(QStringLiteral("requestBody"));
-        m_body->setTextFormat(Qt::PlainText);
-        m_body->setWordWrap(true);
-        const int lines = m_compact ? 2 : 4;
-        const QFontMetrics fm(m_body->font());
-        m_body->setText(fm.elidedText(body, Qt::ElideRight, 260 * lines));
-        m_body->setMaximumHeight(fm.lineSpacing() * lines + 2);
-        m_body->setStyleSheet(QStringLiteral("color:%1;").arg(theme::css(cc.textStrong)));
+        m_body->setMaxLines(m_compact ? 2 : 4);
         col->addWidget(m_body);
     }
     if (m_request.translated() && !m_request.locked && m_request.original != m_request.text) {
         auto* row = new QHBoxLayout();
-        auto* icon = new QLabel(this);
-        icon->setPixmap(icons::pixmap(QStringLiteral("translate"), cc.textMuted, 14, devicePixelRatioF()));
-        row->addWidget(icon, 0, Qt::AlignTop);
-        auto* original = new QLabel(m_request.original, this);
+        row->addWidget(new IconView(QStringLiteral("translate"), 14, QStringLiteral("textMuted"), this), 0, Qt::AlignTop);
+        auto* original = new TextView(m_request.original, this);
         original->setObjectName(QStringLiteral("requestOriginal"));
-        original->setTextFormat(Qt::PlainText);
-        original->setWordWrap(true);
-        original->setMaximumHeight(original->fontMetrics().lineSpacing() * (m_compact ? 1 : 2) + 2);
-        original->setStyleSheet(QStringLiteral("font-style:italic;color:%1;").arg(theme::css(cc.textMuted)));
+        original->setMaxLines(m_compact ? 1 : 2);
+        QFont italic = original->font();
+        italic.setItalic(true);
+        original->setTextFont(italic);
+        original->setRole(QStringLiteral("textMuted"));
         row->addWidget(original, 1);
         col->addLayout(row);
     }
@@ -180,19 +213,17 @@ void RequestCard::buildUi()
     // Time row.
     auto* time = new QHBoxLayout();
     time->setSpacing(4);
-    auto* clockIcon = new QLabel(this);
-    clockIcon->setPixmap(icons::pixmap(QStringLiteral("schedule"), cc.textMuted, 14, devicePixelRatioF()));
-    time->addWidget(clockIcon);
-    m_ago = new QLabel(this);
-    m_ago->setStyleSheet(QStringLiteral("color:%1;").arg(theme::css(cc.textMuted)));
+    time->addWidget(new IconView(QStringLiteral("schedule"), 14, QStringLiteral("textMuted"), this));
+    m_ago = new TextView(QString(), this);
+    m_ago->setWrap(false);
+    m_ago->setRole(QStringLiteral("textMuted"));
     time->addWidget(m_ago);
     if (m_request.scheduled()) {
-        auto* cal = new QLabel(this);
-        cal->setPixmap(icons::pixmap(QStringLiteral("calendar_month"), primary, 14, devicePixelRatioF()));
         time->addSpacing(8);
-        time->addWidget(cal);
-        auto* when = new QLabel(format::fullDate(ctx, m_request.forTime), this);
-        when->setStyleSheet(QStringLiteral("color:%1;").arg(theme::css(primary)));
+        time->addWidget(new IconView(QStringLiteral("calendar_month"), 14, QStringLiteral("primary"), this));
+        auto* when = new TextView(format::fullDate(ctx, m_request.forTime), this);
+        when->setWrap(false);
+        when->setRole(QStringLiteral("primary"));
         time->addWidget(when);
     }
     time->addStretch(1);

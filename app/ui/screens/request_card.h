@@ -12,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class TextView;
 class QPushButton;
 class QToolButton;
 class Spinner;
@@ -68,8 +69,8 @@ private:
     OnStatus m_onStatus;
     QList<qint64> m_menuStatuses;
     QToolButton* m_menu = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_body = nullptr;
-    QLabel* m_ago = nullptr;
+    TextView* m_title = nullptr;
+    TextView* m_body = nullptr;
+    TextView* m_ago = nullptr;
     QString m_statusText;
 };

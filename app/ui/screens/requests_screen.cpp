@@ -11,14 +11,14 @@
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/lazy_list.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/skeleton.h"
 #include "ui/widgets/spinner.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -355,11 +355,11 @@ RequestsScreen::RequestsScreen(AppState& app, QWidget* parent) : QWidget(parent)
     col->addWidget(m_bodyHost, 1);
 
     m_state = new RequestsScreenState(app, this);
-    connect(m_state, &RequestsScreenState::changed, this, &RequestsScreen::render);
+    connect(m_state, &RequestsScreenState::changed, this, &RequestsScreen::redraw);
     connect(m_state, &RequestsScreenState::revealRequested, this, &RequestsScreen::reveal);
     connect(&m_app, &AppState::countsChanged, this, &RequestsScreen::renderHeader);
     m_state->columns = columnsFor(width());
-    render();
+    redraw();
     async::spawn(m_state->load(), QStringLiteral("requests load"));
 }
 
@@ -373,7 +373,7 @@ void RequestsScreen::resizeEvent(QResizeEvent* event)
     const int c = columnsFor(width());
     if (c != m_state->columns) {
         m_state->columns = c;
-        render();
+        redraw();
     }
 }
 
@@ -435,7 +435,29 @@ void RequestsScreen::renderHeader()
     m_header->setTabs({open, all});
 }
 
-void RequestsScreen::render()
+namespace {
+
+// One row of the list: up to `columns` cards side by side; a short last row
+// keeps the cards at the width they have in full rows.
+QWidget* requestsRow(QList<QWidget*> cards, int columns)
+{
+    auto* row = new QWidget();
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    for (QWidget* card : cards)
+        line->addWidget(card, 1, Qt::AlignTop);
+    for (int i = int(cards.size()); i < columns; ++i) {
+        auto* filler = new QWidget();
+        filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        line->addWidget(filler, 1);
+    }
+    return row;
+}
+
+} // namespace
+
+void RequestsScreen::redraw()
 {
     renderHeader();
     const format::Context ctx = format::contextOf(this);
@@ -448,85 +470,136 @@ void RequestsScreen::render()
         m_lockedNote = nullptr;
     }
 
-    const int keepScroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    delete m_body;
-    m_body = nullptr;
-    m_scroll = nullptr;
-    m_cards.clear();
-    if (s.loading) {
-        m_body = new ListSkeleton(8, 40);
-    } else if (s.error && s.requests.isEmpty()) {
-        m_body = new EmptyState(QStringLiteral("wifi_off"), ctx.t(QStringLiteral("err_network")), std::optional<QString>(),
-                                EmptyState::retryButton(m_state, [this] {
-                                    async::spawn(m_state->load(), QStringLiteral("requests load"));
-                                }));
-    } else if (s.requests.isEmpty()) {
-        auto* empty = new EmptyState(QStringLiteral("check_circle"),
-                                     ctx.t(s.openTab ? QStringLiteral("requests_empty_open")
-                                                     : QStringLiteral("requests_empty")),
-                                     ctx.t(QStringLiteral("requests_empty_hint")));
-        m_body = new RefreshableEmpty(
-            [this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
+    const bool listed = !s.loading && !s.requests.isEmpty();
+    if (listed) {
+        renderList();
     } else {
-        m_scroll = new QScrollArea();
-        m_scroll->setObjectName(QStringLiteral("requestsList"));
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        auto* content = new QWidget();
-        auto* grid = new QGridLayout(content);
-        grid->setContentsMargins(16, 12, 16, 16);
-        grid->setHorizontalSpacing(12);
-        grid->setVerticalSpacing(12);
-        const int cols = s.columns;
-        const bool compact = cols > 1;
-        for (int i = 0; i < s.requests.size(); ++i) {
-            const GuestRequest& r = s.requests[i];
-            const qint64 id = r.id;
-            auto* card = new RequestCard(r, s.busyIds.contains(id), s.highlightedId == id, compact,
-                                         [this, id](qint64 status) {
-                                             async::spawn(m_state->setStatus(id, status),
-                                                          QStringLiteral("request status"));
-                                         });
-            m_cards.insert(id, card);
-            grid->addWidget(card, i / cols, i % cols, Qt::AlignTop);
+        delete m_body;
+        m_body = nullptr;
+        m_list = nullptr;
+        m_moreSpinner = nullptr;
+        m_cards.clear();
+        if (s.loading) {
+            m_body = new ListSkeleton(8, 40);
+        } else if (s.error) {
+            m_body = new EmptyState(QStringLiteral("wifi_off"), ctx.t(QStringLiteral("err_network")),
+                                    std::optional<QString>(), EmptyState::retryButton(m_state, [this] {
+                                        async::spawn(m_state->load(), QStringLiteral("requests load"));
+                                    }));
+        } else {
+            auto* empty = new EmptyState(QStringLiteral("check_circle"),
+                                         ctx.t(s.openTab ? QStringLiteral("requests_empty_open")
+                                                         : QStringLiteral("requests_empty")),
+                                         ctx.t(QStringLiteral("requests_empty_hint")));
+            m_body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
         }
-        const int rows = (int(s.requests.size()) + cols - 1) / cols;
-        if (s.loadingMore)
-            grid->addWidget(new Spinner(20, 2.0), rows, 0, 1, cols, Qt::AlignHCenter);
-        grid->setRowStretch(rows + 1, 1);
-        for (int c = 0; c < cols; ++c)
-            grid->setColumnStretch(c, 1);
-        m_scroll->setWidget(content);
-        QScrollBar* bar = m_scroll->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, m_state, [this, bar](int value) {
-            if (value > bar->maximum() - kMoreAheadPx)
-                async::spawn(m_state->loadMore(), QStringLiteral("requests page"));
-        });
-        content->adjustSize();
-        bar->setRange(0, std::max(0, content->sizeHint().height() - m_bodyHost->height()));
-        bar->blockSignals(true);
-        bar->setValue(keepScroll);
-        bar->blockSignals(false);
-        m_body = m_scroll;
+        m_bodyLayout->addWidget(m_body);
     }
-    m_bodyLayout->addWidget(m_body);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
     setPalette(pal);
 }
 
-void RequestsScreen::reveal(qint64 id, int index)
+// The list builds only the rows in sight, so that a hotel with thousands of
+// requests listed costs what a screenful does. A change of the data rebuilds
+// the rows on show; a change of their number keeps the row at the top of the
+// view where it was.
+void RequestsScreen::renderList()
 {
-    if (!m_scroll)
-        return;
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    RequestCard* card = cardOf(id);
-    if (!card) {
-        bar->setValue(std::clamp((index / std::max(1, m_state->columns)) * 150, 0, bar->maximum()));
+    const RequestsScreenState& s = *m_state;
+    if (!m_list) {
+        delete m_body;
+        auto* host = new QWidget();
+        auto* col = new QVBoxLayout(host);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        m_list = new ui::LazyList(host);
+        m_list->setObjectName(QStringLiteral("requestsList"));
+        m_list->setMargins(QMargins(16, 12, 16, 16));
+        col->addWidget(m_list, 1);
+        // Under the list rather than in it: a page on its way changes no row.
+        m_moreSpinner = new QWidget(host);
+        auto* line = new QHBoxLayout(m_moreSpinner);
+        line->setContentsMargins(0, 4, 0, 8);
+        line->addWidget(new Spinner(20, 2.0), 0, Qt::AlignHCenter);
+        col->addWidget(m_moreSpinner);
+        // Only a move of the user's asks for the next page: a page that
+        // failed is asked for again at the next scroll, not in a loop.
+        QScrollBar* bar = m_list->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, m_state, [this, bar](int value) {
+            if (value > bar->maximum() - kMoreAheadPx)
+                async::spawn(m_state->loadMore(), QStringLiteral("requests page"));
+        });
+        m_body = host;
+        m_bodyLayout->addWidget(m_body);
+        m_listedColumns = 0;
+    }
+    m_moreSpinner->setVisible(s.loadingMore);
+    const int cols = std::max(1, s.columns);
+    const int cardRows = (int(s.requests.size()) + cols - 1) / cols;
+    const int rows = cardRows;
+    m_cards.clear();
+    auto build = [this, cols](int row) -> QWidget* {
+        const RequestsScreenState& st = *m_state;
+        QList<QWidget*> cards;
+        for (int i = row * cols; i < std::min<int>((row + 1) * cols, int(st.requests.size())); ++i) {
+            const GuestRequest& r = st.requests[i];
+            const qint64 id = r.id;
+            auto* card = new RequestCard(r, st.busyIds.contains(id), st.highlightedId == id, cols > 1,
+                                         [this, id](qint64 status) {
+                                             async::spawn(m_state->setStatus(id, status),
+                                                          QStringLiteral("request status"));
+                                         });
+            m_cards.insert(id, card);
+            cards << card;
+        }
+        return requestsRow(cards, cols);
+    };
+    if (rows == m_list->count() && cols == m_listedColumns) {
+        // The builder reads the state as it is when a row is built.
+        m_list->rebuildVisible();
         return;
     }
-    const int viewport = m_scroll->viewport()->height();
-    const int top = card->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
-    const int target = top - int(0.2 * (viewport - card->height()));
-    bar->setValue(std::clamp(target, 0, bar->maximum()));
+    // The first request at least partly in sight, and how far its row's top
+    // is above the view, so that it stays put.
+    std::optional<int> topRequest;
+    int shift = 0;
+    const int listedRows = m_list->count();
+    const int value = m_list->verticalScrollBar()->value();
+    if (listedRows > 0 && m_listedColumns > 0) {
+        int lo = 0;
+        int hi = listedRows - 1;
+        while (lo < hi) { // the last row whose top is at or above the view's top
+            const int mid = (lo + hi + 1) / 2;
+            if (m_list->entryOffset(mid) <= value)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (lo * m_listedColumns < int(s.requests.size())) {
+            topRequest = lo * m_listedColumns;
+            shift = int(m_list->entryOffset(lo) - value);
+        }
+    }
+    m_list->setEntries(rows, build);
+    m_listedColumns = cols;
+    if (topRequest && *topRequest > 0) {
+        m_list->scrollToEntry(*topRequest / cols, 0.0);
+        QScrollBar* bar = m_list->verticalScrollBar();
+        {
+            // Not a move of the user's: no page is asked for.
+            const QSignalBlocker block(bar);
+            bar->setValue(std::clamp(bar->value() - shift, 0, bar->maximum()));
+        }
+        m_list->layoutNow();
+    }
+}
+
+void RequestsScreen::reveal(qint64 id, int index)
+{
+    if (!m_list)
+        return;
+    Q_UNUSED(id);
+    // Where the user reads first, a little below the top.
+    m_list->scrollToEntry(index / std::max(1, m_state->columns), 0.2);
 }

@@ -18,11 +18,13 @@
 #include <optional>
 
 class AppState;
-class QScrollArea;
 class QVBoxLayout;
 class RequestCard;
 class ScreenHeader;
 class ShellScope;
+namespace ui {
+class LazyList;
+}
 
 class RequestsScreenState final : public QObject {
     Q_OBJECT
@@ -87,7 +89,8 @@ public:
     RequestsScreenState* state() const { return m_state; }
     // The card on show for a request, nullptr when it is not built.
     RequestCard* cardOf(qint64 id) const;
-    QScrollArea* scrollArea() const { return m_scroll; }
+    // The list while requests are listed, else nullptr.
+    ui::LazyList* list() const { return m_list; }
     ScreenHeader* header() const { return m_header; }
     static int columnsFor(int width);
 
@@ -95,7 +98,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void render();
+    void redraw();
+    void renderList();
     void renderHeader();
     void reveal(qint64 id, int index);
 
@@ -103,7 +107,9 @@ private:
     RequestsScreenState* m_state;
     ScreenHeader* m_header = nullptr;
     QWidget* m_lockedNote = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    ui::LazyList* m_list = nullptr;
+    QWidget* m_moreSpinner = nullptr;
+    int m_listedColumns = 0;
     QWidget* m_bodyHost = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_body = nullptr;

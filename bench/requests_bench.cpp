@@ -1,0 +1,250 @@
+// The requests section of a hotel with 2,000 requests, all of them listed
+// (paged in by scrolling) in three columns, against the sample hotel over
+// real HTTP and web sockets on 127.0.0.1, its timers on a virtual clock.
+//
+// BM_RequestsScrolledPageByPage: one iteration is one frame — a page down
+// (back to the top at the end), the layout that builds the cards coming
+// into view, and painting the screen. Target: under 16 ms.
+//
+// BM_RequestsBurstOf200Ticks: 200 "row_push" frames on the data feed while
+// the 2,000 are listed. Reported: the longest turn of the event loop while
+// the burst is handled (what a frame would wait for), the frame painted
+// after it, and how many reloads of the list the server sees once the
+// 400 ms quiet period has passed (one is the target).
+#include "core/app_settings.h"
+#include "core/assets.h"
+#include "core/prefs_store.h"
+#include "core/token_store.h"
+#include "l10n/l10n.h"
+#include "fake_server.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_secret_store.h"
+#include "sample_hotel.h"
+#include "state/app_state.h"
+#include "ui/screens/requests_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/lazy_list.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kRequests = 2000;
+constexpr int kTicks = 200;
+constexpr int kCompany = 12;
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The list's own loads: the data feed asks for "requests" too, with a
+// limit of its own.
+int listLoads(const test::FakeServer& server)
+{
+    int n = 0;
+    for (const test::Request& r : server.requestsFor(QStringLiteral("requests")))
+        if (r.queryValue(u"limit") == QStringLiteral("40") && !r.hasQuery(u"before_id"))
+            ++n;
+    return n;
+}
+
+struct Scene {
+    platform::ScopedFakeClock clock;
+    test::FakeServer server;
+    sample::SampleHotel hotel{server};
+    std::shared_ptr<PrefsStore> prefs = PrefsStore::inMemory();
+    AppSettings settings{prefs};
+    std::shared_ptr<platform::FakeSecretStore> secrets = std::make_shared<platform::FakeSecretStore>();
+    TokenStore tokens{prefs, secrets};
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<RequestsScreen> screen;
+    QImage frame;
+    bool ready = false;
+
+    Scene()
+    {
+        server.setClock(&clock.clock);
+        const char* texts[] = {"Two more towels, please.", "Please clean the room after 14:00.",
+                               "A taxi to the airport at 6:30 tomorrow morning, with space for three suitcases.",
+                               "The air conditioner makes a loud noise at night.", "Wake-up call at 7:00."};
+        auto& rows = hotel.guestRequests();
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return r.companyId == kCompany; }),
+                   rows.end());
+        for (int i = 0; i < kRequests; ++i) {
+            sample::GuestRequestRow r;
+            r.id = 10'000 + i;
+            r.companyId = kCompany;
+            r.type = 1 + i % 12;
+            r.status = 1 + i % 2;
+            r.room = QString::number(100 + i % 300);
+            r.title = QStringLiteral("Room ") + r.room;
+            r.text = QString::fromLatin1(texts[i % 5]);
+            r.seen = true;
+            r.at = hotel.nowText();
+            rows.push_back(r);
+        }
+        state = std::make_unique<AppState>(settings, tokens, server.origin());
+        secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(2));
+        bool booted = false;
+        [](AppState& s, bool& done) -> QCoro::Task<> {
+            co_await s.boot();
+            done = true;
+        }(*state, booted);
+        if (!waitUntil([&] { return booted && state->me() && state->realtime().status() == RtStatus::online; }))
+            { fail("the session did not start"); return; }
+        screen = std::make_unique<RequestsScreen>(*state);
+        screen->resize(1280, 860);
+        screen->show();
+        RequestsScreenState* s = screen->state();
+        if (!waitUntil([&] { return !s->loading && screen->list(); }))
+            { fail("the first page did not come"); return; }
+        s->setTab(false);
+        if (!waitUntil([&] { return !s->loading && screen->list(); }))
+            { fail("the all tab did not come"); return; }
+        // Page in every request the way the user does: scrolling to the end.
+        while (s->more) {
+            const int before = int(s->requests.size());
+            QScrollBar* bar = screen->list()->verticalScrollBar();
+            // A move, as a wheel makes: a value equal to the last one is none.
+            bar->setValue(bar->maximum() - 1);
+            bar->setValue(bar->maximum());
+            if (!waitUntil([&] { return int(s->requests.size()) > before && !s->loadingMore; }))
+                { fail("a page did not come"); return; }
+        }
+        screen->list()->verticalScrollBar()->setValue(0);
+        frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
+        clock.clock.advance(1000); // the session's first feed run and counters, out of the way
+        waitUntil([&] { return !state->feedRunning(); });
+        ready = int(s->requests.size()) == kRequests;
+    }
+
+    ~Scene()
+    {
+        screen.reset();
+        state.reset();
+        waitUntil([] { return false; }, 50);
+    }
+
+    void fail(const char* why) { std::fprintf(stderr, "%s\n", why); }
+
+    double paint()
+    {
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        screen->render(&p);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+};
+
+void BM_RequestsScrolledPageByPage(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ready) {
+        bench.SkipWithError("the list did not fill");
+        return;
+    }
+    ui::LazyList* list = scene.screen->list();
+    QScrollBar* bar = list->verticalScrollBar();
+    double worst = 0;
+    std::int64_t frames = 0;
+    for (auto _ : bench) {
+        QElapsedTimer t;
+        t.start();
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        list->layoutNow();
+        scene.paint();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        bench.SetIterationTime(ms / 1e3);
+        ++frames;
+    }
+    bench.counters["max_ms"] = worst;
+    bench.counters["listed"] = double(scene.screen->state()->requests.size());
+    bench.counters["columns"] = double(scene.screen->state()->columns);
+    bench.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_RequestsScrolledPageByPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_RequestsBurstOf200Ticks(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ready) {
+        bench.SkipWithError("the list did not fill");
+        return;
+    }
+    AppState& state = *scene.state;
+    const int feed = scene.hotel.linksOf(kCompany, QStringLiteral("data-feed")).front();
+    double longestTurn = 0;
+    double frameAfter = 0;
+    int reloads = 0;
+    for (auto _ : bench) {
+        scene.server.clearRequests();
+        const int ticks = state.requestsTick();
+        QElapsedTimer wall;
+        wall.start();
+        for (int i = 0; i < kTicks; ++i)
+            scene.server.push(feed, {{"type", "row_push"}, {"section", "receipts"}, {"action", "update"},
+                                     {"receipt_type", 9}});
+        while (state.requestsTick() < ticks + kTicks && wall.elapsed() < 30000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+        }
+        bench.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        frameAfter = scene.paint();
+        if (state.requestsTick() < ticks + kTicks) {
+            bench.SkipWithError("the burst was not handled");
+            return;
+        }
+        // The quiet period passes: the list reloads once.
+        scene.clock.clock.advance(400);
+        waitUntil([&] { return listLoads(scene.server) >= 1 && !scene.screen->state()->loading; }, 5000);
+        waitUntil([] { return false; }, 100);
+        reloads = listLoads(scene.server);
+    }
+    bench.counters["longest_turn_ms"] = longestTurn;
+    bench.counters["frame_after_ms"] = frameAfter;
+    bench.counters["reloads"] = reloads;
+}
+BENCHMARK(BM_RequestsBurstOf200Ticks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+    L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
+    theme::setAnimationsEnabled(false);
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
