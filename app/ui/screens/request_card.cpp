@@ -89,7 +89,14 @@ namespace {
 // The type's glyph on a soft square of its accent colour.
 class TypeBadge final : public QWidget {
 public:
-    TypeBadge(qint64 type, QWidget* parent) : QWidget(parent), m_type(type) { setFixedSize(36, 36); }
+    explicit TypeBadge(QWidget* parent) : QWidget(parent) { setFixedSize(36, 36); }
+    void setType(qint64 type)
+    {
+        if (type != m_type) {
+            m_type = type;
+            update();
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -107,7 +114,7 @@ protected:
     }
 
 private:
-    qint64 m_type;
+    qint64 m_type = 0;
 };
 
 // Not seen yet by anyone of the staff.
@@ -134,28 +141,32 @@ protected:
 
 RequestCard::RequestCard(models::GuestRequest request, bool busy, bool highlighted, bool compact, OnStatus onStatus,
                          QWidget* parent)
-    : QWidget(parent), m_request(std::move(request)), m_busy(busy), m_highlighted(highlighted), m_compact(compact),
-      m_onStatus(std::move(onStatus))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("requestCard"));
     buildUi();
+    bind(std::move(request), busy, highlighted, compact, std::move(onStatus));
+    format::minuteTick().listen(this, [this] { refreshTime(); });
 }
 
 QPushButton* RequestCard::button(const QString& key) const
 {
-    return findChild<QPushButton*>(QStringLiteral("req_") + key);
+    QPushButton* b = findChild<QPushButton*>(QStringLiteral("req_") + key);
+    return b && !b->isHidden() ? b : nullptr;
 }
+
+QToolButton* RequestCard::menuButton() const { return m_menu->isHidden() ? nullptr : m_menu; }
 
 QString RequestCard::titleText() const { return m_title->text(); }
 QString RequestCard::statusText() const { return m_statusText; }
-QString RequestCard::bodyText() const { return m_body ? m_body->text() : QString(); }
+QString RequestCard::bodyText() const { return m_body->isHidden() ? QString() : m_body->text(); }
 
+// Every part a card can show is made once and shown or hidden by bind(), so
+// that a card scrolled out of sight can show another request without being
+// built again.
 void RequestCard::buildUi()
 {
-    using namespace requests_screen;
     const format::Context ctx = format::contextOf(this);
-    const ChatColors& cc = ThemeX::cc();
-    const QColor primary = ThemeX::cs().primary;
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
@@ -165,52 +176,47 @@ void RequestCard::buildUi()
     // sheet per label re-polishes it, and a long list builds many cards.
     auto* head = new QHBoxLayout();
     head->setSpacing(10);
-    head->addWidget(new TypeBadge(m_request.type, this));
+    m_badge = new TypeBadge(this);
+    head->addWidget(m_badge);
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(6);
-    if (!m_request.seen) {
-        titleRow->addWidget(new UnseenDot(this), 0, Qt::AlignVCenter);
-    }
-    m_title = new TextView(titleOf(this, m_request), this);
+    m_dot = new UnseenDot(this);
+    titleRow->addWidget(m_dot, 0, Qt::AlignVCenter);
+    m_title = new TextView(QString(), this);
     m_title->setWrap(false);
     m_title->setTextFont(theme::font(14, 700));
     titleRow->addWidget(m_title, 1);
     names->addLayout(titleRow);
-    auto* room = new TextView(format::roomOf(ctx, m_request.title), this);
-    room->setWrap(false);
-    room->setRole(QStringLiteral("textBody"));
-    names->addWidget(room);
+    m_room = new TextView(QString(), this);
+    m_room->setWrap(false);
+    m_room->setRole(QStringLiteral("textBody"));
+    names->addWidget(m_room);
     head->addLayout(names, 1);
-    m_statusText = ctx.t(statusKey(m_request.status));
-    head->addWidget(new Pill(m_statusText, statusColor(this, m_request.status), QString(), this), 0, Qt::AlignTop);
+    m_pill = new Pill(QString(), std::nullopt, QString(), this);
+    head->addWidget(m_pill, 0, Qt::AlignTop);
     col->addLayout(head);
 
     // Body text, and the guest's own wording when it was translated.
-    const QString titleShown = m_title->text();
-    const QString body = m_request.locked ? ctx.t(QStringLiteral("locked_request")) : m_request.text;
-    if (!body.isEmpty() && body != titleShown) {
-        m_body = new TextView(body, this);
-        m_body->setObjectName(QStringLiteral("requestBody"));
-        m_body->setMaxLines(m_compact ? 2 : 4);
-        col->addWidget(m_body);
-    }
-    if (m_request.translated() && !m_request.locked && m_request.original != m_request.text) {
-        auto* row = new QHBoxLayout();
-        row->addWidget(new IconView(QStringLiteral("translate"), 14, QStringLiteral("textMuted"), this), 0, Qt::AlignTop);
-        auto* original = new TextView(m_request.original, this);
-        original->setObjectName(QStringLiteral("requestOriginal"));
-        original->setMaxLines(m_compact ? 1 : 2);
-        QFont italic = original->font();
-        italic.setItalic(true);
-        original->setTextFont(italic);
-        original->setRole(QStringLiteral("textMuted"));
-        row->addWidget(original, 1);
-        col->addLayout(row);
-    }
+    m_body = new TextView(QString(), this);
+    m_body->setObjectName(QStringLiteral("requestBody"));
+    col->addWidget(m_body);
+    m_originalRow = new QWidget(this);
+    auto* original = new QHBoxLayout(m_originalRow);
+    original->setContentsMargins(0, 0, 0, 0);
+    original->addWidget(new IconView(QStringLiteral("translate"), 14, QStringLiteral("textMuted"), m_originalRow), 0,
+                        Qt::AlignTop);
+    m_original = new TextView(QString(), m_originalRow);
+    m_original->setObjectName(QStringLiteral("requestOriginal"));
+    QFont italic = m_original->font();
+    italic.setItalic(true);
+    m_original->setTextFont(italic);
+    m_original->setRole(QStringLiteral("textMuted"));
+    original->addWidget(m_original, 1);
+    col->addWidget(m_originalRow);
 
-    // Time row.
+    // Time row: how long ago, the time asked for, the spinner of a change on its way.
     auto* time = new QHBoxLayout();
     time->setSpacing(4);
     time->addWidget(new IconView(QStringLiteral("schedule"), 14, QStringLiteral("textMuted"), this));
@@ -218,69 +224,116 @@ void RequestCard::buildUi()
     m_ago->setWrap(false);
     m_ago->setRole(QStringLiteral("textMuted"));
     time->addWidget(m_ago);
-    if (m_request.scheduled()) {
-        time->addSpacing(8);
-        time->addWidget(new IconView(QStringLiteral("calendar_month"), 14, QStringLiteral("primary"), this));
-        auto* when = new TextView(format::fullDate(ctx, m_request.forTime), this);
-        when->setWrap(false);
-        when->setRole(QStringLiteral("primary"));
-        time->addWidget(when);
-    }
+    m_whenRow = new QWidget(this);
+    auto* when = new QHBoxLayout(m_whenRow);
+    when->setContentsMargins(8, 0, 0, 0);
+    when->setSpacing(4);
+    when->addWidget(new IconView(QStringLiteral("calendar_month"), 14, QStringLiteral("primary"), m_whenRow));
+    m_when = new TextView(QString(), m_whenRow);
+    m_when->setWrap(false);
+    m_when->setRole(QStringLiteral("primary"));
+    when->addWidget(m_when);
+    time->addWidget(m_whenRow);
     time->addStretch(1);
-    if (m_busy)
-        time->addWidget(new Spinner(16, 2.0, this));
+    m_spinner = new Spinner(16, 2.0, this);
+    time->addWidget(m_spinner);
     col->addLayout(time);
-    refreshTime();
-    format::minuteTick().listen(this, [this] { refreshTime(); });
 
     // Actions by status.
+    m_actions = new QWidget(this);
+    auto* actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(8);
     auto makeButton = [this, &ctx](const QString& key, const char* kind, qint64 status) {
-        auto* b = new QPushButton(ctx.t(key), this);
+        auto* b = new QPushButton(ctx.t(key), m_actions);
         b->setObjectName(QStringLiteral("req_") + key);
         theme::setKind(b, kind);
-        b->setEnabled(!m_busy);
         connect(b, &QPushButton::clicked, this, [this, status] {
             if (m_onStatus)
                 m_onStatus(status);
         });
         return b;
     };
+    m_accept = makeButton(QStringLiteral("accept"), "outlined", 2);
+    m_done = makeButton(QStringLiteral("done"), "positive", 4);
+    m_gap = new QWidget(m_actions);
+    m_gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_reopen = makeButton(QStringLiteral("reopen"), "text", 1);
+    actions->addWidget(m_accept, 1);
+    actions->addWidget(m_done, 1);
+    actions->addWidget(m_gap, 1);
+    actions->addWidget(m_reopen);
+    m_menu = new QToolButton(m_actions);
+    m_menu->setObjectName(QStringLiteral("req_more"));
+    m_menu->setToolTip(ctx.t(QStringLiteral("more")));
+    m_menu->setIcon(icons::icon(QStringLiteral("more_vert"), ThemeX::cc().textBody, 20));
+    m_menu->setPopupMode(QToolButton::InstantPopup);
+    m_menu->setMenu(new QMenu(m_menu));
+    actions->addWidget(m_menu);
+    col->addWidget(m_actions);
+}
+
+void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted, bool compact, OnStatus onStatus)
+{
+    using namespace requests_screen;
+    const format::Context ctx = format::contextOf(this);
+    m_request = std::move(request);
+    m_busy = busy;
+    m_highlighted = highlighted;
+    m_compact = compact;
+    m_onStatus = std::move(onStatus);
+
+    static_cast<TypeBadge*>(m_badge)->setType(m_request.type);
+    m_dot->setVisible(!m_request.seen);
+    m_title->setText(titleOf(this, m_request));
+    m_room->setText(format::roomOf(ctx, m_request.title));
+    m_statusText = ctx.t(statusKey(m_request.status));
+    m_pill->setText(m_statusText);
+    m_pill->setColor(statusColor(this, m_request.status));
+
+    const QString body = m_request.locked ? ctx.t(QStringLiteral("locked_request")) : m_request.text;
+    m_body->setText(body);
+    m_body->setMaxLines(m_compact ? 2 : 4);
+    m_body->setVisible(!body.isEmpty() && body != m_title->text());
+    // A request without the guest's own wording counts as translated too;
+    // an icon with no words after it would only puzzle the reader.
+    const bool original = m_request.translated() && !m_request.locked && m_request.original != m_request.text &&
+                          !m_request.original.isEmpty();
+    m_original->setText(original ? m_request.original : QString());
+    m_original->setMaxLines(m_compact ? 1 : 2);
+    m_originalRow->setVisible(original);
+
+    refreshTime();
+    m_whenRow->setVisible(m_request.scheduled());
+    if (m_request.scheduled())
+        m_when->setText(format::fullDate(ctx, m_request.forTime));
+    m_spinner->setVisible(m_busy);
+
     const qint64 st = m_request.status;
-    auto* actions = new QHBoxLayout();
-    actions->setSpacing(8);
-    if (st == 1) {
-        actions->addWidget(makeButton(QStringLiteral("accept"), "outlined", 2), 1);
-        actions->addWidget(makeButton(QStringLiteral("done"), "positive", 4), 1);
-        m_menuStatuses = {9};
-    } else if (st == 2) {
-        actions->addWidget(makeButton(QStringLiteral("done"), "positive", 4), 1);
-        m_menuStatuses = {1, 9};
-    } else if (st == 4 || st == 9) {
-        actions->addStretch(1);
-        actions->addWidget(makeButton(QStringLiteral("reopen"), "text", 1));
-    }
-    if (!m_menuStatuses.isEmpty()) {
-        m_menu = new QToolButton(this);
-        m_menu->setObjectName(QStringLiteral("req_more"));
-        m_menu->setToolTip(ctx.t(QStringLiteral("more")));
-        m_menu->setIcon(icons::icon(QStringLiteral("more_vert"), cc.textBody, 20));
-        m_menu->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(m_menu);
+    m_accept->setVisible(st == 1);
+    m_done->setVisible(st == 1 || st == 2);
+    m_gap->setVisible(st == 4 || st == 9);
+    m_reopen->setVisible(st == 4 || st == 9);
+    for (QPushButton* b : {m_accept, m_done, m_reopen})
+        b->setEnabled(!m_busy);
+    const QList<qint64> statuses = st == 1 ? QList<qint64>{9} : st == 2 ? QList<qint64>{1, 9} : QList<qint64>{};
+    if (statuses != m_menuStatuses) {
+        m_menuStatuses = statuses;
+        QMenu* menu = m_menu->menu();
+        menu->clear();
         for (qint64 s : m_menuStatuses) {
-            QAction* a = menu->addAction(ctx.t(s == 9 ? QStringLiteral("cancel_request") : QStringLiteral("st_back_new")));
+            QAction* a =
+                menu->addAction(ctx.t(s == 9 ? QStringLiteral("cancel_request") : QStringLiteral("st_back_new")));
             a->setData(s);
             connect(a, &QAction::triggered, this, [this, s] {
                 if (m_onStatus)
                     m_onStatus(s);
             });
         }
-        m_menu->setMenu(menu);
-        actions->addWidget(m_menu);
     }
-    if (actions->count() > 0)
-        col->addLayout(actions);
-    else
-        delete actions;
+    m_menu->setVisible(!m_menuStatuses.isEmpty());
+    m_actions->setVisible(st == 1 || st == 2 || st == 4 || st == 9);
+    update();
 }
 
 void RequestCard::refreshTime() { m_ago->setText(format::agoText(format::contextOf(this), m_request.at)); }

@@ -15,6 +15,7 @@ class QLabel;
 class TextView;
 class QPushButton;
 class QToolButton;
+class Pill;
 class Spinner;
 
 namespace requests_screen {
@@ -43,6 +44,9 @@ public:
     RequestCard(models::GuestRequest request, bool busy, bool highlighted, bool compact, OnStatus onStatus,
                 QWidget* parent = nullptr);
 
+    // Shows another request (or the same one changed) in this card.
+    void bind(models::GuestRequest request, bool busy, bool highlighted, bool compact, OnStatus onStatus);
+
     const models::GuestRequest& request() const { return m_request; }
     bool isBusy() const { return m_busy; }
     bool isHighlighted() const { return m_highlighted; }
@@ -50,7 +54,8 @@ public:
     QPushButton* button(const QString& key) const;
     // The statuses the menu offers, in order.
     QList<qint64> menuStatuses() const { return m_menuStatuses; }
-    QToolButton* menuButton() const { return m_menu; }
+    // The menu of further statuses, nullptr when it is not on show.
+    QToolButton* menuButton() const;
     QString titleText() const;
     QString statusText() const;
     QString bodyText() const;
@@ -63,14 +68,28 @@ private:
     void refreshTime();
 
     models::GuestRequest m_request;
-    bool m_busy;
-    bool m_highlighted;
-    bool m_compact;
+    bool m_busy = false;
+    bool m_highlighted = false;
+    bool m_compact = false;
     OnStatus m_onStatus;
     QList<qint64> m_menuStatuses;
-    QToolButton* m_menu = nullptr;
+    QWidget* m_badge = nullptr;
+    QWidget* m_dot = nullptr;
     TextView* m_title = nullptr;
+    TextView* m_room = nullptr;
+    Pill* m_pill = nullptr;
     TextView* m_body = nullptr;
+    QWidget* m_originalRow = nullptr;
+    TextView* m_original = nullptr;
     TextView* m_ago = nullptr;
+    QWidget* m_whenRow = nullptr;
+    TextView* m_when = nullptr;
+    Spinner* m_spinner = nullptr;
+    QWidget* m_actions = nullptr;
+    QPushButton* m_accept = nullptr;
+    QPushButton* m_done = nullptr;
+    QWidget* m_gap = nullptr;
+    QPushButton* m_reopen = nullptr;
+    QToolButton* m_menu = nullptr;
     QString m_statusText;
 };

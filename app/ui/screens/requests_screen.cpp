@@ -47,6 +47,29 @@ QList<GuestRequest> readRequests(const Json& answer)
         out.push_back(GuestRequest::fromJson(entry.is_object() ? entry : Json::object()));
     return out;
 }
+
+// One row of the list: `columns` cards side by side; in a short last row the
+// unused cards are hidden but keep their room, so every card has the width
+// it has in full rows.
+class RequestsRow final : public QWidget {
+public:
+    explicit RequestsRow(int columns)
+    {
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 12); // the gap to the next row
+        line->setSpacing(12);
+        for (int i = 0; i < columns; ++i) {
+            auto* card = new RequestCard(models::GuestRequest{}, false, false, columns > 1, {}, this);
+            QSizePolicy policy = card->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            card->setSizePolicy(policy);
+            line->addWidget(card, 1, Qt::AlignTop);
+            cards.push_back(card);
+        }
+    }
+    QList<RequestCard*> cards;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- state
@@ -365,7 +388,17 @@ RequestsScreen::RequestsScreen(AppState& app, QWidget* parent) : QWidget(parent)
 
 int RequestsScreen::columnsFor(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }
 
-RequestCard* RequestsScreen::cardOf(qint64 id) const { return m_cards.value(id).data(); }
+RequestCard* RequestsScreen::cardOf(qint64 id) const
+{
+    if (!m_list)
+        return nullptr;
+    for (int row : m_list->builtIndexes()) {
+        for (RequestCard* card : static_cast<RequestsRow*>(m_list->builtWidget(row))->cards)
+            if (!card->isHidden() && card->request().id == id)
+                return card;
+    }
+    return nullptr;
+}
 
 void RequestsScreen::resizeEvent(QResizeEvent* event)
 {
@@ -435,28 +468,6 @@ void RequestsScreen::renderHeader()
     m_header->setTabs({open, all});
 }
 
-namespace {
-
-// One row of the list: up to `columns` cards side by side; a short last row
-// keeps the cards at the width they have in full rows.
-QWidget* requestsRow(QList<QWidget*> cards, int columns)
-{
-    auto* row = new QWidget();
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    for (QWidget* card : cards)
-        line->addWidget(card, 1, Qt::AlignTop);
-    for (int i = int(cards.size()); i < columns; ++i) {
-        auto* filler = new QWidget();
-        filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        line->addWidget(filler, 1);
-    }
-    return row;
-}
-
-} // namespace
-
 void RequestsScreen::redraw()
 {
     renderHeader();
@@ -478,7 +489,6 @@ void RequestsScreen::redraw()
         m_body = nullptr;
         m_list = nullptr;
         m_moreSpinner = nullptr;
-        m_cards.clear();
         if (s.loading) {
             m_body = new ListSkeleton(8, 40);
         } else if (s.error) {
@@ -538,23 +548,18 @@ void RequestsScreen::renderList()
     const int cols = std::max(1, s.columns);
     const int cardRows = (int(s.requests.size()) + cols - 1) / cols;
     const int rows = cardRows;
-    m_cards.clear();
     auto build = [this, cols](int row) -> QWidget* {
-        const RequestsScreenState& st = *m_state;
-        QList<QWidget*> cards;
-        for (int i = row * cols; i < std::min<int>((row + 1) * cols, int(st.requests.size())); ++i) {
-            const GuestRequest& r = st.requests[i];
-            const qint64 id = r.id;
-            auto* card = new RequestCard(r, st.busyIds.contains(id), st.highlightedId == id, cols > 1,
-                                         [this, id](qint64 status) {
-                                             async::spawn(m_state->setStatus(id, status),
-                                                          QStringLiteral("request status"));
-                                         });
-            m_cards.insert(id, card);
-            cards << card;
-        }
-        return requestsRow(cards, cols);
+        auto* widget = new RequestsRow(cols);
+        bindRow(widget, row);
+        return widget;
     };
+    m_list->setRebinder([this, cols](QWidget* widget, int row) {
+        auto* rowWidget = static_cast<RequestsRow*>(widget);
+        if (rowWidget->cards.size() != cols)
+            return false;
+        bindRow(rowWidget, row);
+        return true;
+    });
     if (rows == m_list->count() && cols == m_listedColumns) {
         // The builder reads the state as it is when a row is built.
         m_list->rebuildVisible();
@@ -592,6 +597,27 @@ void RequestsScreen::renderList()
             bar->setValue(std::clamp(bar->value() - shift, 0, bar->maximum()));
         }
         m_list->layoutNow();
+    }
+}
+
+void RequestsScreen::bindRow(QWidget* widget, int row)
+{
+    const RequestsScreenState& s = *m_state;
+    const QList<RequestCard*>& cards = static_cast<RequestsRow*>(widget)->cards;
+    const int cols = int(cards.size());
+    for (int slot = 0; slot < cols; ++slot) {
+        RequestCard* card = cards[slot];
+        const int i = row * cols + slot;
+        if (i >= s.requests.size()) {
+            card->hide();
+            continue;
+        }
+        const GuestRequest& r = s.requests[i];
+        const qint64 id = r.id;
+        card->bind(r, s.busyIds.contains(id), s.highlightedId == id, cols > 1, [this, id](qint64 status) {
+            async::spawn(m_state->setStatus(id, status), QStringLiteral("request status"));
+        });
+        card->show();
     }
 }
 

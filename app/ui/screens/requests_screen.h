@@ -100,6 +100,7 @@ protected:
 private:
     void redraw();
     void renderList();
+    void bindRow(QWidget* row, int index);
     void renderHeader();
     void reveal(qint64 id, int index);
 
@@ -113,5 +114,4 @@ private:
     QWidget* m_bodyHost = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_body = nullptr;
-    QHash<qint64, QPointer<RequestCard>> m_cards;
 };
