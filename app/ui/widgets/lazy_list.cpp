@@ -24,6 +24,18 @@ void invalidateSizes(QWidget* w)
     if (QLayout* l = w->layout())
         l->invalidate();
 }
+
+// Lays a rebound widget out at its place now, parents before children: a
+// widget whose size did not change gets no resize to do it, and its posted
+// layout requests come only after what is on show now.
+void activateLayouts(QWidget* w)
+{
+    if (QLayout* l = w->layout())
+        l->activate();
+    for (QWidget* child : w->findChildren<QWidget*>())
+        if (QLayout* l = child->layout())
+            l->activate();
+}
 } // namespace
 
 LazyList::LazyList(QWidget* parent) : QAbstractScrollArea(parent)
@@ -67,6 +79,7 @@ void LazyList::rebuildVisible()
             // Rebound in place: measured again below like a new one.
             invalidateSizes(e.widget);
             e.settling = true;
+            e.rebound = true;
             continue;
         }
         releaseEntry(i);
@@ -224,9 +237,11 @@ void LazyList::releaseEntry(int i)
     }
     if (QWidget* w = m_entries[i].widget) {
         // Stays a child of the viewport with its filter; the filter ignores
-        // it while no entry holds it.
-        w->hide();
+        // it while no entry holds it. Every release is followed by a layout,
+        // which hides it if no entry took it over by then (hiding it and
+        // showing it again at once would cost).
         m_entries[i].widget = nullptr;
+        m_entries[i].rebound = false;
         m_pool.push_back(w);
     }
 }
@@ -326,6 +341,7 @@ void LazyList::layoutVisible()
                     // Shows another entry now: measured afresh below.
                     forgetHeight(e);
                     invalidateSizes(w);
+                    e.rebound = true;
                 } else if (m_builder && (w = m_builder(i))) {
                     w->setParent(viewport());
                     w->installEventFilter(this);
@@ -374,11 +390,18 @@ void LazyList::layoutVisible()
         e.widget->setGeometry(x, int(m_offsets[i] - newScroll), width, e.height);
         if (!e.widget->isVisible())
             e.widget->show();
+        if (e.rebound) {
+            activateLayouts(e.widget);
+            e.rebound = false;
+        }
     }
     if (m_rebinder) {
         // About a view's worth with the overscan: the most the view has used.
         m_poolCap = std::max(m_poolCap, inUse);
         trimPool(std::max(kMinPool, m_poolCap));
+        for (const QPointer<QWidget>& w : m_pool)
+            if (!w->isHidden())
+                w->hide();
     }
     m_inLayout = false;
     if (!m_settleQueued) {

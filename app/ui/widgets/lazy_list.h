@@ -86,6 +86,8 @@ private:
         // Built in this turn: the layout requests its showing posts carry
         // nothing the measure at build did not see.
         bool settling = false;
+        // Rebound since the last layout: laid out at once when placed.
+        bool rebound = false;
     };
 
     void layoutVisible();
