@@ -80,10 +80,26 @@ std::vector<Row> makeRows(int n, const QString& prefix)
     return rows;
 }
 
+// A label as tall as its row says (QLabel keeps size hints that a smaller
+// minimum height leaves behind).
+class RowLabel final : public QLabel {
+public:
+    QSize sizeHint() const override { return {100, m_height}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    void setRowHeight(int h)
+    {
+        m_height = h;
+        updateGeometry();
+    }
+
+private:
+    int m_height = 0;
+};
+
 void bindRow(QLabel* l, const Row& r)
 {
     l->setText(r.text);
-    l->setMinimumHeight(r.height);
+    static_cast<RowLabel*>(l)->setRowHeight(r.height);
 }
 
 void expectRowsShown(ui::LazyList& list, const std::vector<Row>& rows)
@@ -119,7 +135,7 @@ TEST_F(ReuseTest, LazyListRebindsWhileScrollingThroughThousands)
     });
     list.setEntries(int(rows.size()), [&](int i) {
         ++built;
-        auto* l = new QLabel();
+        auto* l = new RowLabel();
         bindRow(l, rows[i]);
         return l;
     });
@@ -154,7 +170,7 @@ TEST_F(ReuseTest, LazyListRebindsInPlaceWhenTheDataChanges)
     });
     auto builder = [&](int i) {
         ++built;
-        auto* l = new QLabel();
+        auto* l = new RowLabel();
         bindRow(l, rows[i]);
         return l;
     };
@@ -180,6 +196,50 @@ TEST_F(ReuseTest, LazyListRebindsInPlaceWhenTheDataChanges)
     expectRowsShown(list, rows);
     EXPECT_EQ(built, builtBefore);
     scrollDownAndUp(list, [&] { expectRowsShown(list, rows); });
+}
+
+// The heights behind the entries change: after rebuildVisible the view is
+// filled edge to edge, the entry at the top still at the top.
+TEST_F(ReuseTest, LazyListFillsTheViewAfterARebuildWithOtherHeights)
+{
+    for (bool rebind : {false, true}) {
+        SCOPED_TRACE(rebind);
+        ui::LazyList list;
+        watchPeak(list);
+        list.resize(400, 600);
+        list.show();
+        std::vector<Row> rows = makeRows(3'000, QStringLiteral("old "));
+        if (rebind)
+            list.setRebinder([&](QWidget* w, int i) {
+                bindRow(static_cast<QLabel*>(w), rows[i]);
+                return true;
+            });
+        list.setEntries(int(rows.size()), [&](int i) {
+            auto* l = new RowLabel();
+            bindRow(l, rows[i]);
+            return l;
+        });
+        list.scrollToEntry(1'500);
+        for (int extra : {25, 60, -10}) {
+            SCOPED_TRACE(extra);
+            rows = makeRows(3'000, QStringLiteral("new "));
+            for (Row& r : rows)
+                r.height += extra;
+            list.rebuildVisible();
+            ASSERT_NE(list.builtWidget(1'500), nullptr);
+            EXPECT_EQ(list.builtWidget(1'500)->geometry().top(), 0);
+            const std::vector<int> built = list.builtIndexes();
+            ASSERT_FALSE(built.empty());
+            EXPECT_LE(list.builtWidget(built.front())->geometry().top(), 0);
+            EXPECT_GE(list.builtWidget(built.back())->geometry().bottom() + 1, list.viewport()->height());
+            for (std::size_t k = 1; k < built.size(); ++k) {
+                EXPECT_EQ(built[k], built[k - 1] + 1); // no gap in what is built
+                EXPECT_EQ(list.builtWidget(built[k])->geometry().top(),
+                          list.builtWidget(built[k - 1])->geometry().bottom() + 1);
+            }
+            expectRowsShown(list, rows);
+        }
+    }
 }
 
 // Entries of two kinds: a rebinder takes only widgets of the entry's kind, or
@@ -257,15 +317,15 @@ TEST_F(ReuseTest, LazyListKeepsTheTopEntryInPlaceWithOrWithoutARebinder)
         list.resize(400, 600);
         list.show();
         auto height = [](int i) { return i % 2 ? 150 : 50; };
+        auto bind = [&](QWidget* w, int i) {
+            bindRow(static_cast<QLabel*>(w), {QString::number(i), height(i)});
+            return true;
+        };
         if (rebind)
-            list.setRebinder([&](QWidget* w, int i) {
-                static_cast<QLabel*>(w)->setText(QString::number(i));
-                w->setMinimumHeight(height(i));
-                return true;
-            });
+            list.setRebinder(bind);
         list.setEntries(2'000, [&](int i) {
-            auto* l = new QLabel(QString::number(i));
-            l->setMinimumHeight(height(i));
+            auto* l = new RowLabel();
+            bind(l, i);
             return l;
         });
         list.scrollToEntry(1'000, 0.0);

@@ -338,8 +338,6 @@ void LazyList::layoutVisible()
             if (!e.widget) {
                 QWidget* w = m_rebinder ? takeFromPool(i) : nullptr;
                 if (w) {
-                    // Shows another entry now: measured afresh below.
-                    forgetHeight(e);
                     invalidateSizes(w);
                     e.rebound = true;
                 } else if (m_builder && (w = m_builder(i))) {
@@ -347,6 +345,9 @@ void LazyList::layoutVisible()
                     w->installEventFilter(this);
                 }
                 if (w) {
+                    // Measured afresh below: a height remembered from an
+                    // earlier widget may predate a change of the data.
+                    forgetHeight(e);
                     w->setProperty(kIndexProperty, i);
                     e.widget = w;
                     e.settling = true;
