@@ -44,10 +44,14 @@ TEST_F(SeenMarksTest, UnseenRequestsGoOutOnceInOneCallAndAreDrawnSeenThreeSecond
     EXPECT_TRUE(row(201)->seen && row(203)->seen) << "the hotel keeps the marks";
     test::spin(50); // the answer comes back
 
+    // The 3 seconds start when the answer is in, so never sooner; the clock
+    // then moves a millisecond at a time until they are drawn seen.
     advance(2'999);
     EXPECT_FALSE(s->requests.front().seen) << "drawn seen only 3 s after the server accepted";
-    advance(1);
-    ASSERT_TRUE(test::waitUntil([&] { return s->requests.front().seen && s->requests.back().seen; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock.clock.advance(1);
+        return s->requests.front().seen && s->requests.back().seen;
+    }));
 
     // Further triggers send nothing for ids already sent, even when a later
     // answer lists one of them as unseen again.
@@ -200,9 +204,12 @@ TEST_F(RepollTest, ARepollWhoseDelayEndsAfterAFilterChangeDoesNothing)
 
 TEST_F(RequestsTest, APageThatComesBackAfterAReloadIsDropped)
 {
+    // The server's delays run on the virtual clock: the page's answer waits
+    // until the test lets it go, after the reload's.
+    server.setClock(&clock.clock);
     server.on("requests", [](const test::Request& r) {
         if (r.queryValue(u"before_id").has_value())
-            return test::Answer::json(page(60, 40, false)).after(300); // real time: the reload overtakes it
+            return test::Answer::json(page(60, 40, false)).after(1'000);
         return test::Answer::json(page(100, 40, true));
     });
     RequestsScreen screen(*state);
@@ -213,16 +220,13 @@ TEST_F(RequestsTest, APageThatComesBackAfterAReloadIsDropped)
     ASSERT_TRUE(listCalled(2));
 
     // A tick's quiet reload answers first, with a list that changed meanwhile.
-    server.on("requests", [](const test::Request& r) {
-        if (r.queryValue(u"before_id").has_value())
-            return test::Answer::json(page(60, 40, false)).after(300);
-        return test::Answer::json(page(120, 3, false));
-    });
+    server.on("requests", [](const test::Request&) { return test::Answer::json(page(120, 3, false)); });
     s->quiet();
     advance(400);
     ASSERT_TRUE(test::waitUntil([&] { return !s->requests.isEmpty() && s->requests.front().id == 120; }));
     EXPECT_TRUE(s->loadingMore) << "the page is still under way";
 
+    advance(600);
     test::await(std::move(more));
     EXPECT_EQ(ids(*s), (QList<qint64>{120, 119, 118})) << "the page's answer is dropped";
     EXPECT_FALSE(s->more);

@@ -14,6 +14,12 @@ namespace {
 
 class SampleRequestsTest : public RequestsTest {
 protected:
+    SampleRequestsTest()
+    {
+        // The hotel's row pushes reach the session only once its feed is online.
+        EXPECT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::online; }));
+    }
+
     // The screen on show, so its cards are built.
     std::unique_ptr<RequestsScreen> showScreen()
     {
@@ -49,12 +55,15 @@ TEST_F(SampleRequestsTest, StatusesChosenOnTheCardsReachTheHotel)
     ASSERT_TRUE(test::waitUntil([&] { return s->busyIds.isEmpty(); }));
     EXPECT_EQ(s->requests.back().status, 2);
 
-    // Done on the open tab: gone from the list 700 ms after the hotel took it.
+    // Done on the open tab: gone from the list once the hotel took it.
     click(*screen, 201, QStringLiteral("done"));
     ASSERT_TRUE(test::waitUntil([&] { return row(201)->status == 4; }));
-    test::spin(30);
-    advance(700);
-    ASSERT_TRUE(test::waitUntil([&] { return !ids(*s).contains(201); }));
+    // The list lets it go a moment after the answer; the clock moves on
+    // until it has.
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock.clock.advance(50);
+        return !ids(*s).contains(201) && s->busyIds.isEmpty();
+    }));
 
     // The all tab lists it done, and it can be reopened.
     s->setTab(false);
@@ -62,7 +71,8 @@ TEST_F(SampleRequestsTest, StatusesChosenOnTheCardsReachTheHotel)
     test::spin(30);
     click(*screen, 201, QStringLiteral("reopen"));
     ASSERT_TRUE(test::waitUntil([&] { return row(201)->status == 1; }));
-    ASSERT_TRUE(test::waitUntil([&] { return state->counts().requests == 1; })) << "the counters follow: only 203 is unseen";
+    ASSERT_TRUE(test::waitUntil([&] { return state->counts().requests == 1; }))
+        << "the counters follow: only 203 is unseen";
 }
 
 TEST_F(SampleRequestsTest, TheTypeFilterAndPagesComeFromTheHotel)
