@@ -52,6 +52,7 @@ void TextView::setMaxLines(int lines)
 void TextView::setAlignment(Qt::Alignment alignment)
 {
     m_align = alignment;
+    m_layout = Layout{}; // the alignment is part of the laid-out text
     update();
 }
 
@@ -75,7 +76,9 @@ const TextView::Layout& TextView::layoutFor(int width) const
     if (m_layout.text && m_layout.width == width)
         return m_layout;
     m_layout.width = width;
-    m_layout.text = std::make_unique<QTextLayout>(m_text, font());
+    // One line is cut with an ellipsis once per width, not at every paint.
+    m_layout.text = std::make_unique<QTextLayout>(
+        m_wrap ? m_text : QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, std::max(1, width)), font());
     QTextOption option;
     option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setTextDirection(layoutDirection());
@@ -118,13 +121,15 @@ void TextView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setPen(theme::roleColor(m_role));
+    const Layout& l = layoutFor(width());
     if (!m_wrap) {
-        // One line: cut with an ellipsis when it does not fit.
-        const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, width());
-        p.setLayoutDirection(layoutDirection());
-        p.drawText(rect(), int(QStyle::visualAlignment(layoutDirection(), m_align)) | Qt::TextSingleLine, shown);
+        int y = 0;
+        if (m_align & Qt::AlignVCenter)
+            y = (height() - l.height) / 2;
+        else if (m_align & Qt::AlignBottom)
+            y = height() - l.height;
+        l.text->draw(&p, QPointF(0, y));
         return;
     }
-    const Layout& l = layoutFor(width());
     l.text->draw(&p, QPointF(0, 0));
 }
