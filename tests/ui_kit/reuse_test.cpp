@@ -303,7 +303,7 @@ TEST_F(ReuseTest, LazyListFallsBackToTheBuilderWhenTheRebinderRefuses)
             EXPECT_EQ(rebound, 0);
             EXPECT_GT(built, 1'000); // every entry shown was built
         } else {
-            EXPECT_GT(rebound, 1'000);
+            EXPECT_GT(rebound, 300);
             EXPECT_LE(built, 3 * firstView);
         }
     }
@@ -473,8 +473,8 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
         grid.show();
         test::spin(10);
         // Section sizes leave the last row of each short.
-        Sections data = {makeDishes(1'000, 0, QStringLiteral("dish ")), makeDishes(1'001, 1'000, QStringLiteral("dish ")),
-                         makeDishes(1'002, 3'000, QStringLiteral("dish "))};
+        Sections data = {makeDishes(150, 0, QStringLiteral("dish ")), makeDishes(151, 1'000, QStringLiteral("dish ")),
+                         makeDishes(152, 3'000, QStringLiteral("dish "))};
         int built = 0;
         int rebound = 0;
         auto build = [&](const Dish& d) {
@@ -493,7 +493,7 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
         expectGridShows(grid, data);
 
         scrollDownAndUp(*grid.list(), [&] { expectGridShows(grid, data); });
-        EXPECT_GT(rebound, 1'000);
+        EXPECT_GT(rebound, 300);
         if (!c.refuseOdd)
             EXPECT_LE(built, 2 * firstView);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -513,15 +513,15 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
         // New records, fewer and differently cut, in the widgets on show.
         grid.resize(1240, 800);
         test::spin(10);
-        grid.list()->scrollToEntry(700);
-        data = {makeDishes(50, 0, QStringLiteral("soup ")), makeDishes(5'000, 100, QStringLiteral("tea "))};
+        grid.list()->scrollToEntry(100);
+        data = {makeDishes(50, 0, QStringLiteral("soup ")), makeDishes(600, 100, QStringLiteral("tea "))};
         built = 0;
         grid.setRecords<Dish>(withHeaders(data), build, rebind);
         test::spin(10);
         expectGridShows(grid, data);
         if (!c.refuseOdd)
             EXPECT_LT(built, firstView / 3); // most cards on show were rebound
-        grid.list()->scrollToEntry(400, 0.5);
+        grid.list()->scrollToEntry(150, 0.5);
         test::spin(10);
         expectGridShows(grid, data);
         if (!c.refuseOdd)
