@@ -202,6 +202,33 @@ TEST_F(RepollTest, ARepollWhoseDelayEndsAfterAFilterChangeDoesNothing)
     EXPECT_EQ(ids(*s), QList<qint64>{80});
 }
 
+TEST_F(RepollTest, AHighlightDoesNotWaitForTheRepollOfItsLoad)
+{
+    // The request is only on the all tab, whose answer is still being translated.
+    server.on("requests", [](const test::Request& r) {
+        if (r.queryValue(u"status").has_value())
+            return test::Answer::json(Json{{"requests", Json::array()}, {"more", false}});
+        Json answer = translatingPage(50);
+        answer["requests"][0]["seen"] = false;
+        return test::Answer::json(answer);
+    });
+    server.on("request_seen", [](const test::Request&) { return test::Answer::json(Json::object()); });
+    RequestsScreen screen(*state);
+    RequestsScreenState* s = screen.state();
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    bool done = false;
+    auto highlight = [](RequestsScreenState* st, bool& flag) -> QCoro::Task<> {
+        co_await st->highlight(50);
+        flag = true;
+    }(s, done);
+    ASSERT_TRUE(test::waitUntil([&] { return done; })) << "no virtual time passed";
+    EXPECT_EQ(s->highlightedId, 50);
+    EXPECT_TRUE(s->repollMark);
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("request_seen"), 1));
+    advance(5'000);
+    ASSERT_TRUE(listCalled(3)) << "the re-poll still runs, on the side";
+}
+
 TEST_F(RequestsTest, APageThatComesBackAfterAReloadIsDropped)
 {
     // The server's delays run on the virtual clock: the page's answer waits

@@ -107,6 +107,43 @@ TEST_P(RequestRoadTest, AClickOnTheCardOfANewRequestHighlightsItInTheRequestsSec
     }
 }
 
+TEST_F(RequestRoadTest, AnOpenIsRoutedOnceAndNotAgainByTheNextShell)
+{
+    bootLive(kReception);
+    sample::GuestRequestRow towels;
+    towels.text = QStringLiteral("Fresh towels, please");
+    const qint64 id = hotel.addRequest(towels);
+    ASSERT_TRUE(settle());
+    PushOpen open;
+    open.type = QStringLiteral("requests");
+    open.receiptId = id;
+    // An open that waits for a shell (the program was started by a click),
+    // and one that comes while a shell listens.
+    for (const bool beforeShell : {true, false}) {
+        SCOPED_TRACE(beforeShell ? "before the shell" : "while a shell listens");
+        window.reset();
+        if (beforeShell) {
+            state->requestOpen(open);
+            ASSERT_TRUE(state->pendingOpen());
+            showShell();
+        } else {
+            showShell();
+            test::spin(20);
+            state->requestOpen(open);
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return shell->section() == QStringLiteral("requests"); }));
+        ASSERT_TRUE(test::waitUntil([&] { return requestsScreen() && requestsScreen()->state()->highlightedId == id; }));
+        EXPECT_FALSE(state->pendingOpen()) << "taken by the shell that routed it";
+
+        // The next shell (another hotel, the next session) starts on its first section.
+        window.reset();
+        showShell();
+        test::spin(50);
+        EXPECT_EQ(shell->section(), QStringLiteral("chats"));
+        EXPECT_EQ(requestsScreen(), nullptr);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sections, RequestRoadTest,
                          ::testing::Values(RoadCase{"visitedBefore", true}, RoadCase{"neverVisited", false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -202,11 +202,8 @@ HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     QMetaObject::invokeMethod(
         this,
         [this] {
-            const std::optional<PushOpen> pending = m_state.pendingOpen();
-            if (pending && pending->type == QLatin1String("requests")) {
-                m_state.openHandled();
+            if (const std::optional<PushOpen> pending = m_state.pendingOpen())
                 routeOpen(*pending);
-            }
         },
         Qt::QueuedConnection);
     rebuild();
@@ -215,15 +212,22 @@ HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_stat
 
 void HomeShell::routeOpen(const PushOpen& open)
 {
-    // Opens of requests land in their section, highlighted there; the
-    // section is built on the spot when it was never visited. Other types
-    // route with their own sections.
-    if (open.type != QLatin1String("requests"))
+    // Taken first and in every case, so that a later shell (another hotel,
+    // the next session) never routes the same open again.
+    m_state.openHandled();
+    const auto& me = m_state.me();
+    if (!me)
         return;
-    selectSection(QStringLiteral("requests"));
-    auto* screen = qobject_cast<RequestsScreen*>(sectionScreen(QStringLiteral("requests")));
-    if (screen && open.receiptId)
-        async::spawn(screen->state()->highlight(*open.receiptId), QStringLiteral("request highlight"));
+    // Opens of requests land in their section, highlighted there; the
+    // section is built on the spot when it was never visited, so that the
+    // user sees the request they clicked. Chats and orders route with their
+    // own sections' features.
+    if (open.type == QLatin1String("requests") && me->has(QStringLiteral("requests"))) {
+        selectSection(QStringLiteral("requests"));
+        auto* screen = qobject_cast<RequestsScreen*>(sectionScreen(QStringLiteral("requests")));
+        if (screen && open.receiptId)
+            async::spawn(screen->state()->highlight(*open.receiptId), QStringLiteral("request highlight"));
+    }
 }
 
 bool HomeShell::showsRail() const { return !m_rail->isHidden(); }

@@ -132,15 +132,23 @@ QCoro::Task<> RequestsScreenState::load(bool quiet)
     if (models::asBool(answer.value("translating", Json()))) {
         if (!repollMark) {
             repollMark = true;
-            co_await platform::sleepFor(kRepollMs);
-            if (self && generation == g)
-                async::spawn(load(true), QString::fromLatin1("requests re-poll"));
+            // On the side: whoever awaits this load (the highlight, a pull
+            // to refresh) must not wait for the re-poll too.
+            async::spawn(repollLater(g), QString::fromLatin1("requests re-poll"));
         } else {
             repollMark = false;
         }
     } else {
         repollMark = false;
     }
+}
+
+QCoro::Task<> RequestsScreenState::repollLater(int g)
+{
+    QPointer<RequestsScreenState> self(this);
+    co_await platform::sleepFor(kRepollMs);
+    if (self && generation == g)
+        co_await load(true);
 }
 
 QCoro::Task<> RequestsScreenState::loadMore()
@@ -282,6 +290,7 @@ QCoro::Task<> RequestsScreenState::setStatus(qint64 id, qint64 status)
     }
     busyIds.insert(id);
     emit changed();
+    AppState& app = m_app; // the counters follow an accepted change also when the screen is gone
     bool failed = false;
     std::exception_ptr failure;
     try {
@@ -293,10 +302,11 @@ QCoro::Task<> RequestsScreenState::setStatus(qint64 id, qint64 status)
         failed = true;
         failure = std::current_exception();
     }
+    if (!failed)
+        async::spawn(app.refreshCounts(), QString::fromLatin1("counters"));
     if (!self)
         co_return;
     if (!failed) {
-        async::spawn(m_app.refreshCounts(), QString::fromLatin1("counters"));
         if (openTab && (status == 4 || status == 9)) {
             co_await platform::sleepFor(kRemoveMs);
             if (!self)

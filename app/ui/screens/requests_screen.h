@@ -73,6 +73,7 @@ private:
     void filter(std::function<void()> change);
     void replaceSeen(const QSet<qint64>& ids);
     QCoro::Task<> sendSeen(QList<qint64> ids);
+    QCoro::Task<> repollLater(int generation);
 
     AppState& m_app;
     QPointer<QWidget> m_view;
