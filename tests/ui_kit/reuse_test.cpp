@@ -339,6 +339,46 @@ TEST_F(ReuseTest, LazyListKeepsTheTopEntryInPlaceWithOrWithoutARebinder)
     }
 }
 
+TEST_F(ReuseTest, LazyListKeepsWhatIsOnShowWhenEntriesComeOrGoAtTheEnd)
+{
+    for (bool rebind : {false, true}) {
+        SCOPED_TRACE(rebind);
+        std::vector<Row> rows = makeRows(200, QStringLiteral("row "));
+        ui::LazyList list;
+        watchPeak(list);
+        list.resize(400, 600);
+        list.show();
+        auto bind = [&](QWidget* w, int i) {
+            bindRow(static_cast<QLabel*>(w), rows[i]);
+            return true;
+        };
+        if (rebind)
+            list.setRebinder(bind);
+        list.setEntries(100, [&](int i) {
+            auto* l = new RowLabel();
+            bind(l, i);
+            return l;
+        });
+        list.scrollToEntry(95, 1.0); // the end of the first page
+        QWidget* top = list.builtWidget(list.builtIndexes().front());
+        const int topIndex = list.builtIndexes().front();
+        const QRect before = top->geometry();
+        const int value = list.verticalScrollBar()->value();
+
+        list.setCount(200); // the next page came
+        EXPECT_EQ(list.builtWidget(topIndex), top) << "nothing on show was built again";
+        EXPECT_EQ(top->geometry(), before);
+        EXPECT_EQ(list.verticalScrollBar()->value(), value);
+        EXPECT_GT(list.verticalScrollBar()->maximum(), value + 1'000);
+        expectRowsShown(list, rows);
+
+        list.setCount(10); // a reload found fewer
+        ASSERT_FALSE(list.builtIndexes().empty());
+        EXPECT_LT(list.builtIndexes().back(), 10);
+        expectRowsShown(list, rows);
+    }
+}
+
 // --- CardRows and CardGrid ----------------------------------------------------
 
 struct Dish {

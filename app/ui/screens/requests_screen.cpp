@@ -570,8 +570,12 @@ void RequestsScreen::renderList()
         bindRow(rowWidget, row);
         return true;
     });
-    if (rows == m_list->count() && cols == m_listedColumns) {
-        // The builder reads the state as it is when a row is built.
+    if (cols == m_listedColumns) {
+        // A page came or a reload changed the list: the rows keep their
+        // measures and the view stays where it is; the builder reads the
+        // state as it is when a row is built.
+        if (rows != m_list->count())
+            m_list->setCount(rows);
         m_list->rebuildVisible();
         return;
     }

@@ -61,6 +61,19 @@ void LazyList::setEntries(int count, Builder builder)
     layoutVisible();
 }
 
+void LazyList::setCount(int count)
+{
+    count = std::max(0, count);
+    for (int i = count; i < int(m_entries.size()); ++i) {
+        releaseEntry(i);
+        forgetHeight(m_entries[i]);
+    }
+    m_entries.resize(count);
+    m_offsetsDirty = true;
+    m_nearEndSent = false;
+    layoutVisible();
+}
+
 void LazyList::rebuildVisible()
 {
     // The entry at the top stays where it is while the ones on show are

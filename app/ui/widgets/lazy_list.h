@@ -36,6 +36,10 @@ public:
     // Rebuilds the entries on show (after the data behind them changed),
     // keeping the scroll position.
     void rebuildVisible();
+    // Entries were added or taken away at the end (a page came, a reload
+    // found fewer): the others keep their widgets and measured heights, so
+    // nothing on show moves. The builder stays.
+    void setCount(int count);
     int count() const { return int(m_entries.size()); }
     // Lets widgets of entries that left the view be reused (none: they are
     // deleted, the pooled ones too). setEntries and rebuildVisible offer the
