@@ -85,9 +85,9 @@ TEST_P(RequestRoadTest, AClickOnTheCardOfANewRequestHighlightsItInTheRequestsSec
     ASSERT_FALSE(s->requests.isEmpty());
     EXPECT_TRUE(std::any_of(s->requests.begin(), s->requests.end(),
                             [&](const models::GuestRequest& r) { return r.id == id; }));
-    if (RequestCard* card = requestsScreen()->cardOf(id)) { // built when in view
-        EXPECT_TRUE(card->isHighlighted());
-    }
+    RequestCard* card = requestsScreen()->cardOf(id); // the newest: in view
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isHighlighted());
     ASSERT_TRUE(test::waitUntil([&] {
         for (const sample::GuestRequestRow& r : hotel.guestRequests())
             if (r.id == id)
@@ -102,9 +102,9 @@ TEST_P(RequestRoadTest, AClickOnTheCardOfANewRequestHighlightsItInTheRequestsSec
     advance(1);
     test::spin(30);
     EXPECT_FALSE(s->highlightedId.has_value());
-    if (RequestCard* card = requestsScreen()->cardOf(id)) {
-        EXPECT_FALSE(card->isHighlighted());
-    }
+    card = requestsScreen()->cardOf(id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->isHighlighted());
 }
 
 TEST_F(RequestRoadTest, AnOpenIsRoutedOnceAndNotAgainByTheNextShell)
