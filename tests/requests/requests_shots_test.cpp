@@ -9,6 +9,7 @@
 #include "ui/theme.h"
 
 #include <QDir>
+#include <QVBoxLayout>
 
 namespace requeststest {
 namespace {
@@ -17,6 +18,7 @@ struct Look {
     const char* name;
     theme::Brightness brightness;
     int width;
+    const char* lang = "en";
 };
 
 class RequestsLooks : public RequestsTest, public ::testing::WithParamInterface<Look> {
@@ -71,9 +73,19 @@ TEST_P(RequestsLooks, TheListWithEveryStatusAndType)
             return test::Answer::json(Json{{"requests", Json::array()}, {"more", false}});
         return test::Answer::json(Json{{"requests", list}, {"more", false}});
     });
-    RequestsScreen screen(*state);
-    screen.resize(GetParam().width, 900);
-    screen.show();
+    // In a window of the language's direction, as the root view sets it.
+    const QString lang = QString::fromLatin1(GetParam().lang);
+    settings.setLanguage(lang);
+    QWidget window;
+    L10n::setScope(&window, lang);
+    window.setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* screenPtr = new RequestsScreen(*state, &window);
+    RequestsScreen& screen = *screenPtr;
+    layout->addWidget(screenPtr);
+    window.resize(GetParam().width, 900);
+    window.show();
     ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading && screen.list(); }));
     test::spin(50);
     EXPECT_EQ(screen.state()->columns, RequestsScreen::columnsFor(GetParam().width));
@@ -96,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Looks, RequestsLooks,
                                            Look{"light_three_columns", theme::Brightness::Light, 1280},
                                            Look{"dark_one_column", theme::Brightness::Dark, 600},
                                            Look{"dark_two_columns", theme::Brightness::Dark, 900},
-                                           Look{"dark_three_columns", theme::Brightness::Dark, 1280}),
+                                           Look{"dark_three_columns", theme::Brightness::Dark, 1280},
+                                           Look{"light_arabic_two_columns", theme::Brightness::Light, 900, "ar"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

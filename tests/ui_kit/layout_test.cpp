@@ -438,4 +438,30 @@ TEST(TextViewTest, WrapsKeepsItsLayoutAndCutsOneLine)
     EXPECT_EQ(line.accessibleName(), QStringLiteral("<b>not bold</b>"));
 }
 
+// A guest's English in an Arabic window keeps its own reading order (the
+// question mark at its end) and sits at the window's leading edge, the right.
+TEST(TextViewTest, TextReadsInItsOwnDirectionAtTheWindowsEdge)
+{
+    const QString english = QStringLiteral("Could we have two more towels, please?");
+    for (const bool wrap : {true, false}) {
+        SCOPED_TRACE(wrap);
+        auto draw = [&](Qt::LayoutDirection direction, Qt::Alignment align) {
+            TextView view(english);
+            view.setWrap(wrap);
+            view.setFont(theme::font(14));
+            view.setLayoutDirection(direction);
+            view.setAlignment(align);
+            view.resize(420, 40);
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            view.render(&image);
+            return image;
+        };
+        const QImage inArabic = draw(Qt::RightToLeft, Qt::AlignLeading | Qt::AlignTop);
+        const QImage rightAligned = draw(Qt::LeftToRight, Qt::AlignRight | Qt::AlignTop);
+        EXPECT_EQ(inArabic, rightAligned);
+        EXPECT_NE(inArabic, draw(Qt::LeftToRight, Qt::AlignLeading | Qt::AlignTop));
+    }
+}
+
 } // namespace

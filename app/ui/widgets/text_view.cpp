@@ -81,7 +81,10 @@ const TextView::Layout& TextView::layoutFor(int width) const
         m_wrap ? m_text : QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, std::max(1, width)), font());
     QTextOption option;
     option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    option.setTextDirection(layoutDirection());
+    // Each text reads in its own direction (a guest's English in an Arabic
+    // window, an Arabic name in an English one); the widget's direction only
+    // chooses the edge it sits at.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setAlignment(QStyle::visualAlignment(layoutDirection(), m_align & Qt::AlignHorizontal_Mask));
     m_layout.text->setTextOption(option);
     m_layout.text->setCacheEnabled(true);
