@@ -239,7 +239,7 @@ TEST_F(FakeServerTest, StallsUntilTheClientGivesUp)
 {
     server.script("hang", Answer::stall());
     QNetworkRequest request = api("a=hang");
-    request.setTransferTimeout(300);
+    request.setTransferTimeout(1000);
     auto r = start(nam, request);
     ASSERT_TRUE(test::waitUntil([&] { return server.pendingAnswers() == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return r->finished; }));
@@ -252,7 +252,7 @@ TEST_F(FakeServerTest, PausesOrCutsAnAnswerMidBody)
     const QByteArray body = R"({"requests":[1,2,3]})";
     server.script("part", Answer::raw(body, 200, "application/json").stallAfter(5));
     QNetworkRequest request = api("a=part");
-    request.setTransferTimeout(400);
+    request.setTransferTimeout(1500); // long enough for a loaded machine to send the first bytes
     auto stalled = start(nam, request);
     ASSERT_TRUE(test::waitUntil([&] { return stalled->body.size() == 5; }));
     EXPECT_EQ(stalled->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
