@@ -154,12 +154,11 @@ QString badgeText(qint64 count, bool capped)
 
 // ---------------------------------------------------------------------------
 
-RailButton::RailButton(NavItem item, QWidget* parent) : QAbstractButton(parent), m_anim(new QVariantAnimation(this))
+NavButton::NavButton(QWidget* parent) : QAbstractButton(parent), m_anim(new QVariantAnimation(this))
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setFixedSize(sizeHint());
     m_anim->setStartValue(0.0);
     m_anim->setEndValue(1.0);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -167,6 +166,34 @@ RailButton::RailButton(NavItem item, QWidget* parent) : QAbstractButton(parent),
         update();
     });
     connect(&theme::Manager::I(), &theme::Manager::changed, this, qOverload<>(&QWidget::update));
+}
+
+void NavButton::setCount(qint64 count)
+{
+    if (count == m_count)
+        return;
+    m_count = count;
+    setAccessibleDescription(badgeLabel());
+    update();
+}
+
+void NavButton::restartFade()
+{
+    m_anim->stop();
+    const int ms = theme::animMs(kColorMs);
+    if (ms <= 0) {
+        m_t = 1.0;
+        update();
+        return;
+    }
+    m_t = 0.0;
+    m_anim->setDuration(ms);
+    m_anim->start();
+}
+
+RailButton::RailButton(NavItem item, QWidget* parent) : NavButton(parent)
+{
+    setFixedSize(sizeHint());
     setItem(item);
 }
 
@@ -187,15 +214,6 @@ void RailButton::setSelected(bool selected)
     animateTo(selected ? Selected : m_hovered ? Hovered : Normal);
 }
 
-void RailButton::setCount(qint64 count)
-{
-    if (count == m_count)
-        return;
-    m_count = count;
-    setAccessibleDescription(badgeLabel());
-    update();
-}
-
 void RailButton::animateTo(int state)
 {
     if (state == m_to)
@@ -203,16 +221,7 @@ void RailButton::animateTo(int state)
     // Start from the colour on show, even in the middle of another change.
     m_from = m_t >= 1.0 ? m_to : m_from;
     m_to = state;
-    m_anim->stop();
-    const int ms = theme::animMs(kColorMs);
-    if (ms <= 0) {
-        m_t = 1.0;
-        update();
-        return;
-    }
-    m_t = 0.0;
-    m_anim->setDuration(ms);
-    m_anim->start();
+    restartFade();
 }
 
 void RailButton::enterEvent(QEnterEvent* event)
@@ -378,19 +387,9 @@ void NavRail::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------
 
-BottomItem::BottomItem(NavItem item, QWidget* parent) : QAbstractButton(parent), m_anim(new QVariantAnimation(this))
+BottomItem::BottomItem(NavItem item, QWidget* parent) : NavButton(parent)
 {
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_anim->setStartValue(0.0);
-    m_anim->setEndValue(1.0);
-    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_t = v.toDouble();
-        update();
-    });
-    connect(&theme::Manager::I(), &theme::Manager::changed, this, qOverload<>(&QWidget::update));
     setItem(item);
 }
 
@@ -407,25 +406,7 @@ void BottomItem::setSelected(bool selected)
     if (selected == isChecked())
         return;
     setChecked(selected);
-    m_anim->stop();
-    const int ms = theme::animMs(kColorMs);
-    if (ms <= 0) {
-        m_t = 1.0;
-        update();
-        return;
-    }
-    m_t = 0.0;
-    m_anim->setDuration(ms);
-    m_anim->start();
-}
-
-void BottomItem::setCount(qint64 count)
-{
-    if (count == m_count)
-        return;
-    m_count = count;
-    setAccessibleDescription(badgeLabel());
-    update();
+    restartFade();
 }
 
 QFont BottomItem::labelFont() const

@@ -43,21 +43,42 @@ qint64 badge(const QString& key, const models::Counts& counts);
 // or the number in full (not capped).
 QString badgeText(qint64 count, bool capped = true);
 
+// What the rail's buttons and the bar's items share: the entry they show,
+// its badge count, and the fade of their colours when their state changes.
+// The selection is the shell's to change, never the click's.
+class NavButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    void setCount(qint64 count);
+    const NavItem& item() const { return m_item; }
+    bool isSelected() const { return isChecked(); }
+    qint64 count() const { return m_count; }
+    QString badgeLabel() const { return badgeText(m_count); }
+
+protected:
+    explicit NavButton(QWidget* parent);
+    void nextCheckState() override {}
+    // Starts the colour change over (at once without animations).
+    void restartFade();
+
+    NavItem m_item;
+    qint64 m_count = 0;
+    double m_t = 1.0; // progress of the colour change, 0..1
+
+private:
+    QVariantAnimation* m_anim;
+};
+
 // The rail's square button: the glyph on a rounded square, coloured by its
 // selected and hovered state, with a count badge at the glyph's top corner.
-class RailButton final : public QAbstractButton {
+class RailButton final : public NavButton {
     Q_OBJECT
 public:
     RailButton(NavItem item, QWidget* parent = nullptr);
 
     void setItem(const NavItem& item);
     void setSelected(bool selected);
-    void setCount(qint64 count);
-    const NavItem& item() const { return m_item; }
-    bool isSelected() const { return isChecked(); }
     bool isHovered() const { return m_hovered; }
-    qint64 count() const { return m_count; }
-    QString badgeLabel() const { return badgeText(m_count); }
     // Where the badge is drawn (empty without one), in the button's coordinates.
     QRectF badgeRect() const;
 
@@ -67,19 +88,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    // The selection is the shell's to change, never the click's.
-    void nextCheckState() override {}
 
 private:
     void animateTo(int state);
-    NavItem m_item;
-    qint64 m_count = 0;
     bool m_hovered = false;
     // Colours blend from the previous state to the current one.
     int m_from = 0;
     int m_to = 0;
-    double m_t = 1.0;
-    QVariantAnimation* m_anim;
 };
 
 // The rail: 68 pixels wide on the navigation background with a hairline on
@@ -121,18 +136,13 @@ private:
 };
 
 // One entry of the bottom bar: a pill behind the glyph and the label under it.
-class BottomItem final : public QAbstractButton {
+class BottomItem final : public NavButton {
     Q_OBJECT
 public:
     BottomItem(NavItem item, QWidget* parent = nullptr);
 
     void setItem(const NavItem& item);
     void setSelected(bool selected);
-    void setCount(qint64 count);
-    const NavItem& item() const { return m_item; }
-    bool isSelected() const { return isChecked(); }
-    qint64 count() const { return m_count; }
-    QString badgeLabel() const { return badgeText(m_count); }
     // The label's font after scaling it down to fit the width.
     QFont labelFont() const;
 
@@ -141,13 +151,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
-
-private:
-    NavItem m_item;
-    qint64 m_count = 0;
-    double m_t = 1.0;
-    QVariantAnimation* m_anim;
 };
 
 // The bottom bar: every item when there are at most six, else the first five
