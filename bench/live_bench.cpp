@@ -9,12 +9,8 @@
 // timers ran. Argument 0: the user is away from the window (no read mark);
 // 1: the user looks at the conversation, so the guest's messages are marked
 // read once, and that read mark refreshes the counters once more.
+#include "bench_session.h"
 #include "core/desktop_popups.h"
-#include "fake_server.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_secret_store.h"
-#include "sample_hotel.h"
-#include "state/app_state.h"
 #include "state/chat_controller.h"
 
 #include <QCoreApplication>
@@ -34,17 +30,7 @@ constexpr int kBurst = 1000;
 constexpr int kConversation = 5000;
 constexpr int kRoom = 204;
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using bench::waitUntil;
 
 double threadCpuMs()
 {
@@ -55,15 +41,7 @@ double threadCpuMs()
 
 // A signed-in session of the reception with the conversation of room 204
 // open on screen, its 5,000 messages listed.
-struct Session {
-    platform::ScopedFakeClock clock;
-    test::FakeServer server;
-    sample::SampleHotel hotel{server};
-    std::shared_ptr<PrefsStore> prefs = PrefsStore::inMemory();
-    AppSettings settings{prefs};
-    std::shared_ptr<platform::FakeSecretStore> secrets = std::make_shared<platform::FakeSecretStore>();
-    TokenStore tokens{prefs, secrets};
-    std::unique_ptr<AppState> state;
+struct Session : bench::SampleSession {
     std::unique_ptr<ChatController> chat;
     int feedLink = -1;
     int chatLink = -1;
@@ -72,7 +50,6 @@ struct Session {
 
     explicit Session(bool looking)
     {
-        server.setClock(&clock.clock);
         Json messages = Json::array();
         for (int i = 0; i < kConversation; ++i)
             messages.push_back({{"id", 10 + i},
@@ -81,14 +58,7 @@ struct Session {
                                 {"at", "2026-03-01T10:00:00.000Z"}});
         server.script(QStringLiteral("messages"), test::Answer::json({{"messages", messages}, {"more", false}}));
 
-        state = std::make_unique<AppState>(settings, tokens, server.origin());
-        secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(2));
-        bool booted = false;
-        [](AppState& s, bool& done) -> QCoro::Task<> {
-            co_await s.boot();
-            done = true;
-        }(*state, booted);
-        if (!waitUntil([&] { return booted && state->me() && state->realtime().status() == RtStatus::online; }))
+        if (!signIn(2))
             return;
         if (!waitUntil([&] { return state->chats() && !state->chats()->chats().isEmpty(); }))
             return;

@@ -11,16 +11,9 @@
 // the burst is handled (what a frame would wait for), the frame painted
 // after it, and how many reloads of the list the server sees once the
 // 400 ms quiet period has passed (one is the target).
-#include "core/app_settings.h"
+#include "bench_session.h"
 #include "core/assets.h"
-#include "core/prefs_store.h"
-#include "core/token_store.h"
 #include "l10n/l10n.h"
-#include "fake_server.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_secret_store.h"
-#include "sample_hotel.h"
-#include "state/app_state.h"
 #include "ui/screens/requests_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/lazy_list.h"
@@ -43,17 +36,7 @@ constexpr int kRequests = 2000;
 constexpr int kTicks = 200;
 constexpr int kCompany = 12;
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using bench::waitUntil;
 
 // The list's own loads: the data feed asks for "requests" too, with a
 // limit of its own.
@@ -66,22 +49,13 @@ int listLoads(const test::FakeServer& server)
     return n;
 }
 
-struct Scene {
-    platform::ScopedFakeClock clock;
-    test::FakeServer server;
-    sample::SampleHotel hotel{server};
-    std::shared_ptr<PrefsStore> prefs = PrefsStore::inMemory();
-    AppSettings settings{prefs};
-    std::shared_ptr<platform::FakeSecretStore> secrets = std::make_shared<platform::FakeSecretStore>();
-    TokenStore tokens{prefs, secrets};
-    std::unique_ptr<AppState> state;
+struct Scene : bench::SampleSession {
     std::unique_ptr<RequestsScreen> screen;
     QImage frame;
     bool ready = false;
 
     Scene()
     {
-        server.setClock(&clock.clock);
         const char* texts[] = {"Two more towels, please.", "Please clean the room after 14:00.",
                                "A taxi to the airport at 6:30 tomorrow morning, with space for three suitcases.",
                                "The air conditioner makes a loud noise at night.", "Wake-up call at 7:00."};
@@ -101,14 +75,7 @@ struct Scene {
             r.at = hotel.nowText();
             rows.push_back(r);
         }
-        state = std::make_unique<AppState>(settings, tokens, server.origin());
-        secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(2));
-        bool booted = false;
-        [](AppState& s, bool& done) -> QCoro::Task<> {
-            co_await s.boot();
-            done = true;
-        }(*state, booted);
-        if (!waitUntil([&] { return booted && state->me() && state->realtime().status() == RtStatus::online; }))
+        if (!signIn(2))
             { fail("the session did not start"); return; }
         screen = std::make_unique<RequestsScreen>(*state);
         screen->resize(1280, 860);

@@ -1,0 +1,62 @@
+#pragma once
+// What the benchmarks that drive a session against the sample hotel share:
+// a signed-in session over real HTTP and web sockets on 127.0.0.1, its timers
+// on a virtual clock, and a wait that runs the event loop (the tests have
+// their own in tests/support, which needs GoogleTest).
+#include "core/app_settings.h"
+#include "core/prefs_store.h"
+#include "core/token_store.h"
+#include "fake_server.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_secret_store.h"
+#include "sample_hotel.h"
+#include "state/app_state.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <memory>
+
+namespace bench {
+
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+struct SampleSession {
+    platform::ScopedFakeClock clock;
+    test::FakeServer server;
+    sample::SampleHotel hotel{server};
+    std::shared_ptr<PrefsStore> prefs = PrefsStore::inMemory();
+    AppSettings settings{prefs};
+    std::shared_ptr<platform::FakeSecretStore> secrets = std::make_shared<platform::FakeSecretStore>();
+    TokenStore tokens{prefs, secrets};
+    std::unique_ptr<AppState> state;
+
+    SampleSession() { server.setClock(&clock.clock); }
+
+    // Starts the session of a staff member from a saved token; true once the
+    // user's record is in and the live links are online.
+    bool signIn(int staffId)
+    {
+        state = std::make_unique<AppState>(settings, tokens, server.origin());
+        secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(staffId));
+        bool booted = false;
+        [](AppState& s, bool& done) -> QCoro::Task<> {
+            co_await s.boot();
+            done = true;
+        }(*state, booted);
+        return waitUntil([&] { return booted && state->me() && state->realtime().status() == RtStatus::online; });
+    }
+};
+
+} // namespace bench
