@@ -583,22 +583,11 @@ void RequestsScreen::renderList()
     // is above the view, so that it stays put.
     std::optional<int> topRequest;
     int shift = 0;
-    const int listedRows = m_list->count();
     const int value = m_list->verticalScrollBar()->value();
-    if (listedRows > 0 && m_listedColumns > 0) {
-        int lo = 0;
-        int hi = listedRows - 1;
-        while (lo < hi) { // the last row whose top is at or above the view's top
-            const int mid = (lo + hi + 1) / 2;
-            if (m_list->entryOffset(mid) <= value)
-                lo = mid;
-            else
-                hi = mid - 1;
-        }
-        if (lo * m_listedColumns < int(s.requests.size())) {
-            topRequest = lo * m_listedColumns;
-            shift = int(m_list->entryOffset(lo) - value);
-        }
+    const int topRow = m_list->entryAt(value);
+    if (topRow >= 0 && m_listedColumns > 0 && topRow * m_listedColumns < int(s.requests.size())) {
+        topRequest = topRow * m_listedColumns;
+        shift = int(m_list->entryOffset(topRow) - value);
     }
     m_list->setEntries(rows, build);
     m_listedColumns = cols;

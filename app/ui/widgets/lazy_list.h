@@ -64,6 +64,9 @@ public:
     // Offset of an entry's top from the top of the content (estimated when not built).
     qint64 entryOffset(int index);
     qint64 contentHeight();
+    // The entry at a content offset (the last one whose top is at or above
+    // it); -1 without entries.
+    int entryAt(qint64 y);
 
     // Keeps this many pixels built beyond the view at each end (default: half a view).
     void setOverscan(int pixels) { m_overscan = pixels; }
@@ -98,7 +101,6 @@ private:
     void scheduleLayout();
     void ensureOffsets();
     int heightOf(int i) const;
-    int entryAt(qint64 y);
     int measure(QWidget* w) const;
     void destroyEntry(int i);
     // Lets go of an entry's widget: into the pool with a rebinder, else deleted.
