@@ -3,14 +3,43 @@
 // the sample server of ./run, and a ready model for tests that want one.
 // Each action the client knows gets a default handler here that answers from
 // this model; tests still script or override single answers on top.
+//
+// The hotel is written by subject, one file each: sample_hotel_accounts.cpp
+// (signing in, the user's record), sample_hotel_configuration.cpp ("cabinet"
+// and uploads), sample_hotel_requests.cpp (requests and orders),
+// sample_hotel_chats.cpp, and sample_hotel_live.cpp (the web-socket links and
+// the counters); the release feed is sample_release.*. A subject's file
+// defines its serve<Subject>(), called once from the constructor, which
+// registers what the subject answers:
+//   onSignedIn(action, handler)  an action of signed-in staff. The one place
+//                                that answers 401 "unauthorized" to a request
+//                                without a live session's bearer token; the
+//                                handler gets that session, and keeps to its
+//                                hotel (session.companyId).
+//   onOpen(action, handler)      an action anyone may call (signing in).
+//   onCabinet(op, handler)       one configuration operation of "cabinet".
+//   onClientFrame(platform, type, handler)
+//                                a frame the client sends on an authenticated
+//                                link of that platform.
+// Handlers read requests with the helpers of sample_hotel_params.h and check
+// the whole request before they change anything (400 "bad_request" for a
+// malformed body or query, as the service answers). A change the client
+// learns of live goes out with pushToFeed().
+// A new subject: its records beside the others below, its state and handlers
+// in a section of its own in SampleHotel's private part, its sample rows in
+// the constructor's story, a sample_hotel_<subject>.cpp with its serve
+// function, that function in the constructor's list, and the file in
+// CMakeLists.txt.
 #include "fake_server.h"
 #include "platform/clock.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sample {
@@ -117,6 +146,8 @@ public:
 
     // Fills the model with the sample data and registers the handlers on server.
     explicit SampleHotel(test::FakeServer& server);
+    SampleHotel(const SampleHotel&) = delete;
+    SampleHotel& operator=(const SampleHotel&) = delete;
 
     // A session for a staff member; returns its bearer token. "login" calls
     // this for a matching e-mail address and password.
@@ -179,47 +210,84 @@ public:
     QString nowText() const;
 
 private:
-    test::Answer me(const test::Request& request) const;
+    // --- What every subject registers through (sample_hotel.cpp) ----------
+    // The session is a copy: a handler that changes it (switching hotels)
+    // goes through m_sessions[request.bearer()].
+    using SignedInHandler = std::function<test::Answer(const Session& session, const test::Request& request)>;
+    using FrameHandler = std::function<void(const test::WsLink& link, const test::Json& frame)>;
+    void onSignedIn(const QString& action, SignedInHandler handler);
+    void onOpen(const QString& action, test::FakeServer::Handler handler);
+    void onClientFrame(const QString& platform, const QString& type, FrameHandler handler);
+    // The session of the request's bearer token; nullopt for none or an unknown one.
+    std::optional<Session> authorise(const test::Request& request) const;
+    Staff* staffOf(const Session& session);
+
+    test::FakeServer& m_server;
+    std::map<QString, Session> m_sessions; // by token
+    int m_nextSession = 1000;
+    std::map<std::pair<QString, QString>, FrameHandler> m_frameHandlers; // by platform and type
+
+    // --- Accounts (sample_hotel_accounts.cpp) -----------------------------
+    void serveAccounts();
+    test::Answer me(const Session& session, const test::Request& request) const;
     test::Answer login(const test::Request& request);
-    test::Answer logout(const test::Request& request);
-    test::Answer switchHotel(const test::Request& request);
-    test::Answer acceptTerms(const test::Request& request);
-    test::Answer push(const test::Request& request);
+    test::Answer logout(const Session& session, const test::Request& request);
+    test::Answer switchHotel(const Session& session, const test::Request& request);
+    test::Answer acceptTerms(const Session& session, const test::Request& request);
+    test::Answer push(const Session& session, const test::Request& request);
     // "password_reset": step "request" issues a code for the address (every
     // address gets the same answer, so the reset never tells which ones have
     // an account); step "confirm" sets the new password when the code
     // matches the one issued, and uses the code up.
     test::Answer passwordReset(const test::Request& request);
-    // The first frame of every web-socket link must be {"type":"auth"} with
-    // the token of a live session; otherwise the link is closed with 4401.
-    void onFrame(int linkId, int index);
-    Staff* staffOf(const Session& session);
-    test::Answer cabinet(const test::Request& request) const;
-    // Keeps an uploaded file under /storage/uploads/ and answers its "url".
-    test::Answer upload(const test::Request& request);
-    // The session of the request's bearer token; nullopt for none or an unknown one.
-    std::optional<Session> authorise(const test::Request& request) const;
 
-    test::Answer counters(const test::Request& request) const;
+    std::vector<Company> m_companies;
+    Plan m_plan;
+    std::vector<Staff> m_staff;
+    std::map<QString, QString> m_resetCodes; // lower-case address -> code issued
+
+    // --- Configuration operations and uploads (sample_hotel_configuration.cpp)
+    void serveConfiguration();
+    test::Answer cabinet(const Session& session, const test::Request& request) const;
+    // Keeps an uploaded file under /storage/uploads/ and answers its "url".
+    test::Answer upload(const Session& session, const test::Request& request);
+
+    std::map<QString, CabinetOp> m_cabinetOps;
+    int m_nextUpload = 1;
+
+    // --- Requests and orders (sample_hotel_requests.cpp) ------------------
+    void serveRequests();
     // "requests": the hotel's requests, newest first; the query's "status"
     // ("open" or a status value), "type", "before_id" and "limit" narrow it.
-    test::Answer requestList(const test::Request& request) const;
+    test::Answer requestList(const Session& session, const test::Request& request) const;
     // "request_status" {"id", "status"}: the request moves to the status and
     // the change goes out on the feed, as setRequestStatus() does.
-    test::Answer requestStatus(const test::Request& request);
+    test::Answer requestStatus(const Session& session, const test::Request& request);
     // "request_seen" {"ids": [...]} or {"id": n}: those of the hotel's
     // requests are marked seen; ids it does not know are passed over.
-    test::Answer requestSeen(const test::Request& request);
+    test::Answer requestSeen(const Session& session, const test::Request& request);
     // "seen_all" {} or {"scope": "requests" | "orders"}: every request of
     // the hotel is marked seen; orders carry no seen mark in this model.
-    test::Answer seenAll(const test::Request& request);
-    test::Answer orderList(const test::Request& request) const;
-    test::Answer chatList(const test::Request& request) const;
-    test::Answer messageList(const test::Request& request) const;
-    test::Answer chatRead(const test::Request& request);
-    // Frames after "auth": staff messages on conversation links (stored and
-    // echoed with their new id), read marks on notify links.
-    void onClientFrame(int linkId, const test::Json& frame);
+    test::Answer seenAll(const Session& session, const test::Request& request);
+    test::Answer orderList(const Session& session, const test::Request& request) const;
+
+    std::vector<GuestRequestRow> m_requests;
+    std::vector<OrderRow> m_orders;
+    qint64 m_nextRequest = 300;
+    int m_nextGuestRequest = 0; // the next of the sample requests addGuestRequest() sends
+    platform::SingleTimer m_guestTimer;
+    int m_nextOrder = 7001;
+
+    // --- Chats (sample_hotel_chats.cpp) -----------------------------------
+    void serveChats();
+    test::Answer chatList(const Session& session, const test::Request& request) const;
+    test::Answer messageList(const Session& session, const test::Request& request) const;
+    test::Answer chatRead(const Session& session, const test::Request& request);
+    // A staff member writes on a conversation link: stored, then echoed to
+    // the conversation's links with the id the service gave it.
+    void staffWrites(const test::WsLink& link, const test::Json& frame);
+    // A read mark on a notify link.
+    void markRead(const test::WsLink& link, const test::Json& frame);
     ChatThread* thread(int companyId, int monitorId, const QString& guestId);
     int unreadChats(int companyId) const;
     test::Json chatJson(const ChatThread& chat) const;
@@ -227,25 +295,20 @@ private:
     // To the conversation links of one chat.
     void pushToThread(const ChatThread& chat, const test::Json& frame);
 
-    test::FakeServer& m_server;
-    std::vector<Company> m_companies;
-    Plan m_plan;
-    std::vector<Staff> m_staff;
-    std::map<QString, Session> m_sessions; // by token
-    std::map<int, QString> m_linkTokens;   // web-socket link id -> the token it authenticated with
-    int m_nextSession = 1000;
-    std::map<QString, CabinetOp> m_cabinetOps;
-    int m_nextUpload = 1;
-    std::map<QString, QString> m_resetCodes; // lower-case address -> code issued
     std::vector<ChatThread> m_chats;
     std::vector<Message> m_messages;
-    std::vector<GuestRequestRow> m_requests;
-    std::vector<OrderRow> m_orders;
     qint64 m_nextMessage = 5000;
-    qint64 m_nextRequest = 300;
-    int m_nextGuestRequest = 0; // the next of the sample requests addGuestRequest() sends
-    platform::SingleTimer m_guestTimer;
-    int m_nextOrder = 7001;
+
+    // --- Live links and counters (sample_hotel_live.cpp) ------------------
+    void serveLiveLinks();
+    // The first frame of every web-socket link must be {"type":"auth"} with
+    // the token of a live session; otherwise the link is closed with 4401.
+    // Later frames go to the handler of their platform and type.
+    void onFrame(int linkId, int index);
+    // "counters": unread chats, and open requests and orders, of the hotel.
+    test::Answer counters(const Session& session, const test::Request& request) const;
+
+    std::map<int, QString> m_linkTokens; // web-socket link id -> the token it authenticated with
 };
 
 } // namespace sample

@@ -1,0 +1,63 @@
+#include "sample_hotel_params.h"
+
+namespace sample {
+
+std::string str(const QString& text) { return text.toStdString(); }
+
+std::optional<qint64> queryInt(const test::Request& request, const char* key)
+{
+    const std::optional<QString> text = request.queryValue(QString::fromLatin1(key));
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = text->toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+bool queryNotInt(const test::Request& request, const char* key)
+{
+    return request.queryValue(QString::fromLatin1(key)).has_value() && !queryInt(request, key).has_value();
+}
+
+std::optional<QString> textField(const test::Json& object, const char* key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<qint64> intField(const test::Json& object, const char* key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer())
+        return std::nullopt;
+    return it->get<qint64>();
+}
+
+test::Json formFields(const std::vector<test::MultipartPart>& parts)
+{
+    test::Json fields = test::Json::object();
+    for (const test::MultipartPart& part : parts) {
+        if (part.filename)
+            continue;
+        const std::string name = part.name.toStdString();
+        const std::string value = part.data.toStdString();
+        const auto open = name.find('[');
+        if (open != std::string::npos && name.back() == ']') {
+            test::Json& list = fields[name.substr(0, open)];
+            if (!list.is_array())
+                list = test::Json::array();
+            list.push_back(value);
+        } else {
+            fields[name] = value;
+        }
+    }
+    return fields;
+}
+
+} // namespace sample

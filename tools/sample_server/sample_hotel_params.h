@@ -1,0 +1,33 @@
+#pragma once
+// Reading a request's parameters, shared by the sample hotel's subjects so
+// that every action reads numbers, texts and forms the way the service does:
+// a value of the wrong kind counts as missing, and the action decides
+// whether that is a 400.
+#include "fake_server.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sample {
+
+// A text as JSON holds it (UTF-8).
+std::string str(const QString& text);
+
+// A query value as an integer; nullopt when absent or not a number.
+std::optional<qint64> queryInt(const test::Request& request, const char* key);
+// A query value that is there but is no integer.
+bool queryNotInt(const test::Request& request, const char* key);
+
+// A member of a JSON object (a request's body, a link's frame); nullopt when
+// the value is no object or the member is missing or of another kind.
+std::optional<QString> textField(const test::Json& object, const char* key);
+std::optional<qint64> intField(const test::Json& object, const char* key);
+
+// The fields of a form as the service reads them: "key[i]" parts gathered
+// into arrays of texts, other text parts as texts; file parts are left out.
+test::Json formFields(const std::vector<test::MultipartPart>& parts);
+
+} // namespace sample

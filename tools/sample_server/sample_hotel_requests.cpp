@@ -1,0 +1,270 @@
+// Requests and orders: the lists, status changes and seen marks, and guests
+// who send new ones.
+#include "sample_hotel.h"
+#include "sample_hotel_params.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
+namespace sample {
+
+namespace {
+
+// The statuses a request can be in: new, in progress, done, refund, cancelled.
+bool knownStatus(qint64 status)
+{
+    return status == 1 || status == 2 || status == 4 || status == 6 || status == 9;
+}
+
+// "open": new or in progress; a number: that status; anything else: all.
+bool statusMatches(const std::optional<QString>& wanted, int status)
+{
+    if (!wanted || wanted->isEmpty())
+        return true;
+    if (*wanted == QLatin1String("open"))
+        return status == 1 || status == 2;
+    return wanted->toInt() == status;
+}
+
+// What guests of the sample hotel ask for, in turn: varied types, rooms and
+// wordings; the ones with an original were written in the guest's language.
+struct SampleRequest {
+    int type;
+    const char* room;
+    const char* label;
+    const char* text;
+    const char* original;
+};
+
+const SampleRequest kSampleRequests[] = {
+    {9, "305", "", "Could the room be cleaned while we are at breakfast?", ""},
+    {2, "204", "", "Two coffees and a croissant, please.", ""},
+    {7, "412", "", "The air conditioning makes a loud noise.", "La climatisation fait un bruit tr\u00E8s fort."},
+    {8, "102", "", "A taxi to the station at 9:30, please.", ""},
+    {11, "101", "Extra pillows", "Extra pillows", ""},
+    {6, "305", "", "A wake-up call at 6:45 tomorrow, please.", ""},
+    {1, "204", "", "Is a late check-out possible?", "Ist ein sp\u00E4ter Check-out m\u00F6glich?"},
+    {12, "412", "", "Please call the room when you have a moment.", ""},
+    {3, "102", "", "A bottle of sparkling water to the room.", ""},
+    {10, "101", "", "Please do not disturb until noon.", ""},
+    {5, "305", "", "Lovely stay, thank you for the flowers!", "Estancia preciosa, \u00A1gracias por las flores!"},
+    {9, "102", "", "Fresh towels, please.", ""},
+};
+
+} // namespace
+
+void SampleHotel::serveRequests()
+{
+    onSignedIn("requests", std::bind_front(&SampleHotel::requestList, this));
+    onSignedIn("request_status", std::bind_front(&SampleHotel::requestStatus, this));
+    onSignedIn("request_seen", std::bind_front(&SampleHotel::requestSeen, this));
+    onSignedIn("seen_all", std::bind_front(&SampleHotel::seenAll, this));
+    onSignedIn("orders", std::bind_front(&SampleHotel::orderList, this));
+}
+
+test::Answer SampleHotel::requestList(const Session& session, const test::Request& request) const
+{
+    const std::optional<QString> status = request.queryValue(u"status");
+    const bool statusOk =
+        !status || status->isEmpty() || *status == QLatin1String("open") || !queryNotInt(request, "status");
+    if (!statusOk || queryNotInt(request, "limit") || queryNotInt(request, "before_id") || queryNotInt(request, "type"))
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const qint64 limit = std::max<qint64>(1, queryInt(request, "limit").value_or(20));
+    const std::optional<qint64> before = queryInt(request, "before_id");
+    const std::optional<qint64> type = queryInt(request, "type");
+    std::vector<const GuestRequestRow*> rows;
+    for (const GuestRequestRow& r : m_requests) {
+        if (r.companyId == session.companyId && statusMatches(status, r.status) && (!before || r.id < *before) &&
+            (!type || r.type == *type))
+            rows.push_back(&r);
+    }
+    // Newest first.
+    std::sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) { return a->id > b->id; });
+    test::Json list = test::Json::array();
+    for (const GuestRequestRow* r : rows) {
+        if (qint64(list.size()) >= limit)
+            break;
+        list.push_back({{"id", r->id},
+                        {"type", r->type},
+                        {"status", r->status},
+                        {"label", str(r->label)},
+                        {"room", str(r->room)},
+                        {"title", str(r->title)},
+                        {"text", str(r->text)},
+                        {"original", str(r->original.isEmpty() ? r->text : r->original)},
+                        {"guest_id", str(r->guestId)},
+                        {"monitor_id", r->monitorId},
+                        {"seen", r->seen},
+                        {"locked", r->locked},
+                        {"at", str(r->at)},
+                        {"updated", nullptr},
+                        {"for", nullptr},
+                        {"order_id", nullptr}});
+    }
+    return test::Answer::json({{"requests", list}, {"more", qint64(rows.size()) > limit}});
+}
+
+test::Answer SampleHotel::requestStatus(const Session& session, const test::Request& request)
+{
+    const test::Json body = request.json();
+    const std::optional<qint64> id = intField(body, "id");
+    const std::optional<qint64> status = intField(body, "status");
+    if (!id || !status)
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    if (!knownStatus(*status))
+        return test::Answer::error(400, QStringLiteral("bad_request"), QStringLiteral("Unknown status"));
+    const auto row = std::find_if(m_requests.begin(), m_requests.end(), [&](const GuestRequestRow& r) {
+        return r.id == *id && r.companyId == session.companyId;
+    });
+    if (row == m_requests.end())
+        return test::Answer::error(404, QStringLiteral("not_found"));
+    setRequestStatus(*id, int(*status));
+    return test::Answer::json({{"ok", true}});
+}
+
+test::Answer SampleHotel::requestSeen(const Session& session, const test::Request& request)
+{
+    const test::Json body = request.json();
+    if (!body.is_object() || body.contains("id") == body.contains("ids"))
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const test::Json ids = body.contains("ids") ? body["ids"] : test::Json::array({body["id"]});
+    if (!ids.is_array() || ids.empty())
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    // The whole list is checked before anything changes.
+    for (const test::Json& id : ids) {
+        if (!id.is_number_integer())
+            return test::Answer::error(400, QStringLiteral("bad_request"));
+    }
+    for (const test::Json& id : ids) {
+        for (GuestRequestRow& r : m_requests) {
+            if (r.id == id.get<qint64>() && r.companyId == session.companyId)
+                r.seen = true;
+        }
+    }
+    return test::Answer::json({{"ok", true}});
+}
+
+test::Answer SampleHotel::seenAll(const Session& session, const test::Request& request)
+{
+    const test::Json body = request.json();
+    if (!body.is_object())
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    QString scope = QStringLiteral("requests");
+    if (body.contains("scope")) {
+        const std::optional<QString> named = textField(body, "scope");
+        if (!named)
+            return test::Answer::error(400, QStringLiteral("bad_request"));
+        scope = *named;
+    }
+    if (scope == QLatin1String("orders"))
+        return test::Answer::json({{"ok", true}});
+    if (scope != QLatin1String("requests"))
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    for (GuestRequestRow& r : m_requests) {
+        if (r.companyId == session.companyId)
+            r.seen = true;
+    }
+    return test::Answer::json({{"ok", true}});
+}
+
+test::Answer SampleHotel::orderList(const Session& session, const test::Request& request) const
+{
+    const std::optional<QString> status = request.queryValue(u"status");
+    const qint64 limit = std::max<qint64>(1, queryInt(request, "limit").value_or(20));
+    std::vector<const OrderRow*> rows;
+    for (const OrderRow& o : m_orders) {
+        if (o.companyId == session.companyId && statusMatches(status, o.status))
+            rows.push_back(&o);
+    }
+    // Newest first: the last one placed heads the list.
+    std::reverse(rows.begin(), rows.end());
+    test::Json list = test::Json::array();
+    for (const OrderRow* o : rows) {
+        if (qint64(list.size()) >= limit)
+            break;
+        list.push_back({{"id", str(o->id)},
+                        {"title", str(o->title)},
+                        {"note", str(o->note)},
+                        {"at", o->at.isEmpty() ? test::Json() : test::Json(str(o->at))},
+                        {"for", nullptr},
+                        {"total", o->total},
+                        {"items", o->items},
+                        {"status", o->status},
+                        {"open", o->status == 1 || o->status == 2},
+                        {"sources", {"menu"}}});
+    }
+    return test::Answer::json({{"orders", list}, {"more", qint64(rows.size()) > limit}});
+}
+
+qint64 SampleHotel::addRequest(GuestRequestRow request)
+{
+    if (request.id == 0)
+        request.id = m_nextRequest++;
+    if (request.companyId == 0)
+        request.companyId = m_companies.front().id;
+    if (request.at.isEmpty())
+        request.at = nowText();
+    m_requests.push_back(request);
+    pushToFeed(request.companyId,
+               {{"type", "row_push"}, {"section", "receipts"}, {"action", "new"}, {"receipt_type", request.type}});
+    return request.id;
+}
+
+QString SampleHotel::addOrder(OrderRow order)
+{
+    if (order.id.isEmpty())
+        order.id = QString::number(m_nextOrder++);
+    if (order.companyId == 0)
+        order.companyId = m_companies.front().id;
+    if (order.at.isEmpty())
+        order.at = nowText();
+    m_orders.push_back(order);
+    pushToFeed(order.companyId, {{"type", "row_push"}, {"section", "receipts"}, {"action", "new"}, {"receipt_type", 2}});
+    return order.id;
+}
+
+void SampleHotel::setRequestStatus(qint64 id, int status)
+{
+    for (GuestRequestRow& r : m_requests) {
+        if (r.id != id)
+            continue;
+        r.status = status;
+        r.seen = true;
+        pushToFeed(r.companyId,
+                   {{"type", "row_push"}, {"section", "receipts"}, {"action", "update"}, {"receipt_type", r.type}});
+    }
+}
+
+qint64 SampleHotel::addGuestRequest()
+{
+    const SampleRequest& sample = kSampleRequests[m_nextGuestRequest];
+    m_nextGuestRequest = (m_nextGuestRequest + 1) % int(std::size(kSampleRequests));
+    GuestRequestRow row;
+    row.type = sample.type;
+    row.room = QString::fromUtf8(sample.room);
+    row.title = row.room;
+    row.label = QString::fromUtf8(sample.label);
+    row.text = QString::fromUtf8(sample.text);
+    row.original = QString::fromUtf8(sample.original);
+    // The room's conversation, when the hotel has one for it.
+    for (const ChatThread& chat : m_chats) {
+        if (chat.companyId == m_companies.front().id && chat.room == row.room && chat.guestId.isEmpty())
+            row.monitorId = chat.monitorId;
+    }
+    return addRequest(row);
+}
+
+void SampleHotel::sendGuestRequestsEvery(std::int64_t periodMs)
+{
+    if (periodMs <= 0) {
+        m_guestTimer.stop();
+        return;
+    }
+    m_guestTimer.start(periodMs, [this, periodMs] {
+        addGuestRequest();
+        sendGuestRequestsEvery(periodMs);
+    });
+}
+
+} // namespace sample
