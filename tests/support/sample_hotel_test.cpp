@@ -15,9 +15,10 @@ struct Reply {
     test::Json body;
 };
 
-Reply getMe(QNetworkAccessManager& nam, const test::FakeServer& server, const QByteArray& authorization)
+Reply call(QNetworkAccessManager& nam, const test::FakeServer& server, const QString& action,
+           const QByteArray& authorization)
 {
-    QNetworkRequest request(server.url("/app-api?a=me"));
+    QNetworkRequest request(server.url("/app-api?a=" + action));
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
     QNetworkReply* reply = nam.get(request);
@@ -38,12 +39,12 @@ TEST(SampleHotel, MeAnswersOnlyALiveSession)
     const test::Json refused = {{"error", "unauthorized"}};
     for (const QByteArray& auth : {QByteArray(), QByteArray("Bearer wrong"), QByteArray("Basic " + token.toUtf8())}) {
         SCOPED_TRACE(auth.toStdString());
-        const Reply r = getMe(nam, server, auth);
+        const Reply r = call(nam, server, "me", auth);
         EXPECT_EQ(r.status, 401);
         EXPECT_EQ(r.body, refused);
     }
 
-    const Reply me = getMe(nam, server, "Bearer " + token.toUtf8());
+    const Reply me = call(nam, server, "me", "Bearer " + token.toUtf8());
     ASSERT_EQ(me.status, 200);
     EXPECT_EQ(me.body["user"]["role_id"], 2);
     EXPECT_EQ(me.body["user"]["role"], "reception");
@@ -54,7 +55,32 @@ TEST(SampleHotel, MeAnswersOnlyALiveSession)
     EXPECT_EQ(me.body["sections"], test::Json({"chats", "requests", "orders", "rooms", "reviews"}));
 
     hotel.closeSession(token);
-    EXPECT_EQ(getMe(nam, server, "Bearer " + token.toUtf8()).status, 401);
+    EXPECT_EQ(call(nam, server, "me", "Bearer " + token.toUtf8()).status, 401);
+}
+
+TEST(SampleHotel, EveryActionOfTheStaffAsksForALiveSession)
+{
+    test::FakeServer server;
+    sample::SampleHotel hotel(server);
+    QNetworkAccessManager nam;
+    const QString ended = hotel.openSession(1);
+    hotel.closeSession(ended);
+
+    const test::Json refused = {{"error", "unauthorized"}};
+    for (const char* action : {"me", "logout", "switch", "terms_accept", "push", "cabinet", "upload", "counters",
+                               "requests", "request_status", "request_seen", "seen_all", "orders", "chats",
+                               "messages", "chat_read"}) {
+        for (const QByteArray& auth : {QByteArray(), QByteArray("Bearer " + ended.toUtf8())}) {
+            SCOPED_TRACE(std::string(action) + " with \"" + auth.toStdString() + '"');
+            const Reply r = call(nam, server, QString::fromLatin1(action), auth);
+            EXPECT_EQ(r.status, 401);
+            EXPECT_EQ(r.body, refused);
+        }
+    }
+    // Signing in and resetting a password need no session; they refuse what
+    // they are sent instead.
+    EXPECT_EQ(call(nam, server, "login", {}).body, test::Json({{"error", "bad_credentials"}}));
+    EXPECT_EQ(call(nam, server, "password_reset", {}).body, test::Json({{"error", "bad_request"}}));
 }
 
 } // namespace
