@@ -1,10 +1,14 @@
 // A second program for the tests, since some behaviour needs two processes:
+//   probe claim        starts as the program does: ends 0 as a second
+//                      instance (after raising the first's window), 3 when
+//                      it found itself first
 //   probe path <file>  writes its own program path (UTF-8) into file
 //   probe desktop      makes a hidden window and ends 0 once it exists
 //   probe desktop hold makes one and keeps it until ended: the test run's
 //                      desktop process then stays, instead of each test
 //                      with a window waiting for it to start again
 #include "win32/program.h"
+#include "win32/single_instance.h"
 #include "win32/text.h"
 
 #include <windows.h>
@@ -43,7 +47,9 @@ int main()
         return 2;
     const std::wstring mode = args[1];
     int code = 2;
-    if (mode == L"desktop") {
+    if (mode == L"claim") {
+        code = platform::win32::claimSingleInstance() ? 3 : 0;
+    } else if (mode == L"desktop") {
         code = desktop(count == 3 && std::wstring(args[2]) == L"hold");
     } else if (mode == L"path" && count == 3) {
         const auto path = platform::win32::programPath();
