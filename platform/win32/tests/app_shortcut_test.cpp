@@ -349,11 +349,16 @@ TEST(AppShortcut, WrittenAgainOverAnOlderOne)
 
 TEST(AppShortcut, StartMenuFolderFromAppData)
 {
-    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", L"C:\\users\\u\\AppData\\Roaming"));
-    EXPECT_EQ(startMenuShortcutPath(), L"C:\\users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tavio.lnk");
-    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", L"C:\\users\\u\\AppData\\Roaming\\"));
-    EXPECT_EQ(startMenuProgramsFolder(), L"C:\\users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs");
-    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", nullptr));
+    {
+        win32test::ScopedEnvironment appData(L"APPDATA", L"C:\\users\\u\\AppData\\Roaming");
+        EXPECT_EQ(startMenuShortcutPath(),
+                  L"C:\\users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tavio.lnk");
+    }
+    {
+        win32test::ScopedEnvironment appData(L"APPDATA", L"C:\\users\\u\\AppData\\Roaming\\");
+        EXPECT_EQ(startMenuProgramsFolder(), L"C:\\users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs");
+    }
+    win32test::ScopedEnvironment appData(L"APPDATA", nullptr);
     EXPECT_EQ(startMenuShortcutPath(), L"");
     StartupEntries entries(L"C:\\Tavio\\Tavio.exe", false);
     EXPECT_EQ(entries.shortcutPath(), "");
@@ -363,7 +368,7 @@ TEST(AppShortcut, StartMenuFolderFromAppData)
 TEST(AppShortcut, TheEntriesWriteTheShortcutToTheProgramInItsFolder)
 {
     win32test::TempFolder temp;
-    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", temp.path().c_str()));
+    win32test::ScopedEnvironment appData(L"APPDATA", temp.path().c_str());
     for (const wchar_t* part : {L"\\Microsoft", L"\\Microsoft\\Windows", L"\\Microsoft\\Windows\\Start Menu",
                                 L"\\Microsoft\\Windows\\Start Menu\\Programs"})
         win32test::makeFolder(temp.path() + part);

@@ -3,10 +3,8 @@
 //                      instance (after raising the first's window), 3 when
 //                      it found itself first
 //   probe path <file>  writes its own program path (UTF-8) into file
-//   probe desktop      makes a hidden window and ends 0 once it exists
-//   probe desktop hold makes one and keeps it until ended: the test run's
-//                      desktop process then stays, instead of each test
-//                      with a window waiting for it to start again
+//   probe desktop      makes a hidden window and ends 0 once it exists,
+//                      which starts the prefix's desktop process
 #include "win32/program.h"
 #include "win32/single_instance.h"
 #include "win32/text.h"
@@ -18,7 +16,7 @@
 
 namespace {
 
-int desktop(bool hold)
+int desktop()
 {
     WNDCLASSW cls{};
     cls.lpfnWndProc = DefWindowProcW;
@@ -27,14 +25,7 @@ int desktop(bool hold)
     RegisterClassW(&cls);
     const HWND window = CreateWindowExW(0, cls.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
                                         cls.hInstance, nullptr);
-    if (!window)
-        return 1;
-    if (!hold)
-        return 0;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageW(&msg);
-    return 0;
+    return window ? 0 : 1;
 }
 
 } // namespace
@@ -50,7 +41,7 @@ int main()
     if (mode == L"claim") {
         code = platform::win32::claimSingleInstance() ? 3 : 0;
     } else if (mode == L"desktop") {
-        code = desktop(count == 3 && std::wstring(args[2]) == L"hold");
+        code = desktop();
     } else if (mode == L"path" && count == 3) {
         const auto path = platform::win32::programPath();
         const std::string text = path ? platform::win32::utf8FromWide(path.value()).value_or("") : "";

@@ -120,8 +120,9 @@ TEST(Program, FolderOfAPath)
 TEST(Program, EnvironmentVariablesOfAnyLength)
 {
     const std::wstring longValue(5000, L'x');
-    ASSERT_TRUE(SetEnvironmentVariableW(L"TAVIO_TEST_LONG", longValue.c_str()));
-    EXPECT_EQ(environmentVariable(L"TAVIO_TEST_LONG"), longValue);
-    ASSERT_TRUE(SetEnvironmentVariableW(L"TAVIO_TEST_LONG", nullptr));
+    {
+        win32test::ScopedEnvironment variable(L"TAVIO_TEST_LONG", longValue.c_str());
+        EXPECT_EQ(environmentVariable(L"TAVIO_TEST_LONG"), longValue);
+    }
     EXPECT_EQ(environmentVariable(L"TAVIO_TEST_LONG"), std::nullopt);
 }

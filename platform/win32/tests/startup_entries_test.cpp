@@ -162,7 +162,7 @@ TEST_F(StartupEntriesTest, AStorePackageWritesNothing)
     win32test::setRawValue(kStartupApprovedKey, L"Tavio", REG_BINARY, approvalData({0x03}, 12));
     const std::wstring appData = m_temp.file(L"AppData");
     win32test::makeFolder(appData);
-    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", appData.c_str()));
+    win32test::ScopedEnvironment appDataVariable(L"APPDATA", appData.c_str());
 
     const Status results[] = {packaged.writeAutostart(true), packaged.approveAutostart(),
                               packaged.syncInstalledVersion("1.0.24"), packaged.writeShortcut()};

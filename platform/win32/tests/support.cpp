@@ -83,6 +83,18 @@ void setRawValue(const wchar_t* key, const wchar_t* name, DWORD type, const std:
     ASSERT_EQ(r, ERROR_SUCCESS);
 }
 
+ScopedEnvironment::ScopedEnvironment(const wchar_t* name, const wchar_t* value)
+    : m_name(name), m_before(platform::win32::environmentVariable(name))
+{
+    if (!SetEnvironmentVariableW(name, value))
+        ADD_FAILURE() << "cannot set " << utf8(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    SetEnvironmentVariableW(m_name.c_str(), m_before ? m_before->c_str() : nullptr);
+}
+
 TempFolder::TempFolder()
 {
     wchar_t base[MAX_PATH + 1];

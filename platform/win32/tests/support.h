@@ -32,6 +32,20 @@ struct RawValue {
 std::optional<RawValue> rawValue(const wchar_t* key, const wchar_t* name);
 void setRawValue(const wchar_t* key, const wchar_t* name, DWORD type, const std::vector<BYTE>& data);
 
+// Sets (or, with null, unsets) an environment variable of this process and
+// puts the earlier value back at the end.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const wchar_t* name, const wchar_t* value);
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment();
+
+private:
+    std::wstring m_name;
+    std::optional<std::wstring> m_before;
+};
+
 // A new folder in the temporary folder, removed with its contents at the end.
 class TempFolder {
 public:
