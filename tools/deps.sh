@@ -9,9 +9,15 @@ qtkeychain-qt6-dev qt6-webengine-dev qt6-svg-dev qt6-multimedia-dev libssl-dev q
 qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev libgl-dev \
 fonts-inter fonts-noto-color-emoji xvfb xauth dbus clang libclang-rt-14-dev"
 
+# The Windows layer (platform/win32) is cross-built for 64-bit Windows and
+# tested under Wine: only the x86-64 half of mingw-w64, and GoogleTest's
+# sources to build it for the target.
+TAVIO_WIN32_PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 \
+wine wine64 googletest xvfb"
+
 tavio_missing_packages() {
   missing=""
-  for p in $TAVIO_PACKAGES; do
+  for p in $TAVIO_PACKAGES ${TAVIO_WITH_WIN32:+$TAVIO_WIN32_PACKAGES}; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing="$missing $p"
     fi
