@@ -1,5 +1,6 @@
 #include "win32/title_bar.h"
 
+#include "win32/main_window.h"
 #include "win32/registry.h"
 #include "win32/status.h"
 #include "win32/text.h"
@@ -40,6 +41,12 @@ void applyTitleBar(HWND window, bool dark, std::uint32_t barArgb, std::uint32_t 
         return;
     const DWORD text = colorRef(textArgb);
     (void)set(window, kTextColorAttribute, &text, sizeof text);
+}
+
+void applyTitleBar(bool dark, std::uint32_t barArgb, std::uint32_t textArgb, const SetWindowAttribute& set,
+                   const DebugLog& log)
+{
+    applyTitleBar(findMainWindow(), dark, barArgb, textArgb, set, log);
 }
 
 std::optional<bool> appsUseLightTheme()

@@ -3,6 +3,7 @@
 #include "win32/main_window.h"
 #include "win32/process.h"
 #include "win32/single_instance.h"
+#include "win32/title_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +144,19 @@ TEST(MainWindow, FoundByItsClassAndTitle)
     }
     MainWindow window;
     EXPECT_EQ(findMainWindow(), window.get());
+}
+
+TEST(MainWindow, TitleBarColoursGoToTheMainWindowOnly)
+{
+    std::vector<HWND> windows;
+    const SetWindowAttribute record = [&](HWND window, DWORD, const void*, DWORD) -> HRESULT {
+        windows.push_back(window);
+        return S_OK;
+    };
+    applyTitleBar(true, 0xFF000000, 0xFFFFFFFF, record, {});
+    EXPECT_TRUE(windows.empty());
+
+    MainWindow window;
+    applyTitleBar(true, 0xFF000000, 0xFFFFFFFF, record, {});
+    EXPECT_EQ(windows, std::vector<HWND>(3, window.get()));
 }

@@ -43,6 +43,10 @@ constexpr std::uint32_t colorRef(std::uint32_t argb)
 void applyTitleBar(HWND window, bool dark, std::uint32_t barArgb, std::uint32_t textArgb,
                    const SetWindowAttribute& set = dwmSetWindowAttribute, const DebugLog& log = debugLog);
 
+// The same for the program's main window (findMainWindow); nothing without one.
+void applyTitleBar(bool dark, std::uint32_t barArgb, std::uint32_t textArgb,
+                   const SetWindowAttribute& set = dwmSetWindowAttribute, const DebugLog& log = debugLog);
+
 // The user's "AppsUseLightTheme" (a REG_DWORD under the current user's
 // Personalize key): true for light, false for dark, nothing when it cannot
 // be read or is another type.
