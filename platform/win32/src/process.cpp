@@ -54,31 +54,12 @@ Result<Process> Process::start(const std::wstring& program, const std::vector<st
     return Process(info.hProcess);
 }
 
-Process::Process(Process&& other) noexcept : m_process(other.m_process) { other.m_process = nullptr; }
-
-Process& Process::operator=(Process&& other) noexcept
-{
-    if (this != &other) {
-        if (m_process)
-            CloseHandle(m_process);
-        m_process = other.m_process;
-        other.m_process = nullptr;
-    }
-    return *this;
-}
-
-Process::~Process()
-{
-    if (m_process)
-        CloseHandle(m_process);
-}
-
 std::optional<DWORD> Process::wait(DWORD timeoutMs) const
 {
-    if (!m_process || WaitForSingleObject(m_process, timeoutMs) != WAIT_OBJECT_0)
+    if (!m_process.valid() || WaitForSingleObject(m_process.get(), timeoutMs) != WAIT_OBJECT_0)
         return std::nullopt;
     DWORD code = 0;
-    if (!GetExitCodeProcess(m_process, &code))
+    if (!GetExitCodeProcess(m_process.get(), &code))
         return std::nullopt;
     return code;
 }

@@ -1,5 +1,6 @@
 #include "win32/protected_secret_store.h"
 
+#include "win32/handle.h"
 #include "win32/program.h"
 #include "win32/text.h"
 
@@ -47,28 +48,6 @@ Status createFolders(const std::wstring& folder)
     return {};
 }
 
-// Closes a file handle when it ends.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : m_h(h) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { close(); }
-    bool valid() const { return m_h != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return m_h; }
-    bool close()
-    {
-        if (!valid())
-            return true;
-        const bool closed = CloseHandle(m_h);
-        m_h = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE m_h;
-};
-
 // Frees a blob the data protection calls allocated, wiping it first when it
 // held the plaintext.
 class LocalBlob {
@@ -92,7 +71,7 @@ private:
 
 Status writeWholeFile(const std::wstring& path, const BYTE* data, DWORD size)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return Status::failure(GetLastError(), "create token file");
     DWORD written = 0;
@@ -150,7 +129,7 @@ ProtectedSecretStore::ReadResult ProtectedSecretStore::read(std::string_view key
         return result;
     };
 
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD error = GetLastError();

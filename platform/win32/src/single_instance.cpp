@@ -11,29 +11,6 @@ InstanceLock InstanceLock::claim(const wchar_t* name)
     return InstanceLock(mutex, existed);
 }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : m_mutex(other.m_mutex), m_second(other.m_second)
-{
-    other.m_mutex = nullptr;
-}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept
-{
-    if (this != &other) {
-        if (m_mutex)
-            CloseHandle(m_mutex);
-        m_mutex = other.m_mutex;
-        m_second = other.m_second;
-        other.m_mutex = nullptr;
-    }
-    return *this;
-}
-
-InstanceLock::~InstanceLock()
-{
-    if (m_mutex)
-        CloseHandle(m_mutex);
-}
-
 std::optional<InstanceLock> claimSingleInstance(const wchar_t* name)
 {
     InstanceLock lock = InstanceLock::claim(name);

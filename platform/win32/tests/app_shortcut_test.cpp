@@ -36,6 +36,11 @@ class Counted : public Interface {
 public:
     Counted(std::shared_ptr<Script> script, std::string name) : m_script(std::move(script)), m_name(std::move(name)) {}
     virtual ~Counted() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
     ULONG STDMETHODCALLTYPE AddRef() override
     {
         ++m_script->alive;
@@ -68,11 +73,6 @@ private:
 class FakeStore final : public Counted<IPropertyStore> {
 public:
     using Counted::Counted;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     HRESULT STDMETHODCALLTYPE GetCount(DWORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetAt(DWORD, PROPERTYKEY*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY, PROPVARIANT*) override { return E_NOTIMPL; }
@@ -99,11 +99,6 @@ public:
 class FakeFile final : public Counted<IPersistFile> {
 public:
     using Counted::Counted;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE IsDirty() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Load(LPCOLESTR, DWORD) override { return E_NOTIMPL; }
@@ -123,22 +118,10 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
         *out = nullptr;
-        if (IsEqualIID(iid, IID_IPropertyStore)) {
-            if (step("query store") != S_OK)
-                return kInjected;
-            auto* store = new FakeStore(m_script, "store");
-            store->AddRef();
-            *out = static_cast<IPropertyStore*>(store);
-            return S_OK;
-        }
-        if (IsEqualIID(iid, IID_IPersistFile)) {
-            if (step("query file") != S_OK)
-                return kInjected;
-            auto* file = new FakeFile(m_script, "file");
-            file->AddRef();
-            *out = static_cast<IPersistFile*>(file);
-            return S_OK;
-        }
+        if (IsEqualIID(iid, IID_IPropertyStore))
+            return handOut<FakeStore, IPropertyStore>("query store", "store", out);
+        if (IsEqualIID(iid, IID_IPersistFile))
+            return handOut<FakeFile, IPersistFile>("query file", "file", out);
         return E_NOINTERFACE;
     }
     HRESULT STDMETHODCALLTYPE GetPath(LPWSTR, int, WIN32_FIND_DATAW*, DWORD) override { return E_NOTIMPL; }
@@ -166,6 +149,18 @@ public:
     {
         m_script->path = path;
         return step("set path");
+    }
+
+private:
+    template <class Fake, class Interface>
+    HRESULT handOut(const char* stepName, const char* name, void** out)
+    {
+        if (step(stepName) != S_OK)
+            return kInjected;
+        auto* fake = new Fake(m_script, name);
+        fake->AddRef();
+        *out = static_cast<Interface*>(fake);
+        return S_OK;
     }
 };
 

@@ -2,6 +2,7 @@
 // Starting other programs by their full path, without a shell: the command
 // line is built here with the quoting that programs use to split it, so an
 // argument stays one argument whatever it holds.
+#include "win32/handle.h"
 #include "win32/status.h"
 
 #include <windows.h>
@@ -24,19 +25,13 @@ public:
     // program is run as it is named: a full path, never searched for.
     static Result<Process> start(const std::wstring& program, const std::vector<std::wstring>& arguments);
 
-    Process(Process&& other) noexcept;
-    Process& operator=(Process&& other) noexcept;
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    ~Process();
-
-    HANDLE handle() const { return m_process; }
+    HANDLE handle() const { return m_process.get(); }
     // The exit code once the program has ended within timeoutMs; nothing otherwise.
     std::optional<DWORD> wait(DWORD timeoutMs) const;
 
 private:
     explicit Process(HANDLE process) : m_process(process) {}
-    HANDLE m_process = nullptr;
+    Handle m_process;
 };
 
 } // namespace platform::win32

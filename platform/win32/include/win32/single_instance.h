@@ -3,6 +3,8 @@
 // mutex for as long as it runs; a second start finds the first one's main
 // window, brings it to the user and ends with exit code 0. Nothing of the
 // second start's command line reaches the first.
+#include "win32/handle.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -18,20 +20,14 @@ public:
     // cannot create it, the program goes on as a first instance without one.
     static InstanceLock claim(const wchar_t* name = kInstanceMutexName);
 
-    InstanceLock(InstanceLock&& other) noexcept;
-    InstanceLock& operator=(InstanceLock&& other) noexcept;
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-    ~InstanceLock();
-
     // Another instance created the mutex first.
     bool second() const { return m_second; }
     // false when the mutex could not be created.
-    bool held() const { return m_mutex != nullptr; }
+    bool held() const { return m_mutex.valid(); }
 
 private:
     InstanceLock(HANDLE mutex, bool second) : m_mutex(mutex), m_second(second) {}
-    HANDLE m_mutex = nullptr;
+    Handle m_mutex;
     bool m_second = false;
 };
 
