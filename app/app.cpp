@@ -2,7 +2,7 @@
 
 #include "core/assets.h"
 #include "core/desktop_popups.h"
-#include "core/desktop_shell.h"
+#include "desktop/desktop_shell.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "ui/screens/home_shell.h"

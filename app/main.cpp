@@ -5,7 +5,7 @@
 #include "core/assets.h"
 #include "core/async.h"
 #include "core/desktop_popups.h"
-#include "core/desktop_shell.h"
+#include "desktop/desktop_shell.h"
 #include "core/keep_awake.h"
 #include "core/prefs_boot.h"
 #include "core/token_store.h"
@@ -170,6 +170,11 @@ QCoro::Task<> main(QStringList arguments)
     services->state = std::make_unique<AppState>(*services->settings, *services->tokens);
     AppState::I = services->state.get();
     services->state->notifier().setPopups(popups);
+    // A tap on a notification brings the window up before the shell routes it.
+    services->state->notifier().setShowWindow([shell = QPointer<DesktopShell>(&desktop->shell)] {
+        if (shell)
+            shell->show();
+    });
     services->state->setEmbeddedSessionsClearer([] { return embedded_web::clearEmbeddedSessions(); });
     // The tray's badge follows the unread counters.
     QObject::connect(services->state.get(), &AppState::countsChanged, &desktop->shell, &DesktopShell::setUnreadCounts);
@@ -186,7 +191,9 @@ QCoro::Task<> main(QStringList arguments)
     };
     updaterConfig.showInfo = &DesktopServices::showInfo;
     updaterConfig.store = popups;
-    desktop->updater = std::make_unique<Updater>(*services->state, updaterConfig);
+    AppState& state = *services->state;
+    desktop->updater = std::make_unique<Updater>(
+        Updater::Session{*services->settings, state.api(), [&state] { return state.language(); }}, updaterConfig);
     Updater::I = desktop->updater.get();
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, desktop->updater.get(),
                      [updater = desktop->updater.get()](Qt::ApplicationState s) {

@@ -1,7 +1,6 @@
 #include "core/local_notifier.h"
 
 #include "core/desktop_popups.h"
-#include "core/desktop_shell.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -40,8 +39,6 @@ QCoro::Task<> LocalNotifier::init()
             connect(m_popups, &DesktopPopups::taps, this, [this](const PushOpen& open) {
                 if (m_showWindow)
                     m_showWindow();
-                else if (DesktopShell::I)
-                    DesktopShell::I->show();
                 emit taps(open);
             });
         }

@@ -35,8 +35,8 @@ public:
     // is this desktop's stand-in, which has nothing to register.
     void setPopups(DesktopPopups* popups) { m_popups = popups; }
     void setSystemToasts(platform::SystemToasts* toasts);
-    // What a click does before its open is published; by default the desktop
-    // shell brings the main window forward.
+    // What a click does before its open is published (the start-up has the
+    // desktop shell bring the main window forward); none: nothing.
     void setShowWindow(std::function<void()> show) { m_showWindow = std::move(show); }
 
     // Wires the clicks on cards, then starts the notification service. A

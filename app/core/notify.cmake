@@ -11,5 +11,3 @@ list(APPEND LAYER_SOURCES
   push.h
   time_limit.h
 )
-# The channel speaks through the engine's messenger, which needs no widgets.
-cmake_language(DEFER CALL target_link_libraries tavio_core PUBLIC tavio_messaging)

@@ -5,7 +5,7 @@
 #include "core/signature.h"
 #include "l10n/l10n.h"
 #include "models/coerce.h"
-#include "state/app_state.h"
+#include "core/app_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -283,9 +283,8 @@ QByteArray Updater::Config::buildPublicKey()
 
 // --- Updater -----------------------------------------------------------------------
 
-Updater::Updater(AppState& state, Config config, QObject* parent)
-    : QObject(parent), m_state(state), m_config(std::move(config)), m_clock(platform::Clock::current()),
-      m_api(m_config.api ? m_config.api : &state.api()),
+Updater::Updater(Session session, Config config, QObject* parent)
+    : QObject(parent), m_session(std::move(session)), m_config(std::move(config)), m_clock(platform::Clock::current()),
       m_nam(new QNetworkAccessManager(this)), m_timer(m_clock)
 {
 }
@@ -363,7 +362,7 @@ bool Updater::visible() const
         return false;
     if (m_installing)
         return true;
-    const AppSettings& settings = m_state.settings();
+    const AppSettings& settings = m_session.settings;
     std::optional<Micros> skippedAt;
     if (const auto at = settings.skippedAt())
         skippedAt = Micros{std::chrono::milliseconds(at->toMSecsSinceEpoch())};
@@ -373,7 +372,7 @@ bool Updater::visible() const
 void Updater::later()
 {
     if (m_release)
-        m_state.settings().setSkippedBuild(m_release->build);
+        m_session.settings.setSkippedBuild(m_release->build);
     emit changed();
 }
 
@@ -396,7 +395,7 @@ QCoro::Task<std::optional<models::Release>> Updater::check(bool force)
         } else {
             models::Json query = models::Json::object();
             query["platform"] = kReleasePlatform;
-            const models::Json answer = co_await m_api->act(QStringLiteral("release"), std::nullopt, query);
+            const models::Json answer = co_await m_session.api.act(QStringLiteral("release"), std::nullopt, query);
             if (!self)
                 co_return std::nullopt;
             const models::Json& release = models::member(answer, "release");
@@ -439,12 +438,12 @@ QCoro::Task<std::optional<models::Release>> Updater::check(bool force)
 
 void Updater::announce(const models::Release& release)
 {
-    AppSettings& settings = m_state.settings();
+    AppSettings& settings = m_session.settings;
     if (settings.announcedBuild() >= release.build)
         return;
     settings.setAnnouncedBuild(release.build);
     if (m_config.showInfo)
-        m_config.showInfo(availableText(L10n(m_state.language()), release));
+        m_config.showInfo(availableText(L10n(m_session.language()), release));
 }
 
 QCoro::Task<std::optional<models::Release>> Updater::storeRelease()
@@ -519,7 +518,7 @@ QString Updater::prepareWorkFolder()
 QUrl Updater::archiveAddress(const QString& url) const
 {
     // A path of the service is fetched from the service's origin.
-    const QString absolute = url.startsWith(QLatin1String("http")) ? url : m_api->base() + url;
+    const QString absolute = url.startsWith(QLatin1String("http")) ? url : m_session.api.base() + url;
     const QUrl address(absolute, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     const bool https = scheme == QLatin1String("https");

@@ -9,7 +9,7 @@
 // The archive is fetched over https only, into a private folder of this
 // user, and nothing of it is unpacked or run before its Ed25519 signature
 // has been checked against the publisher's key that the build carries.
-#include "core/startup_entries.h"
+#include "core/installation.h"
 #include "core/update_script.h"
 #include "models/account.h"
 #include "platform/clock.h"
@@ -28,7 +28,7 @@
 #include <string>
 
 class Api;
-class AppState;
+class AppSettings;
 class L10n;
 class QNetworkAccessManager;
 
@@ -104,8 +104,6 @@ public:
         // The publisher's Ed25519 public key (32 bytes); empty: no archive is accepted.
         QByteArray publicKey = buildPublicKey();
         platform::ProcessRunner* processes = nullptr;
-        // The server client for "release"; none: the session's.
-        Api* api = nullptr;
         // The pop-ups channel's store methods (DesktopPopups); only a store
         // installation uses them.
         StoreChannel* store = nullptr;
@@ -126,7 +124,16 @@ public:
         static QByteArray buildPublicKey();
     };
 
-    Updater(AppState& state, Config config, QObject* parent = nullptr);
+    // What the updater uses of the session: its settings (the builds announced
+    // and postponed), the language announcements are written in, and the
+    // server client that asks for "release" and fetches the archive.
+    struct Session {
+        AppSettings& settings;
+        Api& api;
+        std::function<QString()> language;
+    };
+
+    Updater(Session session, Config config, QObject* parent = nullptr);
     ~Updater() override;
 
     // Once at start-up: a check, the marker of a failed copy, the periodic
@@ -181,10 +188,9 @@ private:
     QString prepareWorkFolder();
     QUrl archiveAddress(const QString& url) const;
 
-    AppState& m_state;
+    Session m_session;
     Config m_config;
     platform::Clock& m_clock;
-    Api* m_api;
     QNetworkAccessManager* m_nam;
     platform::SingleTimer m_timer;
     bool m_started = false;

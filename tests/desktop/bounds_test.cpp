@@ -1,6 +1,6 @@
 // The window bounds file: reading with its validation, writing, fitting onto
 // the screens there are, restoring at start and saving after moves.
-#include "core/window_bounds.h"
+#include "desktop/window_bounds.h"
 #include "desktop_fixture.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // A session over in-memory preferences and the desktop shell over fake
 // window, tray, title bar and start-up entries, on a virtual clock.
 #include "core/app_settings.h"
-#include "core/desktop_shell.h"
+#include "desktop/desktop_shell.h"
 #include "core/prefs_store.h"
 #include "core/token_store.h"
 #include "l10n/l10n.h"

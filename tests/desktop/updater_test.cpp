@@ -133,7 +133,14 @@ struct Fixture {
         config.quit = [this] { ++quits; };
         config.showInfo = [this](QString text) { infos << text; };
         config.allowLoopbackHttp = loopbackHttp;
-        updater = std::make_unique<Updater>(session->state, config);
+        updater = makeUpdater(config);
+    }
+
+    std::unique_ptr<Updater> makeUpdater(Updater::Config config)
+    {
+        AppState& state = session->state;
+        return std::make_unique<Updater>(
+            Updater::Session{session->settings, state.api(), [&state] { return state.language(); }}, config);
     }
 
     std::optional<models::Release> check(bool force = false) { return test::await(updater->check(force)); }
@@ -409,7 +416,7 @@ TEST(UpdaterInstall, WithoutThePublishersKeyNothingIsAccepted)
     ASSERT_TRUE(f.check());
     Updater::Config config = f.updater->config();
     config.publicKey.clear();
-    f.updater = std::make_unique<Updater>(f.session->state, config);
+    f.updater = f.makeUpdater(config);
     ASSERT_TRUE(f.check());
     f.install();
     ASSERT_TRUE(f.updater->installError().has_value());

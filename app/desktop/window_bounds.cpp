@@ -1,4 +1,4 @@
-#include "core/window_bounds.h"
+#include "desktop/window_bounds.h"
 
 #include <QDir>
 #include <QFile>

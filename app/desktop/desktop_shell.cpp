@@ -1,4 +1,4 @@
-#include "core/desktop_shell.h"
+#include "desktop/desktop_shell.h"
 
 #include "channel/embed_abi.h"
 #include "core/async.h"

@@ -1,4 +1,4 @@
-#include "core/startup_entries.h"
+#include "core/installation.h"
 
 #include "core/prefs_boot.h"
 

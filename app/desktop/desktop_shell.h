@@ -10,8 +10,8 @@
 // Where the desktop has no notification area, nothing relies on the tray to
 // bring the window back: closing minimises instead of hiding, and a start
 // with "--autostart" leaves the window minimised rather than hidden.
-#include "core/startup_entries.h"
-#include "core/window_bounds.h"
+#include "core/installation.h"
+#include "desktop/window_bounds.h"
 #include "models/account.h"
 #include "platform/clock.h"
 #include "platform/startup_entries.h"
