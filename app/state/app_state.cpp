@@ -1,8 +1,9 @@
 #include "state/app_state.h"
 
 #include "core/async.h"
-#include "core/hotel_time.h"
+#include "l10n/hotel_time.h"
 #include "core/time_limit.h"
+#include "l10n/format.h"
 #include "l10n/l10n.h"
 #include "models/coerce.h"
 
@@ -10,7 +11,6 @@
 #include <QDebug>
 #include <QHostInfo>
 #include <QPointer>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <exception>
@@ -651,17 +651,6 @@ void AppState::dispose()
 
 namespace {
 
-// A room's title as the formats show it: the word for "room" in front of a
-// bare room number ("101", "A-12", "101 · Anna"), any other text unchanged.
-// The formats live with the widgets, out of this layer's reach.
-QString roomTitle(const L10n& texts, const QString& title)
-{
-    static const QRegularExpression bare(QStringLiteral("^[0-9A-Za-z\\-]{1,8}(?: \u00B7 |\\z)"));
-    if (bare.match(title).hasMatch())
-        return texts.t(QStringLiteral("room")) + QLatin1Char(' ') + title;
-    return title;
-}
-
 // A task whose failure nobody needs to hear of.
 QCoro::Task<> ignoringFailure(QCoro::Task<> task)
 {
@@ -850,7 +839,7 @@ QCoro::Task<> AppState::notifyChat(std::optional<models::Chat> listed, qint64 mo
     if (chat) {
         open.roomId = chat->roomId;
         id = ChatKey::of(*chat).notificationId();
-        title = roomTitle(texts, chat->title);
+        title = format::roomName(texts, chat->title);
     } else {
         // A monitor id is not a room id: a prefix of its own keeps this card
         // apart from the card of the room that happens to have that number.
@@ -983,7 +972,7 @@ QCoro::Task<> AppState::notifyRequest(models::GuestRequest request)
 {
     const L10n texts(language());
     const QString kind = texts.t(QStringLiteral("req_type_%1").arg(models::RequestType::shown(request.type)));
-    const QString title = kind + QStringLiteral(" \u00B7 ") + roomTitle(texts, request.title);
+    const QString title = kind + QStringLiteral(" \u00B7 ") + format::roomName(texts, request.title);
     QString body;
     if (request.locked)
         body = texts.t(QStringLiteral("locked_request"));
@@ -999,7 +988,7 @@ QCoro::Task<> AppState::notifyRequest(models::GuestRequest request)
 QCoro::Task<> AppState::notifyOrder(models::OrderSummary order)
 {
     const L10n texts(language());
-    const QString title = texts.t(QStringLiteral("new_order")) + QStringLiteral(" \u00B7 ") + roomTitle(texts, order.title);
+    const QString title = texts.t(QStringLiteral("new_order")) + QStringLiteral(" \u00B7 ") + format::roomName(texts, order.title);
     const QString body = texts.t(QStringLiteral("order_items_n"), {{QStringLiteral("n"), order.itemCount}});
     PushOpen open;
     open.type = QStringLiteral("orders");

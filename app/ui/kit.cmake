@@ -1,6 +1,4 @@
 list(APPEND LAYER_SOURCES
-  format.cpp
-  format.h
   icons.cpp
   icons.h
   images.cpp

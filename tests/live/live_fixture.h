@@ -6,7 +6,7 @@
 #include "state/app_state.h"
 
 #include "core/desktop_popups.h"
-#include "core/hotel_time.h"
+#include "l10n/hotel_time.h"
 #include "engine/method_channel.h"
 #include "fake_server.h"
 #include "l10n/l10n.h"

@@ -1,5 +1,5 @@
 // The hotel's wall clock.
-#include "core/hotel_time.h"
+#include "l10n/hotel_time.h"
 
 #include "platform/fake_clock.h"
 

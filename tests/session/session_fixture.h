@@ -4,7 +4,7 @@
 // the test advances the clock.
 #include "state/app_state.h"
 
-#include "core/hotel_time.h"
+#include "l10n/hotel_time.h"
 #include "fake_server.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_secret_store.h"

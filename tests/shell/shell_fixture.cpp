@@ -1,7 +1,7 @@
 #include "shell_fixture.h"
 
 #include "core/assets.h"
-#include "core/hotel_time.h"
+#include "l10n/hotel_time.h"
 #include "l10n/l10n.h"
 #include "ui/theme.h"
 #include "ui/widgets/screen_header.h"

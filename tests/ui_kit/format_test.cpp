@@ -1,5 +1,5 @@
 #include "kit_test_util.h"
-#include "ui/format.h"
+#include "l10n/format.h"
 
 #include "platform/fake_clock.h"
 

@@ -4,7 +4,7 @@
 #include "core/async.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
-#include "ui/format.h"
+#include "l10n/format.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/section_page.h"
 

@@ -1,6 +1,6 @@
 #include "ui/screens/request_card.h"
 
-#include "ui/format.h"
+#include "l10n/format.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/icon_view.h"

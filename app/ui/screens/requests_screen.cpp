@@ -4,7 +4,7 @@
 #include "core/async.h"
 #include "models/coerce.h"
 #include "state/app_state.h"
-#include "ui/format.h"
+#include "l10n/format.h"
 #include "ui/icons.h"
 #include "ui/screens/home_shell.h"
 #include "ui/screens/request_card.h"

@@ -1,4 +1,4 @@
-#include "core/hotel_time.h"
+#include "l10n/hotel_time.h"
 
 #include "platform/clock.h"
 

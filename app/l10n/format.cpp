@@ -1,6 +1,6 @@
-#include "ui/format.h"
+#include "l10n/format.h"
 
-#include "core/hotel_time.h"
+#include "l10n/hotel_time.h"
 
 #include <QHash>
 #include <QRegularExpression>
