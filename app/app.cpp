@@ -1,6 +1,6 @@
 #include "app.h"
 
-#include "core/assets.h"
+#include "base/assets.h"
 #include "core/desktop_popups.h"
 #include "desktop/desktop_shell.h"
 #include "l10n/l10n.h"

@@ -2,8 +2,8 @@
 
 #include "app.h"
 #include "core/app_settings.h"
-#include "core/assets.h"
-#include "core/async.h"
+#include "base/assets.h"
+#include "base/async.h"
 #include "core/desktop_popups.h"
 #include "desktop/desktop_shell.h"
 #include "core/keep_awake.h"
@@ -19,7 +19,8 @@
 #include "recorded_title_bar.h"
 #include "state/app_state.h"
 #include "ui/theme.h"
-#include "ui/web/embedded_web.h"
+#include "ui/media/embedded_web.h"
+#include "ui/media/images.h"
 #include "widget_window_control.h"
 #include "xdg_startup_entries.h"
 
@@ -179,6 +180,8 @@ QCoro::Task<> main(QStringList arguments)
     // The tray's badge follows the unread counters.
     QObject::connect(services->state.get(), &AppState::countsChanged, &desktop->shell, &DesktopShell::setUnreadCounts);
 
+    // Avatars and photos of the kit come from the image cache.
+    ui::setImageSource(&images::appImageSource());
     engine->installRootView(new TavioApp(*services->state));
 
     const bool autostart = arguments.contains(QStringLiteral("--autostart"));

@@ -12,7 +12,7 @@
 // after it, and how many reloads of the list the server sees once the
 // 400 ms quiet period has passed (one is the target).
 #include "bench_session.h"
-#include "core/assets.h"
+#include "base/assets.h"
 #include "l10n/l10n.h"
 #include "ui/screens/requests_screen.h"
 #include "ui/theme.h"

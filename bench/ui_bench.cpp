@@ -5,7 +5,7 @@
 // The target is a frame under 16 ms; "max_ms" is the slowest frame seen.
 // Argument 0: every card is built anew; 1: the rows that scroll off are
 // reused, their cards rebound to the records coming into view.
-#include "core/assets.h"
+#include "base/assets.h"
 #include "ui/theme.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/card_layouts.h"

@@ -4,7 +4,7 @@
 // start programs or read local files: unknown schemes are refused, local
 // content cannot reach files or the network, and no page opens a window of
 // its own (the request goes to whoever owns the browser).
-#include "ui/web/embedded_browser.h"
+#include "ui/media/embedded_browser.h"
 
 #include <QPointer>
 #include <QWebEnginePage>

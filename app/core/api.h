@@ -8,8 +8,8 @@
 // service origin only: redirects are followed by hand (GET only, at most five,
 // never from https to http, never to another scheme), and a hop to another
 // origin carries no Authorization. Bodies and tokens are never logged.
-#include "core/api_exception.h"
-#include "core/upload_file.h"
+#include "base/api_exception.h"
+#include "base/upload_file.h"
 #include "models/json.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "core/desktop_popups.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "core/time_limit.h"
 
 #include <QDebug>

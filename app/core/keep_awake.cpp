@@ -1,7 +1,7 @@
 #include "core/keep_awake.h"
 
 #include "core/app_settings.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/desktop_popups.h"
 
 #include <QDebug>

@@ -1,6 +1,4 @@
 list(APPEND LAYER_SOURCES
   attachments.cpp
   attachments.h
-  links.cpp
-  links.h
 )

@@ -1,7 +1,7 @@
 #include "core/updater.h"
 
 #include "core/api.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "core/signature.h"
 #include "l10n/l10n.h"
 #include "models/coerce.h"

@@ -1,7 +1,7 @@
 #include "desktop/desktop_shell.h"
 
 #include "channel/embed_abi.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 

@@ -1,6 +1,6 @@
 #include "state/app_state.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "l10n/hotel_time.h"
 #include "core/time_limit.h"
 #include "l10n/format.h"

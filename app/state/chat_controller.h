@@ -10,7 +10,7 @@
 // stays unread (and its desktop notification stands) until the user comes
 // back to the conversation.
 #include "core/realtime.h"
-#include "core/upload_file.h"
+#include "base/upload_file.h"
 #include "models/work.h"
 #include "platform/clock.h"
 #include "state/chats_controller.h"

@@ -1,6 +1,6 @@
 #include "state/chats_controller.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "models/coerce.h"
 
 #include <QCoroSignal>

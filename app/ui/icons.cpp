@@ -1,6 +1,6 @@
 #include "ui/icons.h"
 
-#include "core/assets.h"
+#include "base/assets.h"
 
 #include <QDir>
 #include <QFile>

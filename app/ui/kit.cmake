@@ -1,15 +1,10 @@
 list(APPEND LAYER_SOURCES
   icons.cpp
   icons.h
-  images.cpp
-  images.h
   theme.cpp
   theme.h
   theme_style.cpp
   theme_style.h
-  web/embedded_browser.h
-  web/embedded_web.cpp
-  web/embedded_web.h
   widgets/avatar.cpp
   widgets/avatar.h
   widgets/bottom_sheet.cpp
@@ -37,6 +32,8 @@ list(APPEND LAYER_SOURCES
   widgets/icon_button.h
   widgets/icon_view.cpp
   widgets/icon_view.h
+  widgets/image_source.cpp
+  widgets/image_source.h
   widgets/lazy_list.cpp
   widgets/lazy_list.h
   widgets/modal.cpp

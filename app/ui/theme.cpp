@@ -1,6 +1,6 @@
 #include "ui/theme.h"
 
-#include "core/assets.h"
+#include "base/assets.h"
 #include "ui/theme_style.h"
 
 #include <QApplication>

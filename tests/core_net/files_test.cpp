@@ -1,5 +1,5 @@
 // Reading picked files with their size limits.
-#include "core/files.h"
+#include "base/files.h"
 
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 // PNGs under <shots>/requests/ for review: light and dark, in one, two and
 // three columns, with every status and every type, unseen, translated,
 // scheduled and locked requests among them.
-#include "core/assets.h"
+#include "base/assets.h"
 #include "l10n/l10n.h"
 #include "requests_fixture.h"
 #include "ui/screens/request_card.h"

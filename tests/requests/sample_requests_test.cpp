@@ -4,7 +4,7 @@
 // new requests every so often when asked to.
 #include "requests_fixture.h"
 
-#include "core/api_exception.h"
+#include "base/api_exception.h"
 #include "ui/screens/request_card.h"
 
 #include <QPushButton>

@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "main.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "engine/method_channel.h"
 
 #include <QLabel>

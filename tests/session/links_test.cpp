@@ -1,5 +1,5 @@
 // Links opened outside the program: only safe kinds reach the desktop.
-#include "core/links.h"
+#include "base/links.h"
 
 #include "platform/fake_desktop_open.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // The end of a session: signing out, the 401 rule, refused links.
 #include "session_fixture.h"
 
-#include "core/async.h"
+#include "base/async.h"
 
 namespace sessiontest {
 namespace {

@@ -2,7 +2,7 @@
 // notification switches, window input and disposal.
 #include "session_fixture.h"
 
-#include "core/async.h"
+#include "base/async.h"
 
 namespace sessiontest {
 namespace {

@@ -1,7 +1,7 @@
 // Boot, the start with "me" and its retries.
 #include "session_fixture.h"
 
-#include "core/async.h"
+#include "base/async.h"
 
 namespace sessiontest {
 namespace {

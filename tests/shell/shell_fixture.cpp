@@ -1,6 +1,6 @@
 #include "shell_fixture.h"
 
-#include "core/assets.h"
+#include "base/assets.h"
 #include "l10n/hotel_time.h"
 #include "l10n/l10n.h"
 #include "ui/theme.h"

@@ -1,6 +1,6 @@
 #include "kit_test_util.h"
 
-#include "core/api_exception.h"
+#include "base/api_exception.h"
 #include "l10n/l10n.h"
 #include "test_support.h"
 #include "ui/widgets/avatar.h"

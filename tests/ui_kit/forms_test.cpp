@@ -1,9 +1,9 @@
 #include "kit_test_util.h"
 
 #include "test_support.h"
-#include "ui/images.h"
 #include "ui/widgets/discard_guard.h"
 #include "ui/widgets/forms.h"
+#include "ui/widgets/image_source.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/owned_controllers.h"
@@ -208,10 +208,22 @@ TEST_F(FormsTest, ImagesFieldShowsNewFilesOverExistingOnes)
     EXPECT_TRUE(field.showsReplaceNote());
     field.setImages({}, {UploadFile{"new.png", pngBytes()}});
     EXPECT_FALSE(field.showsReplaceNote());
-    // The loads of the existing photos end (refused) before the test does.
-    EXPECT_TRUE(test::waitUntil([] { return images::appImages().fileService().running() == 0; }));
-    // ...and the coroutines that awaited them resume and end too.
-    test::spin(100);
+}
+
+TEST_F(FormsTest, ImagesFieldTakesExistingPhotosFromTheImageSource)
+{
+    struct Source final : ui::ImageSource {
+        QStringList asked;
+        QCoro::Task<QImage> image(QString reference, int width) override
+        {
+            asked << QStringLiteral("%1 at %2").arg(reference).arg(width);
+            co_return QImage();
+        }
+    } source;
+    ui::setImageSource(&source);
+    ImagesField field({"/storage/a.jpg", "/storage/b.jpg"}, {}, {}, std::nullopt, &window);
+    ui::setImageSource(nullptr);
+    EXPECT_EQ(source.asked, (QStringList{"/storage/a.jpg at 200", "/storage/b.jpg at 200"}));
 }
 
 TEST_F(FormsTest, PickingSkipsFilesThatAreTooLarge)

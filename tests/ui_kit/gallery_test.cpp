@@ -4,7 +4,7 @@
 // --gtest_filter='Gallery*', TAVIO_SHOTS chooses the folder).
 #include "kit_test_util.h"
 
-#include "core/api_exception.h"
+#include "base/api_exception.h"
 #include "l10n/l10n.h"
 #include "test_support.h"
 #include "ui/theme.h"

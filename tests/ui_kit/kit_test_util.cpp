@@ -1,8 +1,7 @@
 #include "kit_test_util.h"
 
-#include "core/assets.h"
+#include "base/assets.h"
 #include "l10n/l10n.h"
-#include "ui/images.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +60,6 @@ public:
     void SetUp() override
     {
         assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
-        // Views that load images of the service ask a closed port on this
-        // machine: refused at once, never the network.
-        images::appImages().setOrigin(QStringLiteral("http://127.0.0.1:9"));
         theme::setAnimationsEnabled(false);
         theme::Manager::I().setBrightness(theme::Brightness::Light);
     }

@@ -1,6 +1,6 @@
 #include "kit_test_util.h"
 
-#include "core/api_exception.h"
+#include "base/api_exception.h"
 #include "test_support.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/completion.h"

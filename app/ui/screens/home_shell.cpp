@@ -5,7 +5,7 @@
 #include "ui/screens/chats_body.h"
 #include "ui/screens/language_follower.h"
 #include "ui/screens/menu_screen.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "ui/screens/requests_screen.h"
 #include "ui/screens/section_placeholder.h"
 #include "ui/screens/settings_screen.h"

@@ -1,10 +1,10 @@
 #include "ui/screens/login_screen.h"
 
 #include "core/api.h"
-#include "core/api_exception.h"
+#include "base/api_exception.h"
 #include "core/app_settings.h"
-#include "core/assets.h"
-#include "core/async.h"
+#include "base/assets.h"
+#include "base/async.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "ui/icons.h"

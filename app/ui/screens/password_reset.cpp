@@ -1,8 +1,8 @@
 #include "ui/screens/password_reset.h"
 
 #include "core/api.h"
-#include "core/api_exception.h"
-#include "core/async.h"
+#include "base/api_exception.h"
+#include "base/async.h"
 #include "l10n/l10n.h"
 #include "models/json.h"
 #include "state/app_state.h"

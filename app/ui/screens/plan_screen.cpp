@@ -1,7 +1,7 @@
 #include "ui/screens/plan_screen.h"
 
 #include "core/api.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "l10n/format.h"

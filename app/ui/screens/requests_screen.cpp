@@ -1,7 +1,7 @@
 #include "ui/screens/requests_screen.h"
 
 #include "core/api.h"
-#include "core/async.h"
+#include "base/async.h"
 #include "models/coerce.h"
 #include "state/app_state.h"
 #include "l10n/format.h"

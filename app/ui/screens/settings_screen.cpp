@@ -1,6 +1,6 @@
 #include "ui/screens/settings_screen.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "ui/screens/language_follower.h"

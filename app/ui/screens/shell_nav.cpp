@@ -1,6 +1,6 @@
 #include "ui/screens/shell_nav.h"
 
-#include "core/assets.h"
+#include "base/assets.h"
 #include "state/app_state.h"
 #include "ui/icons.h"
 #include "ui/theme.h"

@@ -1,10 +1,10 @@
 #include "ui/widgets/avatar.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "ui/icons.h"
-#include "ui/images.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/image_source.h"
 
 #include <QHash>
 #include <QLinearGradient>
@@ -110,8 +110,10 @@ void Avatar::loadImage()
     const QString ref = *m_imageRef;
     const int decodeWidth = qRound(3.0 * m_size);
     auto task = [](QPointer<Avatar> self, quint64 seq, QString ref, int width) -> QCoro::Task<> {
-        images::ImageCache& cache = images::appImages();
-        const QImage img = co_await cache.load(cache.fileUrl(ref), width);
+        ui::ImageSource* source = ui::imageSource();
+        if (!source)
+            co_return;
+        const QImage img = co_await source->image(ref, width);
         if (!self || self->m_loadSeq != seq || img.isNull())
             co_return; // the disc stays when the photo cannot be had
         self->m_image = img;

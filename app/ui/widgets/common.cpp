@@ -1,7 +1,7 @@
 #include "ui/widgets/common.h"
 
-#include "core/api_exception.h"
-#include "core/links.h"
+#include "base/api_exception.h"
+#include "base/links.h"
 #include "l10n/l10n.h"
 #include "ui/theme.h"
 #include "ui/widgets/modal.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/country_flag.h"
 
-#include "core/assets.h"
+#include "base/assets.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
 

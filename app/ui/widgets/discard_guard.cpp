@@ -1,6 +1,6 @@
 #include "ui/widgets/discard_guard.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "l10n/l10n.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/navigator.h"

@@ -1,13 +1,13 @@
 #include "ui/widgets/forms.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "l10n/l10n.h"
 #include "ui/icons.h"
-#include "ui/images.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/icon_view.h"
+#include "ui/widgets/image_source.h"
 #include "ui/widgets/modal.h"
 
 #include <QAbstractButton>
@@ -736,23 +736,25 @@ void ImagesField::rebuild()
     if (!m_picked.isEmpty()) {
         for (const UploadFile& f : m_picked) {
             auto* t = new Thumbnail(m_thumbs);
-            t->setImage(images::decode(f.bytes, 200));
+            t->setImage(ui::decodeImage(f.bytes, 200));
             t->setAccessibleName(f.name);
             m_flow->addWidget(t);
         }
     } else {
-        images::ImageCache& cache = images::appImages();
+        ui::ImageSource* source = ui::imageSource();
         for (const QString& ref : m_existing) {
             auto* t = new Thumbnail(m_thumbs);
             t->setAccessibleName(ref);
             m_flow->addWidget(t);
+            if (!source)
+                continue;
             QPointer<Thumbnail> thumb(t);
-            auto load = [](QPointer<Thumbnail> thumb, QString url) -> QCoro::Task<> {
-                const QImage img = co_await images::appImages().load(url, 200);
+            auto load = [](ui::ImageSource* source, QPointer<Thumbnail> thumb, QString ref) -> QCoro::Task<> {
+                const QImage img = co_await source->image(ref, 200);
                 if (thumb && !img.isNull())
                     thumb->setImage(img); // the quiet box stays when it cannot be had
             };
-            async::spawn(load(thumb, cache.fileUrl(ref)), QStringLiteral("photo field image"));
+            async::spawn(load(source, thumb, ref), QStringLiteral("photo field image"));
         }
     }
     auto* add = new AddTile(m_thumbs);

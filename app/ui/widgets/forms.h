@@ -4,8 +4,8 @@
 // photo field with its file picker, and the two price helpers. (The field
 // that saves itself, the guard against leaving with unsaved edits and the
 // owner of a dialog's texts have files of their own.)
-#include "core/files.h"
-#include "core/upload_file.h"
+#include "base/files.h"
+#include "base/upload_file.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "ui/widgets/refresh_area.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "ui/theme.h"
 
 #include <QAbstractScrollArea>

@@ -1,6 +1,6 @@
 #include "ui/widgets/section_page.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "l10n/l10n.h"
 #include "ui/icons.h"
 #include "ui/theme.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/text_setting.h"
 
-#include "core/async.h"
+#include "base/async.h"
 #include "l10n/l10n.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"

@@ -1,7 +1,7 @@
-#include "ui/web/embedded_web.h"
+#include "ui/media/embedded_web.h"
 
 #include "core/api.h"
-#include "core/assets.h"
+#include "base/assets.h"
 #include "platform/clock.h"
 #include "ui/widgets/completion.h"
 

@@ -2,7 +2,7 @@
 // A scriptable stand-in for the embedded browser, for tests of screens that
 // open web pages and of the browser environment: it records what was asked
 // of it and lets a test finish loads, answer scripts and fail closes.
-#include "ui/web/embedded_browser.h"
+#include "ui/media/embedded_browser.h"
 
 #include <QStringList>
 #include <QWidget>

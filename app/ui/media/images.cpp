@@ -1,15 +1,13 @@
-#include "ui/images.h"
+#include "ui/media/images.h"
 
 #include "platform/clock.h"
 #include "ui/widgets/completion.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -26,7 +24,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kRequestTimeoutMs = 60'000;
-constexpr qint64 kDecodeLimitMb = 96;
 
 qint64 wallMs()
 {
@@ -421,7 +418,7 @@ QCoro::Task<QImage> ImageCache::load(QString address, int decodeWidth)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         co_return QImage();
-    const QImage img = decode(f.readAll(), decodeWidth);
+    const QImage img = ui::decodeImage(f.readAll(), decodeWidth);
     if (!img.isNull())
         remember(key, img);
     co_return img;
@@ -433,19 +430,22 @@ ImageCache& appImages()
     return *cache;
 }
 
-QImage decode(const QByteArray& bytes, int width)
+QCoro::Task<QImage> ImageCache::image(QString reference, int decodeWidth)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(int(kDecodeLimitMb));
-    const QSize size = reader.size();
-    if (width > 0 && size.isValid() && size.width() > width)
-        reader.setScaledSize(QSize(width, std::max(1, int(qint64(size.height()) * width / size.width()))));
-    QImage img = reader.read();
-    return img;
+    co_return co_await load(fileUrl(reference), decodeWidth);
+}
+
+ui::ImageSource& appImageSource()
+{
+    // The cache itself is made on the first picture asked for, not at start.
+    struct Lazy final : ui::ImageSource {
+        QCoro::Task<QImage> image(QString reference, int decodeWidth) override
+        {
+            co_return co_await appImages().image(std::move(reference), decodeWidth);
+        }
+    };
+    static Lazy source;
+    return source;
 }
 
 } // namespace images

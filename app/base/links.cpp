@@ -1,4 +1,4 @@
-#include "core/links.h"
+#include "base/links.h"
 
 #include "platform/desktop_open.h"
 

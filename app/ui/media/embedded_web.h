@@ -4,7 +4,7 @@
 // list of open browsers, so that quitting closes them; and clearing the
 // stored web sessions when the user signs out (or, when that fails, wiping
 // the folder before the environment is next created).
-#include "ui/web/embedded_browser.h"
+#include "ui/media/embedded_browser.h"
 
 #include <QCoroTask>
 #include <QString>

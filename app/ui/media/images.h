@@ -10,6 +10,7 @@
 // elsewhere is never requested (no tracking pixels, no local files, and the
 // session's token never leaves the service).
 #include "core/api.h"
+#include "ui/widgets/image_source.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -96,7 +97,7 @@ struct CacheConfig {
     int memoryImages = 120;               // decoded images kept in memory
 };
 
-class ImageCache final : public QObject {
+class ImageCache final : public QObject, public ui::ImageSource {
     Q_OBJECT
 public:
     using Config = CacheConfig;
@@ -119,6 +120,8 @@ public:
     // The image decoded to at most decodeWidth pixels wide (0: as it is); a
     // null image when it cannot be had. Never throws.
     QCoro::Task<QImage> load(QString address, int decodeWidth = 0);
+    // load() of the reference's absolute address.
+    QCoro::Task<QImage> image(QString reference, int decodeWidth) override;
     // The cached file's path (fetched when missing or stale); empty on failure.
     QCoro::Task<QString> file(QString address);
 
@@ -170,9 +173,7 @@ private:
 
 // The application's cache, created at first use.
 ImageCache& appImages();
-
-// Decodes image bytes to at most width pixels wide (0: full size), with a
-// limit on the memory a decoded image may take; null when they are no image.
-QImage decode(const QByteArray& bytes, int width);
+// The application's cache as the kit's source of pictures.
+ui::ImageSource& appImageSource();
 
 } // namespace images

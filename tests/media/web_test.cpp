@@ -1,7 +1,6 @@
 #include "fake_browser.h"
-#include "kit_test_util.h"
 #include "test_support.h"
-#include "ui/web/embedded_web.h"
+#include "ui/media/embedded_web.h"
 
 #include "core/api.h"
 #include "platform/fake_clock.h"
@@ -11,6 +10,11 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

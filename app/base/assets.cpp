@@ -1,4 +1,4 @@
-#include "core/assets.h"
+#include "base/assets.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,8 @@
-#include "kit_test_util.h"
 
 #include "core/api.h"
 #include "fake_server.h"
 #include "test_support.h"
-#include "ui/images.h"
+#include "ui/media/images.h"
 
 #include "platform/fake_clock.h"
 
@@ -14,6 +13,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -241,7 +245,7 @@ TEST_F(ImagesTest, BytesThatAreNoImageGiveNone)
     server.putFile("/storage/not.png", QByteArray("<html>not an image</html>"), "image/png");
     auto cache = makeCache();
     EXPECT_TRUE(load(*cache, "/storage/not.png").isNull());
-    EXPECT_TRUE(images::decode(QByteArray("garbage"), 100).isNull());
+    EXPECT_TRUE(ui::decodeImage(QByteArray("garbage"), 100).isNull());
 }
 
 } // namespace

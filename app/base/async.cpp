@@ -1,4 +1,4 @@
-#include "core/async.h"
+#include "base/async.h"
 
 #include <QDebug>
 

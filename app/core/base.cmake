@@ -1,6 +1,0 @@
-list(APPEND LAYER_SOURCES
-  assets.cpp
-  assets.h
-  async.cpp
-  async.h
-)
