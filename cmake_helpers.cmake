@@ -1,7 +1,13 @@
 # A layer library whose sources are listed by feature in <feature>.cmake files
 # beside its CMakeLists.txt (each appends explicit file names to LAYER_SOURCES),
 # so that work on one feature never edits another feature's list.
+#
+#   tavio_layer_library(<name> [INCLUDE <prefix> [ENTRIES <entry>...]])
+#
+# INCLUDE gives the library an include root of its own (see
+# tavio_include_root), under which its headers are named "<prefix>/<file>".
 macro(tavio_layer_library name)
+  cmake_parse_arguments(_tavio_layer "" "INCLUDE" "ENTRIES" ${ARGN})
   set(LAYER_SOURCES)
   file(GLOB _tavio_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
   list(SORT _tavio_lists)
@@ -15,4 +21,41 @@ macro(tavio_layer_library name)
     add_library(${name} INTERFACE)
     set(_tavio_scope INTERFACE)
   endif()
+  if(_tavio_layer_INCLUDE)
+    tavio_include_root(${name} ${_tavio_layer_INCLUDE} ENTRIES ${_tavio_layer_ENTRIES})
+  endif()
 endmacro()
+
+# Layers only reach down, and the build refuses an include that reaches up.
+# Every layer's headers are named from the application's folder ("core/api.h",
+# "ui/widgets/pill.h"), but no library sees that folder: each gets an include
+# root of its own, build/layers/<target>/, in which <prefix> is a link to the
+# layer's folder (or, with ENTRIES, a folder of links to just those files and
+# folders of it, where a folder holds more than one layer). A library sees
+# the roots of the libraries it links and nothing else, so "state/app_state.h"
+# in the server client's layer is a file that does not exist there.
+function(tavio_include_root target prefix)
+  cmake_parse_arguments(ARG "" "" "ENTRIES" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/layers/${target})
+  # Links only: the removal never follows one into the sources.
+  file(REMOVE_RECURSE ${root})
+  if(ARG_ENTRIES)
+    file(MAKE_DIRECTORY ${root}/${prefix})
+    foreach(entry IN LISTS ARG_ENTRIES)
+      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${entry})
+        message(FATAL_ERROR "${target}: ${entry} is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+      endif()
+      file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${entry} ${root}/${prefix}/${entry} SYMBOLIC)
+    endforeach()
+  else()
+    get_filename_component(parent ${root}/${prefix} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${prefix} SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()

@@ -2,5 +2,5 @@
 # while scrolled page by page, and a burst of 200 ticks from the data feed
 # (longest event-loop turn, and the reloads the server sees).
 add_executable(bench_requests requests_bench.cpp)
-target_link_libraries(bench_requests PRIVATE tavio_ui sample_hotel platform_fake benchmark::benchmark)
+target_link_libraries(bench_requests PRIVATE tavio_screens sample_hotel platform_fake benchmark::benchmark)
 target_compile_definitions(bench_requests PRIVATE TAVIO_SOURCE_ASSETS_ROOT="${CMAKE_SOURCE_DIR}")

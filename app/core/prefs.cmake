@@ -1,3 +1,4 @@
+# The preferences, their file and the settings over them, and the token store.
 list(APPEND LAYER_SOURCES
   app_settings.cpp
   app_settings.h

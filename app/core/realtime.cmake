@@ -1,3 +1,4 @@
+# The live links of the hub.
 list(APPEND LAYER_SOURCES
   realtime.cpp
   realtime.h

@@ -1,3 +1,4 @@
+# The records of the platform, the lenient coercions, JSON and record times.
 list(APPEND LAYER_SOURCES
   account.cpp
   account.h

@@ -1,8 +1,5 @@
+# The text catalogue and the languages.
 list(APPEND LAYER_SOURCES
-  format.cpp
-  format.h
-  hotel_time.cpp
-  hotel_time.h
   l10n.cpp
   l10n.h
   languages.cpp

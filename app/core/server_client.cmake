@@ -1,3 +1,4 @@
+# The server client and the configuration operations over it.
 list(APPEND LAYER_SOURCES
   api.cpp
   api.h

@@ -1,3 +1,4 @@
+# The session object.
 list(APPEND LAYER_SOURCES
   app_state.cpp
   app_state.h
