@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include <algorithm>
 #include <coroutine>
 #include <map>
 
@@ -46,7 +47,7 @@ bool CancelToken::isCancelled() const { return m_state->cancelled; }
 
 // --- one request, with its hops ------------------------------------------------
 
-struct Api::Spec {
+struct Api::RequestPlan {
     QByteArray verb = "GET";
     QUrl url;
     QByteArray body;
@@ -57,6 +58,7 @@ struct Api::Spec {
     int chunkMs = 0;
     bool follow = false;   // follow redirects (GET only)
     QString sinkPath;      // stream a 200 body into this file
+    std::function<void(qint64 written, qint64 announced)> progress; // of the sink
     CancelToken cancel;
 };
 
@@ -132,27 +134,27 @@ class ApiCall final : public QObject {
 public:
     using Kind = Api::Outcome::Kind;
 
-    ApiCall(Api& api, Api::Spec spec) : m_api(&api), m_spec(std::move(spec)), m_clock(platform::Clock::current()) {}
+    ApiCall(Api& api, Api::RequestPlan plan) : m_api(&api), m_plan(std::move(plan)), m_clock(platform::Clock::current()) {}
 
     void start()
     {
         if (m_api->m_closed)
             return fail(Kind::Cancelled, QStringLiteral("closed"));
-        if (m_spec.cancel.isCancelled())
+        if (m_plan.cancel.isCancelled())
             return fail(Kind::Cancelled, {});
         m_api->m_calls.insert(this);
-        auto& state = *m_spec.cancel.m_state;
+        auto& state = *m_plan.cancel.m_state;
         m_cancelId = ++state.next;
         QPointer<ApiCall> self(this);
         state.listeners.emplace(m_cancelId, [self] {
             if (self)
                 self->fail(Kind::Cancelled, {});
         });
-        if (m_spec.wholeMs > 0)
-            m_wholeTimer = schedule(m_spec.wholeMs);
-        if (m_spec.headMs > 0)
-            m_headTimer = schedule(m_spec.headMs);
-        sendHop(m_spec.url);
+        if (m_plan.wholeMs > 0)
+            m_wholeTimer = schedule(m_plan.wholeMs);
+        if (m_plan.headMs > 0)
+            m_headTimer = schedule(m_plan.headMs);
+        sendHop(m_plan.url);
     }
 
     // Ends the request with a failure; the reply is aborted.
@@ -209,15 +211,15 @@ private:
         m_outcome.tokenSent = sameOrigin ? m_api->m_token : std::nullopt;
 
         QNetworkAccessManager* nam = m_api->m_nam;
-        if (m_spec.verb == "GET") {
+        if (m_plan.verb == "GET") {
             m_reply = nam->get(request);
-        } else if (m_spec.multipart) {
-            QHttpMultiPart* multipart = m_spec.multipart();
+        } else if (m_plan.multipart) {
+            QHttpMultiPart* multipart = m_plan.multipart();
             m_reply = nam->post(request, multipart);
             multipart->setParent(m_reply);
         } else {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, m_spec.contentType);
-            m_reply = nam->post(request, m_spec.body);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, m_plan.contentType);
+            m_reply = nam->post(request, m_plan.body);
         }
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &ApiCall::onHead);
         connect(m_reply, &QNetworkReply::readyRead, this, &ApiCall::onReadyRead);
@@ -233,18 +235,21 @@ private:
             return;
         m_headSeen = true;
         m_status = status.toInt();
-        if (m_spec.follow && isRedirect(m_status) && m_reply->hasRawHeader("Location")) {
+        if (m_plan.follow && isRedirect(m_status) && m_reply->hasRawHeader("Location")) {
             m_redirecting = true;
             return;
         }
         cancelTimer(m_headTimer);
-        if (m_spec.chunkMs > 0)
-            m_chunkTimer = schedule(m_spec.chunkMs);
-        if (!m_spec.sinkPath.isEmpty() && m_status == 200) {
-            m_file = std::make_unique<QFile>(m_spec.sinkPath);
+        if (m_plan.chunkMs > 0)
+            m_chunkTimer = schedule(m_plan.chunkMs);
+        if (!m_plan.sinkPath.isEmpty() && m_status == 200) {
+            m_file = std::make_unique<QFile>(m_plan.sinkPath);
             // Unbuffered: what arrived is on disk, also when the rest never comes.
             if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-                fail(Kind::Sink, m_file->errorString());
+                return fail(Kind::Sink, m_file->errorString());
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            m_announced = length.isValid() ? std::max<qint64>(0, length.toLongLong()) : 0;
+            reportProgress();
         }
     }
 
@@ -257,20 +262,29 @@ private:
             return;
         if (m_chunkTimer) {
             cancelTimer(m_chunkTimer);
-            m_chunkTimer = schedule(m_spec.chunkMs);
+            m_chunkTimer = schedule(m_plan.chunkMs);
         }
         const QByteArray data = m_reply->readAll();
         if (m_redirecting)
             return;
-        if (m_spec.sinkPath.isEmpty()) {
+        if (m_plan.sinkPath.isEmpty()) {
             m_outcome.body += data;
             return;
         }
         if (!m_file || !m_file->isOpen())
             return; // an answer other than 200 is read to its end and dropped
+        if (data.isEmpty())
+            return;
         if (m_file->write(data) != data.size())
             return fail(Kind::Sink, m_file->errorString());
         m_outcome.written += data.size();
+        reportProgress();
+    }
+
+    void reportProgress()
+    {
+        if (m_plan.progress)
+            m_plan.progress(m_outcome.written, m_announced);
     }
 
     void onFinished()
@@ -318,7 +332,7 @@ private:
         cancelTimer(m_wholeTimer);
         cancelTimer(m_headTimer);
         cancelTimer(m_chunkTimer);
-        m_spec.cancel.m_state->listeners.erase(m_cancelId);
+        m_plan.cancel.m_state->listeners.erase(m_cancelId);
         dropReply();
         if (m_file && m_file->isOpen()) {
             if (!m_file->flush() && m_outcome.kind == Kind::Answer) {
@@ -336,7 +350,7 @@ private:
     }
 
     QPointer<Api> m_api;
-    Api::Spec m_spec;
+    Api::RequestPlan m_plan;
     platform::Clock& m_clock;
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
@@ -351,6 +365,7 @@ private:
     platform::TimerId m_chunkTimer = 0;
     quint64 m_cancelId = 0;
     std::unique_ptr<QFile> m_file;
+    qint64 m_announced = 0;
     Api::Outcome m_outcome;
     std::coroutine_handle<> m_waiter;
 };
@@ -537,9 +552,9 @@ void Api::raiseFailure(const Outcome& outcome)
     throw ApiException(0, QStringLiteral("network"));
 }
 
-QCoro::Task<Api::Outcome> Api::send(Spec spec)
+QCoro::Task<Api::Outcome> Api::send(RequestPlan plan)
 {
-    auto* call = new ApiCall(*this, std::move(spec));
+    auto* call = new ApiCall(*this, std::move(plan));
     call->start();
     // Only the call is touched after this point: the client may be gone.
     co_await CallAwaiter{call};
@@ -556,18 +571,18 @@ QCoro::Task<Json> Api::act(QString action, std::optional<Json> body, Json query,
         for (const auto& [key, value] : query.items())
             params[key] = value;
     }
-    Spec spec;
-    spec.url = uri(params);
-    spec.wholeMs = timeoutMs;
-    spec.cancel = std::move(cancel);
+    RequestPlan plan;
+    plan.url = uri(params);
+    plan.wholeMs = timeoutMs;
+    plan.cancel = std::move(cancel);
     if (body) {
-        spec.verb = "POST";
-        spec.body = QByteArray::fromStdString(models::dumpJson(*body));
-        spec.contentType = "application/json";
+        plan.verb = "POST";
+        plan.body = QByteArray::fromStdString(models::dumpJson(*body));
+        plan.contentType = "application/json";
     } else {
-        spec.follow = true;
+        plan.follow = true;
     }
-    const Outcome outcome = co_await send(std::move(spec));
+    const Outcome outcome = co_await send(std::move(plan));
     if (outcome.kind != Outcome::Kind::Answer)
         raiseFailure(outcome);
     co_return decodeResponse(outcome.status, outcome.body, outcome.tokenSent);
@@ -575,18 +590,18 @@ QCoro::Task<Json> Api::act(QString action, std::optional<Json> body, Json query,
 
 QCoro::Task<Json> Api::upload(QList<UploadFile> files, Json query, CancelToken cancel)
 {
-    Spec spec;
-    spec.verb = "POST";
-    spec.url = uri(query);
-    spec.wholeMs = kUploadTimeoutMs;
-    spec.cancel = std::move(cancel);
-    spec.multipart = [files = std::move(files)] {
+    RequestPlan plan;
+    plan.verb = "POST";
+    plan.url = uri(query);
+    plan.wholeMs = kUploadTimeoutMs;
+    plan.cancel = std::move(cancel);
+    plan.multipart = [files = std::move(files)] {
         auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         for (const UploadFile& file : files)
             multipart->append(filePart(QStringLiteral("file"), file));
         return multipart;
     };
-    const Outcome outcome = co_await send(std::move(spec));
+    const Outcome outcome = co_await send(std::move(plan));
     if (outcome.kind != Outcome::Kind::Answer)
         raiseFailure(outcome);
     co_return decodeResponse(outcome.status, outcome.body, outcome.tokenSent);
@@ -594,12 +609,12 @@ QCoro::Task<Json> Api::upload(QList<UploadFile> files, Json query, CancelToken c
 
 QCoro::Task<Json> Api::form(Json fields, FileParts files, CancelToken cancel)
 {
-    Spec spec;
-    spec.verb = "POST";
-    spec.url = uri(Json{{"a", "cabinet"}});
-    spec.wholeMs = kUploadTimeoutMs;
-    spec.cancel = std::move(cancel);
-    spec.multipart = [fields = std::move(fields), files = std::move(files)] {
+    RequestPlan plan;
+    plan.verb = "POST";
+    plan.url = uri(Json{{"a", "cabinet"}});
+    plan.wholeMs = kUploadTimeoutMs;
+    plan.cancel = std::move(cancel);
+    plan.multipart = [fields = std::move(fields), files = std::move(files)] {
         auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         if (fields.is_object()) {
             for (const auto& [key, value] : fields.items()) {
@@ -621,7 +636,7 @@ QCoro::Task<Json> Api::form(Json fields, FileParts files, CancelToken cancel)
         }
         return multipart;
     };
-    const Outcome outcome = co_await send(std::move(spec));
+    const Outcome outcome = co_await send(std::move(plan));
     if (outcome.kind != Outcome::Kind::Answer)
         raiseFailure(outcome);
     co_return decodeResponse(outcome.status, outcome.body, outcome.tokenSent);
@@ -635,14 +650,14 @@ QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel
         for (const auto& [key, value] : query.items())
             params[key] = value;
     }
-    Spec spec;
-    spec.url = uri(params);
-    spec.follow = true;
+    RequestPlan plan;
+    plan.url = uri(params);
+    plan.follow = true;
     // The limit covers the head too: a server that accepts the connection and
     // never answers must not hold a QR image or a preview forever.
-    spec.wholeMs = timeoutMs;
-    spec.cancel = std::move(cancel);
-    const Outcome outcome = co_await send(std::move(spec));
+    plan.wholeMs = timeoutMs;
+    plan.cancel = std::move(cancel);
+    const Outcome outcome = co_await send(std::move(plan));
     if (outcome.kind != Outcome::Kind::Answer)
         raiseFailure(outcome);
     if (outcome.status == 200)
@@ -653,20 +668,26 @@ QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel
 
 QCoro::Task<qint64> Api::downloadTo(QString address, QString filePath, CancelToken cancel)
 {
+    return downloadTo(std::move(address), std::move(filePath), DownloadOptions{}, std::move(cancel));
+}
+
+QCoro::Task<qint64> Api::downloadTo(QString address, QString filePath, DownloadOptions options, CancelToken cancel)
+{
     const QUrl url(fileUrl(address), QUrl::StrictMode);
     const QString s = scheme(url);
     // Addresses come from messages; only the web is fetched, never a local
     // file or another scheme the network stack would also serve.
     if (!url.isValid() || url.host().isEmpty() || (s != QLatin1String("http") && s != QLatin1String("https")))
         throw ApiException(0, QStringLiteral("download_failed"), QStringLiteral("unsupported address"));
-    Spec spec;
-    spec.url = url;
-    spec.follow = true;
-    spec.headMs = kDownloadHeadMs;
-    spec.chunkMs = kDownloadChunkMs;
-    spec.sinkPath = std::move(filePath);
-    spec.cancel = std::move(cancel);
-    const Outcome outcome = co_await send(std::move(spec));
+    RequestPlan plan;
+    plan.url = url;
+    plan.follow = true;
+    plan.headMs = options.headMs;
+    plan.chunkMs = options.chunkMs;
+    plan.sinkPath = std::move(filePath);
+    plan.progress = std::move(options.progress);
+    plan.cancel = std::move(cancel);
+    const Outcome outcome = co_await send(std::move(plan));
     if (outcome.kind != Outcome::Kind::Answer)
         raiseFailure(outcome);
     if (outcome.status != 200)

@@ -87,11 +87,23 @@ public:
     // Binary answer of "a" = "qr" with the caller's query; the limit covers the
     // whole request, head included.
     QCoro::Task<QByteArray> bytes(Json query, int timeoutMs = kBytesTimeoutMs, CancelToken cancel = {});
+    // How one download is timed and followed.
+    struct DownloadOptions {
+        // The head must come within headMs, each further piece within
+        // chunkMs of the one before.
+        int headMs = kDownloadHeadMs;
+        int chunkMs = kDownloadChunkMs;
+        // Told the bytes written and the length the answer announced (0: none),
+        // once when a 200 answer's head comes and then after every piece.
+        std::function<void(qint64 written, qint64 announced)> progress;
+    };
+
     // Streams a file of the service (a path or an http/https address, see
-    // fileUrl) into filePath; the head must come within 60 s and each further
-    // piece within 120 s. Returns the bytes written. On failure a partly
-    // written file stays for the caller to delete.
+    // fileUrl) into filePath; by default the head must come within 60 s and
+    // each further piece within 120 s. Returns the bytes written. On failure a
+    // partly written file stays for the caller to delete.
     QCoro::Task<qint64> downloadTo(QString address, QString filePath, CancelToken cancel = {});
+    QCoro::Task<qint64> downloadTo(QString address, QString filePath, DownloadOptions options, CancelToken cancel = {});
 
     // The absolute address of a file of the service; see the implementation
     // for the rewriting of "/storage/" addresses of other origins.
@@ -119,11 +131,11 @@ public:
 
 private:
     friend class ApiCall;
-    struct Spec;
+    struct RequestPlan;
     struct Outcome;
 
     Headers headers() const;
-    QCoro::Task<Outcome> send(Spec spec);
+    QCoro::Task<Outcome> send(RequestPlan plan);
     [[noreturn]] static void raiseFailure(const Outcome& outcome);
 
     QString m_base;

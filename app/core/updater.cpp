@@ -12,14 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <chrono>
-#include <coroutine>
 #include <memory>
 
 Updater* Updater::I = nullptr;
@@ -80,173 +76,28 @@ bool isLoopback(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
-// One streamed GET of the archive into a file: the head must come within
-// 30 seconds, every further piece within 120 seconds of the one before.
-// Resumes its waiter once, in a later event-loop turn.
-class ArchiveDownload final : public QObject {
-public:
-    using Progress = std::function<void(qint64 received, qint64 total)>;
+// An answer that ended before the length its head announced.
+UpdateFailure incomplete(qint64 written, qint64 announced)
+{
+    return {Kind::Download, QStringLiteral("download incomplete: %1 of %2").arg(written).arg(announced)};
+}
 
-    ArchiveDownload(QNetworkAccessManager& nam, QUrl url, QString path, Progress progress)
-        : m_nam(nam), m_url(std::move(url)), m_file(std::move(path)), m_progress(std::move(progress)),
-          m_clock(platform::Clock::current())
-    {
-    }
-
-    ~ArchiveDownload() override
-    {
-        cancelTimer();
-        if (m_reply) {
-            disconnect(m_reply, nullptr, this, nullptr);
-            m_reply->abort();
-            m_reply->deleteLater();
-        }
-    }
-
-    void start()
-    {
-        QNetworkRequest request(m_url);
-        // Redirects are followed only to addresses at least as safe (never
-        // from https to http); the archive's signature is what proves it.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        m_reply = m_nam.get(request);
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, &ArchiveDownload::onHead);
-        connect(m_reply, &QNetworkReply::readyRead, this, &ArchiveDownload::onData);
-        connect(m_reply, &QNetworkReply::finished, this, &ArchiveDownload::onFinished);
-        arm(Updater::kDownloadHeadMs);
-    }
-
-    bool done() const { return m_done; }
-    const std::optional<UpdateFailure>& failure() const { return m_failure; }
-    void setWaiter(std::coroutine_handle<> h) { m_waiter = h; }
-
-private:
-    void arm(std::int64_t ms)
-    {
-        cancelTimer();
-        QPointer<ArchiveDownload> self(this);
-        m_timer = m_clock.schedule(ms, this, [self] {
-            if (self) {
-                self->m_timer = 0;
-                self->fail(UpdateFailure(Kind::Download, QStringLiteral("download timed out")));
-            }
-        });
-    }
-
-    void cancelTimer()
-    {
-        if (m_timer)
-            m_clock.cancel(std::exchange(m_timer, 0));
-    }
-
-    void onHead()
-    {
-        if (m_headSeen || m_done || !m_reply)
-            return;
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return;
-        const int code = status.toInt();
-        if (code >= 300 && code < 400 && m_reply->hasRawHeader("Location"))
-            return; // followed by the network stack; the head that counts comes later
-        m_headSeen = true;
-        if (code != 200)
-            return fail(UpdateFailure(Kind::Download, QStringLiteral("download %1").arg(code)));
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        m_total = length.isValid() ? std::max<qint64>(0, length.toLongLong()) : 0;
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(UpdateFailure(Kind::FileSystem, m_file.errorString()));
-        arm(Updater::kDownloadChunkMs);
-    }
-
-    void onData()
-    {
-        if (m_done || !m_reply)
-            return;
-        onHead();
-        if (m_done || !m_file.isOpen())
-            return;
-        const QByteArray chunk = m_reply->readAll();
-        if (chunk.isEmpty())
-            return;
-        arm(Updater::kDownloadChunkMs);
-        if (m_file.write(chunk) != chunk.size())
-            return fail(UpdateFailure(Kind::FileSystem, m_file.errorString()));
-        m_received += chunk.size();
-        if (m_progress)
-            m_progress(m_received, m_total);
-    }
-
-    void onFinished()
-    {
-        if (m_done || !m_reply)
-            return;
-        onData();
-        if (m_done)
-            return;
-        const auto error = m_reply->error();
-        if (m_headSeen && m_total > 0 && m_received != m_total)
-            return fail(UpdateFailure(Kind::Download, QStringLiteral("download incomplete: %1 of %2")
-                                                          .arg(m_received)
-                                                          .arg(m_total)));
-        if (error != QNetworkReply::NoError || !m_headSeen)
-            return fail(UpdateFailure(Kind::Download, m_reply->errorString()));
-        if (!m_file.flush())
-            return fail(UpdateFailure(Kind::FileSystem, m_file.errorString()));
-        finish();
-    }
-
-    void fail(UpdateFailure failure)
-    {
-        if (m_done)
-            return;
-        m_failure = std::move(failure);
-        finish();
-    }
-
-    void finish()
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        cancelTimer();
-        if (m_reply) {
-            disconnect(m_reply, nullptr, this, nullptr);
-            if (m_reply->isRunning())
-                m_reply->abort();
-            m_reply->deleteLater();
-            m_reply = nullptr;
-        }
-        m_file.close();
-        if (m_waiter) {
-            auto h = std::exchange(m_waiter, {});
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
-        }
-    }
-
-    QNetworkAccessManager& m_nam;
-    QUrl m_url;
-    QFile m_file;
-    Progress m_progress;
-    platform::Clock& m_clock;
-    QPointer<QNetworkReply> m_reply;
-    platform::TimerId m_timer = 0;
-    bool m_headSeen = false;
-    bool m_done = false;
-    qint64 m_total = 0;
-    qint64 m_received = 0;
-    std::optional<UpdateFailure> m_failure;
-    std::coroutine_handle<> m_waiter;
-};
-
-struct DownloadAwaiter {
-    ArchiveDownload* download;
-    bool await_ready() const noexcept { return download->done(); }
-    void await_suspend(std::coroutine_handle<> h) const noexcept { download->setWaiter(h); }
-    void await_resume() const noexcept {}
-};
+// Why the archive did not come, in the words of the update's failures:
+// written of the length the answer's head announced came before it failed.
+UpdateFailure downloadFailure(const ApiException& e, qint64 written, qint64 announced)
+{
+    if (e.error() == QLatin1String("timeout"))
+        return {Kind::Download, QStringLiteral("download timed out")};
+    if (e.code() != 0)
+        return {Kind::Download, QStringLiteral("download %1").arg(e.code())};
+    if (announced > 0 && written != announced)
+        return incomplete(written, announced);
+    // The only failure of a download without an answer status that is not
+    // the network's: the archive's file could not be written.
+    if (e.error() == QLatin1String("download_failed"))
+        return {Kind::FileSystem, e.message().value_or(e.error())};
+    return {Kind::Download, e.message().value_or(e.error())};
+}
 
 } // namespace
 
@@ -285,12 +136,14 @@ QByteArray Updater::Config::buildPublicKey()
 
 Updater::Updater(Session session, Config config, QObject* parent)
     : QObject(parent), m_session(std::move(session)), m_config(std::move(config)), m_clock(platform::Clock::current()),
-      m_nam(new QNetworkAccessManager(this)), m_timer(m_clock)
+      m_timer(m_clock)
 {
 }
 
 Updater::~Updater()
 {
+    // An archive on its way is not wanted any more.
+    m_cancel.cancel();
     if (m_config.store)
         m_config.store->setOnStoreProgress(nullptr);
     if (I == this)
@@ -611,14 +464,29 @@ QString Updater::sourceFolder(const QString& unpacked)
 QCoro::Task<> Updater::download(QUrl url, QString file)
 {
     QPointer<Updater> self(this);
-    auto job = std::make_unique<ArchiveDownload>(*m_nam, url, file, [self](qint64 received, qint64 total) {
+    // What the answer announced and how much of it was written, kept beside
+    // the frame: the download may outlive the updater.
+    struct Seen {
+        qint64 written = 0;
+        qint64 announced = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    Api::DownloadOptions options;
+    options.headMs = kDownloadHeadMs;
+    options.chunkMs = kDownloadChunkMs;
+    options.progress = [self, seen](qint64 written, qint64 announced) {
+        *seen = {written, announced};
         if (self)
-            self->onDownloadProgress(received, total);
-    });
-    job->start();
-    co_await DownloadAwaiter{job.get()};
-    if (job->failure())
-        throw *job->failure();
+            self->onDownloadProgress(written, announced);
+    };
+    qint64 written = 0;
+    try {
+        written = co_await m_session.api.downloadTo(url.toString(QUrl::FullyEncoded), file, std::move(options), m_cancel);
+    } catch (const ApiException& e) {
+        throw downloadFailure(e, seen->written, seen->announced);
+    }
+    if (seen->announced > 0 && written != seen->announced)
+        throw incomplete(written, seen->announced);
 }
 
 void Updater::onDownloadProgress(qint64 received, qint64 total)

@@ -9,6 +9,7 @@
 // The archive is fetched over https only, into a private folder of this
 // user, and nothing of it is unpacked or run before its Ed25519 signature
 // has been checked against the publisher's key that the build carries.
+#include "core/api.h"
 #include "core/installation.h"
 #include "core/update_script.h"
 #include "models/account.h"
@@ -27,10 +28,8 @@
 #include <optional>
 #include <string>
 
-class Api;
 class AppSettings;
 class L10n;
-class QNetworkAccessManager;
 
 // A failed check or installation.
 class UpdateFailure : public std::exception {
@@ -190,8 +189,8 @@ private:
 
     Session m_session;
     Config m_config;
+    CancelToken m_cancel;
     platform::Clock& m_clock;
-    QNetworkAccessManager* m_nam;
     platform::SingleTimer m_timer;
     bool m_started = false;
 

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace nettest {
 namespace {
@@ -180,6 +182,27 @@ TEST_F(DownloadTest, StreamsAFileOfTheServiceWithTheToken)
     EXPECT_EQ(test::await(api->downloadTo("/storage/chat/3/menu.pdf", target)), content.size());
     EXPECT_EQ(written(), content);
     EXPECT_EQ(last().header("Authorization"), "Bearer tok");
+}
+
+TEST_F(DownloadTest, ProgressCountsTheBytesWrittenAgainstTheAnnouncedLength)
+{
+    const QByteArray content(200'000, 'p');
+    server.putFile("/storage/big.bin", content);
+    std::vector<std::pair<qint64, qint64>> seen;
+    Api::DownloadOptions options;
+    options.progress = [&](qint64 written, qint64 announced) { seen.emplace_back(written, announced); };
+    EXPECT_EQ(test::await(api->downloadTo("/storage/big.bin", target, options)), content.size());
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), std::make_pair(qint64(0), qint64(content.size()))) << "told once the head came";
+    EXPECT_EQ(seen.back(), std::make_pair(qint64(content.size()), qint64(content.size())));
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GT(seen[i].first, seen[i - 1].first);
+
+    // An answer other than 200 writes nothing and reports nothing.
+    seen.clear();
+    server.route("/storage/gone", Answer::error(404, "not_found"));
+    EXPECT_EQ(apiError(api->downloadTo("/storage/gone", target, options)).code(), 404);
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(DownloadTest, AnotherHostGetsNoToken)
