@@ -14,6 +14,7 @@
 #include "bench_session.h"
 #include "base/assets.h"
 #include "l10n/l10n.h"
+#include "state/requests_screen_state.h"
 #include "ui/screens/requests_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/lazy_list.h"
@@ -81,26 +82,26 @@ struct Scene : bench::SampleSession {
         screen->resize(1280, 860);
         screen->show();
         RequestsScreenState* s = screen->state();
-        if (!waitUntil([&] { return !s->loading && screen->list(); }))
+        if (!waitUntil([&] { return !s->loading() && screen->list(); }))
             { fail("the first page did not come"); return; }
         s->setTab(false);
-        if (!waitUntil([&] { return !s->loading && screen->list(); }))
+        if (!waitUntil([&] { return !s->loading() && screen->list(); }))
             { fail("the all tab did not come"); return; }
         // Page in every request the way the user does: scrolling to the end.
-        while (s->more) {
-            const int before = int(s->requests.size());
+        while (s->more()) {
+            const int before = int(s->requests().size());
             QScrollBar* bar = screen->list()->verticalScrollBar();
             // A move, as a wheel makes: a value equal to the last one is none.
             bar->setValue(bar->maximum() - 1);
             bar->setValue(bar->maximum());
-            if (!waitUntil([&] { return int(s->requests.size()) > before && !s->loadingMore; }))
+            if (!waitUntil([&] { return int(s->requests().size()) > before && !s->loadingMore(); }))
                 { fail("a page did not come"); return; }
         }
         screen->list()->verticalScrollBar()->setValue(0);
         frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
         clock.clock.advance(1000); // the session's first feed run and counters, out of the way
         waitUntil([&] { return !state->feedRunning(); });
-        ready = int(s->requests.size()) == kRequests;
+        ready = int(s->requests().size()) == kRequests;
     }
 
     ~Scene()
@@ -149,8 +150,8 @@ void BM_RequestsScrolledPageByPage(benchmark::State& bench)
         ++frames;
     }
     bench.counters["max_ms"] = worst;
-    bench.counters["listed"] = double(scene.screen->state()->requests.size());
-    bench.counters["columns"] = double(scene.screen->state()->columns);
+    bench.counters["listed"] = double(scene.screen->state()->requests().size());
+    bench.counters["columns"] = double(scene.screen->columns());
     bench.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_RequestsScrolledPageByPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -189,7 +190,7 @@ void BM_RequestsBurstOf200Ticks(benchmark::State& bench)
         }
         // The quiet period passes: the list reloads once.
         scene.clock.clock.advance(400);
-        waitUntil([&] { return listLoads(scene.server) >= 1 && !scene.screen->state()->loading; }, 5000);
+        waitUntil([&] { return listLoads(scene.server) >= 1 && !scene.screen->state()->loading(); }, 5000);
         waitUntil([] { return false; }, 100);
         reloads = listLoads(scene.server);
     }

@@ -10,6 +10,7 @@
 #include "platform/fake_secret_store.h"
 #include "sample_hotel.h"
 #include "state/app_state.h"
+#include "state/requests_screen_state.h"
 #include "test_support.h"
 #include "ui/screens/requests_screen.h"
 
@@ -96,7 +97,7 @@ protected:
     static QList<qint64> ids(const RequestsScreenState& s)
     {
         QList<qint64> out;
-        for (const models::GuestRequest& r : s.requests)
+        for (const models::GuestRequest& r : s.requests())
             out.push_back(r.id);
         return out;
     }

@@ -47,10 +47,10 @@ TEST_F(SeenMarksTest, UnseenRequestsGoOutOnceInOneCallAndAreDrawnSeenThreeSecond
     // The 3 seconds start when the answer is in, so never sooner; the clock
     // then moves a millisecond at a time until they are drawn seen.
     advance(2'999);
-    EXPECT_FALSE(s->requests.front().seen) << "drawn seen only 3 s after the server accepted";
+    EXPECT_FALSE(s->requests().front().seen) << "drawn seen only 3 s after the server accepted";
     ASSERT_TRUE(test::waitUntil([&] {
         clock.clock.advance(1);
-        return s->requests.front().seen && s->requests.back().seen;
+        return s->requests().front().seen && s->requests().back().seen;
     }));
 
     // Further triggers send nothing for ids already sent, even when a later
@@ -59,7 +59,7 @@ TEST_F(SeenMarksTest, UnseenRequestsGoOutOnceInOneCallAndAreDrawnSeenThreeSecond
     state->setWindowFocused(true);
     row(201)->seen = false;
     test::await(s->load(true));
-    EXPECT_FALSE(s->requests.back().seen);
+    EXPECT_FALSE(s->requests().back().seen);
     test::spin(50);
     EXPECT_EQ(seenCalls().size(), 1u);
 
@@ -103,8 +103,8 @@ TEST_P(SeenMarksWaitTest, NothingIsMarkedUntilTheUserLooksAtAnUnlockedList)
     state->setWindowFocused(c.focused, c.hidden);
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
-    EXPECT_EQ(s->locked, c.locked);
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
+    EXPECT_EQ(s->locked(), c.locked);
     test::spin(100);
     EXPECT_EQ(calls(QStringLiteral("request_seen")), 0);
     EXPECT_FALSE(row(201)->seen);
@@ -131,9 +131,9 @@ TEST_F(SeenMarksTest, AFailedCallIsSentAgainAtTheNextTrigger)
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("request_seen"), 1));
-    ASSERT_TRUE(test::waitUntil([&] { return s->seenPending.isEmpty(); })) << "a refused call gives its ids back";
+    ASSERT_TRUE(test::waitUntil([&] { return s->seenPending().isEmpty(); })) << "a refused call gives its ids back";
     advance(5'000);
-    EXPECT_FALSE(s->requests.front().seen) << "nothing is drawn for a refused call";
+    EXPECT_FALSE(s->requests().front().seen) << "nothing is drawn for a refused call";
     EXPECT_FALSE(row(203)->seen);
 
     state->setWindowFocused(false);
@@ -150,16 +150,16 @@ TEST_F(RepollTest, ATranslatingAnswerGetsOneRepollAfterFiveSecondsAndNotTwo)
     server.on("requests", [](const test::Request&) { return test::Answer::json(translatingPage(50)); });
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
     test::spin(30);
-    EXPECT_TRUE(s->repollMark);
+    EXPECT_TRUE(s->repollPending());
     EXPECT_EQ(listCount(), 1);
 
     advance(4'999);
     EXPECT_EQ(listCount(), 1);
     advance(1);
     ASSERT_TRUE(listCalled(2));
-    ASSERT_TRUE(test::waitUntil([&] { return !s->repollMark; })) << "the re-poll's own answer clears the mark";
+    ASSERT_TRUE(test::waitUntil([&] { return !s->repollPending(); })) << "the re-poll's own answer clears the mark";
 
     // The re-poll found the text still being translated: no further polling.
     advance(5'000);
@@ -171,7 +171,7 @@ TEST_F(RepollTest, ATranslatingAnswerGetsOneRepollAfterFiveSecondsAndNotTwo)
     s->quiet();
     advance(400);
     ASSERT_TRUE(listCalled(3));
-    ASSERT_TRUE(test::waitUntil([&] { return s->repollMark; }));
+    ASSERT_TRUE(test::waitUntil([&] { return s->repollPending(); }));
     advance(5'000);
     ASSERT_TRUE(listCalled(4));
     advance(10'000);
@@ -190,11 +190,11 @@ TEST_F(RepollTest, ARepollWhoseDelayEndsAfterAFilterChangeDoesNothing)
     });
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading && s->repollMark; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading() && s->repollPending(); }));
     advance(2'000);
     s->setTab(false);
-    ASSERT_TRUE(test::waitUntil([&] { return listCount() == 2 && !s->loading; }));
-    EXPECT_FALSE(s->repollMark);
+    ASSERT_TRUE(test::waitUntil([&] { return listCount() == 2 && !s->loading(); }));
+    EXPECT_FALSE(s->repollPending());
     advance(3'000);
     advance(10'000);
     test::spin(50);
@@ -215,15 +215,15 @@ TEST_F(RepollTest, AHighlightDoesNotWaitForTheRepollOfItsLoad)
     server.on("request_seen", [](const test::Request&) { return test::Answer::json(Json::object()); });
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
     bool done = false;
     auto highlight = [](RequestsScreenState* st, bool& flag) -> QCoro::Task<> {
         co_await st->highlight(50);
         flag = true;
     }(s, done);
     ASSERT_TRUE(test::waitUntil([&] { return done; })) << "no virtual time passed";
-    EXPECT_EQ(s->highlightedId, 50);
-    EXPECT_TRUE(s->repollMark);
+    EXPECT_EQ(s->highlightedId(), 50);
+    EXPECT_TRUE(s->repollPending());
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("request_seen"), 1));
     advance(5'000);
     ASSERT_TRUE(listCalled(3)) << "the re-poll still runs, on the side";
@@ -241,23 +241,23 @@ TEST_F(RequestsTest, APageThatComesBackAfterAReloadIsDropped)
     });
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
     auto more = s->loadMore();
-    EXPECT_TRUE(s->loadingMore);
+    EXPECT_TRUE(s->loadingMore());
     ASSERT_TRUE(listCalled(2));
 
     // A tick's quiet reload answers first, with a list that changed meanwhile.
     server.on("requests", [](const test::Request&) { return test::Answer::json(page(120, 3, false)); });
     s->quiet();
     advance(400);
-    ASSERT_TRUE(test::waitUntil([&] { return !s->requests.isEmpty() && s->requests.front().id == 120; }));
-    EXPECT_TRUE(s->loadingMore) << "the page is still under way";
+    ASSERT_TRUE(test::waitUntil([&] { return !s->requests().isEmpty() && s->requests().front().id == 120; }));
+    EXPECT_TRUE(s->loadingMore()) << "the page is still under way";
 
     advance(600);
     test::await(std::move(more));
     EXPECT_EQ(ids(*s), (QList<qint64>{120, 119, 118})) << "the page's answer is dropped";
-    EXPECT_FALSE(s->more);
-    EXPECT_FALSE(s->loadingMore);
+    EXPECT_FALSE(s->more());
+    EXPECT_FALSE(s->loadingMore());
     const test::Request asked = listCalls().at(1);
     EXPECT_EQ(asked.queryValue(u"before_id").value_or(QString()), QStringLiteral("61"));
 }

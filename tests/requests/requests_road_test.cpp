@@ -8,6 +8,7 @@
 #include "l10n/l10n.h"
 #include "ui/screens/home_shell.h"
 #include "ui/screens/request_card.h"
+#include "state/requests_screen_state.h"
 #include "ui/screens/requests_screen.h"
 
 #include <QWidget>
@@ -58,7 +59,7 @@ TEST_P(RequestRoadTest, AClickOnTheCardOfANewRequestHighlightsItInTheRequestsSec
     ASSERT_EQ(shell->section(), QStringLiteral("chats"));
     if (GetParam().visitedBefore) {
         shell->scope()->selectSection(QStringLiteral("requests"));
-        ASSERT_TRUE(test::waitUntil([&] { return requestsScreen() && !requestsScreen()->state()->loading; }));
+        ASSERT_TRUE(test::waitUntil([&] { return requestsScreen() && !requestsScreen()->state()->loading(); }));
         shell->scope()->selectSection(QStringLiteral("chats"));
     }
     ASSERT_EQ(requestsScreen() != nullptr, GetParam().visitedBefore);
@@ -81,9 +82,9 @@ TEST_P(RequestRoadTest, AClickOnTheCardOfANewRequestHighlightsItInTheRequestsSec
     EXPECT_EQ(windowShown, 1);
     ASSERT_NE(requestsScreen(), nullptr);
     RequestsScreenState* s = requestsScreen()->state();
-    ASSERT_TRUE(test::waitUntil([&] { return s->highlightedId == id; }));
-    ASSERT_FALSE(s->requests.isEmpty());
-    EXPECT_TRUE(std::any_of(s->requests.begin(), s->requests.end(),
+    ASSERT_TRUE(test::waitUntil([&] { return s->highlightedId() == id; }));
+    ASSERT_FALSE(s->requests().isEmpty());
+    EXPECT_TRUE(std::any_of(s->requests().begin(), s->requests().end(),
                             [&](const models::GuestRequest& r) { return r.id == id; }));
     RequestCard* card = requestsScreen()->cardOf(id); // the newest: in view
     ASSERT_NE(card, nullptr);
@@ -98,10 +99,10 @@ TEST_P(RequestRoadTest, AClickOnTheCardOfANewRequestHighlightsItInTheRequestsSec
     // Highlighted for 3 seconds on the session's clock.
     advance(2'999);
     test::spin(30);
-    EXPECT_EQ(s->highlightedId, id);
+    EXPECT_EQ(s->highlightedId(), id);
     advance(1);
     test::spin(30);
-    EXPECT_FALSE(s->highlightedId.has_value());
+    EXPECT_FALSE(s->highlightedId().has_value());
     card = requestsScreen()->cardOf(id);
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->isHighlighted());
@@ -132,7 +133,7 @@ TEST_F(RequestRoadTest, AnOpenIsRoutedOnceAndNotAgainByTheNextShell)
             state->requestOpen(open);
         }
         ASSERT_TRUE(test::waitUntil([&] { return shell->section() == QStringLiteral("requests"); }));
-        ASSERT_TRUE(test::waitUntil([&] { return requestsScreen() && requestsScreen()->state()->highlightedId == id; }));
+        ASSERT_TRUE(test::waitUntil([&] { return requestsScreen() && requestsScreen()->state()->highlightedId() == id; }));
         EXPECT_FALSE(state->pendingOpen()) << "taken by the shell that routed it";
 
         // The next shell (another hotel, the next session) starts on its first section.

@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "ui/screens/home_shell.h"
+#include "state/requests_screen_state.h"
 #include "ui/screens/requests_screen.h"
 
 namespace shelltest {
@@ -51,12 +52,12 @@ TEST_F(RequestsSectionTest, SeenMarksGoOutOnlyWhileTheRequestsSectionIsCurrent)
     RequestsScreenState* s = screen()->state();
     s->quiet(); // as the tick of the row push does
     clock.clock.advance(400);
-    ASSERT_TRUE(test::waitUntil([&] { return !s->requests.isEmpty() && s->requests.front().id == freshId; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s->requests().isEmpty() && s->requests().front().id == freshId; }));
     state->setWindowFocused(false);
     state->setWindowFocused(true);
     test::spin(100);
     EXPECT_EQ(seenCalls().size(), 1u);
-    EXPECT_FALSE(s->requests.front().seen);
+    EXPECT_FALSE(s->requests().front().seen);
 
     // Coming back to the section marks it.
     shell->scope()->selectSection(QStringLiteral("requests"));

@@ -86,12 +86,12 @@ TEST_P(RequestsLooks, TheListWithEveryStatusAndType)
     layout->addWidget(screenPtr);
     window.resize(GetParam().width, 900);
     window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading && screen.list(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading() && screen.list(); }));
     test::spin(50);
-    EXPECT_EQ(screen.state()->columns, RequestsScreen::columnsFor(GetParam().width));
+    EXPECT_EQ(screen.columns(), RequestsScreen::columnsFor(GetParam().width));
     // The cards on show each show their own request.
     int shown = 0;
-    for (const models::GuestRequest& r : screen.state()->requests) {
+    for (const models::GuestRequest& r : screen.state()->requests()) {
         if (RequestCard* card = screen.cardOf(r.id)) {
             ++shown;
             EXPECT_EQ(card->request().id, r.id);

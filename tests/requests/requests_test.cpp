@@ -3,6 +3,7 @@
 #include "requests_fixture.h"
 
 #include "ui/screens/request_card.h"
+#include "ui/widgets/snack_host.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -18,12 +19,12 @@ TEST_F(RequestsTest, FirstPageThenNextPageByIdOnTheOpenTab)
     });
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
-    EXPECT_EQ(s->requests.size(), 40);
-    EXPECT_TRUE(s->more);
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
+    EXPECT_EQ(s->requests().size(), 40);
+    EXPECT_TRUE(s->more());
     test::await(s->loadMore());
-    EXPECT_EQ(s->requests.size(), 80);
-    EXPECT_FALSE(s->more);
+    EXPECT_EQ(s->requests().size(), 80);
+    EXPECT_FALSE(s->more());
     const auto sent = server.requestsFor("requests");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].queryValue(u"status").value_or(QString()), "open");
@@ -32,7 +33,7 @@ TEST_F(RequestsTest, FirstPageThenNextPageByIdOnTheOpenTab)
 
     // The all tab asks without a status and starts from an empty list.
     s->setTab(false);
-    ASSERT_TRUE(test::waitUntil([&] { return calls("requests") == 3 && !s->loading; }));
+    ASSERT_TRUE(test::waitUntil([&] { return calls("requests") == 3 && !s->loading(); }));
     EXPECT_FALSE(server.requestsFor("requests").back().queryValue(u"status").has_value());
 }
 
@@ -40,7 +41,7 @@ TEST_F(RequestsTest, BurstOfTicksGivesOneQuietReload)
 {
     server.on("requests", [](const test::Request&) { return test::Answer::json(page(10, 3, false)); });
     RequestsScreen screen(*state);
-    ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading(); }));
     // Ticks of the session's own start settle first.
     advance(1000);
     test::spin(100);
@@ -66,14 +67,14 @@ TEST_F(RequestsTest, StaleAnswerOfAnOlderLoadIsDropped)
     });
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
     auto older = s->load(true);
     auto newer = s->load(true);
     test::await(std::move(newer));
     advance(250);
     test::await(std::move(older));
-    ASSERT_EQ(s->requests.size(), 2);
-    EXPECT_EQ(s->requests.front().id, 900);
+    ASSERT_EQ(s->requests().size(), 2);
+    EXPECT_EQ(s->requests().front().id, 900);
 }
 
 struct StatusCase {
@@ -91,21 +92,28 @@ TEST_P(RequestStatusTest, OptimisticChangeKeptOrRolledBack)
         return GetParam().refused ? test::Answer::error(409, "refused") : test::Answer::json(Json::object());
     });
     RequestsScreen screen(*state);
+    ui::SnackHost* snacks = ui::SnackHost::install(&screen);
     RequestsScreenState* s = screen.state();
-    s->openTab = false; // stays listed after the change
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    int failures = 0;
+    QObject::connect(s, &RequestsScreenState::failed, [&](std::exception_ptr) { ++failures; });
+    s->setTab(false); // stays listed after the change
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
     auto task = s->setStatus(7, 2);
-    EXPECT_EQ(s->requests.front().status, 2); // shown at once
-    EXPECT_TRUE(s->busyIds.contains(7));
+    EXPECT_EQ(s->requests().front().status, 2); // shown at once
+    EXPECT_TRUE(s->busyIds().contains(7));
     auto twice = s->setStatus(7, 2); // ignored while busy
     test::await(std::move(task));
     EXPECT_EQ(calls("request_status"), 1);
-    EXPECT_FALSE(s->busyIds.contains(7));
+    EXPECT_FALSE(s->busyIds().contains(7));
+    // The state tells of a refusal; the screen shows it as an error snack.
+    EXPECT_EQ(failures, GetParam().refused ? 1 : 0);
+    EXPECT_EQ(snacks->isShowing(), GetParam().refused);
+    EXPECT_EQ(snacks->currentIsError(), GetParam().refused);
     if (GetParam().refused) {
-        EXPECT_EQ(s->requests.front().status, 1);
-        EXPECT_FALSE(s->requests.front().seen);
+        EXPECT_EQ(s->requests().front().status, 1);
+        EXPECT_FALSE(s->requests().front().seen);
     } else {
-        EXPECT_EQ(s->requests.front().status, 2);
+        EXPECT_EQ(s->requests().front().status, 2);
         EXPECT_EQ(server.requestsFor("request_status").front().json(), (Json{{"id", 7}, {"status", 2}}));
     }
 }
@@ -124,14 +132,14 @@ TEST_F(RequestsTest, HighlightOfRequestNotListedLoadsAllTabAndMarksSeen)
     server.on("request_seen", [](const test::Request&) { return test::Answer::json(Json::object()); });
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
     test::await(s->highlight(42));
-    EXPECT_FALSE(s->openTab);
-    EXPECT_EQ(s->highlightedId, 42);
-    EXPECT_TRUE(s->requests.front().seen);
+    EXPECT_FALSE(s->openTab());
+    EXPECT_EQ(s->highlightedId(), 42);
+    EXPECT_TRUE(s->requests().front().seen);
     EXPECT_EQ(server.requestsFor("request_seen").front().json(), (Json{{"id", 42}}));
     advance(3000);
-    EXPECT_FALSE(s->highlightedId.has_value());
+    EXPECT_FALSE(s->highlightedId().has_value());
 }
 
 TEST_F(RequestsTest, CardActionsFollowStatus)
@@ -180,9 +188,9 @@ TEST_F(RequestsTest, ShotsOfTheListInOneTwoAndThreeColumns)
         RequestsScreen screen(*state);
         screen.resize(width, 800);
         screen.show();
-        ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading; }));
+        ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading(); }));
         test::spin(50);
-        EXPECT_EQ(screen.state()->columns, RequestsScreen::columnsFor(width));
+        EXPECT_EQ(screen.columns(), RequestsScreen::columnsFor(width));
         EXPECT_TRUE(screen.grab().save(dir + QStringLiteral("/list_%1.png").arg(width)));
     }
 }

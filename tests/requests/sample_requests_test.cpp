@@ -26,7 +26,7 @@ protected:
         auto screen = std::make_unique<RequestsScreen>(*state);
         screen->resize(600, 800);
         screen->show();
-        EXPECT_TRUE(test::waitUntil([&] { return !screen->state()->loading; }));
+        EXPECT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
         test::spin(30);
         return screen;
     }
@@ -52,8 +52,8 @@ TEST_F(SampleRequestsTest, StatusesChosenOnTheCardsReachTheHotel)
     EXPECT_EQ(server.requestsFor(QStringLiteral("request_status")).back().json(), (Json{{"id", 201}, {"status", 2}}));
     EXPECT_TRUE(row(201)->seen);
     ASSERT_TRUE(test::waitUntil([&] { return state->requestsTick() > tick; })) << "the change went out on the feed";
-    ASSERT_TRUE(test::waitUntil([&] { return s->busyIds.isEmpty(); }));
-    EXPECT_EQ(s->requests.back().status, 2);
+    ASSERT_TRUE(test::waitUntil([&] { return s->busyIds().isEmpty(); }));
+    EXPECT_EQ(s->requests().back().status, 2);
 
     // Done on the open tab: gone from the list once the hotel took it.
     click(*screen, 201, QStringLiteral("done"));
@@ -62,12 +62,12 @@ TEST_F(SampleRequestsTest, StatusesChosenOnTheCardsReachTheHotel)
     // until it has.
     ASSERT_TRUE(test::waitUntil([&] {
         clock.clock.advance(50);
-        return !ids(*s).contains(201) && s->busyIds.isEmpty();
+        return !ids(*s).contains(201) && s->busyIds().isEmpty();
     }));
 
     // The all tab lists it done, and it can be reopened.
     s->setTab(false);
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading && ids(*s).contains(201); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading() && ids(*s).contains(201); }));
     test::spin(30);
     click(*screen, 201, QStringLiteral("reopen"));
     ASSERT_TRUE(test::waitUntil([&] { return row(201)->status == 1; }));
@@ -85,20 +85,20 @@ TEST_F(SampleRequestsTest, TheTypeFilterAndPagesComeFromTheHotel)
     }
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
-    EXPECT_EQ(s->requests.size(), 40);
-    EXPECT_TRUE(s->more);
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
+    EXPECT_EQ(s->requests().size(), 40);
+    EXPECT_TRUE(s->more());
     test::await(s->loadMore());
-    EXPECT_EQ(s->requests.size(), 48) << "45 new and the 3 open ones of the day";
-    EXPECT_FALSE(s->more);
+    EXPECT_EQ(s->requests().size(), 48) << "45 new and the 3 open ones of the day";
+    EXPECT_FALSE(s->more());
     const QList<qint64> listed = ids(*s);
     EXPECT_EQ(QSet<qint64>(listed.begin(), listed.end()).size(), listed.size()) << "no request twice";
 
     s->setTypeFilter(7);
-    ASSERT_TRUE(test::waitUntil([&] { return listCount() == 3 && !s->loading; }));
+    ASSERT_TRUE(test::waitUntil([&] { return listCount() == 3 && !s->loading(); }));
     EXPECT_EQ(listCalls().back().queryValue(u"type").value_or(QString()), QStringLiteral("7"));
-    EXPECT_EQ(s->requests.size(), 10) << "9 new ones and 202";
-    for (const models::GuestRequest& r : s->requests)
+    EXPECT_EQ(s->requests().size(), 10) << "9 new ones and 202";
+    for (const models::GuestRequest& r : s->requests())
         EXPECT_EQ(r.type, 7) << r.id;
 }
 
@@ -106,12 +106,12 @@ TEST_F(SampleRequestsTest, SeenAllMarksEveryRequestOfTheHotel)
 {
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
     test::await(s->seenAll());
     EXPECT_EQ(server.requestsFor(QStringLiteral("seen_all")).back().body, QByteArray("{}"));
     for (const sample::GuestRequestRow& r : hotel.guestRequests())
         EXPECT_TRUE(r.seen) << r.id;
-    for (const models::GuestRequest& r : s->requests)
+    for (const models::GuestRequest& r : s->requests())
         EXPECT_TRUE(r.seen) << r.id;
     test::await(state->refreshCounts());
     EXPECT_EQ(state->counts().requests, 0);
@@ -218,9 +218,9 @@ TEST_F(SampleRequestsTest, GuestsSendVariedRequestsEverySoOften)
     // the guest's own wording.
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
-    ASSERT_TRUE(test::waitUntil([&] { return !s->loading; }));
-    EXPECT_TRUE(newIds.contains(s->requests.front().id));
-    EXPECT_TRUE(std::any_of(s->requests.begin(), s->requests.end(),
+    ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
+    EXPECT_TRUE(newIds.contains(s->requests().front().id));
+    EXPECT_TRUE(std::any_of(s->requests().begin(), s->requests().end(),
                             [](const models::GuestRequest& r) { return r.translated(); }));
 
     hotel.sendGuestRequestsEvery(0);

@@ -6,6 +6,7 @@
 #include "ui/screens/language_follower.h"
 #include "ui/screens/menu_screen.h"
 #include "base/async.h"
+#include "state/requests_screen_state.h"
 #include "ui/screens/requests_screen.h"
 #include "ui/screens/section_placeholder.h"
 #include "ui/screens/settings_screen.h"

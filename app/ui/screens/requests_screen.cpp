@@ -1,10 +1,9 @@
 #include "ui/screens/requests_screen.h"
 
-#include "core/api.h"
 #include "base/async.h"
-#include "models/coerce.h"
-#include "state/app_state.h"
 #include "l10n/format.h"
+#include "state/app_state.h"
+#include "state/requests_screen_state.h"
 #include "ui/icons.h"
 #include "ui/screens/home_shell.h"
 #include "ui/screens/request_card.h"
@@ -24,29 +23,10 @@
 #include <QVBoxLayout>
 
 using models::GuestRequest;
-using models::Json;
 
 namespace {
-constexpr int kPage = 40;
-constexpr int kQuietMs = 400;
-constexpr int kRepollMs = 5000;
-constexpr int kSeenRedrawMs = 3000;
-constexpr int kHighlightMs = 3000;
-constexpr int kRemoveMs = 700;
+// The next page is asked for this far before the end of the list.
 constexpr int kMoreAheadPx = 400;
-
-models::Time now() { return platform::Clock::current().now(); }
-
-QList<GuestRequest> readRequests(const Json& answer)
-{
-    QList<GuestRequest> out;
-    const Json& list = answer.contains("requests") ? answer.at("requests") : Json();
-    if (!list.is_array())
-        return out;
-    for (const Json& entry : list)
-        out.push_back(GuestRequest::fromJson(entry.is_object() ? entry : Json::object()));
-    return out;
-}
 
 // One row of the list: `columns` cards side by side; in a short last row the
 // unused cards are hidden but keep their room, so every card has the width
@@ -72,308 +52,16 @@ public:
 
 } // namespace
 
-// ---------------------------------------------------------------- state
-
-RequestsScreenState::RequestsScreenState(AppState& app, QWidget* view) : QObject(view), m_app(app), m_view(view)
+RequestsScreen::RequestsScreen(AppState& app, QWidget* parent)
+    : QWidget(parent), m_app(app), m_state(new RequestsScreenState(app, this)), m_columns(columnsFor(width()))
 {
-    m_scope = ShellScope::of(view);
-    if (m_scope)
-        connect(m_scope, &ShellScope::sectionChanged, this, [this] { seenOnScreen(); });
-    connect(&m_app, &AppState::requestsTickChanged, this, [this] { quiet(); });
-    connect(&m_app, &AppState::lookingAtAppChanged, this, [this] { seenOnScreen(); });
+    buildUi();
+    wire();
+    redraw();
+    async::spawn(m_state->load(), QStringLiteral("requests load"));
 }
 
-bool RequestsScreenState::sectionIsCurrent() const
-{
-    return !m_scope || m_scope->section() == QLatin1String("requests");
-}
-
-Json RequestsScreenState::query() const
-{
-    Json q = Json::object();
-    q["limit"] = kPage;
-    if (openTab)
-        q["status"] = "open";
-    if (typeFilter > 0)
-        q["type"] = typeFilter;
-    return q;
-}
-
-QCoro::Task<> RequestsScreenState::load(bool quiet)
-{
-    QPointer<RequestsScreenState> self(this);
-    const int g = ++generation;
-    loading = requests.isEmpty();
-    error = nullptr;
-    emit changed();
-    Json answer;
-    try {
-        answer = models::asMap(co_await m_app.api().act(QString::fromLatin1("requests"), std::nullopt, query()));
-    } catch (...) {
-        if (!self || generation != g)
-            co_return;
-        error = std::current_exception();
-        loading = false;
-        emit changed();
-        if (!quiet && !requests.isEmpty() && m_view)
-            common::showSnack(m_view, common::errorText(m_view, error), true);
-        co_return;
-    }
-    if (!self || generation != g)
-        co_return;
-    requests = readRequests(answer);
-    more = models::asBool(answer.value("more", Json()));
-    locked = models::asBool(answer.value("locked", Json()));
-    loading = false;
-    emit changed();
-    seenOnScreen();
-    // One re-poll after a load that found the text still being translated;
-    // the next successful load clears the mark and schedules nothing.
-    if (models::asBool(answer.value("translating", Json()))) {
-        if (!repollMark) {
-            repollMark = true;
-            // On the side: whoever awaits this load (the highlight, a pull
-            // to refresh) must not wait for the re-poll too.
-            async::spawn(repollLater(g), QString::fromLatin1("requests re-poll"));
-        } else {
-            repollMark = false;
-        }
-    } else {
-        repollMark = false;
-    }
-}
-
-QCoro::Task<> RequestsScreenState::repollLater(int g)
-{
-    QPointer<RequestsScreenState> self(this);
-    co_await platform::sleepFor(kRepollMs);
-    if (self && generation == g)
-        co_await load(true);
-}
-
-QCoro::Task<> RequestsScreenState::loadMore()
-{
-    if (loadingMore || !more || requests.isEmpty())
-        co_return;
-    QPointer<RequestsScreenState> self(this);
-    loadingMore = true;
-    emit changed();
-    const int g = generation;
-    Json q = query();
-    q["before_id"] = requests.last().id;
-    try {
-        const Json answer = models::asMap(co_await m_app.api().act(QString::fromLatin1("requests"), std::nullopt, q));
-        if (self && generation == g) {
-            // A page may repeat a listed request when the order changed
-            // between two calls: it is left out, so every card keeps one key.
-            QSet<qint64> listed;
-            for (const GuestRequest& r : requests)
-                listed.insert(r.id);
-            for (const GuestRequest& r : readRequests(answer))
-                if (!listed.contains(r.id))
-                    requests.push_back(r);
-            more = models::asBool(answer.value("more", Json()));
-            emit changed();
-            seenOnScreen();
-        }
-    } catch (...) {
-        // Silent: the next scroll near the end tries again.
-    }
-    if (!self)
-        co_return;
-    loadingMore = false;
-    emit changed();
-}
-
-void RequestsScreenState::quiet()
-{
-    m_reloadTimer.start(kQuietMs, [this] { async::spawn(load(true), QString::fromLatin1("requests reload")); });
-}
-
-void RequestsScreenState::replaceSeen(const QSet<qint64>& ids)
-{
-    for (GuestRequest& r : requests)
-        if (ids.contains(r.id) && !r.seen)
-            r = r.copyWith({}, r.updated.value_or(now()));
-}
-
-void RequestsScreenState::seenOnScreen()
-{
-    if (!m_view || locked || !m_app.lookingAtApp() || !sectionIsCurrent())
-        return;
-    QList<qint64> ids;
-    for (const GuestRequest& r : requests)
-        if (!r.seen && !seenPending.contains(r.id))
-            ids.push_back(r.id);
-    if (ids.isEmpty())
-        return;
-    for (qint64 id : ids)
-        seenPending.insert(id);
-    async::spawn(sendSeen(ids), QString::fromLatin1("request seen"));
-}
-
-QCoro::Task<> RequestsScreenState::sendSeen(QList<qint64> ids)
-{
-    QPointer<RequestsScreenState> self(this);
-    AppState* app = &m_app;
-    Json list = Json::array();
-    for (qint64 id : ids)
-        list.push_back(id);
-    try {
-        Json body = Json::object();
-        body["ids"] = list;
-        co_await app->api().act(QString::fromLatin1("request_seen"), body);
-    } catch (...) {
-        if (self)
-            for (qint64 id : ids)
-                self->seenPending.remove(id);
-        co_return;
-    }
-    co_await platform::sleepFor(kSeenRedrawMs);
-    if (!self)
-        co_return;
-    replaceSeen(QSet<qint64>(ids.begin(), ids.end()));
-    emit changed();
-}
-
-QCoro::Task<> RequestsScreenState::seenAll()
-{
-    QPointer<RequestsScreenState> self(this);
-    try {
-        co_await m_app.api().act(QString::fromLatin1("seen_all"), Json::object());
-    } catch (...) {
-        if (self && m_view)
-            common::showSnack(m_view, common::errorText(m_view, std::current_exception()), true);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    for (GuestRequest& r : requests)
-        if (!r.seen)
-            r = r.copyWith({}, r.updated.value_or(now()));
-    emit changed();
-}
-
-void RequestsScreenState::filter(std::function<void()> change)
-{
-    change();
-    requests.clear();
-    more = false;
-    emit changed();
-    async::spawn(load(), QString::fromLatin1("requests load"));
-}
-
-void RequestsScreenState::setTab(bool open)
-{
-    if (openTab != open)
-        filter([this, open] { openTab = open; });
-}
-
-void RequestsScreenState::setTypeFilter(qint64 type)
-{
-    if (typeFilter != type)
-        filter([this, type] { typeFilter = type; });
-}
-
-QCoro::Task<> RequestsScreenState::setStatus(qint64 id, qint64 status)
-{
-    if (busyIds.contains(id))
-        co_return;
-    QPointer<RequestsScreenState> self(this);
-    std::optional<GuestRequest> before;
-    for (GuestRequest& r : requests) {
-        if (r.id == id) {
-            before = r;
-            r = r.copyWith({.status = status}, now());
-            break;
-        }
-    }
-    busyIds.insert(id);
-    emit changed();
-    AppState& app = m_app; // the counters follow an accepted change also when the screen is gone
-    bool failed = false;
-    std::exception_ptr failure;
-    try {
-        Json body = Json::object();
-        body["id"] = id;
-        body["status"] = status;
-        co_await m_app.api().act(QString::fromLatin1("request_status"), body);
-    } catch (...) {
-        failed = true;
-        failure = std::current_exception();
-    }
-    if (!failed)
-        async::spawn(app.refreshCounts(), QString::fromLatin1("counters"));
-    if (!self)
-        co_return;
-    if (!failed) {
-        if (openTab && (status == 4 || status == 9)) {
-            co_await platform::sleepFor(kRemoveMs);
-            if (!self)
-                co_return;
-            requests.removeIf([id](const GuestRequest& r) { return r.id == id; });
-        }
-    } else {
-        for (GuestRequest& r : requests)
-            if (r.id == id && before)
-                r = *before;
-        emit changed();
-        if (m_view)
-            common::showSnack(m_view, common::errorText(m_view, failure), true);
-    }
-    busyIds.remove(id);
-    emit changed();
-}
-
-QCoro::Task<> RequestsScreenState::highlight(qint64 id)
-{
-    QPointer<RequestsScreenState> self(this);
-    auto listed = [this, id] {
-        for (int i = 0; i < requests.size(); ++i)
-            if (requests[i].id == id)
-                return i;
-        return -1;
-    };
-    if (listed() < 0) {
-        openTab = false;
-        typeFilter = 0;
-        co_await load();
-    }
-    if (!self)
-        co_return;
-    highlightedId = id;
-    m_highlightTimer.start(kHighlightMs, [this] {
-        highlightedId.reset();
-        emit changed();
-    });
-    emit changed();
-    const int index = listed();
-    if (index < 0)
-        co_return;
-    emit revealRequested(id, index);
-    if (requests[index].seen)
-        co_return;
-    // Opened from a notification: marked seen whatever the lock, the window
-    // or the section.
-    seenPending.insert(id);
-    try {
-        Json body = Json::object();
-        body["id"] = id;
-        co_await m_app.api().act(QString::fromLatin1("request_seen"), body);
-    } catch (...) {
-        if (self)
-            seenPending.remove(id);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    replaceSeen({id});
-    emit changed();
-}
-
-// ---------------------------------------------------------------- view
-
-RequestsScreen::RequestsScreen(AppState& app, QWidget* parent) : QWidget(parent), m_app(app)
+void RequestsScreen::buildUi()
 {
     setObjectName(QStringLiteral("requestsScreen"));
     setAutoFillBackground(true);
@@ -382,18 +70,26 @@ RequestsScreen::RequestsScreen(AppState& app, QWidget* parent) : QWidget(parent)
     col->setSpacing(0);
     m_header = new ScreenHeader(QString(), this);
     col->addWidget(m_header);
-    m_bodyHost = new QWidget(this);
-    m_bodyLayout = new QVBoxLayout(m_bodyHost);
+    auto* bodyHost = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(bodyHost);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(m_bodyHost, 1);
+    col->addWidget(bodyHost, 1);
+}
 
-    m_state = new RequestsScreenState(app, this);
+void RequestsScreen::wire()
+{
     connect(m_state, &RequestsScreenState::changed, this, &RequestsScreen::redraw);
     connect(m_state, &RequestsScreenState::revealRequested, this, &RequestsScreen::reveal);
+    connect(m_state, &RequestsScreenState::failed, this,
+            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
     connect(&m_app, &AppState::countsChanged, this, &RequestsScreen::renderHeader);
-    m_state->columns = columnsFor(width());
-    redraw();
-    async::spawn(m_state->load(), QStringLiteral("requests load"));
+    // Requests are marked seen only while the shell shows this section;
+    // without a shell the screen counts as shown.
+    if (ShellScope* scope = ShellScope::of(this)) {
+        const auto follow = [this, scope] { m_state->setSectionCurrent(scope->section() == QLatin1String("requests")); };
+        connect(scope, &ShellScope::sectionChanged, m_state, follow);
+        follow();
+    }
 }
 
 int RequestsScreen::columnsFor(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }
@@ -414,8 +110,8 @@ void RequestsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int c = columnsFor(width());
-    if (c != m_state->columns) {
-        m_state->columns = c;
+    if (c != m_columns) {
+        m_columns = c;
         redraw();
     }
 }
@@ -427,7 +123,7 @@ void RequestsScreen::renderHeader()
     m_header->setTitle(ctx.t(QStringLiteral("nav_requests")));
     QList<QWidget*> actions;
     bool anyUnseen = false;
-    for (const GuestRequest& r : s.requests)
+    for (const GuestRequest& r : s.requests())
         anyUnseen = anyUnseen || !r.seen;
     const ChatColors& cc = ThemeX::cc();
     if (anyUnseen) {
@@ -440,10 +136,10 @@ void RequestsScreen::renderHeader()
                 [this] { async::spawn(m_state->seenAll(), QStringLiteral("seen all")); });
         actions << all;
     }
-    const bool active = s.typeFilter > 0;
+    const bool active = s.typeFilter() > 0;
     auto* box = new FilterBox(active,
-                              active ? requests_screen::typeIcon(s.typeFilter) : QStringLiteral("filter_list"),
-                              active ? std::optional<QString>(ctx.t(requests_screen::typeKey(s.typeFilter)))
+                              active ? requests_screen::typeIcon(s.typeFilter()) : QStringLiteral("filter_list"),
+                              active ? std::optional<QString>(ctx.t(requests_screen::typeKey(s.typeFilter())))
                                      : std::nullopt);
     box->setObjectName(QStringLiteral("typeFilter"));
     box->setToolTip(ctx.t(QStringLiteral("filter_type")));
@@ -452,7 +148,7 @@ void RequestsScreen::renderHeader()
     auto addItem = [this, menu, &s](qint64 value, const QString& text, const QIcon& icon) {
         QAction* a = menu->addAction(icon, text);
         a->setCheckable(true);
-        a->setChecked(s.typeFilter == value);
+        a->setChecked(s.typeFilter() == value);
         a->setData(value);
         connect(a, &QAction::triggered, m_state, [this, value] { m_state->setTypeFilter(value); });
     };
@@ -468,12 +164,12 @@ void RequestsScreen::renderHeader()
 
     TabChipData open;
     open.label = ctx.t(QStringLiteral("tab_open"));
-    open.selected = s.openTab;
+    open.selected = s.openTab();
     open.count = int(m_app.counts().requests);
     open.onTap = [this] { m_state->setTab(true); };
     TabChipData all;
     all.label = ctx.t(QStringLiteral("tab_all"));
-    all.selected = !s.openTab;
+    all.selected = !s.openTab();
     all.onTap = [this] { m_state->setTab(false); };
     m_header->setTabs({open, all});
 }
@@ -483,15 +179,15 @@ void RequestsScreen::redraw()
     renderHeader();
     const format::Context ctx = format::contextOf(this);
     const RequestsScreenState& s = *m_state;
-    if (s.locked && !m_lockedNote) {
+    if (s.locked() && !m_lockedNote) {
         m_lockedNote = new LockedNote(ctx.t(QStringLiteral("locked_list")), this);
         static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_lockedNote);
-    } else if (!s.locked && m_lockedNote) {
+    } else if (!s.locked() && m_lockedNote) {
         delete m_lockedNote;
         m_lockedNote = nullptr;
     }
 
-    const bool listed = !s.loading && !s.requests.isEmpty();
+    const bool listed = !s.loading() && !s.requests().isEmpty();
     if (listed) {
         renderList();
     } else {
@@ -499,16 +195,16 @@ void RequestsScreen::redraw()
         m_body = nullptr;
         m_list = nullptr;
         m_moreSpinner = nullptr;
-        if (s.loading) {
+        if (s.loading()) {
             m_body = new ListSkeleton(8, 40);
-        } else if (s.error) {
+        } else if (s.error()) {
             m_body = new EmptyState(QStringLiteral("wifi_off"), ctx.t(QStringLiteral("err_network")),
                                     std::optional<QString>(), EmptyState::retryButton(m_state, [this] {
                                         async::spawn(m_state->load(), QStringLiteral("requests load"));
                                     }));
         } else {
             auto* empty = new EmptyState(QStringLiteral("check_circle"),
-                                         ctx.t(s.openTab ? QStringLiteral("requests_empty_open")
+                                         ctx.t(s.openTab() ? QStringLiteral("requests_empty_open")
                                                          : QStringLiteral("requests_empty")),
                                          ctx.t(QStringLiteral("requests_empty_hint")));
             m_body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
@@ -554,9 +250,9 @@ void RequestsScreen::renderList()
         m_bodyLayout->addWidget(m_body);
         m_listedColumns = 0;
     }
-    m_moreSpinner->setVisible(s.loadingMore);
-    const int cols = std::max(1, s.columns);
-    const int cardRows = (int(s.requests.size()) + cols - 1) / cols;
+    m_moreSpinner->setVisible(s.loadingMore());
+    const int cols = std::max(1, m_columns);
+    const int cardRows = (int(s.requests().size()) + cols - 1) / cols;
     const int rows = cardRows;
     auto build = [this, cols](int row) -> QWidget* {
         auto* widget = new RequestsRow(cols);
@@ -585,7 +281,7 @@ void RequestsScreen::renderList()
     int shift = 0;
     const int value = m_list->verticalScrollBar()->value();
     const int topRow = m_list->entryAt(value);
-    if (topRow >= 0 && m_listedColumns > 0 && topRow * m_listedColumns < int(s.requests.size())) {
+    if (topRow >= 0 && m_listedColumns > 0 && topRow * m_listedColumns < int(s.requests().size())) {
         topRequest = topRow * m_listedColumns;
         shift = int(m_list->entryOffset(topRow) - value);
     }
@@ -611,13 +307,13 @@ void RequestsScreen::bindRow(QWidget* widget, int row)
     for (int slot = 0; slot < cols; ++slot) {
         RequestCard* card = cards[slot];
         const int i = row * cols + slot;
-        if (i >= s.requests.size()) {
+        if (i >= s.requests().size()) {
             card->hide();
             continue;
         }
-        const GuestRequest& r = s.requests[i];
+        const GuestRequest& r = s.requests()[i];
         const qint64 id = r.id;
-        card->bind(r, s.busyIds.contains(id), s.highlightedId == id, cols > 1, [this, id](qint64 status) {
+        card->bind(r, s.busyIds().contains(id), s.highlightedId() == id, cols > 1, [this, id](qint64 status) {
             async::spawn(m_state->setStatus(id, status), QStringLiteral("request status"));
         });
         card->show();
@@ -630,5 +326,5 @@ void RequestsScreen::reveal(qint64 id, int index)
         return;
     Q_UNUSED(id);
     // Where the user reads first, a little below the top.
-    m_list->scrollToEntry(index / std::max(1, m_state->columns), 0.2);
+    m_list->scrollToEntry(index / std::max(1, m_columns), 0.2);
 }
