@@ -12,6 +12,7 @@
 #include "bench_session.h"
 #include "core/desktop_popups.h"
 #include "state/chat_controller.h"
+#include "state/live_data.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ struct Session : bench::SampleSession {
         chatLink = hotel.linksOf(12, QStringLiteral("hotel")).front();
         // The first feed run and read mark of the session, out of the way.
         clock.clock.advance(1000);
-        waitUntil([&] { return !state->feedRunning(); });
+        waitUntil([&] { return !state->live().feedRunning(); });
         ready = true;
     }
 };
@@ -133,7 +134,7 @@ void BM_LiveBurst(benchmark::State& bench)
         waitUntil([&] { return session.server.countFor(QStringLiteral("counters")) >= 1; }, 2000);
         for (int i = 0; i < 4; ++i) {
             session.clock.clock.advance(AppState::kFeedDelayMs);
-            waitUntil([&] { return !state.feedRunning(); }, 500);
+            waitUntil([&] { return !state.live().feedRunning(); }, 500);
         }
         QCoreApplication::processEvents();
         countersTotal += session.server.countFor(QStringLiteral("counters"));
@@ -173,7 +174,7 @@ void BM_SessionRowPushes(benchmark::State& bench)
         waitUntil([&] { return session.server.countFor(QStringLiteral("counters")) >= 1; }, 2000);
         for (int i = 0; i < 4; ++i) {
             session.clock.clock.advance(AppState::kFeedDelayMs);
-            waitUntil([&] { return !state.feedRunning(); }, 500);
+            waitUntil([&] { return !state.live().feedRunning(); }, 500);
         }
         QCoreApplication::processEvents();
         countersTotal += session.server.countFor(QStringLiteral("counters"));

@@ -14,6 +14,7 @@
 #include "bench_session.h"
 #include "base/assets.h"
 #include "l10n/l10n.h"
+#include "state/live_data.h"
 #include "state/requests_screen_state.h"
 #include "ui/screens/requests_screen.h"
 #include "ui/theme.h"
@@ -100,7 +101,7 @@ struct Scene : bench::SampleSession {
         screen->list()->verticalScrollBar()->setValue(0);
         frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
         clock.clock.advance(1000); // the session's first feed run and counters, out of the way
-        waitUntil([&] { return !state->feedRunning(); });
+        waitUntil([&] { return !state->live().feedRunning(); });
         ready = int(s->requests().size()) == kRequests;
     }
 

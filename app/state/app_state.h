@@ -1,21 +1,19 @@
 #pragma once
 // The one session object. The root view rebuilds on its changes and picks
-// the splash, the sign-in screen or the home shell from its status.
+// the splash, the sign-in screen or the home shell from its status; the
+// screens read and drive the session through it alone.
 //
-// A session starts from a saved token (boot) or a new one (login), asks the
-// server for the user's record ("me") until it answers, connects the live
-// links, and ends locally on sign-out, on an answer 401 to the current token
-// or when a re-check after a refused link finds the token dead. Everything
-// that waits counts on the generation: it is raised whenever a session ends
-// and when the hotel is switched, and a result that comes back under another
-// generation than the one it was asked under is dropped.
-//
-// While a session runs, the live events of the hub keep the screens live
-// without polling: they become unread counters (one counters request per
-// burst), refresh ticks for requests, orders and rooms, desktop
-// notifications for new guest requests, orders and chat messages, and
-// updates of the chat list. Requests to open a notification's target reach
-// the home shell through opens() and pendingOpen().
+// It owns the services of a session (the server client, the hub, the push
+// service, the desktop notifier) and the window's focus, and puts three
+// smaller parts behind one face:
+// - the session's life (AuthSession): start, retry, sign-in, sign-out, the
+//   re-check after refused links; the status, the record and the generation;
+// - the hotel and the preferences (HotelPrefs): hotel switch, terms,
+//   language, notification switches;
+// - the live data and notifications (LiveData): counters, ticks, the
+//   new-item feed, chat notifications, the chat list and pending opens.
+// The parts talk to each other through it; tests read a part's own state
+// through session(), hotel() and live().
 #include "core/api.h"
 #include "core/app_settings.h"
 #include "core/local_notifier.h"
@@ -24,14 +22,12 @@
 #include "core/token_store.h"
 #include "models/account.h"
 #include "models/work.h"
-#include "platform/clock.h"
+#include "state/auth_session.h"
 #include "state/chats_controller.h"
 
 #include <QCoroTask>
 #include <QHash>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -39,15 +35,11 @@
 #include <memory>
 #include <optional>
 
-enum class AuthStatus { booting, loggedOut, loggedIn };
-
-// "AuthStatus.booting" and so on.
-QString authStatusText(AuthStatus status);
+class HotelPrefs;
+class LiveData;
 
 // The application's lifecycle state as the root view reports it.
 enum class AppLifecycle { resumed, inactive, hidden, paused, detached };
-
-class SwitchGate;
 
 class AppState final : public QObject {
     Q_OBJECT
@@ -77,8 +69,14 @@ public:
              QObject* parent = nullptr);
     ~AppState() override;
 
+    // The parts behind the face.
+    AuthSession& session() const { return *m_session; }
+    HotelPrefs& hotel() const { return *m_hotel; }
+    LiveData& live() const { return *m_live; }
+
     AppSettings& settings() const { return m_settings; }
     TokenStore& tokenStore() const { return m_tokenStore; }
+    const QString& serviceOrigin() const { return m_serviceOrigin; }
     Api& api() const { return *m_api; }
     Realtime& realtime() const { return *m_realtime; }
     PushService& push() const { return *m_push; }
@@ -86,36 +84,18 @@ public:
     LocalNotifier& notifier() const { return *m_notifier; }
     // The chat list of the current hotel; null when no session runs or the
     // user may not see chats. Replaced with every hotel (chatsChanged()).
-    ChatsController* chats() const { return m_chats; }
+    ChatsController* chats() const;
 
-    AuthStatus status() const { return m_status; }
-    const std::optional<models::Me>& me() const { return m_me; }
+    AuthStatus status() const { return m_session->status(); }
+    const std::optional<models::Me>& me() const { return m_session->me(); }
     // Signed in, the user's record not there yet.
-    bool starting() const { return m_status == AuthStatus::loggedIn && !m_me; }
+    bool starting() const { return m_session->starting(); }
     // The company of the user's record; null without a record.
-    const models::Company* company() const { return m_me ? &m_me->company : nullptr; }
+    const models::Company* company() const { return me() ? &me()->company : nullptr; }
     // The preference "language", else the system language resolved to a supported one.
     QString language() const;
-    // How this device is named in the account's list of devices.
-    static QString deviceName();
     // The session epoch: raised whenever a session ends or the hotel changes.
-    quint64 generation() const { return m_generation; }
-
-    // The start's retry state: failed attempts since the last success, and
-    // whether an attempt is under way.
-    int startAttempts() const { return m_startAttempts; }
-    bool startInFlight() const { return m_startInFlight; }
-    bool startRetryPending() const { return m_startRetry.isActive(); }
-    bool loggingOut() const { return m_loggingOut; }
-    // Re-checks after refused links since the session started.
-    int refusedAttempts() const { return m_refusedAttempts; }
-
-    // Milliseconds before retrying a failed start after n failed attempts:
-    // 2, 4, 8, 16, then 30 seconds.
-    static std::int64_t startRetryDelay(int n);
-    // Milliseconds before the re-check after the n-th refused link: 1, 2, 4,
-    // 8, 16, 32, then 60 seconds.
-    static std::int64_t refusedCheckDelay(int n);
+    quint64 generation() const { return m_session->generation(); }
 
     // Reads the saved token and starts from it. Called once by the start-up.
     QCoro::Task<> boot();
@@ -150,30 +130,29 @@ public:
     // --- Live data ---------------------------------------------------------
     // The unread counters (chats, requests, orders); 0 at first and after
     // every reset. They drive the navigation badges and the tray.
-    const models::Counts& counts() const { return m_counts; }
+    const models::Counts& counts() const;
     // Raised by one to make a screen reload quietly; never reset.
-    int requestsTick() const { return m_requestsTick; }
-    int ordersTick() const { return m_ordersTick; }
-    int roomsTick() const { return m_roomsTick; }
+    int requestsTick() const;
+    int ordersTick() const;
+    int roomsTick() const;
     // The rooms administration raises the rooms tick after each load.
     void raiseRoomsTick();
 
     // The conversation on screen (set and cleared by the home shell): its
     // notifications stay quiet while the user looks at the window.
-    const std::optional<ChatKey>& openChat() const { return m_openChat; }
+    const std::optional<ChatKey>& openChat() const;
     std::optional<qint64> openChatRoom() const;
     void setOpenChat(std::optional<ChatKey> chat);
 
     // The unsent text of each conversation's composer; cleared with every
     // hotel. Kept per conversation: a room's shared chat and its guests'
     // chats each have their own.
-    const QHash<ChatKey, QString>& composerDrafts() const { return m_drafts; }
-    QString composerDraft(const ChatKey& chat) const { return m_drafts.value(chat); }
+    QString composerDraft(const ChatKey& chat) const;
     // An empty text removes the draft.
     void setComposerDraft(const ChatKey& chat, const QString& text);
 
     // The last open request not yet taken by the home shell.
-    const std::optional<PushOpen>& pendingOpen() const { return m_pendingOpen; }
+    const std::optional<PushOpen>& pendingOpen() const;
     // The home shell takes the pending open for routing.
     void openHandled();
     // Hands an open to the home shell's routing exactly as a notification tap does.
@@ -184,26 +163,15 @@ public:
     QCoro::Task<> refreshCounts();
     // A counters refresh within 600 ms; while one is pending, nothing more.
     void scheduleCounts();
-    bool countsScheduled() const { return m_countsTimer.isActive(); }
-
-    // What the new-item feed has seen: the newest request id and order time
-    // (they only grow), and whether the first answer of each was recorded.
-    qint64 lastRequestId() const { return m_lastRequestId; }
-    std::optional<models::Time> lastOrderAt() const { return m_lastOrderAt; }
-    bool requestsPrimed() const { return m_requestsPrimed; }
-    bool ordersPrimed() const { return m_ordersPrimed; }
-    // A feed run waits or runs.
-    bool feedRunning() const { return m_feedRunning; }
-    // The last push registration attempt.
-    std::optional<platform::Micros> pushRegisteredAt() const { return m_pushRegisteredAt; }
 
     // Clears the embedded browser's stored web sessions when a session ends
     // (the browser pieces live beside the program's logic, so the start-up
     // hands the function in). Never fails.
-    void setEmbeddedSessionsClearer(std::function<QCoro::Task<>()> clear) { m_clearEmbedded = std::move(clear); }
+    void setEmbeddedSessionsClearer(std::function<QCoro::Task<>()> clear);
 
     // Stops every timer, link and request; idempotent, the destructor calls it.
     void dispose();
+    bool isDisposed() const { return m_disposed; }
 
 signals:
     // Anything the root view reads changed (status, record, language).
@@ -225,113 +193,20 @@ signals:
     void opens(const PushOpen& open);
 
 private:
-    void setStatus(AuthStatus status);
-    void setMe(std::optional<models::Me> me);
-
-    QCoro::Task<> tryStart();
-    QCoro::Task<> runScheduledStart();
-    void scheduleStartRetry();
-    void startSession(models::Me me);
-    void resetData();
-    void connectRealtime();
-    void endSession();
-    void onUnauthorized();
-    void onRefused();
-    QCoro::Task<> recheckAfterRefusal(quint64 generation);
-    void sendLanguage();
-
-    // --- Call points of the live data, the notifier, the push service and
-    // the embedded browser (each filled by its own feature).
-    void onEvent(const RtEvent& event);
-    void onReconnect();
-    void subscribeNotifierTaps();
-    QCoro::Task<> initNotifier();
-    QCoro::Task<> initPushService();
-    void requestNotificationPermission();
-    void cancelAllNotifications();
-    void registerPush();
-    void refreshPushToken();
-    void forgetPushRegistration();
-    void flushPendingOpen();
-    void dropPendingOpen();
-    void resetLiveData();
-    void startLiveData();
-    void stopLiveData();
-    void rebuildChatList();
-    void disposeChatList();
-    void clearEmbeddedSessions();
-
-    void onChatNotification(const models::Json& object);
-    QCoro::Task<> notifyChat(std::optional<models::Chat> listed, qint64 monitorId, QString guestId,
-                             std::optional<QString> lastMsg);
-    bool desktopNotify() const;
-    void notifyNewFeed();
-    QCoro::Task<> feedRound();
-    QCoro::Task<> takeNewFeed();
-    QCoro::Task<> notifyRequest(models::GuestRequest request);
-    QCoro::Task<> notifyOrder(models::OrderSummary order);
-    void onTokenRefresh(const QString& token);
-    void onPushOpen(const PushOpen& open);
-    void setCounts(const models::Counts& counts);
-    void raiseRequestsTick();
-    void raiseOrdersTick();
-
     AppSettings& m_settings;
     TokenStore& m_tokenStore;
     QString m_serviceOrigin;
-    platform::Clock& m_clock;
     Api* m_api;
     Realtime* m_realtime;
-    SwitchGate* m_switchGate;
     std::unique_ptr<PushService> m_push;
     LocalNotifier* m_notifier;
-    QPointer<ChatsController> m_chats;
-    std::function<QCoro::Task<>()> m_clearEmbedded;
 
-    AuthStatus m_status = AuthStatus::booting;
-    std::optional<models::Me> m_me;
-    // Raised with every record set: a feed run compares it to know that the
-    // record it started under is still the one in force.
-    quint64 m_recordSerial = 0;
-    quint64 m_generation = 0;
     bool m_windowFocused = false;
     bool m_windowHidden = false;
-
-    int m_startAttempts = 0;
-    bool m_startInFlight = false;
-    platform::SingleTimer m_startRetry;
-    bool m_loggingOut = false;
-    bool m_switching = false;
-    bool m_booted = false;
     bool m_disposed = false;
 
-    int m_refusedAttempts = 0;
-    platform::SingleTimer m_refusedCheck;
-    // The generation whose refused links are being re-checked: one re-check
-    // at a time, whatever the number of refusals.
-    std::optional<quint64> m_recheckFor;
-
-    QMetaObject::Connection m_eventSubscription;
-    QMetaObject::Connection m_reconnectSubscription;
-
-    models::Counts m_counts;
-    int m_requestsTick = 0;
-    int m_ordersTick = 0;
-    int m_roomsTick = 0;
-    std::optional<ChatKey> m_openChat;
-    QHash<ChatKey, QString> m_drafts;
-    std::optional<PushOpen> m_pendingOpen;
-
-    platform::SingleTimer m_countsTimer{m_clock};
-    int m_countsSeq = 0;
-
-    qint64 m_lastRequestId = 0;
-    std::optional<models::Time> m_lastOrderAt;
-    bool m_requestsPrimed = false;
-    bool m_ordersPrimed = false;
-    bool m_feedRunning = false;
-    bool m_feedAgain = false;
-    platform::SingleTimer m_feedTimer{m_clock};
-
-    std::optional<platform::Micros> m_pushRegisteredAt;
+    // Made last and ended first: they use the services above.
+    std::unique_ptr<LiveData> m_live;
+    std::unique_ptr<HotelPrefs> m_hotel;
+    std::unique_ptr<AuthSession> m_session;
 };

@@ -59,7 +59,7 @@ TEST_F(LiveDataTest, RowPushesRaiseTheirTicksAndABurstCostsOneCountersRequest)
     ASSERT_TRUE(ticksMoved(before, 6));
     test::spin(30);
     EXPECT_EQ(ticks(), (Ticks{before.requests + 2, before.orders + 1, before.rooms + 3}));
-    EXPECT_TRUE(state->countsScheduled());
+    EXPECT_TRUE(state->live().countsScheduled());
 
     advance(599);
     test::spin(30);
@@ -68,7 +68,7 @@ TEST_F(LiveDataTest, RowPushesRaiseTheirTicksAndABurstCostsOneCountersRequest)
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("counters"), 1));
     ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{2, 1, 1}; }));
     rowPush(rowPushOf("receipts", "update", 9));
-    ASSERT_TRUE(test::waitUntil([&] { return state->countsScheduled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->live().countsScheduled(); }));
     advance(600);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("counters"), 2));
     test::spin(30);
@@ -107,17 +107,17 @@ TEST_F(LiveDataTest, EachSectionRaisesItsOwnTicks)
         test::spin(20);
         EXPECT_EQ(ticks(), (Ticks{before.requests + c.moved.requests, before.orders + c.moved.orders,
                                   before.rooms + c.moved.rooms + 1}));
-        EXPECT_EQ(state->countsScheduled(), c.counters);
+        EXPECT_EQ(state->live().countsScheduled(), c.counters);
     }
 }
 
 TEST_F(LiveDataTest, TheFirstFeedAnswerOnlyRecordsAndNewerItemsRaiseOneNotificationEach)
 {
     bootLive();
-    EXPECT_TRUE(state->requestsPrimed());
-    EXPECT_TRUE(state->ordersPrimed());
-    EXPECT_EQ(state->lastRequestId(), 203) << "the newest request of the first answer";
-    EXPECT_TRUE(state->lastOrderAt());
+    EXPECT_TRUE(state->live().requestsPrimed());
+    EXPECT_TRUE(state->live().ordersPrimed());
+    EXPECT_EQ(state->live().lastRequestId(), 203) << "the newest request of the first answer";
+    EXPECT_TRUE(state->live().lastOrderAt());
     EXPECT_EQ(program.count("show"), 0) << "what was there at the start is not announced";
 
     sample::GuestRequestRow towels;
@@ -130,7 +130,7 @@ TEST_F(LiveDataTest, TheFirstFeedAnswerOnlyRecordsAndNewerItemsRaiseOneNotificat
     breakfast.title = QStringLiteral("204");
     breakfast.items = 3;
     const QString orderId = hotel.addOrder(breakfast);
-    ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); }));
     ASSERT_TRUE(settle());
 
     const std::vector<MethodCall> expected = {
@@ -144,7 +144,7 @@ TEST_F(LiveDataTest, TheFirstFeedAnswerOnlyRecordsAndNewerItemsRaiseOneNotificat
     // More events about the same items announce nothing again.
     rowPush(rowPushOf("receipts", "new", 9));
     rowPush(rowPushOf("receipts", "new", 2));
-    ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(program.count("show"), 2);
 
@@ -183,26 +183,26 @@ TEST_F(LiveDataTest, TheMarksNeverMoveBackwardsNorBecomeEmpty)
         server.scriptSticky(QStringLiteral("requests"), Answer::json({{"requests", requests}}));
         server.scriptSticky(QStringLiteral("orders"), Answer::json({{"orders", orders}}));
         rowPush(rowPushOf("receipts", "new", 9));
-        EXPECT_TRUE(test::waitUntil([&] { return state->feedRunning(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); }));
         EXPECT_TRUE(settle());
     };
-    const std::optional<models::Time> firstOrder = state->lastOrderAt();
+    const std::optional<models::Time> firstOrder = state->live().lastOrderAt();
     ASSERT_TRUE(firstOrder);
 
     feedRun(Json::array({request(300), request(203)}), Json::array());
     EXPECT_EQ(program.count("show"), 1);
-    EXPECT_EQ(state->lastRequestId(), 300);
-    EXPECT_EQ(state->lastOrderAt(), firstOrder) << "an answer without orders keeps the mark";
+    EXPECT_EQ(state->live().lastRequestId(), 300);
+    EXPECT_EQ(state->live().lastOrderAt(), firstOrder) << "an answer without orders keeps the mark";
 
     // The newest request was finished: the open ones are older.
     feedRun(Json::array({request(203), request(201)}), Json::array({{{"id", "x"}, {"title", "204"}, {"items", 1}}}));
-    EXPECT_EQ(state->lastRequestId(), 300) << "the mark stays";
-    EXPECT_EQ(state->lastOrderAt(), firstOrder) << "an order without a time moves nothing";
+    EXPECT_EQ(state->live().lastRequestId(), 300) << "the mark stays";
+    EXPECT_EQ(state->live().lastOrderAt(), firstOrder) << "an order without a time moves nothing";
 
     feedRun(Json::array({request(300), request(203)}),
             Json::array({{{"id", "7000"}, {"title", "204"}, {"at", "2020-01-01T00:00:00Z"}, {"items", 1}}}));
     EXPECT_EQ(program.count("show"), 1) << "request 300 is never announced twice; old orders never";
-    EXPECT_EQ(state->lastOrderAt(), firstOrder);
+    EXPECT_EQ(state->live().lastOrderAt(), firstOrder);
 }
 
 TEST_F(LiveDataTest, WithNotificationsOffNothingIsRaisedButEverythingElseFollows)
@@ -212,18 +212,18 @@ TEST_F(LiveDataTest, WithNotificationsOffNothingIsRaisedButEverythingElseFollows
     sample::GuestRequestRow first;
     first.text = QStringLiteral("first");
     const qint64 firstId = hotel.addRequest(first);
-    ASSERT_TRUE(test::waitUntil([&] { return state->countsScheduled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->live().countsScheduled(); }));
     ASSERT_TRUE(settle());
     advance(AppState::kCountsDelayMs);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("counters"), 1));
     EXPECT_EQ(program.count("show"), 0);
-    EXPECT_EQ(state->lastRequestId(), firstId) << "the feed keeps recording";
+    EXPECT_EQ(state->live().lastRequestId(), firstId) << "the feed keeps recording";
 
     settings.setNotifications(true);
     sample::GuestRequestRow second;
     second.text = QStringLiteral("second");
     const qint64 secondId = hotel.addRequest(second);
-    ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); }));
     ASSERT_TRUE(settle());
     const std::vector<MethodCall> shown = program.callsOf("show");
     ASSERT_EQ(shown.size(), 1u) << "the request of the quiet time is not announced late";
@@ -254,7 +254,7 @@ TEST_F(LiveDataTest, TheUsersOwnSwitchesSilenceTheirKinds)
         r.text = QStringLiteral("request");
         hotel.addRequest(r);
         hotel.addOrder(sample::OrderRow{});
-        ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); }));
         ASSERT_TRUE(settle());
         EXPECT_EQ(program.count("show"), c.shows);
         EXPECT_GE(count("requests"), 1) << "the feed still records";
@@ -266,7 +266,7 @@ TEST_F(LiveDataTest, AUserWithoutRequestsAsksOnlyForOrders)
     bootLive(kKitchen);
     EXPECT_FALSE(state->chats()) << "no chats section, no chat list";
     hotel.addOrder(sample::OrderRow{});
-    ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(count("requests"), 0);
     EXPECT_EQ(count("orders"), 1);
@@ -348,7 +348,7 @@ TEST_F(LiveDataTest, ATotalFromTheNotifyLinkBeatsACountersAnswerStillUnderWay)
     ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{2, 2, 1}; }));
     server.script(QStringLiteral("counters"), Answer::json({{"chats", 9}, {"requests", 8}, {"orders", 7}}).after(1000));
     rowPush(rowPushOf("receipts", "update", 9));
-    ASSERT_TRUE(test::waitUntil([&] { return state->countsScheduled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->live().countsScheduled(); }));
     advance(600);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("counters"), 1));
     server.push(linkId(QStringLiteral("notify")), {{"type", "notification"}, {"count", 0}, {"total_unread", 4}});
@@ -418,12 +418,12 @@ TEST_F(LiveDataTest, TheEndOfASessionClearsTheLiveDataAndEveryCard)
     EXPECT_FALSE(state->chats());
     EXPECT_EQ(program.callsOf("hideAll").size(), 1u);
     EXPECT_EQ(ticks(), before) << "ticks only grow";
-    EXPECT_FALSE(state->countsScheduled());
+    EXPECT_FALSE(state->live().countsScheduled());
 
     // The drafts go only when the next session starts.
     EXPECT_EQ(state->composerDraft(chat), QStringLiteral("Half a sentence"));
     test::await(state->login(QStringLiteral("desk@seaside.example"), QStringLiteral("sample")));
-    EXPECT_TRUE(state->composerDrafts().isEmpty());
+    EXPECT_TRUE(state->live().composerDrafts().isEmpty());
 }
 
 TEST_F(LiveDataTest, ASwitchStartsTheNewHotelFreshAndItsFirstFeedOnlyRecords)
@@ -440,14 +440,14 @@ TEST_F(LiveDataTest, ASwitchStartsTheNewHotelFreshAndItsFirstFeedOnlyRecords)
     elsewhere.id = 900;
     hotel.guestRequests().push_back(elsewhere);
     test::await(state->switchObject(14));
-    EXPECT_TRUE(state->composerDrafts().isEmpty());
+    EXPECT_TRUE(state->live().composerDrafts().isEmpty());
     EXPECT_FALSE(state->openChat());
     EXPECT_NE(state->chats(), oldList);
-    EXPECT_EQ(state->lastRequestId(), 0);
-    EXPECT_FALSE(state->requestsPrimed());
+    EXPECT_EQ(state->live().lastRequestId(), 0);
+    EXPECT_FALSE(state->live().requestsPrimed());
     ASSERT_TRUE(settle());
-    EXPECT_TRUE(state->requestsPrimed());
-    EXPECT_EQ(state->lastRequestId(), 900);
+    EXPECT_TRUE(state->live().requestsPrimed());
+    EXPECT_EQ(state->live().lastRequestId(), 900);
     EXPECT_EQ(program.count("show"), 0);
 }
 
@@ -492,12 +492,12 @@ TEST_F(LiveDataTest, ARegisteredPushServiceLeavesTheDesktopToNotifyOnlyWhileTheU
     program.clear();
 
     hotel.addRequest(sample::GuestRequestRow{});
-    ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(program.count("show"), 0) << "the push service notifies while the user is away";
     state->setWindowFocused(true);
     hotel.addRequest(sample::GuestRequestRow{});
-    ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(program.count("show"), 1);
 

@@ -4,6 +4,7 @@
 // go over the real messenger to a fake program that records every call on
 // "tavio/popups" with its exact argument map.
 #include "state/app_state.h"
+#include "state/live_data.h"
 
 #include "core/desktop_popups.h"
 #include "l10n/hotel_time.h"
@@ -196,10 +197,10 @@ protected:
     {
         for (int round = 0; round < 20; ++round) {
             advance(ChatsController::kRefreshDelayMs);
-            if (!test::waitUntil([&] { return !state->feedRunning(); }, 300))
+            if (!test::waitUntil([&] { return !state->live().feedRunning(); }, 300))
                 continue;
             test::spin(20);
-            if (!state->feedRunning())
+            if (!state->live().feedRunning())
                 return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "the feed is still running";

@@ -70,7 +70,7 @@ TEST_P(RequestRoadTest, AClickOnTheCardOfANewRequestHighlightsItInTheRequestsSec
     towels.title = QStringLiteral("102");
     towels.text = QStringLiteral("Fresh towels, please");
     const qint64 id = hotel.addRequest(towels);
-    ASSERT_TRUE(test::waitUntil([&] { return state->feedRunning(); })) << "the row push reached the session";
+    ASSERT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); })) << "the row push reached the session";
     ASSERT_TRUE(settle());
     const std::string cardId = "r" + std::to_string(id);
     ASSERT_EQ(program.callsOf("show"),

@@ -107,7 +107,7 @@ TEST_F(SessionTest, RefusedLinksAreRecheckedOnceNotOncePerRefusal)
     // Both links refused at once: one re-check after 1 s.
     server.closeAllLinks(4401);
     ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::offline; }));
-    EXPECT_EQ(state->refusedAttempts(), 1);
+    EXPECT_EQ(state->session().refusedAttempts(), 1);
     advance(999);
     test::spin(30);
     EXPECT_EQ(count("me"), meBefore);
@@ -123,7 +123,7 @@ TEST_F(SessionTest, RefusedLinksAreRecheckedOnceNotOncePerRefusal)
 
     // Refused again: the next check waits 2 s.
     server.closeAllLinks(1008);
-    ASSERT_TRUE(test::waitUntil([&] { return state->refusedAttempts() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->session().refusedAttempts() == 2; }));
     advance(1999);
     test::spin(30);
     EXPECT_EQ(count("me"), meBefore + 2);
@@ -138,10 +138,10 @@ TEST_F(SessionTest, RecheckDelaysGrowTo60Seconds)
 {
     const std::int64_t expected[] = {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
     for (int n = 0; n < 8; ++n)
-        EXPECT_EQ(AppState::refusedCheckDelay(n), expected[n]) << n;
+        EXPECT_EQ(AuthSession::refusedCheckDelay(n), expected[n]) << n;
     const std::int64_t start[] = {2000, 4000, 8000, 16000, 30000, 30000};
     for (int n = 0; n < 6; ++n)
-        EXPECT_EQ(AppState::startRetryDelay(n), start[n]) << n;
+        EXPECT_EQ(AuthSession::startRetryDelay(n), start[n]) << n;
 }
 
 TEST_F(SessionTest, ARefusalWithADeadTokenEndsTheSessionAtTheRecheck)
@@ -150,7 +150,7 @@ TEST_F(SessionTest, ARefusalWithADeadTokenEndsTheSessionAtTheRecheck)
     ASSERT_TRUE(linksOnline());
     // The server ends the session: its links are refused with 4401.
     hotel.closeSession(token);
-    ASSERT_TRUE(test::waitUntil([&] { return state->refusedAttempts() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->session().refusedAttempts() == 1; }));
     EXPECT_EQ(state->status(), AuthStatus::loggedIn);
     advance(1000);
     ASSERT_TRUE(test::waitUntil([&] { return state->status() == AuthStatus::loggedOut; }));
@@ -165,7 +165,7 @@ TEST_F(SessionTest, ARecheckPendingWhenTheSessionEndsDoesNothingLater)
     bootSignedIn();
     ASSERT_TRUE(linksOnline());
     server.closeAllLinks(4401);
-    ASSERT_TRUE(test::waitUntil([&] { return state->refusedAttempts() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->session().refusedAttempts() == 1; }));
     test::await(state->logout());
     const int meBefore = count("me");
     advance(120'000);
@@ -177,9 +177,9 @@ TEST_F(SessionTest, ARecheckPendingWhenTheSessionEndsDoesNothingLater)
     test::await(state->login(QStringLiteral("desk@seaside.example"), QStringLiteral("sample")));
     ASSERT_TRUE(test::waitForOpenLinks(server, 2));
     ASSERT_TRUE(linksOnline());
-    EXPECT_EQ(state->refusedAttempts(), 0);
+    EXPECT_EQ(state->session().refusedAttempts(), 0);
     server.closeAllLinks(4401);
-    ASSERT_TRUE(test::waitUntil([&] { return state->refusedAttempts() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->session().refusedAttempts() == 1; }));
     advance(1000);
     ASSERT_TRUE(test::waitForRequests(server, "me", meBefore + 2));
 }

@@ -88,7 +88,7 @@ protected:
     // The failed start has been handled: not in flight, its retry waiting.
     ::testing::AssertionResult retryWaiting()
     {
-        return test::waitUntil([&] { return !state->startInFlight() && state->startRetryPending(); });
+        return test::waitUntil([&] { return !state->session().startInFlight() && state->session().startRetryPending(); });
     }
     int count(const QString& action) const { return server.countFor(action); }
     test::Request last(const QString& action) const

@@ -17,7 +17,7 @@ TEST_F(SessionTest, SignInSendsTheCredentialsAndStartsTheSession)
     EXPECT_EQ(login.method, "POST");
     EXPECT_FALSE(login.hasHeader("Authorization"));
     const QByteArray expected = R"({"email":"Desk@Seaside.example","password":"sample","platform":"windows","device":")" +
-                                AppState::deviceName().toUtf8() + R"(","version":"1.0.24+25","lang":"de"})";
+                                AuthSession::deviceName().toUtf8() + R"(","version":"1.0.24+25","lang":"de"})";
     EXPECT_EQ(login.body, expected);
 
     EXPECT_EQ(state->status(), AuthStatus::loggedIn);
@@ -269,7 +269,7 @@ TEST_F(SessionTest, DisposeStopsEverythingAndLateAnswersFindNothing)
     ASSERT_TRUE(retryWaiting());
     state->dispose();
     state->dispose();
-    EXPECT_FALSE(state->startRetryPending());
+    EXPECT_FALSE(state->session().startRetryPending());
     advance(60'000);
     test::spin(30);
     EXPECT_EQ(count("me"), 1);

@@ -40,8 +40,8 @@ TEST_F(SessionTest, BootWithASavedTokenIsSignedInAtOnceAndStartsWithMe)
     EXPECT_FALSE(state->starting());
     EXPECT_EQ(state->status(), AuthStatus::loggedIn);
     EXPECT_EQ(state->company()->id, 12);
-    EXPECT_EQ(state->startAttempts(), 0);
-    EXPECT_FALSE(state->startRetryPending());
+    EXPECT_EQ(state->session().startAttempts(), 0);
+    EXPECT_FALSE(state->session().startRetryPending());
     EXPECT_EQ(HotelTime::zoneName(), "Europe/Lisbon") << "the hotel's time zone follows the record";
     EXPECT_EQ(state->generation(), 0u);
 
@@ -79,7 +79,7 @@ TEST_F(SessionTest, AFailedStartIsRetriedAfter2_4_8_16AndThenEvery30Seconds)
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(retryWaiting());
-        EXPECT_EQ(state->startAttempts(), i + 1);
+        EXPECT_EQ(state->session().startAttempts(), i + 1);
         advance(waits[i] * 1000 - 1);
         test::spin(20);
         EXPECT_EQ(count("me"), i + 1) << "not before its time";
@@ -94,8 +94,8 @@ TEST_F(SessionTest, AFailedStartIsRetriedAfter2_4_8_16AndThenEvery30Seconds)
     ASSERT_TRUE(retryWaiting());
     advance(30'000);
     ASSERT_TRUE(test::waitUntil([&] { return state->me().has_value(); }));
-    EXPECT_EQ(state->startAttempts(), 0);
-    EXPECT_FALSE(state->startRetryPending());
+    EXPECT_EQ(state->session().startAttempts(), 0);
+    EXPECT_FALSE(state->session().startRetryPending());
     advance(120'000);
     test::spin(30);
     EXPECT_EQ(count("me"), 9) << "the first, seven retries and the one that worked";
@@ -110,12 +110,12 @@ TEST_F(SessionTest, FocusOrResumeRetriesAtOnceAndStartsTheScheduleOver)
     advance(2000);
     ASSERT_TRUE(test::waitForRequests(server, "me", 2));
     ASSERT_TRUE(retryWaiting());
-    EXPECT_EQ(state->startAttempts(), 2) << "the next wait would be 8 s";
+    EXPECT_EQ(state->session().startAttempts(), 2) << "the next wait would be 8 s";
 
     state->setWindowFocused(true);
     ASSERT_TRUE(test::waitForRequests(server, "me", 3)) << "at once on focus";
     ASSERT_TRUE(retryWaiting());
-    EXPECT_EQ(state->startAttempts(), 1);
+    EXPECT_EQ(state->session().startAttempts(), 1);
     advance(2000);
     ASSERT_TRUE(test::waitForRequests(server, "me", 4)) << "2 s again";
 
@@ -160,7 +160,7 @@ TEST_F(SessionTest, AStartThatTimesOutAfter12SecondsIsRetried)
     ASSERT_TRUE(test::waitForRequests(server, "me", 1));
     advance(11'999);
     test::spin(30);
-    EXPECT_TRUE(state->startInFlight());
+    EXPECT_TRUE(state->session().startInFlight());
     advance(1);
     ASSERT_TRUE(retryWaiting());
     advance(2000);
@@ -174,7 +174,7 @@ TEST_F(SessionTest, A401ToTheStartEndsTheSessionWithoutLogout)
     EXPECT_EQ(state->status(), AuthStatus::loggedOut);
     EXPECT_FALSE(state->me());
     EXPECT_EQ(state->generation(), 1u);
-    EXPECT_FALSE(state->startRetryPending());
+    EXPECT_FALSE(state->session().startRetryPending());
     EXPECT_EQ(popsToRoot, 1);
     ASSERT_TRUE(test::waitUntil([&] { return !secrets->entries.contains("tv_token"); })) << "the saved token goes";
     EXPECT_FALSE(state->api().token());
@@ -193,12 +193,12 @@ TEST_F(SessionTest, AStartAnswerAfterSignOutChangesNothing)
     test::await(state->logout());
     EXPECT_EQ(state->status(), AuthStatus::loggedOut);
     advance(3000);
-    ASSERT_TRUE(test::waitUntil([&] { return !state->startInFlight(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !state->session().startInFlight(); }));
     test::spin(50);
     EXPECT_EQ(state->status(), AuthStatus::loggedOut);
     EXPECT_FALSE(state->me());
     EXPECT_EQ(server.linkCount(), 0);
-    EXPECT_FALSE(state->startRetryPending());
+    EXPECT_FALSE(state->session().startRetryPending());
 }
 
 } // namespace
