@@ -6,6 +6,8 @@ list(APPEND LAYER_SOURCES
   widgets/bottom_sheet.h
   widgets/card_layouts.cpp
   widgets/card_layouts.h
+  widgets/choice_field.cpp
+  widgets/choice_field.h
   widgets/common.cpp
   widgets/common.h
   widgets/completion.h
@@ -21,6 +23,8 @@ list(APPEND LAYER_SOURCES
   widgets/empty_state.h
   widgets/flow_layout.cpp
   widgets/flow_layout.h
+  widgets/form_field.cpp
+  widgets/form_field.h
   widgets/forms.cpp
   widgets/forms.h
   widgets/icon_button.cpp
@@ -29,6 +33,8 @@ list(APPEND LAYER_SOURCES
   widgets/icon_view.h
   widgets/image_source.cpp
   widgets/image_source.h
+  widgets/images_field.cpp
+  widgets/images_field.h
   widgets/lazy_list.cpp
   widgets/lazy_list.h
   widgets/modal.cpp
@@ -41,6 +47,8 @@ list(APPEND LAYER_SOURCES
   widgets/pill.h
   widgets/refresh_area.cpp
   widgets/refresh_area.h
+  widgets/room_chips_field.cpp
+  widgets/room_chips_field.h
   widgets/screen_header.cpp
   widgets/screen_header.h
   widgets/section_page.cpp
@@ -57,4 +65,6 @@ list(APPEND LAYER_SOURCES
   widgets/text_setting.h
   widgets/text_view.cpp
   widgets/text_view.h
+  widgets/time_field.cpp
+  widgets/time_field.h
 )

@@ -2,7 +2,11 @@
 
 #include "test_support.h"
 #include "ui/widgets/discard_guard.h"
+#include "ui/widgets/choice_field.h"
 #include "ui/widgets/forms.h"
+#include "ui/widgets/images_field.h"
+#include "ui/widgets/room_chips_field.h"
+#include "ui/widgets/time_field.h"
 #include "ui/widgets/image_source.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"

@@ -6,7 +6,7 @@
 // it, so the service always ends with the text on screen.
 #include "platform/clock.h"
 
-#include "ui/widgets/forms.h"
+#include "ui/widgets/form_field.h"
 
 #include <QCoroTask>
 #include <QPointer>

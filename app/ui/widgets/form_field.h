@@ -1,0 +1,45 @@
+#pragma once
+// The frame of every form field (a label above the control, a help text and
+// an error below it) and the padded column editing pages stack them in.
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QEvent;
+class QLabel;
+class QVBoxLayout;
+
+// A label above a control and a help text below it: the frame of every form field.
+class FormField : public QWidget {
+    Q_OBJECT
+public:
+    FormField(const QString& label, std::optional<QString> hint, int hintLines, QWidget* parent = nullptr);
+    void setControl(QWidget* control);
+    void setError(const QString& error);
+    QString label() const;
+    QLabel* hintLabel() const { return m_hint; }
+
+protected:
+    // The field's label as the title of the dialog or picker it opens.
+    QLabel* dialogTitle(QWidget* parent) const;
+    // A click or the Space or Enter key on a control that opens a dialog.
+    static bool isActivation(const QEvent* event);
+
+private:
+    QVBoxLayout* m_column;
+    QLabel* m_label;
+    QLabel* m_hint;
+    QLabel* m_error;
+};
+
+class FormColumn final : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormColumn(const QList<QWidget*>& rows = {}, int gap = 12, QWidget* parent = nullptr);
+    void addRow(QWidget* row);
+
+private:
+    QVBoxLayout* m_column;
+};

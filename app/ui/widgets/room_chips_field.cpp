@@ -1,0 +1,245 @@
+#include "ui/widgets/room_chips_field.h"
+
+#include "l10n/l10n.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/modal.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// A chip of the room dialog: a pill that can be chosen.
+class RoomChip final : public QAbstractButton {
+public:
+    RoomChip(const QString& room, bool chosen, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(room);
+        setCheckable(true);
+        setChecked(chosen);
+        setAccessibleName(room);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setObjectName(QStringLiteral("roomChip_") + room);
+    }
+    QSize sizeHint() const override
+    {
+        // 14 px at each side, and 20 for the tick (16 and a gap) when chosen.
+        return {QFontMetrics(theme::font(13, 500)).horizontalAdvance(text()) + (isChecked() ? 52 : 30), 32};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ChatColors& cc = ThemeX::cc();
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(isChecked() ? cc.chipSelectedEdge : cc.hairline, 1));
+        p.setBrush(isChecked() ? cc.chipSelectedBg : cc.cardBg);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        if (hasFocus()) {
+            QColor ring = ThemeX::cs().primary;
+            ring.setAlphaF(0.5);
+            p.setPen(QPen(ring, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2 - 1, r.height() / 2 - 1);
+        }
+        QRectF tr = r.adjusted(14, 0, -14, 0);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        if (isChecked()) {
+            const QRectF ir(rtl ? tr.right() - 16 : tr.left(), r.center().y() - 8, 16, 16);
+            icons::paint(p, QStringLiteral("check"), ThemeX::cs().primary, ir);
+            if (rtl)
+                tr.setRight(tr.right() - 20);
+            else
+                tr.setLeft(tr.left() + 20);
+        }
+        p.setFont(theme::font(13, 500));
+        p.setPen(isChecked() ? cc.chipSelectedText : cc.textStrong);
+        p.drawText(tr, Qt::AlignCenter, text());
+    }
+};
+
+// A compact chip in the field: the room's name only.
+QLabel* compactChip(const QString& room, QWidget* parent)
+{
+    auto* l = new QLabel(room, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(theme::font(12.5, 600));
+    l->setContentsMargins(10, 3, 10, 3);
+    l->setProperty("tvKind", QByteArray("roomChip"));
+    l->setStyleSheet(QStringLiteral("border-radius: 11px;"));
+    theme::setColorRole(l, "chipSelectedText");
+    l->setAutoFillBackground(false);
+    return l;
+}
+
+} // namespace
+
+RoomChipsField::RoomChipsField(const QString& label, const QString& hint, QStringList allRooms, QStringList selected,
+                               std::function<void(QStringList)> onChanged, QWidget* parent)
+    : FormField(label, hint, 3, parent)
+    , m_all(std::move(allRooms))
+    , m_selected(std::move(selected))
+    , m_onChanged(std::move(onChanged))
+{
+    m_box = new QWidget(this);
+    m_box->setObjectName(QStringLiteral("roomChipsBox"));
+    m_box->setFocusPolicy(Qt::StrongFocus);
+    m_box->setCursor(Qt::PointingHandCursor);
+    m_box->setAttribute(Qt::WA_StyledBackground);
+    m_box->installEventFilter(this);
+    m_chips = new FlowLayout(m_box, 6, 6);
+    m_chips->setContentsMargins(12, 10, 12, 10);
+    setControl(m_box);
+    refreshChips();
+    connect(&theme::Manager::I(), &theme::Manager::changed, this, [this] { refreshChips(); });
+}
+
+void RoomChipsField::setSelected(QStringList selected)
+{
+    m_selected = std::move(selected);
+    refreshChips();
+}
+
+void RoomChipsField::refreshChips()
+{
+    const ChatColors& cc = ThemeX::cc();
+    m_box->setStyleSheet(QStringLiteral("#roomChipsBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                             .arg(theme::css(cc.inputFill), theme::css(cc.fieldStroke)));
+    while (QLayoutItem* item = m_chips->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_selected.isEmpty()) {
+        auto* none = new QLabel(L10n::of(this).t(QStringLiteral("rooms_none_chosen")), m_box);
+        none->setObjectName(QStringLiteral("roomsNone"));
+        none->setTextFormat(Qt::PlainText);
+        none->setFont(theme::font(14));
+        theme::setColorRole(none, "textMuted");
+        m_chips->addWidget(none);
+    } else {
+        for (const QString& room : m_selected) {
+            QLabel* chip = compactChip(room, m_box);
+            chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(theme::css(cc.chipSelectedBg)));
+            m_chips->addWidget(chip);
+        }
+    }
+    m_box->setAccessibleDescription(m_selected.join(QStringLiteral(", ")));
+}
+
+QStringList RoomChipsField::result(const QStringList& all, const QStringList& working, const QStringList& previous)
+{
+    QStringList out;
+    for (const QString& r : all)
+        if (working.contains(r))
+            out << r;
+    for (const QString& r : previous)
+        if (!all.contains(r) && !out.contains(r))
+            out << r;
+    return out;
+}
+
+QStringList RoomChipsField::toggleAll(const QStringList& all, const QStringList& working)
+{
+    if (working.size() == all.size())
+        return {};
+    QStringList out = working;
+    for (const QString& r : all)
+        if (!out.contains(r))
+            out << r;
+    return out;
+}
+
+void RoomChipsField::openDialog()
+{
+    const L10n texts = L10n::of(this);
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("roomsDialog"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(24, 22, 20, 16);
+    col->setSpacing(14);
+    col->addWidget(dialogTitle(content));
+    auto working = std::make_shared<QStringList>(m_selected);
+    QList<RoomChip*> chips;
+    if (m_all.isEmpty()) {
+        auto* empty = new QLabel(texts.t(QStringLiteral("rooms_empty")), content);
+        empty->setTextFormat(Qt::PlainText);
+        theme::setColorRole(empty, "textMuted");
+        col->addWidget(empty);
+    } else {
+        auto* wrap = new QWidget(content);
+        auto* flow = new FlowLayout(wrap, 8, 8);
+        for (const QString& room : m_all) {
+            auto* chip = new RoomChip(room, working->contains(room), wrap);
+            flow->addWidget(chip);
+            chips.append(chip);
+            connect(chip, &QAbstractButton::toggled, chip, [working, room, chip](bool on) {
+                if (on && !working->contains(room))
+                    working->append(room);
+                if (!on)
+                    working->removeAll(room);
+                chip->updateGeometry();
+            });
+        }
+        col->addWidget(wrap);
+    }
+    auto* actions = new QHBoxLayout();
+    auto* all = new QPushButton(texts.t(QStringLiteral("select_all")), content);
+    all->setObjectName(QStringLiteral("roomsSelectAll"));
+    theme::setKind(all, "text");
+    actions->addWidget(all);
+    actions->addStretch(1);
+    auto* cancel = new QPushButton(texts.t(QStringLiteral("cancel")), content);
+    cancel->setObjectName(QStringLiteral("roomsCancel"));
+    theme::setKind(cancel, "text");
+    auto* done = new QPushButton(texts.t(QStringLiteral("done")), content);
+    done->setObjectName(QStringLiteral("roomsDone"));
+    actions->addWidget(cancel);
+    actions->addWidget(done);
+    col->addLayout(actions);
+    const QStringList allRooms = m_all;
+    connect(all, &QPushButton::clicked, content, [working, chips, allRooms] {
+        *working = toggleAll(allRooms, *working);
+        for (RoomChip* c : chips) {
+            const QSignalBlocker block(c);
+            c->setChecked(working->contains(c->text()));
+            c->updateGeometry();
+        }
+    });
+    ui::ModalFrame* frame = ui::ModalFrame::open(this, content, ui::ModalFrame::Kind::Dialog, 360);
+    QPointer<ui::ModalFrame> guard(frame);
+    connect(cancel, &QPushButton::clicked, frame, [guard] {
+        if (guard)
+            guard->finish();
+    });
+    const QStringList previous = m_selected;
+    connect(done, &QPushButton::clicked, frame, [guard, working, allRooms, previous] {
+        if (guard)
+            guard->finish(result(allRooms, *working, previous));
+    });
+    QPointer<RoomChipsField> self(this);
+    frame->result().then([self](const QVariant& v) {
+        if (self && v.isValid() && self->m_onChanged)
+            self->m_onChanged(v.toStringList());
+    });
+}
+
+bool RoomChipsField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_box && isActivation(event)) {
+        openDialog();
+        return true;
+    }
+    return FormField::eventFilter(watched, event);
+}
