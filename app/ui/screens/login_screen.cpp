@@ -278,9 +278,27 @@ QString LoginScreen::signUpAddress() { return Api::serviceOrigin() + QString::fr
 
 LoginScreen::LoginScreen(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
+    buildUi();
+    wire();
+    updateWordmark();
+    retranslate();
+}
+
+void LoginScreen::buildUi()
+{
     setObjectName(QStringLiteral("login_screen"));
     ui::SnackHost::install(this);
+    ui_.navigator = new ui::Navigator(buildPage(), this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(ui_.navigator);
+}
 
+// The navigator's first page: the banner's place across the top, and under
+// it the backdrop with the centred, scrollable form and the language button
+// in the top corner at the reading direction's end.
+QWidget* LoginScreen::buildPage()
+{
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("loginPage"));
     auto* pageCol = new QVBoxLayout(page);
@@ -288,18 +306,18 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent) : QWidget(parent), m_
     pageCol->setSpacing(0);
     // The update banner stands here, across the top, once the self-updater
     // offers one.
-    m_bannerSlot = new QWidget(page);
-    m_bannerSlot->setObjectName(QStringLiteral("updateBannerSlot"));
-    auto* bannerCol = new QVBoxLayout(m_bannerSlot);
+    ui_.bannerSlot = new QWidget(page);
+    ui_.bannerSlot->setObjectName(QStringLiteral("updateBannerSlot"));
+    auto* bannerCol = new QVBoxLayout(ui_.bannerSlot);
     bannerCol->setContentsMargins(0, 0, 0, 0);
-    pageCol->addWidget(m_bannerSlot);
+    pageCol->addWidget(ui_.bannerSlot);
 
-    m_backdrop = new LoginBackdrop(page);
-    pageCol->addWidget(m_backdrop, 1);
-    auto* layers = new QGridLayout(m_backdrop);
+    ui_.backdrop = new LoginBackdrop(page);
+    pageCol->addWidget(ui_.backdrop, 1);
+    auto* layers = new QGridLayout(ui_.backdrop);
     layers->setContentsMargins(0, 0, 0, 0);
 
-    auto* scroll = new QScrollArea(m_backdrop);
+    auto* scroll = new QScrollArea(ui_.backdrop);
     scroll->setObjectName(QStringLiteral("loginScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -311,133 +329,72 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent) : QWidget(parent), m_
     centre->setContentsMargins(20, 56, 20, 32);
     centre->addStretch(1);
     auto* middle = new QHBoxLayout();
-    auto* form = new QWidget(content);
-    form->setObjectName(QStringLiteral("loginForm"));
-    form->setMaximumWidth(kFormWidth + 2 * kShadow);
-    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ui_.form = new QWidget(content);
+    ui_.form->setObjectName(QStringLiteral("loginForm"));
+    ui_.form->setMaximumWidth(kFormWidth + 2 * kShadow);
+    ui_.form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     middle->addStretch(1);
-    middle->addWidget(form, 1000);
+    middle->addWidget(ui_.form, 1000);
     middle->addStretch(1);
     centre->addLayout(middle);
     centre->addStretch(1);
     scroll->setWidget(content);
     layers->addWidget(scroll, 0, 0);
 
-    auto* corner = new QWidget(m_backdrop);
+    auto* corner = new QWidget(ui_.backdrop);
     auto* cornerRow = new QHBoxLayout(corner);
     cornerRow->setContentsMargins(16, 12, 16, 0);
-    m_lang = new LangButton(m_state, corner);
-    cornerRow->addWidget(m_lang);
+    ui_.lang = new LangButton(m_state, corner);
+    cornerRow->addWidget(ui_.lang);
     // Qt::AlignRight without AlignAbsolute is the reading direction's end.
     layers->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignRight);
     corner->raise();
 
+    // After the language button, which comes first in the focus chain.
+    buildForm();
+    return page;
+}
+
+// The wordmark and subtitle, the card, and under it the staff hint and the
+// way to an account.
+void LoginScreen::buildForm()
+{
+    QWidget* form = ui_.form;
     auto* col = new QVBoxLayout(form);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_wordmark = new QLabel(form);
-    m_wordmark->setObjectName(QStringLiteral("wordmark"));
-    m_wordmark->setAlignment(Qt::AlignCenter);
-    col->addWidget(m_wordmark, 0, Qt::AlignHCenter);
+    ui_.wordmark = new QLabel(form);
+    ui_.wordmark->setObjectName(QStringLiteral("wordmark"));
+    ui_.wordmark->setAlignment(Qt::AlignCenter);
+    col->addWidget(ui_.wordmark, 0, Qt::AlignHCenter);
     col->addSpacing(6);
-    m_subtitle = new QLabel(form);
-    m_subtitle->setObjectName(QStringLiteral("loginSubtitle"));
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setWordWrap(true);
-    m_subtitle->setAlignment(Qt::AlignCenter);
-    m_subtitle->setFont(theme::font(15, 500));
-    theme::setColorRole(m_subtitle, "textMuted");
-    col->addWidget(m_subtitle);
+    ui_.subtitle = new QLabel(form);
+    ui_.subtitle->setObjectName(QStringLiteral("loginSubtitle"));
+    ui_.subtitle->setTextFormat(Qt::PlainText);
+    ui_.subtitle->setWordWrap(true);
+    ui_.subtitle->setAlignment(Qt::AlignCenter);
+    ui_.subtitle->setFont(theme::font(15, 500));
+    theme::setColorRole(ui_.subtitle, "textMuted");
+    col->addWidget(ui_.subtitle);
     col->addSpacing(22 - (kShadow - 6)); // the rest is the shadow's margin
 
-    m_card = new FormCard(form);
-    auto* card = new QVBoxLayout(m_card);
-    card->setContentsMargins(kShadow + 28, kShadow - 6 + 26, kShadow + 28, kShadow + 6 + 26);
-    card->setSpacing(0);
-    m_email = new screens::AuthField(m_card);
-    m_email->setObjectName(QStringLiteral("loginEmail"));
-    m_email->edit()->setObjectName(QStringLiteral("emailEdit"));
-    m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    m_emailGlyph = m_email->edit()->addAction(QIcon(), QLineEdit::LeadingPosition);
-    card->addWidget(m_email);
-    card->addSpacing(16);
-    m_password = new screens::AuthField(m_card);
-    m_password->setObjectName(QStringLiteral("loginPassword"));
-    m_password->edit()->setObjectName(QStringLiteral("passwordEdit"));
-    m_password->edit()->setPlaceholderText(QString::fromUtf8("••••••••"));
-    m_password->edit()->setEchoMode(QLineEdit::Password);
-    m_password->edit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    m_lockGlyph = m_password->edit()->addAction(QIcon(), QLineEdit::LeadingPosition);
-    m_eye = m_password->edit()->addAction(QIcon(), QLineEdit::TrailingPosition);
-    m_eye->setObjectName(QStringLiteral("eyeAction"));
-    card->addWidget(m_password);
-    auto* forgotRow = new QHBoxLayout();
-    forgotRow->setContentsMargins(0, 2, 0, 0);
-    forgotRow->addStretch(1);
-    m_forgot = new QPushButton(m_card);
-    m_forgot->setObjectName(QStringLiteral("forgotButton"));
-    theme::setKind(m_forgot, "text");
-    m_forgot->setCursor(Qt::PointingHandCursor);
-    forgotRow->addWidget(m_forgot);
-    card->addLayout(forgotRow);
-    card->addSpacing(6);
-
-    m_errorBox = new ErrorBox(m_card);
-    auto* errorRow = new QHBoxLayout(m_errorBox);
-    errorRow->setContentsMargins(12, 10, 12, 10);
-    errorRow->setSpacing(10);
-    m_errorIcon = new QLabel(m_errorBox);
-    m_errorIcon->setFixedSize(20, 20);
-    errorRow->addWidget(m_errorIcon, 0, Qt::AlignTop);
-    m_errorText = new QLabel(m_errorBox);
-    m_errorText->setObjectName(QStringLiteral("loginError"));
-    m_errorText->setTextFormat(Qt::PlainText); // the server's own words at times
-    m_errorText->setWordWrap(true);
-    m_errorText->setFont(theme::font(13.5, 500));
-    theme::setColorRole(m_errorText, "danger");
-    errorRow->addWidget(m_errorText, 1);
-    m_errorFade = new QGraphicsOpacityEffect(m_errorBox);
-    m_errorFade->setOpacity(1.0);
-    m_errorFade->setEnabled(false);
-    m_errorBox->setGraphicsEffect(m_errorFade);
-    m_errorAnim = new QVariantAnimation(m_errorBox);
-    m_errorAnim->setStartValue(0.0);
-    m_errorAnim->setEndValue(1.0);
-    connect(m_errorAnim, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { m_errorFade->setOpacity(v.toDouble()); });
-    connect(m_errorAnim, &QVariantAnimation::finished, this, [this] { m_errorFade->setEnabled(false); });
-    m_errorBox->hide();
-    card->addWidget(m_errorBox);
-    card->addSpacing(14);
-
-    m_signIn = new QPushButton(m_card);
-    m_signIn->setObjectName(QStringLiteral("signInButton"));
-    m_signIn->setMinimumHeight(48);
-    m_signIn->setFont(theme::font(15, 600));
-    m_signIn->setCursor(Qt::PointingHandCursor);
-    m_spinner = new Spinner(20, 2.2, m_signIn);
-    m_spinner->hide();
-    auto* spinnerPlace = new QHBoxLayout(m_signIn);
-    spinnerPlace->setContentsMargins(0, 0, 0, 0);
-    spinnerPlace->addWidget(m_spinner, 0, Qt::AlignCenter);
-    card->addWidget(m_signIn);
-    col->addWidget(m_card); // its shadow's margin is the gap below it
+    ui_.card = new FormCard(form);
+    buildCard();
+    col->addWidget(ui_.card); // its shadow's margin is the gap below it
 
     auto* staffRow = new QHBoxLayout();
     staffRow->setSpacing(8);
     staffRow->addStretch(1);
-    m_staffIcon = new QLabel(form);
-    m_staffIcon->setFixedSize(18, 18);
-    staffRow->addWidget(m_staffIcon, 0, Qt::AlignTop);
-    m_staffHint = new QLabel(form);
-    m_staffHint->setObjectName(QStringLiteral("loginStaffHint"));
-    m_staffHint->setTextFormat(Qt::PlainText);
-    m_staffHint->setWordWrap(true);
-    m_staffHint->setFont(theme::font(13));
-    theme::setColorRole(m_staffHint, "textMuted");
-    staffRow->addWidget(m_staffHint, 0);
-    form->installEventFilter(this);
-    m_form = form;
+    ui_.staffIcon = new QLabel(form);
+    ui_.staffIcon->setFixedSize(18, 18);
+    staffRow->addWidget(ui_.staffIcon, 0, Qt::AlignTop);
+    ui_.staffHint = new QLabel(form);
+    ui_.staffHint->setObjectName(QStringLiteral("loginStaffHint"));
+    ui_.staffHint->setTextFormat(Qt::PlainText);
+    ui_.staffHint->setWordWrap(true);
+    ui_.staffHint->setFont(theme::font(13));
+    theme::setColorRole(ui_.staffHint, "textMuted");
+    staffRow->addWidget(ui_.staffHint, 0);
     staffRow->addStretch(1);
     col->addLayout(staffRow);
     col->addSpacing(10);
@@ -445,53 +402,134 @@ LoginScreen::LoginScreen(AppState& state, QWidget* parent) : QWidget(parent), m_
     auto* accountRow = new QHBoxLayout();
     accountRow->setSpacing(2);
     accountRow->addStretch(1);
-    m_noAccount = new QLabel(form);
-    m_noAccount->setObjectName(QStringLiteral("noAccount"));
-    m_noAccount->setTextFormat(Qt::PlainText);
-    m_noAccount->setFont(theme::font(13.5));
-    theme::setColorRole(m_noAccount, "textMuted");
-    accountRow->addWidget(m_noAccount);
-    m_create = new QPushButton(form);
-    m_create->setObjectName(QStringLiteral("createAccountButton"));
-    theme::setKind(m_create, "text");
-    m_create->setCursor(Qt::PointingHandCursor);
-    accountRow->addWidget(m_create);
+    ui_.noAccount = new QLabel(form);
+    ui_.noAccount->setObjectName(QStringLiteral("noAccount"));
+    ui_.noAccount->setTextFormat(Qt::PlainText);
+    ui_.noAccount->setFont(theme::font(13.5));
+    theme::setColorRole(ui_.noAccount, "textMuted");
+    accountRow->addWidget(ui_.noAccount);
+    ui_.create = new QPushButton(form);
+    ui_.create->setObjectName(QStringLiteral("createAccountButton"));
+    theme::setKind(ui_.create, "text");
+    ui_.create->setCursor(Qt::PointingHandCursor);
+    accountRow->addWidget(ui_.create);
     accountRow->addStretch(1);
     col->addLayout(accountRow);
+}
 
-    m_navigator = new ui::Navigator(page, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_navigator);
+// The e-mail and password fields, the way to the reset, the error box and
+// the sign-in button with its spinner.
+void LoginScreen::buildCard()
+{
+    QWidget* cardWidget = ui_.card;
+    auto* card = new QVBoxLayout(cardWidget);
+    card->setContentsMargins(kShadow + 28, kShadow - 6 + 26, kShadow + 28, kShadow + 6 + 26);
+    card->setSpacing(0);
+    ui_.email = new screens::AuthField(cardWidget);
+    ui_.email->setObjectName(QStringLiteral("loginEmail"));
+    ui_.email->edit()->setObjectName(QStringLiteral("emailEdit"));
+    ui_.email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    ui_.emailGlyph = ui_.email->edit()->addAction(QIcon(), QLineEdit::LeadingPosition);
+    card->addWidget(ui_.email);
+    card->addSpacing(16);
+    ui_.password = new screens::AuthField(cardWidget);
+    ui_.password->setObjectName(QStringLiteral("loginPassword"));
+    ui_.password->edit()->setObjectName(QStringLiteral("passwordEdit"));
+    ui_.password->edit()->setPlaceholderText(QString::fromUtf8("••••••••"));
+    ui_.password->edit()->setEchoMode(QLineEdit::Password);
+    ui_.password->edit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    ui_.lockGlyph = ui_.password->edit()->addAction(QIcon(), QLineEdit::LeadingPosition);
+    ui_.eye = ui_.password->edit()->addAction(QIcon(), QLineEdit::TrailingPosition);
+    ui_.eye->setObjectName(QStringLiteral("eyeAction"));
+    card->addWidget(ui_.password);
+    auto* forgotRow = new QHBoxLayout();
+    forgotRow->setContentsMargins(0, 2, 0, 0);
+    forgotRow->addStretch(1);
+    ui_.forgot = new QPushButton(cardWidget);
+    ui_.forgot->setObjectName(QStringLiteral("forgotButton"));
+    theme::setKind(ui_.forgot, "text");
+    ui_.forgot->setCursor(Qt::PointingHandCursor);
+    forgotRow->addWidget(ui_.forgot);
+    card->addLayout(forgotRow);
+    card->addSpacing(6);
 
-    setTabOrder(m_email->edit(), m_password->edit());
-    setTabOrder(m_password->edit(), m_signIn);
-    connect(m_email->edit(), &QLineEdit::returnPressed, this,
-            [this] { m_password->edit()->setFocus(Qt::TabFocusReason); });
-    connect(m_password->edit(), &QLineEdit::returnPressed, this,
+    buildErrorBox();
+    card->addWidget(ui_.errorBox);
+    card->addSpacing(14);
+
+    ui_.signIn = new QPushButton(cardWidget);
+    ui_.signIn->setObjectName(QStringLiteral("signInButton"));
+    ui_.signIn->setMinimumHeight(48);
+    ui_.signIn->setFont(theme::font(15, 600));
+    ui_.signIn->setCursor(Qt::PointingHandCursor);
+    ui_.spinner = new Spinner(20, 2.2, ui_.signIn);
+    ui_.spinner->hide();
+    auto* spinnerPlace = new QHBoxLayout(ui_.signIn);
+    spinnerPlace->setContentsMargins(0, 0, 0, 0);
+    spinnerPlace->addWidget(ui_.spinner, 0, Qt::AlignCenter);
+    card->addWidget(ui_.signIn);
+}
+
+// Why the sign-in failed: hidden until then, and faded in with each new message.
+void LoginScreen::buildErrorBox()
+{
+    ui_.errorBox = new ErrorBox(ui_.card);
+    auto* errorRow = new QHBoxLayout(ui_.errorBox);
+    errorRow->setContentsMargins(12, 10, 12, 10);
+    errorRow->setSpacing(10);
+    ui_.errorIcon = new QLabel(ui_.errorBox);
+    ui_.errorIcon->setFixedSize(20, 20);
+    errorRow->addWidget(ui_.errorIcon, 0, Qt::AlignTop);
+    ui_.errorText = new QLabel(ui_.errorBox);
+    ui_.errorText->setObjectName(QStringLiteral("loginError"));
+    ui_.errorText->setTextFormat(Qt::PlainText); // the server's own words at times
+    ui_.errorText->setWordWrap(true);
+    ui_.errorText->setFont(theme::font(13.5, 500));
+    theme::setColorRole(ui_.errorText, "danger");
+    errorRow->addWidget(ui_.errorText, 1);
+    ui_.errorFade = new QGraphicsOpacityEffect(ui_.errorBox);
+    ui_.errorFade->setOpacity(1.0);
+    ui_.errorFade->setEnabled(false);
+    ui_.errorBox->setGraphicsEffect(ui_.errorFade);
+    ui_.errorAnim = new QVariantAnimation(ui_.errorBox);
+    ui_.errorAnim->setStartValue(0.0);
+    ui_.errorAnim->setEndValue(1.0);
+    ui_.errorBox->hide();
+}
+
+void LoginScreen::wire()
+{
+    setTabOrder(ui_.email->edit(), ui_.password->edit());
+    setTabOrder(ui_.password->edit(), ui_.signIn);
+    connect(ui_.email->edit(), &QLineEdit::returnPressed, this,
+            [this] { ui_.password->edit()->setFocus(Qt::TabFocusReason); });
+    connect(ui_.password->edit(), &QLineEdit::returnPressed, this,
             [this] { async::spawn(submit(), QStringLiteral("sign in")); });
-    connect(m_signIn, &QPushButton::clicked, this, [this] { async::spawn(submit(), QStringLiteral("sign in")); });
-    connect(m_forgot, &QPushButton::clicked, this, [this] { async::spawn(forgot(), QStringLiteral("password reset")); });
-    connect(m_create, &QPushButton::clicked, this, &LoginScreen::openSignUp);
-    connect(m_eye, &QAction::triggered, this, [this] {
+    connect(ui_.signIn, &QPushButton::clicked, this, [this] { async::spawn(submit(), QStringLiteral("sign in")); });
+    connect(ui_.forgot, &QPushButton::clicked, this, [this] { async::spawn(forgot(), QStringLiteral("password reset")); });
+    connect(ui_.create, &QPushButton::clicked, this, &LoginScreen::openSignUp);
+    connect(ui_.eye, &QAction::triggered, this, [this] {
         m_obscure = !m_obscure;
         updateEye();
     });
+    connect(ui_.errorAnim, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { ui_.errorFade->setOpacity(v.toDouble()); });
+    connect(ui_.errorAnim, &QVariantAnimation::finished, this, [this] { ui_.errorFade->setEnabled(false); });
+    // The staff hint is fitted to the form's width.
+    ui_.form->installEventFilter(this);
     connect(&theme::Manager::I(), &theme::Manager::changed, this, [this] {
         updateWordmark();
         retranslate();
     });
     new screens::LanguageFollower(this, m_state, [this] {
         retranslate();
-        m_lang->retranslate();
+        ui_.lang->retranslate();
     });
-    updateWordmark();
-    retranslate();
 }
 
 bool LoginScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_form && event->type() == QEvent::Resize)
+    if (watched == ui_.form && event->type() == QEvent::Resize)
         fitStaffHint();
     return QWidget::eventFilter(watched, event);
 }
@@ -499,9 +537,9 @@ bool LoginScreen::eventFilter(QObject* watched, QEvent* event)
 void LoginScreen::fitStaffHint()
 {
     // One line when it fits beside its glyph, wrapped within the form otherwise.
-    const int room = std::max(120, m_form->width() - 2 * kShadow - 18 - 8);
-    const int natural = QFontMetrics(m_staffHint->font()).horizontalAdvance(m_staffHint->text()) + 4;
-    m_staffHint->setMinimumWidth(std::min(natural, room));
+    const int room = std::max(120, ui_.form->width() - 2 * kShadow - 18 - 8);
+    const int natural = QFontMetrics(ui_.staffHint->font()).horizontalAdvance(ui_.staffHint->text()) + 4;
+    ui_.staffHint->setMinimumWidth(std::min(natural, room));
 }
 
 void LoginScreen::showEvent(QShowEvent* event)
@@ -511,8 +549,8 @@ void LoginScreen::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     // Typing can start at once.
-    if (m_email->edit()->text().isEmpty())
-        m_email->edit()->setFocus(Qt::OtherFocusReason);
+    if (ui_.email->edit()->text().isEmpty())
+        ui_.email->edit()->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::updateWordmark()
@@ -520,7 +558,7 @@ void LoginScreen::updateWordmark()
     const bool dark = theme::Manager::I().isDark();
     const QString file = dark ? QStringLiteral("assets/icon/wordmark-white.png")
                               : QStringLiteral("assets/icon/wordmark-dark.png");
-    m_wordmark->setProperty("asset", file);
+    ui_.wordmark->setProperty("asset", file);
     QPixmap pm(assets::path(file));
     if (!pm.isNull()) {
         // Shown 60 pixels high, sharp on high-density screens.
@@ -528,32 +566,32 @@ void LoginScreen::updateWordmark()
         pm = pm.scaledToHeight(qRound(60 * dpr), Qt::SmoothTransformation);
         pm.setDevicePixelRatio(dpr);
     }
-    m_wordmark->setPixmap(pm);
+    ui_.wordmark->setPixmap(pm);
 }
 
 void LoginScreen::retranslate()
 {
     const L10nContext l(this);
     const ChatColors& cc = ThemeX::cc();
-    m_subtitle->setText(l.t(QStringLiteral("login_subtitle")));
-    m_email->setLabel(l.t(QStringLiteral("email")));
-    m_email->edit()->setPlaceholderText(l.t(QStringLiteral("email_hint")));
-    m_password->setLabel(l.t(QStringLiteral("password")));
-    m_forgot->setText(l.t(QStringLiteral("forgot_password")));
-    m_staffHint->setText(l.t(QStringLiteral("login_staff_hint")));
+    ui_.subtitle->setText(l.t(QStringLiteral("login_subtitle")));
+    ui_.email->setLabel(l.t(QStringLiteral("email")));
+    ui_.email->edit()->setPlaceholderText(l.t(QStringLiteral("email_hint")));
+    ui_.password->setLabel(l.t(QStringLiteral("password")));
+    ui_.forgot->setText(l.t(QStringLiteral("forgot_password")));
+    ui_.staffHint->setText(l.t(QStringLiteral("login_staff_hint")));
     fitStaffHint();
-    m_noAccount->setText(l.t(QStringLiteral("no_account")));
-    m_create->setText(l.t(QStringLiteral("create_account")));
-    m_emailGlyph->setIcon(icons::icon(QStringLiteral("alternate_email"), cc.textMuted, 20));
-    m_lockGlyph->setIcon(icons::icon(QStringLiteral("lock"), cc.textMuted, 20));
-    m_errorIcon->setPixmap(icons::pixmap(QStringLiteral("error"), cc.danger, 20, devicePixelRatioF()));
-    m_staffIcon->setPixmap(icons::pixmap(QStringLiteral("badge"), cc.textMuted, 18, devicePixelRatioF()));
-    m_email->setError(m_emailError ? l.t(*m_emailError) : QString());
-    m_password->setError(m_passwordError ? l.t(*m_passwordError) : QString());
+    ui_.noAccount->setText(l.t(QStringLiteral("no_account")));
+    ui_.create->setText(l.t(QStringLiteral("create_account")));
+    ui_.emailGlyph->setIcon(icons::icon(QStringLiteral("alternate_email"), cc.textMuted, 20));
+    ui_.lockGlyph->setIcon(icons::icon(QStringLiteral("lock"), cc.textMuted, 20));
+    ui_.errorIcon->setPixmap(icons::pixmap(QStringLiteral("error"), cc.danger, 20, devicePixelRatioF()));
+    ui_.staffIcon->setPixmap(icons::pixmap(QStringLiteral("badge"), cc.textMuted, 18, devicePixelRatioF()));
+    ui_.email->setError(m_emailError ? l.t(*m_emailError) : QString());
+    ui_.password->setError(m_passwordError ? l.t(*m_passwordError) : QString());
     if (m_error)
-        m_errorText->setText(m_error());
+        ui_.errorText->setText(m_error());
     // The busy button keeps its filled look: the spinner shows on it.
-    m_signIn->setStyleSheet(QStringLiteral("QPushButton:disabled { background: %1; }").arg(theme::css(ThemeX::cs().primary)));
+    ui_.signIn->setStyleSheet(QStringLiteral("QPushButton:disabled { background: %1; }").arg(theme::css(ThemeX::cs().primary)));
     updateEye();
     renderBusy();
 }
@@ -561,54 +599,54 @@ void LoginScreen::retranslate()
 void LoginScreen::updateEye()
 {
     const L10nContext l(this);
-    m_password->edit()->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setIcon(icons::icon(m_obscure ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+    ui_.password->edit()->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
+    ui_.eye->setIcon(icons::icon(m_obscure ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
                                ThemeX::cc().textMuted, 20));
     const QString tip = l.t(m_obscure ? QStringLiteral("show_password") : QStringLiteral("hide_password"));
-    m_eye->setToolTip(tip);
-    m_eye->setText(tip);
+    ui_.eye->setToolTip(tip);
+    ui_.eye->setText(tip);
 }
 
 void LoginScreen::renderBusy()
 {
-    m_signIn->setEnabled(!m_busy);
-    m_signIn->setText(m_busy ? QString() : L10nContext(this).t(QStringLiteral("sign_in")));
-    m_spinner->setColor(ThemeX::cs().onPrimary);
-    m_spinner->setVisible(m_busy);
+    ui_.signIn->setEnabled(!m_busy);
+    ui_.signIn->setText(m_busy ? QString() : L10nContext(this).t(QStringLiteral("sign_in")));
+    ui_.spinner->setColor(ThemeX::cs().onPrimary);
+    ui_.spinner->setVisible(m_busy);
 }
 
-QString LoginScreen::errorMessage() const { return m_errorBox->isHidden() ? QString() : m_errorText->text(); }
+QString LoginScreen::errorMessage() const { return ui_.errorBox->isHidden() ? QString() : ui_.errorText->text(); }
 
-BackdropPainter LoginScreen::backdropPainter() const { return static_cast<LoginBackdrop*>(m_backdrop)->painter(); }
+BackdropPainter LoginScreen::backdropPainter() const { return static_cast<LoginBackdrop*>(ui_.backdrop)->painter(); }
 
 void LoginScreen::setError(std::function<QString()> message)
 {
     const QString before = errorMessage();
     m_error = std::move(message);
-    m_errorText->setText(m_error ? m_error() : QString());
-    m_errorBox->setVisible(bool(m_error));
+    ui_.errorText->setText(m_error ? m_error() : QString());
+    ui_.errorBox->setVisible(bool(m_error));
     // A new message fades in over the old place.
     const int ms = theme::animMs(200);
-    if (m_error && ms > 0 && m_errorText->text() != before) {
-        m_errorAnim->stop();
-        m_errorFade->setOpacity(0.0);
-        m_errorFade->setEnabled(true);
-        m_errorAnim->setDuration(ms);
-        m_errorAnim->start();
+    if (m_error && ms > 0 && ui_.errorText->text() != before) {
+        ui_.errorAnim->stop();
+        ui_.errorFade->setOpacity(0.0);
+        ui_.errorFade->setEnabled(true);
+        ui_.errorAnim->setDuration(ms);
+        ui_.errorAnim->start();
     }
 }
 
 bool LoginScreen::validate()
 {
-    const QString email = m_email->edit()->text();
+    const QString email = ui_.email->edit()->text();
     // Only an "@" is asked for here; the server knows its addresses.
     m_emailError = email.contains(u'@') ? std::nullopt : std::optional<QString>(QStringLiteral("err_invalid_email"));
-    m_passwordError = m_password->edit()->text().isEmpty()
+    m_passwordError = ui_.password->edit()->text().isEmpty()
         ? std::optional<QString>(QStringLiteral("err_password_required"))
         : std::nullopt;
     const L10nContext l(this);
-    m_email->setError(m_emailError ? l.t(*m_emailError) : QString());
-    m_password->setError(m_passwordError ? l.t(*m_passwordError) : QString());
+    ui_.email->setError(m_emailError ? l.t(*m_emailError) : QString());
+    ui_.password->setError(m_passwordError ? l.t(*m_passwordError) : QString());
     return !m_emailError && !m_passwordError;
 }
 
@@ -627,7 +665,7 @@ QCoro::Task<> LoginScreen::submit()
     try {
         // As typed: the session trims the address itself, and a password is
         // never changed.
-        co_await m_state.login(m_email->edit()->text(), m_password->edit()->text());
+        co_await m_state.login(ui_.email->edit()->text(), ui_.password->edit()->text());
     } catch (const ApiException& e) {
         if (!self)
             co_return;
@@ -653,15 +691,15 @@ QCoro::Task<> LoginScreen::submit()
 QCoro::Task<> LoginScreen::forgot()
 {
     QPointer<LoginScreen> self(this);
-    auto* page = new ForgotPasswordScreen(m_state, m_email->edit()->text().trimmed());
-    const QVariant result = co_await m_navigator->push(page);
+    auto* page = new ForgotPasswordScreen(m_state, ui_.email->edit()->text().trimmed());
+    const QVariant result = co_await ui_.navigator->push(page);
     if (!self)
         co_return;
     if (result.typeId() != QMetaType::QString)
         co_return;
-    m_email->edit()->setText(result.toString());
-    m_password->edit()->clear();
-    m_password->edit()->setFocus(Qt::OtherFocusReason);
+    ui_.email->edit()->setText(result.toString());
+    ui_.password->edit()->clear();
+    ui_.password->edit()->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::openSignUp() { async::spawn(common::safeLaunch(this, signUpAddress()), QStringLiteral("sign-up page")); }

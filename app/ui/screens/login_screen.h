@@ -80,19 +80,19 @@ public:
     // The service's page where a hotel asks for an account.
     static QString signUpAddress();
 
-    screens::AuthField* emailField() const { return m_email; }
-    screens::AuthField* passwordField() const { return m_password; }
-    QPushButton* signInButton() const { return m_signIn; }
-    QPushButton* forgotButton() const { return m_forgot; }
-    QPushButton* createAccountButton() const { return m_create; }
+    screens::AuthField* emailField() const { return ui_.email; }
+    screens::AuthField* passwordField() const { return ui_.password; }
+    QPushButton* signInButton() const { return ui_.signIn; }
+    QPushButton* forgotButton() const { return ui_.forgot; }
+    QPushButton* createAccountButton() const { return ui_.create; }
     // The eye at the end of the password field.
-    QAction* eyeAction() const { return m_eye; }
-    LangButton* languageButton() const { return m_lang; }
-    QLabel* wordmark() const { return m_wordmark; }
-    QWidget* backdrop() const { return m_backdrop; }
-    ui::Navigator* navigator() const { return m_navigator; }
+    QAction* eyeAction() const { return ui_.eye; }
+    LangButton* languageButton() const { return ui_.lang; }
+    QLabel* wordmark() const { return ui_.wordmark; }
+    QWidget* backdrop() const { return ui_.backdrop; }
+    ui::Navigator* navigator() const { return ui_.navigator; }
     // The place of the update banner, above everything.
-    QWidget* bannerSlot() const { return m_bannerSlot; }
+    QWidget* bannerSlot() const { return ui_.bannerSlot; }
 
     bool isBusy() const { return m_busy; }
     bool isObscured() const { return m_obscure; }
@@ -113,6 +113,42 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets of the screen, made once by buildUi(): one look shows the tree.
+    struct Ui {
+        ui::Navigator* navigator = nullptr;
+        QWidget* bannerSlot = nullptr; // across the top
+        QWidget* backdrop = nullptr;   // under the banner: discs, language button, form
+        LangButton* lang = nullptr;
+        QWidget* form = nullptr;       // centred on the backdrop
+        QLabel* wordmark = nullptr;
+        QLabel* subtitle = nullptr;
+        QWidget* card = nullptr;       // the fields, the error box and the sign-in button
+        screens::AuthField* email = nullptr;
+        QAction* emailGlyph = nullptr;
+        screens::AuthField* password = nullptr;
+        QAction* lockGlyph = nullptr;
+        QAction* eye = nullptr;
+        QPushButton* forgot = nullptr;
+        QWidget* errorBox = nullptr;
+        QLabel* errorIcon = nullptr;
+        QLabel* errorText = nullptr;
+        QGraphicsOpacityEffect* errorFade = nullptr;
+        QVariantAnimation* errorAnim = nullptr;
+        QPushButton* signIn = nullptr;
+        Spinner* spinner = nullptr;
+        QLabel* staffIcon = nullptr;   // under the card
+        QLabel* staffHint = nullptr;
+        QLabel* noAccount = nullptr;
+        QPushButton* create = nullptr;
+    };
+
+    void buildUi();
+    QWidget* buildPage();
+    void buildForm();
+    void buildCard();
+    void buildErrorBox();
+    void wire();
+
     void retranslate();
     void updateWordmark();
     void updateEye();
@@ -124,31 +160,7 @@ private:
     void setError(std::function<QString()> message);
 
     AppState& m_state;
-    ui::Navigator* m_navigator;
-    QWidget* m_bannerSlot;
-    QWidget* m_backdrop;
-    LangButton* m_lang;
-    QWidget* m_form = nullptr;
-    QLabel* m_wordmark;
-    QLabel* m_subtitle;
-    QWidget* m_card;
-    screens::AuthField* m_email;
-    screens::AuthField* m_password;
-    QAction* m_eye;
-    QAction* m_emailGlyph;
-    QAction* m_lockGlyph;
-    QPushButton* m_forgot;
-    QWidget* m_errorBox;
-    QLabel* m_errorIcon;
-    QLabel* m_errorText;
-    QGraphicsOpacityEffect* m_errorFade;
-    QVariantAnimation* m_errorAnim;
-    QPushButton* m_signIn;
-    Spinner* m_spinner;
-    QLabel* m_staffHint;
-    QLabel* m_staffIcon;
-    QLabel* m_noAccount;
-    QPushButton* m_create;
+    Ui ui_;
 
     bool m_busy = false;
     bool m_obscure = true;
