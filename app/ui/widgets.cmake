@@ -17,8 +17,6 @@ list(APPEND LAYER_SOURCES
   widgets/country_flag.h
   widgets/discard_guard.cpp
   widgets/discard_guard.h
-  widgets/elided_label.cpp
-  widgets/elided_label.h
   widgets/empty_state.cpp
   widgets/empty_state.h
   widgets/flow_layout.cpp

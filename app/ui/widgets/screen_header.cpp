@@ -3,7 +3,7 @@
 #include "l10n/l10n.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "ui/widgets/elided_label.h"
+#include "ui/widgets/text_view.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/navigator.h"
 
@@ -161,11 +161,11 @@ ScreenHeader::ScreenHeader(QString title, QWidget* parent) : QWidget(parent)
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
-    m_title = new ElidedLabel(std::move(title), this);
+    m_title = TextView::line(std::move(title), this);
     m_title->setObjectName(QStringLiteral("headerTitle"));
     m_title->setFont(ThemeX::tt().titleLarge.withSize(22).font());
     texts->addWidget(m_title);
-    m_hotel = new ElidedLabel(HotelName::I().name(), this);
+    m_hotel = TextView::line(HotelName::I().name(), this);
     m_hotel->setObjectName(QStringLiteral("headerHotel"));
     m_hotel->setFont(theme::font(12.5, 500));
     m_hotel->setRole(QStringLiteral("textMuted"));

@@ -16,7 +16,7 @@ class QHBoxLayout;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
-class ElidedLabel;
+class TextView;
 
 // The name of the hotel that every header shows under its title. The
 // session sets it whenever the signed-in user's company changes; until then
@@ -93,8 +93,8 @@ private:
     QVBoxLayout* m_column;
     QHBoxLayout* m_row;
     QToolButton* m_backButton;
-    ElidedLabel* m_title;
-    ElidedLabel* m_hotel;
+    TextView* m_title;
+    TextView* m_hotel;
     QHBoxLayout* m_actions;
     QWidget* m_bottom = nullptr;
     QScrollArea* m_tabStrip;

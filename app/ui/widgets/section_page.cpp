@@ -5,7 +5,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/elided_label.h"
+#include "ui/widgets/text_view.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/spinner.h"
@@ -44,7 +44,7 @@ AppBar::AppBar(QString title, QWidget* parent) : QWidget(parent)
             }
     });
     row->addWidget(m_back);
-    m_title = new ElidedLabel(std::move(title), this);
+    m_title = TextView::line(std::move(title), this);
     m_title->setObjectName(QStringLiteral("appBarTitle"));
     m_title->setFont(ThemeX::tt().titleLarge.withSize(20).font());
     row->addSpacing(8);

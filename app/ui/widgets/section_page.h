@@ -18,7 +18,7 @@ class QScrollArea;
 class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
-class ElidedLabel;
+class TextView;
 class EmptyState;
 class Spinner;
 
@@ -45,7 +45,7 @@ protected:
 private:
     void updateBackIcon();
     QToolButton* m_back;
-    ElidedLabel* m_title;
+    TextView* m_title;
     class QHBoxLayout* m_actions;
 };
 

@@ -17,6 +17,15 @@ TextView::TextView(QString text, QWidget* parent) : QWidget(parent), m_text(std:
     setAccessibleName(m_text);
 }
 
+TextView* TextView::line(QString text, QWidget* parent)
+{
+    auto* view = new TextView(std::move(text), parent);
+    view->setWrap(false);
+    view->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return view;
+}
+
 void TextView::setText(const QString& text)
 {
     if (text == m_text)

@@ -14,6 +14,9 @@ class TextView final : public QWidget {
     Q_OBJECT
 public:
     explicit TextView(QString text = {}, QWidget* parent = nullptr);
+    // One line cut with an ellipsis, centred in a height fixed to its font:
+    // the title of a bar or a header.
+    static TextView* line(QString text, QWidget* parent = nullptr);
 
     void setText(const QString& text);
     QString text() const { return m_text; }
