@@ -41,6 +41,8 @@ list(APPEND LAYER_SOURCES
   widgets/navigator.h
   widgets/owned_controllers.cpp
   widgets/owned_controllers.h
+  widgets/painting.cpp
+  widgets/painting.h
   widgets/pill.cpp
   widgets/pill.h
   widgets/refresh_area.cpp

@@ -1,10 +1,10 @@
 #include "ui/screens/login_screen.h"
 
-#include "core/api.h"
 #include "base/api_exception.h"
-#include "core/app_settings.h"
 #include "base/assets.h"
 #include "base/async.h"
+#include "core/api.h"
+#include "core/app_settings.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "ui/icons.h"
@@ -14,6 +14,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/painting.h"
 #include "ui/widgets/snack_host.h"
 #include "ui/widgets/spinner.h"
 
@@ -26,12 +27,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -164,9 +163,10 @@ protected:
     }
 };
 
+// A language's flag for its menu entry; a quiet box for a language whose
+// country has no flag.
 QPixmap flagPixmap(const QString& lang)
 {
-    const auto asset = common::flagAsset(common::flagForLang(lang));
     const QSize size(22, 16);
     const qreal dpr = 2.0;
     QPixmap pm(size * dpr);
@@ -174,19 +174,12 @@ QPixmap flagPixmap(const QString& lang)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, size.width(), size.height()), 3, 3);
-    p.setClipPath(clip);
-    QSvgRenderer svg(asset ? assets::path(*asset) : QString());
-    if (svg.isValid()) {
-        svg.render(&p, QRectF(0, 0, size.width(), size.height()));
-    } else {
-        p.fillRect(QRectF(0, 0, size.width(), size.height()), ThemeX::cc().subtleFill);
+    const QRectF r(QPointF(0, 0), QSizeF(size));
+    if (!ui::paintFlag(p, r, common::flagForLang(lang).value_or(QString()))) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ThemeX::cc().subtleFill);
+        p.drawRoundedRect(r, 3, 3);
     }
-    p.setClipping(false);
-    p.setPen(QPen(QColor(0, 0, 0, 40), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 3, 3);
     return pm;
 }
 

@@ -1,17 +1,17 @@
 #include "ui/screens/shell_nav.h"
 
 #include "base/assets.h"
+#include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/modal.h"
-#include "l10n/l10n.h"
+#include "ui/widgets/painting.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -106,7 +106,7 @@ public:
         setFixedSize(40, 40);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        m_logo = QPixmap(assets::path(QStringLiteral("assets/icon/logo.png")));
+        m_logo = QImage(assets::path(QStringLiteral("assets/icon/logo.png")));
     }
 
 protected:
@@ -115,17 +115,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 12, 12);
-        p.setClipPath(clip);
-        if (!m_logo.isNull())
-            p.drawPixmap(QRectF(rect()), m_logo, QRectF(m_logo.rect()));
-        else
-            p.fillRect(rect(), ThemeX::cs().primary);
+        ui::paintRoundedImage(p, QRectF(rect()), 12, m_logo, ui::ImageFit::Stretch,
+                              m_logo.isNull() ? ThemeX::cs().primary : QColor());
     }
 
 private:
-    QPixmap m_logo;
+    QImage m_logo;
 };
 
 } // namespace
@@ -256,11 +251,8 @@ void RailButton::paintEvent(QPaintEvent*)
     p.setPen(c.edge.alpha() > 0 ? QPen(c.edge, 1) : Qt::NoPen);
     p.setBrush(c.bg);
     p.drawRoundedRect(square, 12, 12);
-    if (hasFocus()) {
-        p.setPen(QPen(ThemeX::cs().primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(square.adjusted(1, 1, -1, -1), 11, 11);
-    }
+    if (hasFocus())
+        ui::paintFocusRing(p, square, 12);
     const QRectF icon(QRectF(0, 3, 44, 44).center() - QPointF(10.5, 10.5), QSizeF(21, 21));
     icons::paint(p, isChecked() ? m_item.selectedIcon : m_item.icon, c.icon, icon);
     paintBadge(p, badgeRect(), badgeLabel(), ThemeX::cc().navBg);
@@ -438,11 +430,8 @@ void BottomItem::paintEvent(QPaintEvent*)
     p.setPen(c.edge.alpha() > 0 ? QPen(c.edge, 1) : Qt::NoPen);
     p.setBrush(c.bg);
     p.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 15, 15);
-    if (hasFocus()) {
-        p.setPen(QPen(ThemeX::cs().primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(pill.adjusted(1, 1, -1, -1), 14, 14);
-    }
+    if (hasFocus())
+        ui::paintFocusRing(p, pill, 15);
     const QRectF icon(pill.center() - QPointF(11, 11), QSizeF(22, 22));
     icons::paint(p, sel ? m_item.selectedIcon : m_item.icon, c.icon, icon);
 

@@ -5,11 +5,11 @@
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/image_source.h"
+#include "ui/widgets/painting.h"
 
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -158,15 +158,7 @@ void Avatar::paintEvent(QPaintEvent*)
     }
     if (!m_image.isNull()) {
         p.setOpacity(m_imageOpacity);
-        QPainterPath clip;
-        clip.addEllipse(r);
-        p.setClipPath(clip);
-        // Cover the circle: scale the shorter side to the size, centre the rest.
-        const QSizeF is = m_image.size();
-        const double scale = std::max(r.width() / is.width(), r.height() / is.height());
-        const QSizeF ds = is * scale;
-        p.drawImage(QRectF(r.center().x() - ds.width() / 2, r.center().y() - ds.height() / 2, ds.width(), ds.height()),
-                    m_image);
+        ui::paintRoundedImage(p, r, m_size / 2.0, m_image, ui::ImageFit::Cover);
     }
 }
 

@@ -1,30 +1,12 @@
 #include "ui/widgets/country_flag.h"
 
-#include "base/assets.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/painting.h"
 
-#include <QHash>
 #include <QPainter>
-#include <QPainterPath>
-#include <QSvgRenderer>
-
-#include <memory>
 
 namespace {
-
-QSvgRenderer* flagRenderer(const QString& asset)
-{
-    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
-    auto it = cache.find(asset);
-    if (it == cache.end()) {
-        auto r = std::make_shared<QSvgRenderer>(assets::path(asset));
-        if (!r->isValid())
-            r.reset();
-        it = cache.insert(asset, r);
-    }
-    return it->get();
-}
 
 QFont codeFont(int size) { return theme::font(0.66 * size, 700, 0.4); }
 
@@ -66,21 +48,8 @@ void CountryFlag::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QSize s = sizeHint();
     const QRectF r(0, (height() - s.height()) / 2.0, s.width(), s.height());
-    const auto asset = common::flagAsset(m_code);
-    if (QSvgRenderer* svg = asset ? flagRenderer(*asset) : nullptr) {
-        QPainterPath clip;
-        clip.addRoundedRect(r, 3, 3);
-        p.save();
-        p.setClipPath(clip);
-        svg->render(&p, r);
-        p.restore();
-        QColor edge(0, 0, 0);
-        edge.setAlphaF(0.12);
-        p.setPen(QPen(edge, 0.8));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(0.4, 0.4, -0.4, -0.4), 3, 3);
+    if (ui::paintFlag(p, r, m_code))
         return;
-    }
     const ChatColors& cc = ThemeX::cc();
     p.setPen(QPen(cc.hairline, 1));
     p.setBrush(cc.subtleFill);

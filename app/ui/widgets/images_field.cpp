@@ -8,11 +8,11 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/forms.h"
 #include "ui/widgets/image_source.h"
+#include "ui/widgets/painting.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -37,16 +37,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 10, 10);
-        p.setClipPath(clip);
-        p.fillRect(rect(), ThemeX::cc().subtleFill);
-        if (m_image.isNull())
-            return;
-        const QSizeF is = m_image.size();
-        const double scale = std::max(width() / is.width(), height() / is.height());
-        const QSizeF ds = is * scale;
-        p.drawImage(QRectF((width() - ds.width()) / 2, (height() - ds.height()) / 2, ds.width(), ds.height()), m_image);
+        ui::paintRoundedImage(p, QRectF(rect()), 10, m_image, ui::ImageFit::Cover, ThemeX::cc().subtleFill);
     }
 
 private:

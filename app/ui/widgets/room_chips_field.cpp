@@ -5,6 +5,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/modal.h"
+#include "ui/widgets/painting.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -47,13 +48,8 @@ protected:
         p.setPen(QPen(isChecked() ? cc.chipSelectedEdge : cc.hairline, 1));
         p.setBrush(isChecked() ? cc.chipSelectedBg : cc.cardBg);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        if (hasFocus()) {
-            QColor ring = ThemeX::cs().primary;
-            ring.setAlphaF(0.5);
-            p.setPen(QPen(ring, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2 - 1, r.height() / 2 - 1);
-        }
+        if (hasFocus())
+            ui::paintFocusRing(p, r, r.height() / 2, ui::FocusRing::Soft);
         QRectF tr = r.adjusted(14, 0, -14, 0);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         if (isChecked()) {

@@ -3,9 +3,10 @@
 #include "l10n/l10n.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "ui/widgets/text_view.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/painting.h"
+#include "ui/widgets/text_view.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -99,13 +100,8 @@ void TabChip::paintEvent(QPaintEvent*)
     p.setPen(sel ? QPen(cc.chipSelectedEdge, 1) : Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    if (hasFocus()) {
-        QColor ring = ThemeX::cs().primary;
-        ring.setAlphaF(0.5);
-        p.setPen(QPen(ring, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2 - 1, r.height() / 2 - 1);
-    }
+    if (hasFocus())
+        ui::paintFocusRing(p, r, r.height() / 2, ui::FocusRing::Soft);
     const QColor labelColor = sel ? cc.chipSelectedText : cc.textStrong;
     const QString count = countText();
     const QFontMetrics lf(chipFont());

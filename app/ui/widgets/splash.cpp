@@ -1,8 +1,9 @@
 #include "ui/widgets/splash.h"
 
+#include "ui/widgets/painting.h"
+
 #include <QEasingCurve>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
 
 Splash::Splash(QString logoPath, QWidget* parent) : QWidget(parent), m_logo(logoPath)
@@ -43,13 +44,6 @@ void Splash::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF r = logoRect();
-    QPainterPath clip;
-    const double radius = kCornerRadius * m_scale;
-    clip.addRoundedRect(r, radius, radius);
-    p.setClipPath(clip);
-    if (m_logo.isNull())
-        p.fillPath(clip, palette().color(QPalette::Highlight));
-    else
-        p.drawImage(r, m_logo);
+    ui::paintRoundedImage(p, logoRect(), kCornerRadius * m_scale, m_logo, ui::ImageFit::Stretch,
+                          m_logo.isNull() ? palette().color(QPalette::Highlight) : QColor());
 }
