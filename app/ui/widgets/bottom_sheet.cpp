@@ -100,14 +100,8 @@ ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions,
     }
     content->setAccessibleName(title);
     ModalFrame* frame = openSheet(context, content, 560);
-    QPointer<ModalFrame> guard(frame);
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString code = actions[i].code;
-        QObject::connect(rows[i], &QAbstractButton::clicked, frame, [guard, code] {
-            if (guard)
-                guard->finish(code);
-        });
-    }
+    for (int i = 0; i < rows.size(); ++i)
+        finishOnClick(rows[i], frame, [code = actions[i].code] { return code; });
     if (!rows.isEmpty())
         rows.first()->setFocus(Qt::OtherFocusReason);
     return frame;

@@ -127,12 +127,8 @@ QCoro::Task<bool> confirm(QWidget* context, QString label, QString title, std::o
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(24, 22, 20, 16);
     col->setSpacing(0);
-    auto* titleLabel = new QLabel(title, content);
+    QLabel* titleLabel = ui::dialogTitle(title, content);
     titleLabel->setObjectName(QStringLiteral("confirmTitle"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setWordWrap(true);
-    titleLabel->setFont(theme::font(19, 700, -0.3));
-    theme::setColorRole(titleLabel, "textStrong");
     col->addWidget(titleLabel);
     if (body) {
         col->addSpacing(10);
@@ -162,15 +158,8 @@ QCoro::Task<bool> confirm(QWidget* context, QString label, QString title, std::o
     content->setAccessibleName(title);
 
     ui::ModalFrame* frame = ui::ModalFrame::open(context, content, ui::ModalFrame::Kind::Dialog, 400);
-    QPointer<ui::ModalFrame> guard(frame);
-    QObject::connect(cancel, &QPushButton::clicked, frame, [guard] {
-        if (guard)
-            guard->finish(false);
-    });
-    QObject::connect(ok, &QPushButton::clicked, frame, [guard] {
-        if (guard)
-            guard->finish(true);
-    });
+    ui::finishOnClick(cancel, frame, [] { return false; });
+    ui::finishOnClick(ok, frame, [] { return true; });
     ok->setFocus(Qt::OtherFocusReason);
     const ui::Completion<QVariant> result = frame->result();
     const QVariant answer = co_await result;

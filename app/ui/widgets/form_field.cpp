@@ -50,15 +50,6 @@ void FormField::setError(const QString& error)
 
 QString FormField::label() const { return m_label->text(); }
 
-QLabel* FormField::dialogTitle(QWidget* parent) const
-{
-    auto* title = new QLabel(label(), parent);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(theme::font(19, 700, -0.3));
-    theme::setColorRole(title, "textStrong");
-    return title;
-}
-
 bool FormField::isActivation(const QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease)

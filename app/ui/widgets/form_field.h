@@ -22,8 +22,6 @@ public:
     QLabel* hintLabel() const { return m_hint; }
 
 protected:
-    // The field's label as the title of the dialog or picker it opens.
-    QLabel* dialogTitle(QWidget* parent) const;
     // A click or the Space or Enter key on a control that opens a dialog.
     static bool isActivation(const QEvent* event);
 

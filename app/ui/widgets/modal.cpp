@@ -2,8 +2,10 @@
 
 #include "ui/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -281,6 +283,25 @@ bool ModalFrame::eventFilter(QObject* watched, QEvent* event)
             raise();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QLabel* dialogTitle(const QString& text, QWidget* parent)
+{
+    auto* title = new QLabel(text, parent);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    title->setFont(theme::font(19, 700, -0.3));
+    theme::setColorRole(title, "textStrong");
+    return title;
+}
+
+void finishOnClick(QAbstractButton* button, ModalFrame* frame, std::function<QVariant()> result)
+{
+    QPointer<ModalFrame> guard(frame);
+    QObject::connect(button, &QAbstractButton::clicked, frame, [guard, result = std::move(result)] {
+        if (guard)
+            guard->finish(result ? result() : QVariant());
+    });
 }
 
 } // namespace ui

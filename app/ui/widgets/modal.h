@@ -10,8 +10,11 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
+class QAbstractButton;
+class QLabel;
 class QVariantAnimation;
 class QScrollArea;
 
@@ -75,6 +78,13 @@ private:
     QPointer<QVariantAnimation> m_anim;
     Completion<QVariant> m_result;
 };
+
+// The title on top of a dialog's content: plain text, wrapped.
+QLabel* dialogTitle(const QString& text, QWidget* parent);
+
+// A click on button closes frame with the answer of result (none: without
+// an answer, as a dismissal); nothing once the frame is gone.
+void finishOnClick(QAbstractButton* button, ModalFrame* frame, std::function<QVariant()> result = {});
 
 // The surface of a dialog or sheet: a rounded card in the card colour.
 class ModalCard final : public QWidget {

@@ -165,7 +165,7 @@ void RoomChipsField::openDialog()
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(24, 22, 20, 16);
     col->setSpacing(14);
-    col->addWidget(dialogTitle(content));
+    col->addWidget(ui::dialogTitle(label(), content));
     auto working = std::make_shared<QStringList>(m_selected);
     QList<RoomChip*> chips;
     if (m_all.isEmpty()) {
@@ -214,16 +214,9 @@ void RoomChipsField::openDialog()
         }
     });
     ui::ModalFrame* frame = ui::ModalFrame::open(this, content, ui::ModalFrame::Kind::Dialog, 360);
-    QPointer<ui::ModalFrame> guard(frame);
-    connect(cancel, &QPushButton::clicked, frame, [guard] {
-        if (guard)
-            guard->finish();
-    });
+    ui::finishOnClick(cancel, frame);
     const QStringList previous = m_selected;
-    connect(done, &QPushButton::clicked, frame, [guard, working, allRooms, previous] {
-        if (guard)
-            guard->finish(result(allRooms, *working, previous));
-    });
+    ui::finishOnClick(done, frame, [working, allRooms, previous] { return result(allRooms, *working, previous); });
     QPointer<RoomChipsField> self(this);
     frame->result().then([self](const QVariant& v) {
         if (self && v.isValid() && self->m_onChanged)

@@ -93,7 +93,7 @@ void TimeField::openPicker()
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(24, 22, 20, 16);
     col->setSpacing(16);
-    col->addWidget(dialogTitle(content));
+    col->addWidget(ui::dialogTitle(label(), content));
     auto* edit = new QTimeEdit(pickerStart(m_value), content);
     edit->setObjectName(QStringLiteral("timeEdit"));
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -114,15 +114,8 @@ void TimeField::openPicker()
     actions->addWidget(ok);
     col->addLayout(actions);
     ui::ModalFrame* frame = ui::ModalFrame::open(this, content, ui::ModalFrame::Kind::Dialog, 320);
-    QPointer<ui::ModalFrame> guard(frame);
-    connect(cancel, &QPushButton::clicked, frame, [guard] {
-        if (guard)
-            guard->finish();
-    });
-    connect(ok, &QPushButton::clicked, frame, [guard, edit] {
-        if (guard)
-            guard->finish(format(edit->time()));
-    });
+    ui::finishOnClick(cancel, frame);
+    ui::finishOnClick(ok, frame, [edit] { return format(edit->time()); });
     QPointer<TimeField> self(this);
     frame->result().then([self](const QVariant& v) {
         if (self && v.isValid() && self->m_onChanged)
