@@ -124,9 +124,7 @@ QCoro::Task<bool> confirm(QWidget* context, QString label, QString title, std::o
     const L10n texts = L10n::of(context);
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("confirmDialog"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(24, 22, 20, 16);
-    col->setSpacing(0);
+    QVBoxLayout* col = ui::dialogColumn(content, 0);
     QLabel* titleLabel = ui::dialogTitle(title, content);
     titleLabel->setObjectName(QStringLiteral("confirmTitle"));
     col->addWidget(titleLabel);

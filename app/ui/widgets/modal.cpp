@@ -285,6 +285,14 @@ bool ModalFrame::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QVBoxLayout* dialogColumn(QWidget* content, int spacing)
+{
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(24, 22, 20, 16);
+    col->setSpacing(spacing);
+    return col;
+}
+
 QLabel* dialogTitle(const QString& text, QWidget* parent)
 {
     auto* title = new QLabel(text, parent);

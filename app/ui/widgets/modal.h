@@ -17,6 +17,7 @@ class QAbstractButton;
 class QLabel;
 class QVariantAnimation;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace ui {
 
@@ -79,6 +80,8 @@ private:
     Completion<QVariant> m_result;
 };
 
+// The column of a dialog's content, with the dialog's margins.
+QVBoxLayout* dialogColumn(QWidget* content, int spacing);
 // The title on top of a dialog's content: plain text, wrapped.
 QLabel* dialogTitle(const QString& text, QWidget* parent);
 

@@ -162,9 +162,7 @@ void RoomChipsField::openDialog()
     const L10n texts = L10n::of(this);
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("roomsDialog"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(24, 22, 20, 16);
-    col->setSpacing(14);
+    QVBoxLayout* col = ui::dialogColumn(content, 14);
     col->addWidget(ui::dialogTitle(label(), content));
     auto working = std::make_shared<QStringList>(m_selected);
     QList<RoomChip*> chips;

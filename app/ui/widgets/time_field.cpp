@@ -90,9 +90,7 @@ void TimeField::openPicker()
     const L10n texts = L10n::of(this);
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("timePicker"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(24, 22, 20, 16);
-    col->setSpacing(16);
+    QVBoxLayout* col = ui::dialogColumn(content, 16);
     col->addWidget(ui::dialogTitle(label(), content));
     auto* edit = new QTimeEdit(pickerStart(m_value), content);
     edit->setObjectName(QStringLiteral("timeEdit"));
