@@ -28,8 +28,9 @@ class FakeServer;
 // The bound is a safety net for a failing test, not a measurement.
 ::testing::AssertionResult waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 
-// waitUntil for the fake server, with what was seen in the failure message.
-// At least n links open at the same time:
+// waitUntil for the fake server, with what was seen in the failure message
+// (in testsupport; testsupport_base has everything else). At least n links
+// open at the same time:
 ::testing::AssertionResult waitForOpenLinks(const FakeServer& server, int n, int timeoutMs = 5000);
 // At least n data frames received on link id:
 ::testing::AssertionResult waitForFrames(const FakeServer& server, int id, int n, int timeoutMs = 5000);
