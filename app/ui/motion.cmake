@@ -1,0 +1,5 @@
+# Motion of the kit that runs on the injected clock.
+list(APPEND LAYER_SOURCES
+  widgets/tween.cpp
+  widgets/tween.h
+)
