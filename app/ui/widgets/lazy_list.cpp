@@ -1,10 +1,14 @@
 #include "ui/widgets/lazy_list.h"
 
+#include "ui/widgets/spinner.h"
+
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 namespace {
@@ -12,6 +16,9 @@ constexpr int kDefaultEstimate = 80;
 const char* const kIndexProperty = "_tavio_lazy_index";
 // The pool holds at least this many widgets, else as many as the view uses.
 constexpr std::size_t kMinPool = 4;
+constexpr int kGlideMs = 300;
+constexpr int kAlignMs = 250;
+const char* const kMoreSpinnerName = "moreSpinner";
 
 // A rebound widget's size caches (its layouts' and those its parents' layouts
 // keep of it) still describe what it showed before: drop them, so that it is
@@ -46,6 +53,57 @@ LazyList::LazyList(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(48);
+    // Moves of the list's own (keeping the top entry in place) are made with
+    // the bar's signals blocked: only the user's and the glides' come here.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_pagingAhead >= 0 && !m_entries.empty() && value > verticalScrollBar()->maximum() - m_pagingAhead)
+            emit moreWanted();
+    });
+}
+
+void LazyList::setFooter(QWidget* footer)
+{
+    if (footer == m_footer)
+        return;
+    if (m_footer) {
+        m_footer->hide();
+        m_footer->deleteLater();
+    }
+    m_footer = footer;
+    m_loadingMore = false;
+    m_footerHeight = -1;
+    if (footer) {
+        footer->setParent(viewport());
+        footer->hide(); // shown at its place by the layout
+    }
+    m_offsetsDirty = true;
+    layoutVisible();
+}
+
+void LazyList::setLoadingMore(bool on)
+{
+    if (on == isLoadingMore())
+        return;
+    if (!on) {
+        setFooter(nullptr);
+        return;
+    }
+    auto* row = new QWidget();
+    row->setObjectName(QString::fromLatin1(kMoreSpinnerName));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 8);
+    line->addWidget(new Spinner(20, 2.0, row), 0, Qt::AlignHCenter);
+    setFooter(row);
+    m_loadingMore = true;
+}
+
+bool LazyList::isLoadingMore() const { return m_footer && m_loadingMore; }
+
+void LazyList::setPaging(int aheadPx)
+{
+    m_pagingAhead = aheadPx;
+    m_fillAsked = -1;
+    scheduleLayout();
 }
 
 void LazyList::setEntries(int count, Builder builder)
@@ -58,6 +116,8 @@ void LazyList::setEntries(int count, Builder builder)
     m_measuredCount = 0;
     m_offsetsDirty = true;
     m_nearEndSent = false;
+    m_fillAsked = -1;
+    m_tween.stop();
     layoutVisible();
 }
 
@@ -206,7 +266,8 @@ qint64 LazyList::entryOffset(int index)
 qint64 LazyList::contentHeight()
 {
     ensureOffsets();
-    return m_offsets.back() + m_margins.bottom();
+    const int footer = m_footer ? std::max(0, m_footerHeight) : 0;
+    return m_offsets.back() + footer + m_margins.bottom();
 }
 
 int LazyList::entryAt(qint64 y)
@@ -317,7 +378,10 @@ void LazyList::layoutVisible()
         m_measuredCount = 0;
         m_measuredWidth = width;
         m_offsetsDirty = true;
+        m_footerHeight = -1;
     }
+    if (m_footer && m_footerHeight < 0)
+        m_footerHeight = measure(m_footer);
     ensureOffsets();
     const int vh = viewport()->height();
     const int overscan = m_overscan >= 0 ? m_overscan : vh / 2;
@@ -409,6 +473,7 @@ void LazyList::layoutVisible()
             e.rebound = false;
         }
     }
+    placeFooter(x, width, newScroll);
     if (m_rebinder) {
         // About a view's worth with the overscan: the most the view has used.
         m_poolCap = std::max(m_poolCap, inUse);
@@ -437,7 +502,39 @@ void LazyList::layoutVisible()
     } else if (!atEnd) {
         m_nearEndSent = false;
     }
+    if (showing && contentHeight() <= vh)
+        askForMoreIfShort();
     emit laidOut();
+}
+
+void LazyList::placeFooter(int x, int width, qint64 scroll)
+{
+    if (!m_footer)
+        return;
+    const bool showing = width > 0 && viewport()->height() > 0;
+    if (!showing) {
+        m_footer->hide();
+        return;
+    }
+    m_footer->setGeometry(x, int(m_offsets.back() - scroll), width, std::max(0, m_footerHeight));
+    if (!m_footer->isVisible())
+        m_footer->show();
+}
+
+void LazyList::askForMoreIfShort()
+{
+    if (m_pagingAhead < 0 || !isVisible() || int(m_entries.size()) == m_fillAsked || m_fillQueued)
+        return;
+    m_fillAsked = int(m_entries.size());
+    // Not from inside the layout: the owner's answer lays the list out again.
+    m_fillQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fillQueued = false;
+            emit moreWanted();
+        },
+        Qt::QueuedConnection);
 }
 
 void LazyList::updateScrollBar()
@@ -466,6 +563,49 @@ void LazyList::scrollToEntry(int index, double alignment)
         }
         layoutVisible();
     }
+}
+
+qint64 LazyList::alignedOffset(int index, double alignment)
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return verticalScrollBar()->value();
+    ensureOffsets();
+    updateScrollBar();
+    const qint64 target = m_offsets[index] - qint64(alignment * (viewport()->height() - heightOf(index)));
+    return std::clamp<qint64>(target, 0, verticalScrollBar()->maximum());
+}
+
+void LazyList::glide(Tween::Target target, int ms, std::function<void()> done)
+{
+    const double from = verticalScrollBar()->value();
+    m_tween.start(
+        from, std::move(target), ms, QEasingCurve(QEasingCurve::OutCubic),
+        [this](double value) { verticalScrollBar()->setValue(int(std::lround(value))); }, std::move(done));
+}
+
+void LazyList::animateTo(qint64 offset, int ms)
+{
+    glide([this, offset] { return double(std::clamp<qint64>(offset, 0, verticalScrollBar()->maximum())); }, ms);
+}
+
+void LazyList::reveal(int index, double alignment)
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return;
+    auto align = [this, index, alignment] {
+        glide([this, index, alignment] { return double(alignedOffset(index, alignment)); }, kAlignMs);
+    };
+    if (builtWidget(index)) {
+        align();
+        return;
+    }
+    // Its offset is an estimate until the rows above it are measured; the
+    // glide follows the estimate as it improves, and lands with the entry
+    // at the top of the view, built.
+    glide([this, index] { return double(alignedOffset(index, 0.0)); }, kGlideMs, [this, index, align] {
+        if (builtWidget(index))
+            align();
+    });
 }
 
 void LazyList::resizeEvent(QResizeEvent* event)
@@ -502,7 +642,16 @@ bool LazyList::eventFilter(QObject* watched, QEvent* event)
 
 bool LazyList::viewportEvent(QEvent* event)
 {
+    // The user takes over from a glide.
+    if (event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonPress)
+        m_tween.stop();
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+void LazyList::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    scheduleLayout();
 }
 
 void LazyList::changeEvent(QEvent* event)

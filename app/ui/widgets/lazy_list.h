@@ -10,6 +10,13 @@
 // but kept hidden in a small pool, and an entry coming into view first offers
 // them to the rebinder: scrolling then costs rebinding a few widgets instead
 // of building, polishing and deleting them.
+//
+// A list screen gets from it, besides: a footer row after the entries (the
+// load-more spinner), paging (moreWanted() near the end, and while a short
+// first page leaves the view unfilled), and a smooth reveal of an entry on
+// the injected clock. Pull to refresh: put the list in a ui::RefreshArea.
+#include "ui/widgets/tween.h"
+
 #include <QAbstractScrollArea>
 #include <QMargins>
 #include <QPointer>
@@ -68,6 +75,34 @@ public:
     // it); -1 without entries.
     int entryAt(qint64 y);
 
+    // A widget shown as the last row, after the entries (a spinner while the
+    // next page loads, a row to retry it); the list owns it. nullptr takes
+    // the one on show away.
+    void setFooter(QWidget* footer);
+    QWidget* footer() const { return m_footer; }
+    // The kit's load-more row (a small centred spinner) as the footer while on.
+    void setLoadingMore(bool on);
+    bool isLoadingMore() const;
+
+    // Paging: moreWanted() whenever the scroll position changes within
+    // aheadPx of the end, and after a layout in which the rows do not fill
+    // the view, once for each count of entries. So a short first page is
+    // followed by the next one as long as the owner has more, and a page
+    // that failed or added nothing is not asked for again until the user
+    // scrolls or the list is filled anew. The owner decides whether a page
+    // is due (whether there is more, whether one is on its way). Off until
+    // called; a negative aheadPx turns it off.
+    void setPaging(int aheadPx);
+
+    // Glides to a scroll offset over ms (ease-out) on the injected clock.
+    void animateTo(qint64 offset, int ms);
+    // Brings an entry into sight at alignment (0 top, 1 bottom), smoothly:
+    // an entry that is not built is first glided to at its estimated offset
+    // (300 ms), then the built entry is glided to its alignment (250 ms). A
+    // wheel turn or a press of the user's stops it where it is.
+    void reveal(int index, double alignment);
+    bool isAnimating() const { return m_tween.isRunning(); }
+
     // Keeps this many pixels built beyond the view at each end (default: half a view).
     void setOverscan(int pixels) { m_overscan = pixels; }
     // Lays out now what a scroll or resize would (tests, benchmarks).
@@ -77,6 +112,8 @@ signals:
     // The view reached the last screenful (to load the next page).
     void nearEnd();
     void laidOut();
+    // A page should follow (see setPaging).
+    void moreWanted();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -84,6 +121,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Entry {
@@ -109,6 +147,11 @@ private:
     QWidget* takeFromPool(int index);
     void trimPool(std::size_t cap);
     void updateScrollBar();
+    void placeFooter(int x, int width, qint64 scroll);
+    // The offset that shows entry index at alignment, within the range.
+    qint64 alignedOffset(int index, double alignment);
+    void glide(Tween::Target target, int ms, std::function<void()> done = {});
+    void askForMoreIfShort();
 
     std::vector<Entry> m_entries;
     Builder m_builder;
@@ -127,6 +170,13 @@ private:
     bool m_layoutQueued = false;
     bool m_nearEndSent = false;
     bool m_settleQueued = false;
+    QPointer<QWidget> m_footer;
+    int m_footerHeight = -1; // measured at m_measuredWidth; -1 while unknown
+    bool m_loadingMore = false;
+    int m_pagingAhead = -1;
+    int m_fillAsked = -1; // the count at the last moreWanted() for a short list
+    bool m_fillQueued = false;
+    Tween m_tween;
 };
 
 } // namespace ui
