@@ -265,8 +265,14 @@ TEST_F(LayoutTest, RefreshableEmptyRefreshesOnceAtATime)
     EXPECT_TRUE(test::waitUntil([&] { return !view.refreshArea()->isRefreshing(); }));
     view.refreshArea()->refresh();
     EXPECT_EQ(calls, 2);
-    // The empty state fills the visible height, so there is something to pull.
-    EXPECT_GE(empty->height(), 490);
+    // An area 360 px high at the top of a list that scrolls when the view is
+    // shorter and can be pulled when it is taller.
+    EXPECT_EQ(empty->height(), RefreshableEmpty::kAreaHeight);
+    EXPECT_EQ(empty->mapTo(&view, QPoint(0, 0)).y(), 0);
+    auto* scroller = view.refreshArea()->scroller();
+    EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
+    view.resize(400, 200);
+    EXPECT_TRUE(test::waitUntil([&] { return scroller->verticalScrollBar()->maximum() == 360 - 200; }));
 }
 
 // --- header -------------------------------------------------------------------

@@ -136,10 +136,18 @@ RefreshableEmpty::RefreshableEmpty(ui::RefreshArea::Callback refresh, EmptyState
     : QWidget(parent), m_empty(empty)
 {
     auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("emptyList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidget(empty);
+    auto* content = new QWidget();
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    empty->setFixedHeight(kAreaHeight);
+    col->addWidget(empty);
+    col->addStretch(1);
+    scroll->setWidget(content);
     m_area = new ui::RefreshArea(scroll, this);
     m_area->setOnRefresh(std::move(refresh));
     auto* layout = new QVBoxLayout(this);

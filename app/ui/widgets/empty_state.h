@@ -50,9 +50,14 @@ private:
     QString m_icon;
 };
 
+// An empty list: the empty state in an area 360 pixels high at the top of
+// a scrollable list that can be pulled to refresh (also when the view is
+// taller, and scrolled when it is shorter).
 class RefreshableEmpty final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kAreaHeight = 360;
+
     RefreshableEmpty(ui::RefreshArea::Callback refresh, EmptyState* empty, QWidget* parent = nullptr);
     ui::RefreshArea* refreshArea() const { return m_area; }
     EmptyState* emptyState() const { return m_empty; }
