@@ -12,7 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-QString loadFailedIcon() { return icons::firstOf({"cloud_off", "error"}); }
+QString loadFailedIcon() { return QStringLiteral("cloud_off"); }
 
 // ---------------------------------------------------------------------------
 

@@ -77,5 +77,5 @@ private:
     QPushButton* m_retry;
 };
 
-// The glyph that tells "could not load" (the cloud without connection when it ships).
+// The glyph that tells "could not load": the cloud without connection.
 QString loadFailedIcon();
