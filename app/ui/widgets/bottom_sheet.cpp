@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/text_view.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -78,6 +79,13 @@ ModalFrame* openSheet(QWidget* context, QWidget* content, int maxWidth)
 
 ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions, const QString& title)
 {
+    return openActionSheet(context, actions, SheetHeader{title, {}}, 560);
+}
+
+ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions, const SheetHeader& header,
+                            int maxWidth)
+{
+    const QString& title = header.title;
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("actionSheet"));
     auto* col = new QVBoxLayout(content);
@@ -89,8 +97,19 @@ ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions,
         label->setWordWrap(true);
         label->setFont(theme::font(15, 600, -0.1));
         theme::setColorRole(label, "textStrong");
-        label->setContentsMargins(22, 4, 22, 10);
+        label->setContentsMargins(22, 4, 22, header.subtitle.isEmpty() ? 10 : 2);
         col->addWidget(label);
+    }
+    if (!header.subtitle.isEmpty()) {
+        auto* holder = new QWidget(content);
+        auto* row = new QVBoxLayout(holder);
+        row->setContentsMargins(22, 0, 22, 10);
+        TextView* line = TextView::line(header.subtitle, holder);
+        line->setObjectName(QStringLiteral("sheetSubtitle"));
+        line->setRole(QStringLiteral("textMuted"));
+        line->setTextFont(theme::font(12.5));
+        row->addWidget(line);
+        col->addWidget(holder);
     }
     QList<SheetRow*> rows;
     for (const SheetAction& a : actions) {
@@ -99,7 +118,7 @@ ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions,
         rows.append(row);
     }
     content->setAccessibleName(title);
-    ModalFrame* frame = openSheet(context, content, 560);
+    ModalFrame* frame = openSheet(context, content, maxWidth);
     for (int i = 0; i < rows.size(); ++i)
         finishOnClick(rows[i], frame, [code = actions[i].code] { return code; });
     if (!rows.isEmpty())
@@ -109,7 +128,12 @@ ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions,
 
 QCoro::Task<QString> showActionSheet(QWidget* context, QList<SheetAction> actions, QString title)
 {
-    ModalFrame* frame = openActionSheet(context, actions, title);
+    co_return co_await showActionSheet(context, std::move(actions), SheetHeader{std::move(title), {}}, 560);
+}
+
+QCoro::Task<QString> showActionSheet(QWidget* context, QList<SheetAction> actions, SheetHeader header, int maxWidth)
+{
+    ModalFrame* frame = openActionSheet(context, actions, header, maxWidth);
     const Completion<QVariant> result = frame->result();
     const QVariant chosen = co_await result;
     co_return chosen.isValid() ? chosen.toString() : QString();

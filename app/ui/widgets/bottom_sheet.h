@@ -17,10 +17,20 @@ struct SheetAction {
     bool checked = false; // a tick at the end (the current choice)
 };
 
+// What stands above the actions: a title and, under it, one line cut with
+// an ellipsis (a link, an address); either may be empty.
+struct SheetHeader {
+    QString title;
+    QString subtitle;
+};
+
 // Opens the sheet and returns at once; the frame's result() carries the code.
 ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions, const QString& title = {});
+ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions, const SheetHeader& header,
+                            int maxWidth);
 // The chosen code, or the empty text when the sheet was dismissed.
 QCoro::Task<QString> showActionSheet(QWidget* context, QList<SheetAction> actions, QString title = {});
+QCoro::Task<QString> showActionSheet(QWidget* context, QList<SheetAction> actions, SheetHeader header, int maxWidth);
 
 // A sheet around any content; the content closes it with ModalFrame::of(w)->finish(v).
 ModalFrame* openSheet(QWidget* context, QWidget* content, int maxWidth = 640);

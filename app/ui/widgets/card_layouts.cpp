@@ -27,6 +27,8 @@ SectionTitle::SectionTitle(const QString& text, QWidget* trailing, QWidget* pare
 
 QString SectionTitle::text() const { return m_label->text(); }
 
+void SectionTitle::setText(const QString& text) { m_label->setText(text.toUpper()); }
+
 // ---------------------------------------------------------------------------
 
 TitledCard::TitledCard(const QString& title, std::optional<QString> subtitle, const QString& icon, QList<QWidget*> rows,
@@ -123,6 +125,16 @@ CardSlice::CardSlice(bool first, bool last, QWidget* child, QWidget* parent)
         layout->addWidget(child);
     m_outline = new Outline(this);
     m_outline->raise();
+}
+
+void CardSlice::setEdges(bool first, bool last)
+{
+    if (first == m_first && last == m_last)
+        return;
+    m_first = first;
+    m_last = last;
+    update();
+    m_outline->update();
 }
 
 QPainterPath CardSlice::clipPath() const

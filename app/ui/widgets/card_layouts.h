@@ -28,6 +28,7 @@ class SectionTitle final : public QWidget {
 public:
     explicit SectionTitle(const QString& text, QWidget* trailing = nullptr, QWidget* parent = nullptr);
     QString text() const;
+    void setText(const QString& text);
 
 private:
     QLabel* m_label;
@@ -54,6 +55,8 @@ public:
     CardSlice(bool first, bool last, QWidget* child, QWidget* parent = nullptr);
     bool isFirst() const { return m_first; }
     bool isLast() const { return m_last; }
+    // A slice rebound to another place in its list.
+    void setEdges(bool first, bool last);
     // The outline of the slice's part of the joined card, in its coordinates.
     QPainterPath clipPath() const;
 
