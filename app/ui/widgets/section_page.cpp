@@ -7,6 +7,7 @@
 #include "ui/widgets/common.h"
 #include "ui/widgets/text_view.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/lazy_list.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/spinner.h"
 
@@ -106,6 +107,54 @@ void AppBar::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------
 
+FloatingButton::FloatingButton(QString icon, const QString& label, QWidget* parent)
+    : QAbstractButton(parent), m_icon(std::move(icon))
+{
+    setObjectName(QStringLiteral("floatingButton"));
+    setText(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setFont(theme::font(15, 600));
+}
+
+QSize FloatingButton::sizeHint() const
+{
+    // 6 px around the body for its shadow.
+    return {QFontMetrics(font()).horizontalAdvance(text()) + 22 + 10 + 40 + 12, 56 + 12};
+}
+
+void FloatingButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const theme::ColorScheme& cs = ThemeX::cs();
+    const QRectF body = QRectF(rect()).adjusted(6, 4, -6, -8);
+    for (int i = 4; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 10));
+        p.drawRoundedRect(body.adjusted(-i * 0.5, -i * 0.25 + 2, i * 0.5, i * 0.75 + 2), 16 + i, 16 + i);
+    }
+    QColor fill = cs.primary;
+    if (isDown())
+        fill = fill.darker(118);
+    else if (underMouse() || hasFocus())
+        fill = fill.darker(108);
+    p.setBrush(fill);
+    p.drawRoundedRect(body, 16, 16);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF glyph(rtl ? body.right() - 20 - 22 : body.left() + 20, body.center().y() - 11, 22, 22);
+    icons::paint(p, m_icon, cs.onPrimary, glyph);
+    p.setPen(cs.onPrimary);
+    p.setFont(font());
+    const QRectF label = rtl ? QRectF(body.left() + 20, body.top(), glyph.left() - 10 - body.left() - 20, body.height())
+                             : QRectF(glyph.right() + 10, body.top(), body.right() - 20 - glyph.right() - 10, body.height());
+    p.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+}
+
+// ---------------------------------------------------------------------------
+
 SectionPage::SectionPage(QString title, int contentWidth, QWidget* parent)
     : QWidget(parent), m_contentWidth(contentWidth)
 {
@@ -174,8 +223,29 @@ void SectionPage::setFailure(std::exception_ptr failure)
 void SectionPage::setOnRefresh(ui::RefreshArea::Callback refresh)
 {
     m_onRefresh = refresh;
+    if (m_listArea)
+        m_listArea->setOnRefresh(refresh);
     m_refresh->setOnRefresh(std::move(refresh));
 }
+
+void SectionPage::setList(ui::LazyList* list)
+{
+    if (m_listArea) {
+        m_body->removeWidget(m_listArea);
+        m_listArea->deleteLater();
+    }
+    m_list = list;
+    m_listArea = nullptr;
+    if (list) {
+        m_listArea = new ui::RefreshArea(list);
+        m_listArea->setOnRefresh(m_onRefresh);
+        m_body->addWidget(m_listArea);
+    }
+    updateBlockWidth();
+    updateState();
+}
+
+int SectionPage::bottomSpace() const { return m_fab ? 96 : 32; }
 
 SectionPage::State SectionPage::state() const
 {
@@ -206,7 +276,7 @@ void SectionPage::updateState()
         break;
     }
     case State::Content:
-        m_body->setCurrentWidget(m_refresh);
+        m_body->setCurrentWidget(m_listArea ? static_cast<QWidget*>(m_listArea) : m_refresh);
         break;
     }
 }
@@ -254,7 +324,8 @@ void SectionPage::setFloatingButton(QWidget* button)
         button->raise();
     }
     // Room below the last block so it can be scrolled clear of the button.
-    m_content->layout()->setContentsMargins(12, 12, 12, button ? 96 : 32);
+    m_content->layout()->setContentsMargins(12, 12, 12, bottomSpace());
+    updateBlockWidth();
     placeFab();
 }
 
@@ -272,6 +343,10 @@ int SectionPage::blockWidth() const
 
 void SectionPage::updateBlockWidth()
 {
+    if (m_list) {
+        m_list->setMargins(QMargins(12, 12, 12, bottomSpace()));
+        m_list->setMaxContentWidth(m_contentWidth);
+    }
     const int w = blockWidth();
     for (const auto& c : m_children)
         if (c)

@@ -6,6 +6,7 @@
 // page, so text being edited survives scrolling and refreshes.
 #include "ui/widgets/refresh_area.h"
 
+#include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -21,6 +22,9 @@ class QVBoxLayout;
 class TextView;
 class EmptyState;
 class Spinner;
+namespace ui {
+class LazyList;
+}
 
 // The app bar of a page: back button, title, actions; a hairline below.
 class AppBar final : public QWidget {
@@ -49,6 +53,21 @@ private:
     class QHBoxLayout* m_actions;
 };
 
+// The extended floating button of a page: a glyph and a label on the primary
+// colour, over a soft shadow.
+class FloatingButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    FloatingButton(QString icon, const QString& label, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_icon;
+};
+
 class SectionPage final : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +88,11 @@ public:
     void setActions(const QList<QWidget*>& actions);
     void setFloatingButton(QWidget* button);
     void setContentWidth(int width);
+    // A page of one long list: the list scrolls in place of the blocks, with
+    // their width limit, pull to refresh and room below for the floating
+    // button. The page owns it.
+    void setList(ui::LazyList* list);
+    ui::LazyList* list() const { return m_list; }
 
     State state() const;
     AppBar* appBar() const { return m_appBar; }
@@ -88,6 +112,7 @@ private:
     void updateState();
     void placeFab();
     void updateBlockWidth();
+    int bottomSpace() const;
 
     AppBar* m_appBar;
     QStackedLayout* m_body;
@@ -100,6 +125,8 @@ private:
     QWidget* m_content;
     QVBoxLayout* m_blocks;
     QList<QPointer<QWidget>> m_children;
+    ui::LazyList* m_list = nullptr;
+    ui::RefreshArea* m_listArea = nullptr;
     QPointer<QWidget> m_fab;
     ui::RefreshArea::Callback m_onRefresh;
     bool m_loading = false;
