@@ -2,8 +2,48 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace files {
+
+QString safeFileName(const QString& name, const QString& fallback)
+{
+    constexpr int kMaxLength = 120;
+    QString out;
+    out.reserve(name.size());
+    for (const char32_t c : name.toUcs4()) {
+        const bool kept = QChar::isLetterOrNumber(c) || c == U'-' || c == U'_' || c == U'.';
+        if (kept)
+            out += QString::fromUcs4(&c, 1);
+        else
+            out += u'_';
+    }
+    while (out.startsWith(u'.'))
+        out.remove(0, 1);
+    while (out.endsWith(u'.') || out.endsWith(u' '))
+        out.chop(1);
+    if (out.size() > kMaxLength) {
+        const int dot = int(out.lastIndexOf(u'.'));
+        const QString ext = dot > 0 && out.size() - dot <= 10 ? out.mid(dot) : QString();
+        out = out.left(kMaxLength - int(ext.size()));
+        if (!out.isEmpty() && out.back().isHighSurrogate())
+            out.chop(1);
+        out += ext;
+    }
+    if (out.isEmpty())
+        return fallback;
+    // CON, PRN, AUX, NUL, COM1..9 and LPT1..9, alone or before an extension.
+    static const QStringList reserved = [] {
+        QStringList r = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"), QStringLiteral("NUL")};
+        for (int i = 1; i <= 9; ++i)
+            r << QStringLiteral("COM%1").arg(i) << QStringLiteral("LPT%1").arg(i);
+        return r;
+    }();
+    const QString stem = out.section(u'.', 0, 0);
+    if (reserved.contains(stem, Qt::CaseInsensitive))
+        out.prepend(u'_');
+    return out;
+}
 
 QCoro::Task<std::optional<qint64>> pickedSize(PickedFile file)
 {

@@ -27,6 +27,15 @@ struct ReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A name proposed for a file the user saves, made safe to stand alone: any
+// character but a letter, a digit, "-", "_" or "." becomes "_" (so no folder
+// separator, drive, control character or quote is left), leading dots and
+// trailing dots and blanks go, names the Windows file system reserves (CON,
+// NUL, COM1 ...) get a "_" in front, and the name is cut to 120 characters
+// with its extension kept. Parts of it come from the server (room numbers,
+// the hotel's short name). An empty result gives fallback.
+QString safeFileName(const QString& name, const QString& fallback = QStringLiteral("file"));
+
 // The dialog's length, else the length of the file at the path, else none.
 QCoro::Task<std::optional<qint64>> pickedSize(PickedFile file);
 

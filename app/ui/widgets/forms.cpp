@@ -4,7 +4,9 @@
 #include "ui/widgets/common.h"
 #include "ui/widgets/completion.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -49,6 +51,33 @@ QCoro::Task<std::optional<QList<files::PickedFile>>> dialogPicker(QWidget* conte
     co_return out;
 }
 
+SavePicker& savePicker()
+{
+    static SavePicker fn;
+    return fn;
+}
+
+QCoro::Task<std::optional<QString>> dialogSavePath(QWidget* context, QString proposedName)
+{
+    QWidget* window = context ? context->window() : nullptr;
+    auto* dialog = new QFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    dialog->setDirectory(folder.isEmpty() ? QDir::homePath() : folder);
+    dialog->selectFile(proposedName);
+    ui::Completion<std::optional<QString>> chosen;
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& file) { chosen.complete(file); });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog, [chosen] { chosen.complete(std::nullopt); });
+    QObject::connect(dialog, &QObject::destroyed, [chosen] { chosen.complete(std::nullopt); });
+    dialog->open(); // window-modal, no nested event loop
+    const std::optional<QString> path = co_await chosen;
+    if (!path || path->isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
 } // namespace
 
 QString priceText(double value)
@@ -83,6 +112,21 @@ std::optional<double> parsePrice(const QString& text)
 }
 
 void setFilePicker(FilePicker fn) { picker() = std::move(fn); }
+
+void setSavePicker(SavePicker fn) { savePicker() = std::move(fn); }
+
+QCoro::Task<std::optional<QString>> pickSavePath(QWidget* context, QString proposedName)
+{
+    const QString name = files::safeFileName(proposedName);
+    std::optional<QString> path;
+    if (savePicker()) {
+        SavePicker pick = savePicker();
+        path = co_await pick(context, name);
+    } else {
+        path = co_await dialogSavePath(context, name);
+    }
+    co_return path;
+}
 
 QCoro::Task<std::optional<QList<UploadFile>>> pickImages(QWidget* context, bool multiple)
 {

@@ -40,4 +40,14 @@ using FilePicker = std::function<QCoro::Task<std::optional<QList<files::PickedFi
     QWidget* context, QStringList extensions, bool multiple)>;
 void setFilePicker(FilePicker picker);
 
+// The system's dialog for saving a file, opened in the user's downloads
+// folder with a proposed name (made a safe bare name first); it asks before
+// replacing a file. The path chosen, none when cancelled.
+QCoro::Task<std::optional<QString>> pickSavePath(QWidget* context, QString proposedName);
+
+// What pickSavePath shows: tests install their own; the default is the file
+// dialog, without a nested event loop.
+using SavePicker = std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString proposedName)>;
+void setSavePicker(SavePicker picker);
+
 } // namespace forms
