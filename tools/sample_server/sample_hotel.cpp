@@ -70,11 +70,38 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         {"7000", 12, "204", "No onions, please.", 2, 24.5, 1, isoAt(start + 1'800'000)},
     };
 
+    // The rooms of both hotels. The first hotel's lie in a main building and
+    // two wings; one is the demo room every new hotel gets, 101 and 204 have
+    // guests (whose chats and requests are above), 206 is blocked for repair.
+    using Meals = std::array<std::array<QString, 2>, 3>;
+    const Meals seasideMeals = {{{"07:00", "10:30"}, {"12:30", "15:00"}, {"19:00", "22:00"}}};
+    const std::vector<std::pair<QString, QString>> seasideWifi = {{"Seaside-Guest", "sunny-harbour"}};
+    m_rooms = {
+        {500, 12, "000", "Demo", "", "14:00", "11:00", {}, {}, "", true},
+        {501, 12, "101", "Standard", "", "14:00", "11:00", seasideMeals, seasideWifi, "", false, true, false,
+         "", QString::fromUtf8("Anna Keller"), "de"},
+        {502, 12, "102", "Standard", "", "14:00", "11:00", seasideMeals, seasideWifi},
+        {503, 12, "103", "Standard", "", "14:00", "", seasideMeals, {}},
+        {504, 12, "204", "Deluxe", "Garden", "15:00", "12:00", seasideMeals,
+         {{"Seaside-Guest", "sunny-harbour"}, {"Garden-5G", "roses-in-june"}}, "", false, true, false,
+         isoAt(start + 7'200'000), QString::fromUtf8("Lucie Martin"), "fr"},
+        {505, 12, "205", "Deluxe", "Garden", "15:00", "12:00", seasideMeals, seasideWifi},
+        {506, 12, "206", "Suite", "Garden", "15:00", "12:00", seasideMeals, seasideWifi, "", false, false, true},
+        {507, 12, "305", "Sea view", "Tower", "14:00", "11:00", seasideMeals, seasideWifi},
+        {508, 12, "306", "Sea view", "Tower", "14:00", "11:00", seasideMeals, seasideWifi},
+        {512, 12, "412", "Penthouse", "Tower", "16:00", "12:00", seasideMeals, seasideWifi},
+        {520, 14, "1", "Cabin", "", "15:00", "10:00", {}, {{"Harbour", "anchors-away"}}},
+        {521, 14, "2", "Cabin", "", "15:00", "10:00", {}, {{"Harbour", "anchors-away"}}},
+    };
+    for (RoomRow& r : m_rooms)
+        r.path = guestPath(r.id);
+
     serveAccounts();
     serveConfiguration();
     serveRequests();
     serveChats();
     serveLiveLinks();
+    serveRooms();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

@@ -7,8 +7,9 @@
 // The hotel is written by subject, one file each: sample_hotel_accounts.cpp
 // (signing in, the user's record), sample_hotel_configuration.cpp ("cabinet"
 // and uploads), sample_hotel_requests.cpp (requests and orders),
-// sample_hotel_chats.cpp, and sample_hotel_live.cpp (the web-socket links and
-// the counters); the release feed is sample_release.*. A subject's file
+// sample_hotel_chats.cpp, sample_hotel_live.cpp (the web-socket links and
+// the counters) and sample_hotel_rooms.cpp (the rooms, their QR codes and
+// printable cards); the release feed is sample_release.*. A subject's file
 // defines its serve<Subject>(), called once from the constructor, which
 // registers what the subject answers:
 //   onSignedIn(action, handler)  an action of signed-in staff. The one place
@@ -35,6 +36,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -139,6 +141,39 @@ struct OrderRow {
     QString at; // empty: the order carries no creation time
 };
 
+// One room of a hotel: what the rooms administration lists and edits, and
+// what the front desk's rooms overview shows of it (occupancy, the block,
+// do not disturb, the guest).
+struct RoomRow {
+    int id = 0; // the room's record: the "monitor" that requests and chats name
+    int companyId = 0;
+    QString room; // the number, as text ("101", "A12")
+    QString label; // the type ("Deluxe")
+    QString building; // empty: the main building
+    QString checkin; // "14:00", or empty
+    QString checkout;
+    std::array<std::array<QString, 2>, 3> meals; // breakfast, lunch, dinner: from and to
+    std::vector<std::pair<QString, QString>> wifi; // network name and password
+    QString path; // of the room's guest page on the service origin
+    bool demo = false;
+    bool occupied = false;
+    bool blocked = false;
+    QString dndUntil; // ISO-8601, UTC; empty: the guest may be disturbed
+    QString guestName; // empty: no guest checked in
+    QString guestLang;
+};
+
+// A run of the printable QR cards: each status request moves it on, until
+// every card is drawn.
+struct QrCardJob {
+    QString id;
+    int companyId = 0;
+    QString mode; // a template id, or "raw" for the bare codes
+    QString lang;
+    int total = 0;
+    int done = 0;
+};
+
 class SampleHotel {
 public:
     // The code every password reset of the sample hotel "e-mails".
@@ -177,6 +212,12 @@ public:
     std::vector<Message>& messages() { return m_messages; }
     std::vector<GuestRequestRow>& guestRequests() { return m_requests; }
     std::vector<OrderRow>& orders() { return m_orders; }
+    std::vector<RoomRow>& rooms() { return m_rooms; }
+    std::vector<QrCardJob>& qrJobs() { return m_qrJobs; }
+    // The room's title as lists show it: the number, and its type after a dot.
+    static QString roomTitle(const RoomRow& room);
+    // The PNG of a QR code of text, as the service renders the codes of rooms.
+    static QByteArray qrPng(const QString& text);
 
     // --- Live events, as the service pushes them --------------------------
     // The ids of the open, authenticated web-socket links of a hotel on one
@@ -309,6 +350,34 @@ private:
     test::Answer counters(const Session& session, const test::Request& request) const;
 
     std::map<int, QString> m_linkTokens; // web-socket link id -> the token it authenticated with
+
+    // --- Rooms, their QR codes and cards (sample_hotel_rooms.cpp) ---------
+    void serveRooms();
+    // "rooms_manage": the hotel's rooms in their order, and whether the user
+    // may delete them (the owner may).
+    test::Answer roomsManage(const Session& session, const test::Request& request) const;
+    // "qr" with the query's "action": "code" (the PNG of a room's guest
+    // link), "catalog" (the card templates and languages), "preview" (a
+    // template's card), "prepare" (a run of cards for every room), "status"
+    // (moves the run on by a third of its cards) and "download" (the ZIP of
+    // a finished run).
+    test::Answer qr(const Session& session, const test::Request& request);
+    // "add-monitoring": the rooms of a list of numbers and ranges ("101-105,
+    // A1"), with the form's type, building, times and networks; numbers the
+    // hotel has already are skipped and named in the answer.
+    test::Answer addRooms(const Session& session, const test::Json& params);
+    // "edit-monitoring": one room, renumbered and re-described.
+    test::Answer editRoom(const Session& session, const test::Json& params);
+    // "delMonitoring" {"id"}: the owner deletes a room that is no demo room.
+    test::Answer deleteRoom(const Session& session, const test::Json& params);
+    RoomRow* roomOf(int companyId, qint64 id);
+    bool mayDeleteRooms(const Session& session) const;
+    QString guestPath(int roomId) const;
+
+    std::vector<RoomRow> m_rooms;
+    int m_nextRoom = 600;
+    std::vector<QrCardJob> m_qrJobs;
+    int m_nextQrJob = 1;
 };
 
 } // namespace sample
