@@ -1,0 +1,84 @@
+#pragma once
+// The session object signed in to the sample hotel on the fake server (real
+// HTTP on 127.0.0.1), its timers on a virtual clock, the texts and assets of
+// the source tree: what the tests of the rooms administration stand on.
+#include "shell_fixture.h"
+
+#include "state/app_state.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/snack_host.h"
+
+#include <QCoreApplication>
+
+namespace roomstest {
+
+using models::Json;
+using shelltest::kOwner;
+using shelltest::kReception;
+
+class RoomsTest : public shelltest::ShellTest {
+protected:
+    ui::SnackHost* snacks = nullptr;
+
+    RoomsTest()
+    {
+        server.setClock(&clock.clock);
+        snacks = ui::SnackHost::install(window.get());
+        signInAs(kOwner);
+    }
+
+    void advance(int ms)
+    {
+        clock.clock.advance(ms);
+        test::spin(20);
+    }
+    int calls(const QString& action) const { return int(server.requestsFor(action).size()); }
+    // The requests of "qr" with one "action".
+    std::vector<test::Request> qrCalls(const QString& action) const
+    {
+        std::vector<test::Request> out;
+        for (const test::Request& r : server.requestsFor(QStringLiteral("qr")))
+            if (r.queryValue(u"action") == action)
+                out.push_back(r);
+        return out;
+    }
+    // The sample hotel's room by number in the first hotel; nullptr for none.
+    sample::RoomRow* room(const QString& number, int companyId = 12)
+    {
+        for (sample::RoomRow& r : hotel.rooms())
+            if (r.companyId == companyId && r.room == number)
+                return &r;
+        return nullptr;
+    }
+    int roomCount(int companyId = 12)
+    {
+        int n = 0;
+        for (const sample::RoomRow& r : hotel.rooms())
+            n += r.companyId == companyId ? 1 : 0;
+        return n;
+    }
+    // A window with a navigator over a blank root, the way the home shell
+    // pushes pages, with the language scope and a snack host.
+    ui::Navigator* navigatorWindow(QSize size = {900, 760})
+    {
+        auto* root = new QWidget();
+        auto* nav = new ui::Navigator(root);
+        show(nav, size);
+        return nav;
+    }
+    // The text of the snack bar on show in the window, empty for none.
+    QString snackText() const { return snacks->isShowing() ? snacks->currentText() : QString(); }
+    bool snackIsError() const { return snacks->isShowing() && snacks->currentIsError(); }
+    // The dialog or sheet open over the window, nullptr for none.
+    ui::ModalFrame* openFrame() const
+    {
+        const auto frames = ui::ModalFrame::openOn(window.get());
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+            if (!(*it)->isFinished())
+                return *it;
+        return nullptr;
+    }
+};
+
+} // namespace roomstest

@@ -1,0 +1,1 @@
+#include "rooms_fixture.h"
