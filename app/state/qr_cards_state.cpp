@@ -242,9 +242,11 @@ QCoro::Task<> QrCardsState::make(QString mode)
         // time must neither end the job early nor let it run for ever.
         const std::int64_t start = clock.monotonicMs();
         while (state == QLatin1String("building")) {
+            m_waiting = true;
             co_await platform::sleepFor(clock, kStatusEveryMs);
             if (!self)
                 co_return; // the page is gone: no message, no download
+            m_waiting = false;
             Json ask = query({{"action", QStringLiteral("status")}, {"id", id}});
             Json status = co_await api.act(QStringLiteral("qr"), std::nullopt, std::move(ask));
             if (!self)

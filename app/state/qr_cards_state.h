@@ -126,6 +126,8 @@ public:
     const QString& lang() const { return m_lang; }
     bool isChosen(const Template& t) const { return t.idIsText && t.id == m_chosen; }
     bool busy() const { return m_busy; }
+    // The job waits for its next status request (kStatusEveryMs).
+    bool waitingForStatus() const { return m_waiting; }
     Status status() const { return m_status; }
     int done() const { return m_done; }
     int total() const { return m_total; }
@@ -161,6 +163,7 @@ private:
     QString m_chosen;
     QString m_lang = QStringLiteral("en");
     bool m_busy = false;
+    bool m_waiting = false;
     Status m_status = Status::None;
     int m_done = 0;
     int m_total = 0;

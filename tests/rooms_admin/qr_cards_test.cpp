@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <map>
+
 namespace roomstest {
 namespace {
 
@@ -128,11 +130,20 @@ protected:
         return {};
     }
     int previews() const { return int(qrCalls(QStringLiteral("preview")).size()); }
+    // The user picks a card language from the list.
+    void chooseLanguage(int index)
+    {
+        QComboBox* combo = page->languageField()->combo();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        test::spin(10);
+    }
     // Runs the virtual clock through the job's status turns.
     void turns(int n)
     {
         for (int i = 0; i < n; ++i) {
             const int before = int(qrCalls(QStringLiteral("status")).size());
+            ASSERT_TRUE(test::waitUntil([&] { return page->state()->waitingForStatus(); }));
             advance(QrCardsState::kStatusEveryMs);
             ASSERT_TRUE(test::waitUntil([&] { return int(qrCalls(QStringLiteral("status")).size()) > before; }));
             test::spin(20);
@@ -302,10 +313,10 @@ TEST_F(QrTest, PreviewsAreFetchedOncePerKeyAndKeptForTheHotel)
     EXPECT_EQ(first.queryValue(u"v"), "3");
 
     // Another language: new tiles, new previews; back again: from the cache.
-    page->languageField()->combo()->setCurrentIndex(1);
+    chooseLanguage(1);
     EXPECT_EQ(page->state()->lang(), "de");
     ASSERT_TRUE(test::waitUntil([&] { return previews() == 8; }));
-    page->languageField()->combo()->setCurrentIndex(0);
+    chooseLanguage(0);
     test::spin(50);
     EXPECT_EQ(previews(), 8);
     for (const auto& tile : page->grid()->tiles())
@@ -323,7 +334,8 @@ TEST_F(QrTest, PreviewsAreFetchedOncePerKeyAndKeptForTheHotel)
     test::await(state->switchObject(14));
     openCards();
     ASSERT_TRUE(test::waitUntil([&] { return previews() == 12; }));
-    EXPECT_EQ(QrPreviewCache::of(*state).size(), 4);
+    ASSERT_TRUE(test::waitUntil([&] { return QrPreviewCache::of(*state).size() == 4; }))
+        << "the first hotel's previews were dropped, the second's kept";
 }
 
 TEST_F(QrTest, AFailedPreviewIsAskedForAgainOnlyByANewTile)
@@ -351,13 +363,14 @@ TEST_F(QrTest, ACardJobFollowsTheServerToTheArchive)
     openCards();
     const QString path = folder.filePath(QStringLiteral("cards.zip"));
     answer = [&](const QString&) { return std::optional<QString>(path); };
-    page->languageField()->combo()->setCurrentIndex(1);
+    chooseLanguage(1);
     page->downloadButton()->click();
     test::spin(20);
     EXPECT_FALSE(page->downloadButton()->isEnabled());
     EXPECT_FALSE(page->rawButton()->isEnabled());
     EXPECT_TRUE(page->progress()->isVisibleTo(page));
     EXPECT_EQ(page->statusLine()->text(), shelltest::englishText("qr_preparing"));
+    ASSERT_TRUE(test::waitUntil([&] { return !qrCalls(QStringLiteral("prepare")).empty(); }));
     EXPECT_EQ(qrCalls(QStringLiteral("prepare")).back().json(), Json({{"qr_mode", "classic"}, {"qr_lang", "de"}}));
     turns(1);
     EXPECT_EQ(page->statusLine()->text(), "Drawing the cards: 3 of 9");
@@ -388,21 +401,27 @@ TEST_F(QrTest, EveryWayAJobEnds)
         int statusCalls;
         int downloads;
     };
-    const auto qrAnswer = [this](const QString& action, test::Answer a, bool sticky = false) {
-        auto scripted = std::make_shared<std::optional<test::Answer>>(a);
-        server.setOverride([action, scripted, sticky](const test::Request& r) -> std::optional<test::Answer> {
-            if (r.action != QLatin1String("qr") || r.queryValue(u"action") != action || !*scripted)
-                return std::nullopt;
-            test::Answer out = **scripted;
-            if (!sticky)
-                scripted->reset();
-            return out;
-        });
-    };
+    // One answer for the next request of one "qr" action; the others go to
+    // the sample hotel.
+    auto scripted = std::make_shared<std::map<QString, test::Answer>>();
+    server.setOverride([scripted](const test::Request& r) -> std::optional<test::Answer> {
+        if (r.action != QLatin1String("qr"))
+            return std::nullopt;
+        const auto found = scripted->find(r.queryValue(u"action").value_or(QString()));
+        if (found == scripted->end())
+            return std::nullopt;
+        test::Answer out = found->second;
+        scripted->erase(found);
+        return out;
+    });
+    const auto qrAnswer = [scripted](const QString& action, test::Answer a) { scripted->insert_or_assign(action, a); };
     const Case cases[] = {
         {"ready at once: no status asked",
-         [&] { qrAnswer("prepare", test::Answer::json(Json{{"ok", true}, {"id", "j1"}, {"state", "ready"}})); }, 0,
-         "qr_ready", 0, 1},
+         [&] {
+             qrAnswer("prepare", test::Answer::json(Json{{"ok", true}, {"id", "j1"}, {"state", "ready"}}));
+             qrAnswer("download", test::Answer::raw(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
+         },
+         0, "qr_ready", 0, 1},
         {"a start the server refuses",
          [&] { qrAnswer("prepare", test::Answer::json(Json{{"ok", false}, {"error", "no_rooms"}})); }, 0, "qr_failed",
          0, 0},
@@ -431,7 +450,7 @@ TEST_F(QrTest, EveryWayAJobEnds)
         EXPECT_TRUE(page->rawButton()->isEnabled());
         EXPECT_FALSE(page->progress()->isVisibleTo(page));
         EXPECT_TRUE(!snackIsError()) << "a failed job shows only its status line";
-        server.setOverride({});
+        scripted->clear();
         closeCards();
     }
 }
@@ -470,6 +489,7 @@ TEST_F(QrTest, AJobIsGivenUpAfterTwentyMinutesOnTheMonotonicClock)
     turns(3);
     EXPECT_TRUE(page->state()->busy());
     // The next turn comes more than twenty minutes in, with a late "ready".
+    ASSERT_TRUE(test::waitUntil([&] { return page->state()->waitingForStatus(); }));
     advance(21 * 60 * 1000 + 100);
     ASSERT_TRUE(test::waitUntil([&] { return !page->state()->busy(); }));
     EXPECT_EQ(page->statusLine()->text(), shelltest::englishText("qr_failed"));
