@@ -1,0 +1,190 @@
+// The rooms administration of a hotel with 1,000 rooms in 10 buildings,
+// against the sample hotel over real HTTP on 127.0.0.1, its timers on a
+// virtual clock.
+//
+// BM_RoomsFirstPaintAfterTheAnswer: one iteration opens the page and waits
+// for its list. Reported: the longest turn of the event loop while the answer
+// is taken in (the answer read, the rooms grouped and the list set up happen
+// in one turn), the first frame painted after it, and their sum, which is
+// what the user waits for between the answer and the list on screen.
+//
+// BM_RoomsSearchKeystroke: one iteration is one keystroke in the search
+// field (typing "1", "12", "120", then clearing it, in turn) with the frame
+// painted after it. Target: under 16 ms.
+#include "bench_session.h"
+#include "base/assets.h"
+#include "l10n/l10n.h"
+#include "state/rooms_manage_state.h"
+#include "ui/screens/rooms_manage_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/lazy_list.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kRooms = 1000;
+constexpr int kBuildings = 10;
+constexpr int kCompany = 12;
+
+using bench::waitUntil;
+
+struct Scene : bench::SampleSession {
+    std::unique_ptr<RoomsManageScreen> screen;
+    QImage frame;
+    bool ready = false;
+
+    Scene()
+    {
+        auto& rows = hotel.rooms();
+        sample::RoomRow model = rows.front();
+        for (const sample::RoomRow& r : rows)
+            if (r.companyId == kCompany && !r.demo)
+                model = r;
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return r.companyId == kCompany; }),
+                   rows.end());
+        const char* types[] = {"Standard", "Deluxe", "Suite", "Sea view", "Family"};
+        for (int i = 0; i < kRooms; ++i) {
+            sample::RoomRow r = model;
+            r.id = 20'000 + i;
+            r.companyId = kCompany;
+            const int building = i % kBuildings;
+            r.building = QStringLiteral("Wing %1").arg(QChar(u'A' + building));
+            r.room = QString::number((building + 1) * 1000 + i / kBuildings);
+            r.label = QString::fromLatin1(types[i % 5]);
+            r.path = QStringLiteral("/r/bench-%1").arg(i);
+            rows.push_back(r);
+        }
+        if (!signIn(1))
+            { std::fprintf(stderr, "the session did not start\n"); return; }
+        ready = true;
+    }
+
+    ~Scene()
+    {
+        screen.reset();
+        state.reset();
+        waitUntil([] { return false; }, 50);
+    }
+
+    // Opens the page; the longest event-loop turn until its list is in.
+    double open()
+    {
+        screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen = std::make_unique<RoomsManageScreen>(*state);
+        screen->resize(1100, 860);
+        screen->show();
+        frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
+        double longest = 0;
+        QElapsedTimer wall;
+        wall.start();
+        while (screen->state()->loading() && wall.elapsed() < 30000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+        }
+        return screen->state()->loading() ? -1 : longest;
+    }
+
+    double paint()
+    {
+        QElapsedTimer t;
+        t.start();
+        screen->list()->layoutNow();
+        QCoreApplication::sendPostedEvents();
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        screen->render(&p);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+};
+
+void BM_RoomsFirstPaintAfterTheAnswer(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ready) {
+        bench.SkipWithError("the session did not start");
+        return;
+    }
+    double worstTurn = 0;
+    double worstPaint = 0;
+    double worstSum = 0;
+    for (auto _ : bench) {
+        const double turn = scene.open();
+        if (turn < 0) {
+            bench.SkipWithError("the list did not come");
+            return;
+        }
+        const double paint = scene.paint();
+        worstTurn = std::max(worstTurn, turn);
+        worstPaint = std::max(worstPaint, paint);
+        worstSum = std::max(worstSum, turn + paint);
+        bench.SetIterationTime((turn + paint) / 1e3);
+    }
+    bench.counters["max_answer_turn_ms"] = worstTurn;
+    bench.counters["max_first_paint_ms"] = worstPaint;
+    bench.counters["max_total_ms"] = worstSum;
+    bench.counters["rooms"] = double(scene.screen->state()->rooms().size());
+    bench.counters["groups"] = double(scene.screen->state()->groups().size());
+}
+BENCHMARK(BM_RoomsFirstPaintAfterTheAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_RoomsSearchKeystroke(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ready || scene.open() < 0) {
+        bench.SkipWithError("the list did not come");
+        return;
+    }
+    scene.paint();
+    QLineEdit* field = scene.screen->searchField();
+    if (!field) {
+        bench.SkipWithError("no search field");
+        return;
+    }
+    const QString steps[] = {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("120"), QString()};
+    double worst = 0;
+    std::int64_t keystrokes = 0;
+    for (auto _ : bench) {
+        QElapsedTimer t;
+        t.start();
+        field->setText(steps[keystrokes % 4]);
+        scene.paint();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        bench.SetIterationTime(ms / 1e3);
+        ++keystrokes;
+    }
+    bench.counters["max_ms"] = worst;
+    bench.SetItemsProcessed(keystrokes);
+}
+BENCHMARK(BM_RoomsSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+    L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
+    theme::setAnimationsEnabled(false);
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
