@@ -84,12 +84,22 @@ void RoomEditPage::buildUi()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Centred by stretches rather than by alignment: an aligned item gets
+    // its size hint's width and not the height its wrapped help lines ask
+    // for at its real width, which squeezed the fields into each other.
     auto* host = new QWidget();
-    auto* hostCol = new QHBoxLayout(host);
+    auto* hostCol = new QVBoxLayout(host);
     hostCol->setContentsMargins(0, 0, 0, 24);
+    auto* centre = new QHBoxLayout();
+    centre->setContentsMargins(0, 0, 0, 0);
     auto* form = new FormColumn({}, 14);
     form->setMaximumWidth(kFormWidth);
-    hostCol->addWidget(form, 1, Qt::AlignTop | Qt::AlignHCenter);
+    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addStretch(1);
+    centre->addWidget(form, 1000);
+    centre->addStretch(1);
+    hostCol->addLayout(centre);
+    hostCol->addStretch(1);
     scroll->setWidget(host);
     col->addWidget(scroll, 1);
 
