@@ -6,6 +6,7 @@
 #include "base/async.h"
 #include "l10n/l10n.h"
 #include "state/rooms_manage_state.h"
+#include "ui/screens/qr_cards_page.h"
 #include "ui/screens/room_edit_page.h"
 #include "ui/screens/rooms_manage_screen.h"
 #include "ui/widgets/card_layouts.h"
@@ -366,6 +367,22 @@ TEST_F(RoomsManage, OnlyASaveInTheEditorReloadsTheList)
     ASSERT_TRUE(test::waitUntil([&] { return calls(QStringLiteral("rooms_manage")) == loads + 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return shownRooms().contains(QStringLiteral("502")); }));
     EXPECT_EQ(nav->top(), screen);
+}
+
+TEST_F(RoomsManage, ThePagesItOpensSpeakTheWindowsLanguage)
+{
+    shelltest::loadTexts({QStringLiteral("de")});
+    L10n::setScope(window.get(), QStringLiteral("de"));
+    open();
+    screen->findChild<QAbstractButton*>("roomAddButton")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<RoomEditPage*>(nav->top()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<RoomEditPage*>(nav->top())->appBar()->title(), "[de] " + shelltest::englishText("room_add"));
+    nav->top()->finish();
+    ASSERT_TRUE(test::waitUntil([&] { return nav->top() == screen; }));
+
+    screen->findChild<QAbstractButton*>("qrCardsAction")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<QrCardsPage*>(nav->top()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<QrCardsPage*>(nav->top())->appBar()->title(), "[de] " + shelltest::englishText("qr_cards"));
 }
 
 } // namespace

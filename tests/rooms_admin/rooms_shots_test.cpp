@@ -122,7 +122,7 @@ protected:
 TEST_P(RoomsLooks, TheListTheEditorAndTheQrPages)
 {
     // The list, grouped by building.
-    auto* screen = new RoomsManageScreen(*state);
+    auto* screen = new RoomsManageScreen(*state, nav);
     nav->open(screen);
     ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
     test::spin(50);
@@ -149,7 +149,7 @@ TEST_P(RoomsLooks, TheListTheEditorAndTheQrPages)
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() == nullptr; }));
 
     // The editor for new rooms, with a list of numbers typed.
-    auto* add = new RoomEditPage(*state, std::nullopt);
+    auto* add = new RoomEditPage(*state, std::nullopt, nav);
     nav->open(add);
     test::spin(30);
     add->numberField()->edit()->setText(QStringLiteral("401-410, 415"));
@@ -160,7 +160,7 @@ TEST_P(RoomsLooks, TheListTheEditorAndTheQrPages)
     test::spin(30);
 
     // The editor for one room, with its two networks.
-    auto* edit = new RoomEditPage(*state, screen->state()->rooms()[4]);
+    auto* edit = new RoomEditPage(*state, screen->state()->rooms()[4], nav);
     nav->open(edit);
     test::spin(50);
     EXPECT_TRUE(test::grabToPng(window.get(), shot("editor_edit")));
@@ -168,7 +168,7 @@ TEST_P(RoomsLooks, TheListTheEditorAndTheQrPages)
     test::spin(30);
 
     // The QR cards page, and its line while the cards are drawn.
-    auto* cards = new QrCardsPage(*state);
+    auto* cards = new QrCardsPage(*state, nav);
     nav->open(cards);
     ASSERT_TRUE(test::waitUntil([&] { return cards->state()->hasCatalogue(); }));
     ASSERT_TRUE(test::waitUntil([&] {

@@ -449,7 +449,9 @@ QCoro::Task<> RoomsManageScreen::edit(std::optional<ManagedRoom> room)
     ui::Navigator* nav = ui::Navigator::of(this);
     if (!nav)
         co_return;
-    const QVariant result = co_await nav->push(new RoomEditPage(m_app, std::move(room)));
+    // Built inside the navigator: the page takes its texts from the language
+    // of the window it is built in.
+    const QVariant result = co_await nav->push(new RoomEditPage(m_app, std::move(room), nav));
     // Only a save reloads the list; leaving the editor any other way does not.
     if (self && result.typeId() == QMetaType::Bool && result.toBool())
         co_await m_state->load();
@@ -458,7 +460,7 @@ QCoro::Task<> RoomsManageScreen::edit(std::optional<ManagedRoom> room)
 void RoomsManageScreen::openQrCards()
 {
     if (ui::Navigator* nav = ui::Navigator::of(this))
-        nav->open(new QrCardsPage(m_app));
+        nav->open(new QrCardsPage(m_app, nav));
 }
 
 namespace rooms_manage_screen {
