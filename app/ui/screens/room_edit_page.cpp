@@ -151,6 +151,9 @@ void RoomEditPage::buildUi()
     wifiTitle->setTextFormat(Qt::PlainText);
     theme::setTextStyle(wifiTitle, ThemeX::tt().titleSmall);
     theme::setColorRole(wifiTitle, "textStrong");
+    // A Latin text sets itself to the left even in a right-to-left page.
+    wifiTitle->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
+                            | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     form->addRow(wifiTitle);
     auto* wifiHost = new QWidget();
     ui_.wifiColumn = new QVBoxLayout(wifiHost);
