@@ -154,13 +154,13 @@ struct RoomRow {
     QString checkout;
     std::array<std::array<QString, 2>, 3> meals; // breakfast, lunch, dinner: from and to
     std::vector<std::pair<QString, QString>> wifi; // network name and password
-    QString path; // of the room's guest page on the service origin
+    QString path{}; // of the room's guest page on the service origin
     bool demo = false;
     bool occupied = false;
     bool blocked = false;
-    QString dndUntil; // ISO-8601, UTC; empty: the guest may be disturbed
-    QString guestName; // empty: no guest checked in
-    QString guestLang;
+    QString dndUntil{}; // ISO-8601, UTC; empty: the guest may be disturbed
+    QString guestName{}; // empty: no guest checked in
+    QString guestLang{};
 };
 
 // A run of the printable QR cards: each status request moves it on, until
