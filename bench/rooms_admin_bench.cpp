@@ -104,6 +104,7 @@ struct Scene : bench::SampleSession {
         t.start();
         screen->list()->layoutNow();
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frame.fill(Qt::transparent);
         QPainter p(&frame);
         screen->render(&p);
@@ -156,18 +157,27 @@ void BM_RoomsSearchKeystroke(benchmark::State& bench)
     }
     const QString steps[] = {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("120"), QString()};
     double worst = 0;
+    double worstUpdate = 0;
+    double worstPaint = 0;
     std::int64_t keystrokes = 0;
     for (auto _ : bench) {
         QElapsedTimer t;
         t.start();
         field->setText(steps[keystrokes % 4]);
-        scene.paint();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double update = double(t.nsecsElapsed()) / 1e6;
+        const double paint = scene.paint();
+        const double ms = update + paint;
         worst = std::max(worst, ms);
+        worstUpdate = std::max(worstUpdate, update);
+        worstPaint = std::max(worstPaint, paint);
         bench.SetIterationTime(ms / 1e3);
         ++keystrokes;
     }
     bench.counters["max_ms"] = worst;
+    bench.counters["max_update_ms"] = worstUpdate;
+    bench.counters["max_paint_ms"] = worstPaint;
+    bench.counters["widgets"] = double(scene.screen->findChildren<QWidget*>().size());
+    bench.counters["built"] = double(scene.screen->list()->builtCount());
     bench.SetItemsProcessed(keystrokes);
 }
 BENCHMARK(BM_RoomsSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
