@@ -6,7 +6,9 @@
 // for its list. Reported: the longest turn of the event loop while the answer
 // is taken in (the answer read, the rooms grouped and the list set up happen
 // in one turn), the first frame painted after it, and their sum, which is
-// what the user waits for between the answer and the list on screen.
+// what the user waits for between the answer and the list on screen. The
+// answer is served ready-made, so that the server's own work (it shares the
+// thread) is not counted.
 //
 // BM_RoomsSearchKeystroke: one iteration is one keystroke in the search
 // field (typing "1", "12", "120", then clearing it, in turn) with the frame
@@ -67,6 +69,16 @@ struct Scene : bench::SampleSession {
         }
         if (!signIn(1))
             { std::fprintf(stderr, "the session did not start\n"); return; }
+        // The sample hotel's answer, made once and then served as it stands:
+        // the server shares the thread, and its work is not the page's.
+        std::optional<models::Json> answer;
+        [](AppState& s, std::optional<models::Json>& out) -> QCoro::Task<> {
+            out = co_await s.api().act(QStringLiteral("rooms_manage"));
+        }(*state, answer);
+        if (!waitUntil([&] { return answer.has_value(); }))
+            { std::fprintf(stderr, "the rooms did not come\n"); return; }
+        server.scriptSticky(QStringLiteral("rooms_manage"),
+                            test::Answer::raw(QByteArray::fromStdString(answer->dump()), 200, "application/json"));
         ready = true;
     }
 
