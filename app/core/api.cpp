@@ -57,6 +57,7 @@ struct Api::RequestPlan {
     int headMs = 0;
     int chunkMs = 0;
     bool follow = false;   // follow redirects (GET only)
+    bool anonymous = false; // no token, on any origin
     QString sinkPath;      // stream a 200 body into this file
     std::function<void(qint64 written, qint64 announced)> progress; // of the sink
     CancelToken cancel;
@@ -205,8 +206,9 @@ private:
         // The service keeps no state in cookies; none are stored or sent.
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        const bool sameOrigin = m_api->isServiceOrigin(url);
-        for (const auto& [name, value] : m_api->headersFor(url))
+        const bool sameOrigin = !m_plan.anonymous && m_api->isServiceOrigin(url);
+        const Api::Headers headers = m_plan.anonymous ? Api::Headers{{"Accept", "*/*"}} : m_api->headersFor(url);
+        for (const auto& [name, value] : headers)
             request.setRawHeader(name, value);
         m_outcome.tokenSent = sameOrigin ? m_api->m_token : std::nullopt;
 
@@ -664,6 +666,23 @@ QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel
         co_return outcome.body;
     decodeResponse(outcome.status, outcome.body, outcome.tokenSent);
     throw ApiException(outcome.status, QStringLiteral("download_failed"));
+}
+
+QCoro::Task<int> Api::visit(QUrl address, int timeoutMs, CancelToken cancel)
+{
+    const QString s = scheme(address);
+    if (!address.isValid() || address.host().isEmpty() || (s != QLatin1String("http") && s != QLatin1String("https")))
+        throw ApiException(0, QStringLiteral("network"), QStringLiteral("unsupported address"));
+    RequestPlan plan;
+    plan.url = std::move(address);
+    plan.follow = true;
+    plan.anonymous = true;
+    plan.wholeMs = timeoutMs;
+    plan.cancel = std::move(cancel);
+    const Outcome outcome = co_await send(std::move(plan));
+    if (outcome.kind != Outcome::Kind::Answer)
+        raiseFailure(outcome);
+    co_return outcome.status;
 }
 
 QCoro::Task<qint64> Api::downloadTo(QString address, QString filePath, CancelToken cancel)

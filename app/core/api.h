@@ -105,6 +105,12 @@ public:
     QCoro::Task<qint64> downloadTo(QString address, QString filePath, CancelToken cancel = {});
     QCoro::Task<qint64> downloadTo(QString address, QString filePath, DownloadOptions options, CancelToken cancel = {});
 
+    // A plain GET of a web address, without the session's token whatever its
+    // origin, within timeoutMs (redirects followed as for every request). The
+    // answer's status; its body is dropped. Raises on a transport failure, the
+    // time limit, or an address that is not http or https.
+    QCoro::Task<int> visit(QUrl address, int timeoutMs, CancelToken cancel = {});
+
     // The absolute address of a file of the service; see the implementation
     // for the rewriting of "/storage/" addresses of other origins.
     QString fileUrl(const QString& path) const;
