@@ -30,6 +30,9 @@ QtBrowser::QtBrowser(QWebEngineProfile* profile) : m_profile(profile)
 {
     m_view = new QWebEngineView();
     m_page = new Page(profile, this);
+    // A child of its view, so that it goes with it: the view never deletes
+    // a page it was given, and a page left alive keeps its renderer.
+    m_page->setParent(m_view);
     m_view->setPage(m_page);
     QWebEngineSettings* s = m_page->settings();
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);

@@ -10,6 +10,7 @@ FakeBrowser::FakeBrowser(FakeBrowserEngine* engine) : m_engine(engine) {}
 
 FakeBrowser::~FakeBrowser()
 {
+    *m_alive = false;
     auto& open = m_engine->open;
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
@@ -24,7 +25,13 @@ void FakeBrowser::load(const QUrl& url)
     if (m_events.loadingChanged)
         m_events.loadingChanged(true);
     if (finishLoadsAtOnce)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { finishLoad(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive = m_alive] {
+                if (*alive) // closed meanwhile
+                    finishLoad();
+            },
+            Qt::QueuedConnection);
 }
 
 void FakeBrowser::finishLoad()
@@ -34,6 +41,20 @@ void FakeBrowser::finishLoad()
     m_loading = false;
     if (m_events.loadingChanged)
         m_events.loadingChanged(false);
+}
+
+bool FakeBrowser::navigate(const QUrl& url, bool userInitiated)
+{
+    if (m_events.allowNavigation && !m_events.allowNavigation(web::NavigationRequest{url, true, userInitiated}))
+        return false;
+    load(url);
+    return true;
+}
+
+void FakeBrowser::requestWindow(const QUrl& url, bool userInitiated)
+{
+    if (m_events.newWindowRequested)
+        m_events.newWindowRequested(web::NavigationRequest{url, true, userInitiated});
 }
 
 void FakeBrowser::runScript(const QString& script, std::function<void(QVariant, QString)> done)

@@ -22,7 +22,11 @@ public:
     void setEvents(Events events) override { m_events = std::move(events); }
     QWidget* widget() override { return m_widget.get(); }
     void load(const QUrl& url) override;
-    void stop() override { m_loading = false; }
+    void stop() override
+    {
+        ++stops;
+        m_loading = false;
+    }
     QUrl url() const override { return m_url; }
     bool isLoading() const override { return m_loading; }
     void runScript(const QString& script, std::function<void(QVariant, QString)> done) override;
@@ -34,6 +38,13 @@ public:
 
     // Ends the current load (the page loaded, or the engine gave up on it).
     void finishLoad();
+    // The page goes to an address as a link would take it: the owner may
+    // refuse it; otherwise the address changes and a load starts. Whether
+    // the navigation went ahead.
+    bool navigate(const QUrl& url, bool userInitiated = false);
+    // The page asks for a new window (window.open, a link with target "_blank").
+    void requestWindow(const QUrl& url, bool userInitiated);
+    int stops = 0;
     const Events& events() const { return m_events; }
 
     QStringList loads;
@@ -51,6 +62,7 @@ private:
     QUrl m_url;
     bool m_loading = false;
     std::unique_ptr<QWidget> m_widget = std::make_unique<QWidget>();
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 class FakeBrowserEngine final : public web::BrowserEngine {

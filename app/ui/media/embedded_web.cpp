@@ -245,6 +245,12 @@ void resetForTesting()
     State& s = st();
     s.started = false;
     s.live.clear();
+    // The library is looked for again (it stays loaded: deleting the
+    // QLibrary object does not unload it).
+    s.loadTried = false;
+    s.loaded = nullptr;
+    delete s.library;
+    s.library = nullptr;
 }
 
 } // namespace embedded_web

@@ -48,7 +48,7 @@ LiveId addLiveWebview(CloseFn close);
 void removeLiveWebview(LiveId id);
 int liveWebviewCount();
 
-// Forgets the per-run state (tests only).
+// Forgets the per-run state and which library was loaded (tests only).
 void resetForTesting();
 
 } // namespace embedded_web
