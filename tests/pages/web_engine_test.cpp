@@ -1,0 +1,127 @@
+// The in-app web page on the real web engine (data/browser.so): what only
+// the engine decides, read from the page itself with scripts (the engine's
+// load results are not to be trusted).
+#include "pages_fixture.h"
+
+#include "platform/fake_desktop_open.h"
+#include "ui/media/embedded_browser.h"
+#include "ui/media/embedded_web.h"
+#include "ui/screens/in_app_web_page.h"
+#include "ui/screens/payment.h"
+#include "ui/widgets/completion.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace pagestest {
+namespace {
+
+QByteArray html(const QString& body)
+{
+    return (QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><style>"
+                           "body{margin:0} .b{position:absolute;left:20px;width:200px;height:40px;display:block}"
+                           "</style></head><body>") +
+            body + QStringLiteral("</body></html>"))
+        .toUtf8();
+}
+
+class WebEngineTest : public PagesTest {
+protected:
+    void SetUp() override
+    {
+        const QString path = QStringLiteral(TAVIO_DATA_DIR_FOR_TESTS) + QStringLiteral("/browser.so");
+        if (!QFile::exists(path))
+            GTEST_SKIP() << "browser.so was not built (no QtWebEngine)";
+        embedded_web::resetForTesting();
+        embedded_web::setEngineForTesting(nullptr);
+        embedded_web::setLibraryPath(path);
+    }
+    void TearDown() override
+    {
+        if (nav)
+            nav->popToRoot();
+        test::spin(50);
+        embedded_web::resetForTesting();
+    }
+
+    // Runs a script in the page and returns its result.
+    QVariant run(web::EmbeddedBrowser* browser, const QString& script)
+    {
+        ui::Completion<QVariant> done;
+        browser->runScript(script, [done](QVariant v, QString) { done.complete(v); });
+        return test::await(done.task(), 20000);
+    }
+    ::testing::AssertionResult ready(InAppWebPage* page)
+    {
+        if (!test::waitUntil([&] { return page->browser() != nullptr; }, 20000))
+            return ::testing::AssertionFailure() << "no browser";
+        if (!test::waitUntil([&] { return run(page->browser(), "document.readyState").toString() == "complete"; }, 20000))
+            return ::testing::AssertionFailure() << "the page did not load";
+        return ::testing::AssertionSuccess();
+    }
+    // A real click of the mouse at a point of the page (a user's gesture).
+    void click(InAppWebPage* page, QPoint at)
+    {
+        QWidget* view = page->browser()->widget();
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        test::spin(100);
+    }
+};
+
+TEST_F(WebEngineTest, OnlyAClickOpensANewWindowOutside)
+{
+    platform::ScopedFakeDesktopOpen desktop;
+    open();
+    server.route("/page", Answer::raw(html(
+        "<a id=a class=b style='top:20px' href='https://example.com/blank' target='_blank'>blank</a>"
+        "<button id=b class=b style='top:80px' onclick=\"window.open('/opened')\">open</button>"
+        "<a id=c class=b style='top:140px' href='ftp://example.com/file'>ftp</a>"
+        "<script>setTimeout(function(){window.open('https://example.com/timer')}, 10)</script>"), 200, "text/html"));
+    auto* page = push(new InAppWebPage(QStringLiteral("Page"), server.origin() + "/page"));
+    ASSERT_TRUE(ready(page));
+    test::spin(300);
+    EXPECT_TRUE(desktop.fake.opened().isEmpty()) << desktop.fake.opened().value(0).toString().toStdString();
+    click(page, {60, 40});
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 1; }));
+    EXPECT_EQ(desktop.fake.opened().value(0), QUrl("https://example.com/blank"));
+    click(page, {60, 100});
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 2; }));
+    EXPECT_EQ(desktop.fake.opened().value(1), QUrl(server.origin() + "/opened"));
+    click(page, {60, 160});
+    test::spin(300);
+    EXPECT_EQ(desktop.fake.opened().size(), 2);
+    EXPECT_EQ(run(page->browser(), "location.href").toString(), server.origin() + "/page");
+}
+
+TEST_F(WebEngineTest, ACheckoutRedirectedToTheSuccessAddressIsPaidAndConfirmedOnce)
+{
+    open();
+    QCoro::Task<bool> paying = payment::payCheckout(root, *state, Json{{"kind", "plan"}, {"period", 6}});
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<InAppWebPage*>(nav->top()) != nullptr; }));
+    auto* page = qobject_cast<InAppWebPage*>(nav->top());
+    ASSERT_TRUE(ready(page));
+    // The hosted page on the provider's own port: its success address there is not the service's.
+    run(page->browser(), "location.href = location.origin + '/payment-success'");
+    test::spin(300);
+    EXPECT_FALSE(page->hasFinished());
+    ASSERT_TRUE(ready(page));
+    run(page->browser(), "location.href = '/pay/1'");
+    ASSERT_TRUE(test::waitUntil([&] { return run(page->browser(), "!!document.getElementById('pay')").toBool(); }, 20000));
+    // "Pay" goes through the provider, which sends the browser back to the
+    // service's success address: the page ends before that address loads.
+    run(page->browser(), "document.getElementById('pay').click()");
+    EXPECT_TRUE(test::await(std::move(paying), 30000));
+    EXPECT_EQ(snack(), text("payment_done"));
+    std::vector<test::Request> confirmations;
+    for (const test::Request& r : server.requests())
+        if (r.path == "/payment-success")
+            confirmations.push_back(r);
+    ASSERT_EQ(confirmations.size(), 1u);
+    EXPECT_EQ(confirmations[0].rawQuery, "session=1");
+    EXPECT_FALSE(confirmations[0].hasHeader("Authorization"));
+    EXPECT_EQ(hotel.checkoutSite().requests().back().path, "/pay/1/confirm");
+}
+
+} // namespace
+} // namespace pagestest
