@@ -1,0 +1,207 @@
+#include "state/translations_page_state.h"
+
+#include "core/cabinet.h"
+#include "l10n/l10n.h"
+#include "models/coerce.h"
+#include "state/app_state.h"
+
+#include <QPointer>
+
+using models::Json;
+
+namespace {
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// Built outside the coroutines: GCC 12 cannot keep brace-initialised JSON
+// with literal keys in a coroutine frame.
+Json itemParams(const QString& type, qint64 id)
+{
+    Json p = Json::object();
+    p["type"] = utf8(type);
+    p["id"] = id;
+    return p;
+}
+
+Json buttonParams(qint64 id)
+{
+    Json p = Json::object();
+    p["id"] = id;
+    return p;
+}
+
+Json buttonLabelParams(qint64 id, const QString& lang, const QString& label)
+{
+    Json p = Json::object();
+    p["button_id"] = id;
+    p["tr_lang"] = utf8(lang);
+    p["label"] = utf8(label);
+    return p;
+}
+
+Json textsOf(const QString& name, const QString& description)
+{
+    Json p = Json::object();
+    p["name"] = utf8(name);
+    p["description"] = utf8(description);
+    return p;
+}
+
+} // namespace
+
+TranslationsPageState::TranslationsPageState(AppState& app, QString type, qint64 id, QObject* parent)
+    : QObject(parent), m_app(app), m_type(std::move(type)), m_id(id)
+{
+}
+
+QStringList TranslationsPageState::languagesFor(const AppState& app)
+{
+    const models::Company* company = app.company();
+    const QString own = company ? company->lang : QString();
+    QStringList out;
+    for (const QString& code : L10n::codes())
+        if (code != own)
+            out << code;
+    return out;
+}
+
+bool TranslationsPageState::isRightToLeft(const QString& lang) { return L10n::isRightToLeft(lang); }
+
+QString TranslationsPageState::baselineOf(const QString& name, const QString& description)
+{
+    return name.trimmed() + QChar(u'\0') + description.trimmed();
+}
+
+void TranslationsPageState::setName(const QString& lang, const QString& text)
+{
+    if (!m_loaded || m_saving || !m_names.contains(lang) || m_names.value(lang) == text)
+        return;
+    m_names[lang] = text;
+    emit textChanged(lang);
+}
+
+void TranslationsPageState::setDescription(const QString& lang, const QString& text)
+{
+    if (!m_loaded || m_saving || !m_descriptions.contains(lang) || m_descriptions.value(lang) == text)
+        return;
+    m_descriptions[lang] = text;
+    emit textChanged(lang);
+}
+
+QStringList TranslationsPageState::changedLanguages() const
+{
+    QStringList out;
+    if (!m_loaded)
+        return out;
+    for (const QString& lang : languages()) {
+        if (!m_names.contains(lang))
+            continue;
+        if (baselineOf(m_names.value(lang), m_descriptions.value(lang)) != m_baseline.value(lang))
+            out << lang;
+    }
+    return out;
+}
+
+QCoro::Task<> TranslationsPageState::load()
+{
+    QPointer<TranslationsPageState> self(this);
+    const int g = ++m_generation;
+    m_loading = true;
+    m_error = nullptr;
+    emit changed();
+    Cabinet cabinet(m_app.api());
+    QHash<QString, QString> names;
+    QHash<QString, QString> descriptions;
+    try {
+        if (isButton()) {
+            const Json list = co_await cabinet.list(QStringLiteral("getButtonTranslations"), buttonParams(m_id));
+            for (const Json& entry : list) {
+                const Json item = models::asMap(entry);
+                names[models::asStr(models::member(item, "lang")).value_or(QString())] =
+                    models::asStr(models::member(item, "label")).value_or(QString());
+            }
+        } else {
+            const Json answer = co_await cabinet.run(QStringLiteral("getTranslations"), itemParams(m_type, m_id));
+            const Json translations = models::asMap(models::member(answer, "translations"));
+            for (const auto& [code, value] : translations.items()) {
+                const QString lang = QString::fromStdString(code);
+                names[lang] = models::asStr(models::member(value, "name")).value_or(QString());
+                descriptions[lang] = models::asStr(models::member(value, "description")).value_or(QString());
+            }
+        }
+    } catch (...) {
+        if (!self || m_generation != g)
+            co_return;
+        m_error = std::current_exception();
+        m_loading = false;
+        emit changed();
+        co_return;
+    }
+    if (!self || m_generation != g)
+        co_return;
+    // Languages the answer holds that are not listed are left out; listed
+    // ones it lacks start empty.
+    m_names.clear();
+    m_descriptions.clear();
+    m_baseline.clear();
+    for (const QString& lang : languages()) {
+        const QString name = names.value(lang);
+        const QString description = isButton() ? QString() : descriptions.value(lang);
+        m_names[lang] = name;
+        m_descriptions[lang] = description;
+        m_baseline[lang] = baselineOf(name, description);
+    }
+    m_loaded = true;
+    m_loading = false;
+    emit textsReset();
+    emit changed();
+}
+
+QCoro::Task<TranslationsPageState::SaveOutcome> TranslationsPageState::save()
+{
+    if (m_saving)
+        co_return SaveOutcome::Failed;
+    // Taken once: the fields are read-only until the save ends.
+    const QStringList changedNow = changedLanguages();
+    if (changedNow.isEmpty())
+        co_return SaveOutcome::Nothing;
+    QPointer<TranslationsPageState> self(this);
+    m_saving = true;
+    emit changed();
+    Cabinet cabinet(m_app.api());
+    std::exception_ptr failure;
+    try {
+        if (isButton()) {
+            // One call per language, in order; the first failure stops the
+            // rest (the languages before it stay saved).
+            for (const QString& lang : changedNow) {
+                co_await cabinet.run(QStringLiteral("saveButtonTranslation"),
+                                     buttonLabelParams(m_id, lang, m_names.value(lang).trimmed()));
+                if (!self)
+                    co_return SaveOutcome::Gone;
+            }
+        } else {
+            Json translations = Json::object();
+            for (const QString& lang : changedNow)
+                translations[utf8(lang)] = textsOf(m_names.value(lang).trimmed(), m_descriptions.value(lang).trimmed());
+            Json params = itemParams(m_type, m_id);
+            params["translations"] = std::move(translations);
+            co_await cabinet.run(QStringLiteral("saveTranslations"), std::move(params));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return SaveOutcome::Gone;
+    if (failure) {
+        m_saving = false;
+        emit changed();
+        emit failed(failure);
+        co_return SaveOutcome::Failed;
+    }
+    // Saved: the page closes, and saving stays on so nothing can be typed
+    // into fields that are on their way out.
+    for (const QString& lang : changedNow)
+        m_baseline[lang] = baselineOf(m_names.value(lang), m_descriptions.value(lang));
+    co_return SaveOutcome::Saved;
+}
