@@ -29,6 +29,60 @@ Reply call(QNetworkAccessManager& nam, const test::FakeServer& server, const QSt
     return out;
 }
 
+Reply post(QNetworkAccessManager& nam, const test::FakeServer& server, const QString& action, const QString& token,
+           const test::Json& body)
+{
+    QNetworkRequest request(server.url("/app-api?a=" + action));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply* reply = nam.post(request, QByteArray::fromStdString(body.dump()));
+    EXPECT_TRUE(test::waitUntil([&] { return reply->isFinished(); }));
+    Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+              test::Json::parse(reply->readAll().toStdString(), nullptr, false)};
+    reply->deleteLater();
+    return out;
+}
+
+TEST(SampleHotel, ACheckoutOfTheOwnerGetsAHostedPageOnTheProvidersPort)
+{
+    test::FakeServer server;
+    sample::SampleHotel hotel(server);
+    QNetworkAccessManager nam;
+    const QString owner = hotel.openSession(1);
+    const QString desk = hotel.openSession(2);
+    const struct {
+        const char* name;
+        const QString* token;
+        test::Json body;
+        bool accepted;
+    } cases[] = {
+        {"plan", &owner, {{"kind", "plan"}, {"period", 3}, {"createCheckoutSession", 1}}, true},
+        {"assistant", &owner, {{"kind", "ai"}, {"amount", 20.5}, {"createCheckoutSession", 1}}, true},
+        {"storage", &owner, {{"kind", "addon"}, {"mb", 500}, {"price", 4}, {"createCheckoutSession", 1}}, true},
+        {"group", &owner, {{"kind", "group"}, {"period", 12}, {"cids", {12, 14}}, {"createCheckoutSession", 1}}, true},
+        {"no session flag", &owner, {{"kind", "plan"}, {"period", 3}}, false},
+        {"unknown kind", &owner, {{"kind", "gift"}, {"createCheckoutSession", 1}}, false},
+        {"storage without price", &owner, {{"kind", "addon"}, {"mb", 500}, {"createCheckoutSession", 1}}, false},
+        {"reception", &desk, {{"kind", "plan"}, {"period", 3}, {"createCheckoutSession", 1}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reply r = post(nam, server, "checkout", *c.token, c.body);
+        EXPECT_EQ(r.status, 200);
+        if (!c.accepted) {
+            EXPECT_FALSE(r.body.contains("url"));
+            EXPECT_TRUE(r.body.contains("message"));
+            continue;
+        }
+        const QUrl page(QString::fromStdString(r.body.value("url", "")));
+        EXPECT_EQ(page.host(), "127.0.0.1");
+        EXPECT_EQ(page.port(), hotel.checkoutSite().httpPort());
+        EXPECT_NE(page.port(), server.httpPort());
+        EXPECT_EQ(hotel.checkouts().back().page, page.toString());
+    }
+    EXPECT_EQ(hotel.checkouts().size(), 4u);
+}
+
 TEST(SampleHotel, MeAnswersOnlyALiveSession)
 {
     test::FakeServer server;
@@ -69,7 +123,7 @@ TEST(SampleHotel, EveryActionOfTheStaffAsksForALiveSession)
     const test::Json refused = {{"error", "unauthorized"}};
     for (const char* action : {"me", "logout", "switch", "terms_accept", "push", "cabinet", "upload", "counters",
                                "requests", "request_status", "request_seen", "seen_all", "orders", "chats",
-                               "messages", "chat_read", "rooms_manage", "qr"}) {
+                               "messages", "chat_read", "rooms_manage", "qr", "checkout"}) {
         for (const QByteArray& auth : {QByteArray(), QByteArray("Bearer " + ended.toUtf8())}) {
             SCOPED_TRACE(std::string(action) + " with \"" + auth.toStdString() + '"');
             const Reply r = call(nam, server, QString::fromLatin1(action), auth);

@@ -24,6 +24,8 @@ qint64 nowMs()
 
 } // namespace
 
+SampleHotel::~SampleHotel() = default;
+
 SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
 {
     m_companies = {
@@ -69,6 +71,15 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     m_orders = {
         {"7000", 12, "204", "No onions, please.", 2, 24.5, 1, isoAt(start + 1'800'000)},
     };
+    // The airport transfer (paid service 1) is translated into German and
+    // French, the breakfast category (1) into German; the guest page's
+    // button 1 has a Russian label.
+    m_translations[{12, "service", 1}] = {
+        {"de", {"Flughafentransfer", QString::fromUtf8("Abholung am Flughafen, bis zu drei Koffer.")}},
+        {"fr", {QString::fromUtf8("Transfert aéroport"), QString::fromUtf8("Prise en charge à l'aéroport.")}},
+    };
+    m_translations[{12, "category", 1}] = {{"de", {QString::fromUtf8("Frühstück"), ""}}};
+    m_buttonLabels[{12, 1}] = {{"ru", QString::fromUtf8("Дополнительные подушки")}};
 
     // The rooms of both hotels. The first hotel's lie in a main building and
     // two wings; one is the demo room every new hotel gets, 101 and 204 have
@@ -102,6 +113,8 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveChats();
     serveLiveLinks();
     serveRooms();
+    serveTranslations();
+    serveCheckout();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

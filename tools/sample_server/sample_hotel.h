@@ -8,8 +8,10 @@
 // (signing in, the user's record), sample_hotel_configuration.cpp ("cabinet"
 // and uploads), sample_hotel_requests.cpp (requests and orders),
 // sample_hotel_chats.cpp, sample_hotel_live.cpp (the web-socket links and
-// the counters) and sample_hotel_rooms.cpp (the rooms, their QR codes and
-// printable cards); the release feed is sample_release.*. A subject's file
+// the counters), sample_hotel_rooms.cpp (the rooms, their QR codes and
+// printable cards), sample_hotel_translations.cpp (the guest offer's
+// translations) and sample_hotel_checkout.cpp (payments through a hosted
+// checkout page); the release feed is sample_release.*. A subject's file
 // defines its serve<Subject>(), called once from the constructor, which
 // registers what the subject answers:
 //   onSignedIn(action, handler)  an action of signed-in staff. The one place
@@ -40,7 +42,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -174,6 +178,21 @@ struct QrCardJob {
     int done = 0;
 };
 
+// One language's text of an item of the guest offer.
+struct Translation {
+    QString name;
+    QString description;
+};
+
+// A checkout the hotel started: what is paid for, and its hosted page.
+struct CheckoutRow {
+    int id = 0;
+    int companyId = 0;
+    QString kind;      // "plan", "ai", "addon" or "group"
+    test::Json params; // the request as sent
+    QString page;      // the address of its hosted page
+};
+
 class SampleHotel {
 public:
     // The code every password reset of the sample hotel "e-mails".
@@ -181,6 +200,7 @@ public:
 
     // Fills the model with the sample data and registers the handlers on server.
     explicit SampleHotel(test::FakeServer& server);
+    ~SampleHotel();
     SampleHotel(const SampleHotel&) = delete;
     SampleHotel& operator=(const SampleHotel&) = delete;
 
@@ -249,6 +269,20 @@ public:
     void changeLanguage(int roomId, const QString& guestId, const QString& lang);
     // The current time as the records carry it.
     QString nowText() const;
+
+    // --- Translations of the guest offer ------------------------------------
+    // The texts of one item ("service", "category", "menu" or "drink") by
+    // language, and the labels of one button of the guest page by language.
+    std::map<QString, Translation> translations(int companyId, const QString& type, qint64 id) const;
+    std::map<QString, QString> buttonLabels(int companyId, qint64 buttonId) const;
+
+    // --- Payments ----------------------------------------------------------
+    // The payment provider's site, on a loopback port of its own, where the
+    // hosted checkout pages live; made on first use. Its pages lead back to
+    // "/payment-success?session=<id>" or "/payment-cancel?session=<id>" on
+    // the service origin, which the service answers.
+    test::FakeServer& checkoutSite();
+    const std::vector<CheckoutRow>& checkouts() const { return m_checkouts; }
 
 private:
     // --- What every subject registers through (sample_hotel.cpp) ----------
@@ -378,6 +412,35 @@ private:
     int m_nextRoom = 600;
     std::vector<QrCardJob> m_qrJobs;
     int m_nextQrJob = 1;
+    // --- Translations of the guest offer (sample_hotel_translations.cpp) --
+    // "getTranslations" {type, id} and "saveTranslations" {type, id,
+    // translations: {lang: {name, description}}}: the languages sent replace
+    // their texts, the others stay. "getButtonTranslations" {id} answers a
+    // list of {lang, label}; "saveButtonTranslation" {button_id, tr_lang,
+    // label} sets one language. Items of every id are accepted: the guest
+    // offer itself (services, menu, buttons) is not part of this model.
+    void serveTranslations();
+    test::Answer getTranslations(const Session& session, const test::Json& params) const;
+    test::Answer saveTranslations(const Session& session, const test::Json& params);
+    test::Answer getButtonTranslations(const Session& session, const test::Json& params) const;
+    test::Answer saveButtonTranslation(const Session& session, const test::Json& params);
+
+    // By hotel, type and item id, then by language.
+    std::map<std::tuple<int, QString, qint64>, std::map<QString, Translation>> m_translations;
+    // By hotel and button id, then by language.
+    std::map<std::pair<int, qint64>, std::map<QString, QString>> m_buttonLabels;
+
+    // --- Payments (sample_hotel_checkout.cpp) -----------------------------
+    // "checkout" (POST, the owner only) {"kind", its keys,
+    // "createCheckoutSession": 1}: a checkout with its hosted page on the
+    // provider's site; answers {"url"}. An unknown kind or missing keys are
+    // refused inside a 200 answer, as the service does.
+    void serveCheckout();
+    test::Answer checkout(const Session& session, const test::Request& request);
+
+    std::unique_ptr<test::FakeServer> m_checkoutSite;
+    std::vector<CheckoutRow> m_checkouts;
+    int m_nextCheckout = 1;
 };
 
 } // namespace sample

@@ -1,0 +1,151 @@
+// `pages_tests --gtest_filter='Looks/*'` writes the pages to PNGs under
+// <shots>/pages/ for review: light and dark, left to right ("en") and right
+// to left ("ar"), wide and narrow. Each shot checks what it must show.
+#include "pages_fixture.h"
+
+#include "fake_browser.h"
+#include "l10n/l10n.h"
+#include "ui/media/embedded_web.h"
+#include "ui/screens/in_app_web_page.h"
+#include "ui/screens/translations_page.h"
+#include "state/translations_page_state.h"
+#include "ui/theme.h"
+#include "ui/widgets/empty_state.h"
+
+#include <QFile>
+#include <QLineEdit>
+
+namespace pagestest {
+namespace {
+
+struct Variant {
+    bool dark;
+    QString lang;
+    QSize size;
+    QString name() const
+    {
+        return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang, size.width() >= 680 ? "wide" : "narrow");
+    }
+};
+
+std::vector<Variant> variants()
+{
+    std::vector<Variant> out;
+    for (bool dark : {false, true})
+        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (QSize size : {QSize(1100, 800), QSize(600, 860)})
+                out.push_back({dark, lang, size});
+    return out;
+}
+
+// Arabic texts of the pages' own keys, so the right-to-left shots show the
+// script they are made for.
+const std::pair<const char*, const char*> kArabic[] = {
+    {"translations", "الترجمات"},
+    {"translations_hint", "اترك اللغة فارغة ليرى ضيوفها النص الأصلي."},
+    {"save", "حفظ"},
+    {"name", "الاسم"},
+    {"description", "الوصف"},
+    {"button_label", "نص الزر"},
+    {"payment", "الدفع"},
+    {"load_failed", "تعذّر التحميل"},
+    {"retry", "إعادة المحاولة"},
+    {"webview_missing", "لا يمكن عرض الصفحة: مكوّن الويب في البرنامج مفقود. ثبّت البرنامج من جديد لاستعادته."},
+    {"webview_download", "تنزيل البرنامج"},
+    {"back", "رجوع"},
+};
+
+void loadPagesTexts()
+{
+    QFile file(QStringLiteral(TAVIO_SOURCE_DIR "/assets/i18n/app.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Json catalogue = Json::parse(file.readAll().toStdString());
+    Json arabic = Json::object();
+    for (const auto& [key, text] : kArabic)
+        arabic[key] = text;
+    catalogue["ar"] = arabic;
+    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump())));
+}
+
+class PagesLooks : public PagesTest, public ::testing::WithParamInterface<Variant> {
+protected:
+    void SetUp() override
+    {
+        const Variant v = GetParam();
+        loadPagesTexts();
+        theme::Manager::I().setBrightness(v.dark ? theme::Brightness::Dark : theme::Brightness::Light);
+        L10n::setScope(window.get(), v.lang);
+        window->setLayoutDirection(v.lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        embedded_web::resetForTesting();
+        embedded_web::setEngineForTesting(&engine);
+        open(shelltest::kOwner, v.size);
+    }
+    void TearDown() override
+    {
+        nav->popToRoot();
+        test::spin(10);
+        embedded_web::setEngineForTesting(nullptr);
+        embedded_web::resetForTesting();
+    }
+    ::testing::AssertionResult shot(const QString& what)
+    {
+        test::spin(30);
+        return test::grabToPng(window.get(), QStringLiteral("pages/%1-%2.png").arg(what, GetParam().name()));
+    }
+
+    test::FakeBrowserEngine engine;
+};
+
+TEST_P(PagesLooks, TranslationsOfAServiceAndAButton)
+{
+    auto* page = push(new TranslationsPage(*state, QStringLiteral("service"), 1, QStringLiteral("Airport transfer"), true));
+    ASSERT_TRUE(test::waitUntil([&] { return page->state()->hasTexts(); }));
+    page->nameField(QStringLiteral("ru"))->setFocus();
+    EXPECT_EQ(page->nameField(QStringLiteral("de"))->text(), QStringLiteral("Flughafentransfer"));
+    EXPECT_TRUE(shot(QStringLiteral("translations-service")));
+    // Scrolled to the right-to-left languages.
+    page->nameField(QStringLiteral("ar"))->setText(QStringLiteral("نقل من المطار"));
+    page->nameField(QStringLiteral("fa"))->setFocus();
+    EXPECT_TRUE(shot(QStringLiteral("translations-rtl-fields")));
+    page->finish();
+    auto* button = push(new TranslationsPage(*state, QStringLiteral("button"), 1, QStringLiteral("Extra pillows"), true));
+    ASSERT_TRUE(test::waitUntil([&] { return button->state()->hasTexts(); }));
+    EXPECT_TRUE(shot(QStringLiteral("translations-button")));
+}
+
+TEST_P(PagesLooks, TheWebPagesStates)
+{
+    engine.loadsFinish = false;
+    auto* loading = push(new InAppWebPage(text("payment"), QStringLiteral("https://pay.example.com/c/1")));
+    ASSERT_TRUE(test::waitUntil([&] { return loading->browser() != nullptr; }));
+    loading->browser()->widget()->setAutoFillBackground(true);
+    EXPECT_TRUE(loading->loading());
+    EXPECT_TRUE(shot(QStringLiteral("web-loading")));
+    loading->finish();
+
+    engine.failEnvironment = true;
+    embedded_web::resetForTesting();
+    test::FakeBrowserEngine failing;
+    failing.failEnvironment = true;
+    embedded_web::setEngineForTesting(&failing);
+    auto* failed = push(new InAppWebPage(text("payment"), QStringLiteral("https://pay.example.com/c/1")));
+    ASSERT_TRUE(test::waitUntil([&] { return failed->error() != nullptr; }));
+    EXPECT_TRUE(shot(QStringLiteral("web-error")));
+    failed->finish();
+
+    embedded_web::resetForTesting();
+    embedded_web::setEngineForTesting(nullptr);
+    embedded_web::setLibraryPath(QStringLiteral("/nonexistent/browser.so"));
+    auto* missing = push(new InAppWebPage(QStringLiteral("Guest page preview"), QStringLiteral("https://pay.example.com/c/1"),
+                                          {}, QStringLiteral("https://downloads.example.com/tavio")));
+    ASSERT_TRUE(test::waitUntil([&] { return missing->missing(); }));
+    EXPECT_TRUE(shot(QStringLiteral("web-missing")));
+    missing->finish();
+    embedded_web::setEngineForTesting(&engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PagesLooks, ::testing::ValuesIn(variants()),
+                         [](const auto& info) { return info.param.name().replace('-', '_').toStdString(); });
+
+} // namespace
+} // namespace pagestest
