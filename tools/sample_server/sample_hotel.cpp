@@ -79,6 +79,18 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         {"fr", {QString::fromUtf8("Transfert aéroport"), QString::fromUtf8("Prise en charge à l'aéroport.")}},
     };
     m_translations[{12, "category", 1}] = {{"de", {QString::fromUtf8("Frühstück"), ""}}};
+    // Two tickets with the platform's support: one being worked on, one
+    // resolved and waiting for its rating.
+    m_supportTickets = {
+        {301, 12, "The QR page shows the old logo", "design", "in_progress", 0, 1, isoAt(start + 900'000)},
+        {302, 12, "How do I add a second language?", "translation", "resolved", 0, 0, isoAt(start + 300'000)},
+    };
+    m_supportMessages = {
+        {301, "hotel", "We changed the logo yesterday, but guests still see the old one.", isoAt(start)},
+        {301, "support", "Thanks! We are clearing the cache of your page now.", isoAt(start + 900'000)},
+        {302, "hotel", "Where do I switch on German for the menu?", isoAt(start + 120'000)},
+        {302, "support", "Open Settings, then Languages, and tick German.", isoAt(start + 300'000)},
+    };
     m_buttonLabels[{12, 1}] = {{"ru", QString::fromUtf8("Дополнительные подушки")}};
 
     // The rooms of both hotels. The first hotel's lie in a main building and
@@ -115,6 +127,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveRooms();
     serveTranslations();
     serveCheckout();
+    serveSupport();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

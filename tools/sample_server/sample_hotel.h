@@ -9,7 +9,8 @@
 // and uploads), sample_hotel_requests.cpp (requests and orders),
 // sample_hotel_chats.cpp, sample_hotel_live.cpp (the web-socket links and
 // the counters), sample_hotel_rooms.cpp (the rooms, their QR codes and
-// printable cards), sample_hotel_translations.cpp (the guest offer's
+// printable cards), sample_hotel_support.cpp (support tickets),
+// sample_hotel_translations.cpp (the guest offer's
 // translations) and sample_hotel_checkout.cpp (payments through a hosted
 // checkout page); the release feed is sample_release.*. A subject's file
 // defines its serve<Subject>(), called once from the constructor, which
@@ -184,6 +185,25 @@ struct Translation {
     QString description;
 };
 
+// A support ticket of a hotel, and one message of its conversation.
+struct SupportTicketRow {
+    int id = 0;
+    int companyId = 0;
+    QString subject;
+    QString type;
+    QString status;     // "open", "in_progress", "resolved", "closed"
+    int rating = 0;     // 0: not rated
+    int unread = 0;     // support messages the hotel has not opened
+    QString updated;
+};
+
+struct SupportMessageRow {
+    int ticketId = 0;
+    QString from; // "hotel" or "support"
+    QString text;
+    QString at;
+};
+
 // A checkout the hotel started: what is paid for, and its hosted page.
 struct CheckoutRow {
     int id = 0;
@@ -238,6 +258,8 @@ public:
     static QString roomTitle(const RoomRow& room);
     // The PNG of a QR code of text, as the service renders the codes of rooms.
     static QByteArray qrPng(const QString& text);
+    std::vector<SupportTicketRow>& supportTickets() { return m_supportTickets; }
+    std::vector<SupportMessageRow>& supportMessages() { return m_supportMessages; }
 
     // --- Live events, as the service pushes them --------------------------
     // The ids of the open, authenticated web-socket links of a hotel on one
@@ -429,6 +451,21 @@ private:
     std::map<std::tuple<int, QString, qint64>, std::map<QString, Translation>> m_translations;
     // By hotel and button id, then by language.
     std::map<std::pair<int, qint64>, std::map<QString, QString>> m_buttonLabels;
+
+    // --- Support tickets (sample_hotel_support.cpp) -----------------------
+    // "support" lists the hotel's tickets, newest change first;
+    // "support_ticket" ?id= answers {ticket, messages} and marks the
+    // support's messages read. Operations "create-support-ticket" {subject,
+    // type, message}, "reply-support-ticket" {ticket_id, message} (not on a
+    // closed ticket) and "rate-support-ticket" {ticket_id, rating 1..5} (a
+    // resolved ticket, once).
+    void serveSupport();
+    test::Json supportTicketJson(const SupportTicketRow& row, bool withRating) const;
+    SupportTicketRow* supportTicket(int companyId, qint64 id);
+
+    std::vector<SupportTicketRow> m_supportTickets;
+    std::vector<SupportMessageRow> m_supportMessages;
+    int m_nextSupportTicket = 300;
 
     // --- Payments (sample_hotel_checkout.cpp) -----------------------------
     // "checkout" (POST, the owner only) {"kind", its keys,
