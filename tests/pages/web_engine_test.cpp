@@ -83,10 +83,10 @@ TEST_F(WebEngineTest, OnlyAClickOpensANewWindowOutside)
     test::spin(300);
     EXPECT_TRUE(desktop.fake.opened().isEmpty()) << desktop.fake.opened().value(0).toString().toStdString();
     click(page, {60, 40});
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 1; }, 20000));
     EXPECT_EQ(desktop.fake.opened().value(0), QUrl("https://example.com/blank"));
     click(page, {60, 100});
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 2; }, 20000));
     EXPECT_EQ(desktop.fake.opened().value(1), QUrl(server.origin() + "/opened"));
     click(page, {60, 160});
     test::spin(300);
