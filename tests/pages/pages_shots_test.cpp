@@ -7,10 +7,15 @@
 #include "l10n/l10n.h"
 #include "ui/media/embedded_web.h"
 #include "ui/screens/in_app_web_page.h"
+#include "ui/screens/support_screen.h"
+#include "state/support_state.h"
 #include "ui/screens/translations_page.h"
 #include "state/translations_page_state.h"
 #include "ui/theme.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/growing_text_edit.h"
+
+#include <QPushButton>
 
 #include <QFile>
 #include <QLineEdit>
@@ -53,6 +58,22 @@ const std::pair<const char*, const char*> kArabic[] = {
     {"webview_missing", "لا يمكن عرض الصفحة: مكوّن الويب في البرنامج مفقود. ثبّت البرنامج من جديد لاستعادته."},
     {"webview_download", "تنزيل البرنامج"},
     {"back", "رجوع"},
+    {"web_support", "الدعم"},
+    {"sup_new", "تذكرة جديدة"},
+    {"sup_type", "الموضوع"},
+    {"sup_subject", "العنوان"},
+    {"sup_subject_hint", "بضع كلمات عن الموضوع (اختياري)."},
+    {"sup_message", "الرسالة"},
+    {"sup_team", "فريق الدعم"},
+    {"sup_rate", "قيّم الدعم"},
+    {"sup_reply_hint", "اكتب ردًا…"},
+    {"send", "إرسال"},
+    {"sup_st_open", "مفتوحة"},
+    {"sup_st_progress", "قيد المعالجة"},
+    {"sup_st_resolved", "تم الحل"},
+    {"sup_design", "التصميم"},
+    {"sup_translation", "الترجمات"},
+    {"sup_general", "سؤال عام"},
 };
 
 void loadPagesTexts()
@@ -98,7 +119,7 @@ protected:
 
 TEST_P(PagesLooks, TranslationsOfAServiceAndAButton)
 {
-    auto* page = push(new TranslationsPage(*state, QStringLiteral("service"), 1, QStringLiteral("Airport transfer"), true));
+    auto* page = push(new TranslationsPage(*state, QStringLiteral("service"), 1, QStringLiteral("Airport transfer"), true, nav));
     ASSERT_TRUE(test::waitUntil([&] { return page->state()->hasTexts(); }));
     page->nameField(QStringLiteral("ru"))->setFocus();
     EXPECT_EQ(page->nameField(QStringLiteral("de"))->text(), QStringLiteral("Flughafentransfer"));
@@ -108,7 +129,7 @@ TEST_P(PagesLooks, TranslationsOfAServiceAndAButton)
     page->nameField(QStringLiteral("fa"))->setFocus();
     EXPECT_TRUE(shot(QStringLiteral("translations-rtl-fields")));
     page->finish();
-    auto* button = push(new TranslationsPage(*state, QStringLiteral("button"), 1, QStringLiteral("Extra pillows"), true));
+    auto* button = push(new TranslationsPage(*state, QStringLiteral("button"), 1, QStringLiteral("Extra pillows"), true, nav));
     ASSERT_TRUE(test::waitUntil([&] { return button->state()->hasTexts(); }));
     EXPECT_TRUE(shot(QStringLiteral("translations-button")));
 }
@@ -116,7 +137,8 @@ TEST_P(PagesLooks, TranslationsOfAServiceAndAButton)
 TEST_P(PagesLooks, TheWebPagesStates)
 {
     engine.loadsFinish = false;
-    auto* loading = push(new InAppWebPage(text("payment"), QStringLiteral("https://pay.example.com/c/1")));
+    auto* loading = push(new InAppWebPage(text("payment"), QStringLiteral("https://pay.example.com/c/1"), {},
+                                                web_page::runtimeDownloadAddress(), nav));
     ASSERT_TRUE(test::waitUntil([&] { return loading->browser() != nullptr; }));
     loading->browser()->widget()->setAutoFillBackground(true);
     EXPECT_TRUE(loading->loading());
@@ -128,7 +150,8 @@ TEST_P(PagesLooks, TheWebPagesStates)
     test::FakeBrowserEngine failing;
     failing.failEnvironment = true;
     embedded_web::setEngineForTesting(&failing);
-    auto* failed = push(new InAppWebPage(text("payment"), QStringLiteral("https://pay.example.com/c/1")));
+    auto* failed = push(new InAppWebPage(text("payment"), QStringLiteral("https://pay.example.com/c/1"), {},
+                                                web_page::runtimeDownloadAddress(), nav));
     ASSERT_TRUE(test::waitUntil([&] { return failed->error() != nullptr; }));
     EXPECT_TRUE(shot(QStringLiteral("web-error")));
     failed->finish();
@@ -137,11 +160,34 @@ TEST_P(PagesLooks, TheWebPagesStates)
     embedded_web::setEngineForTesting(nullptr);
     embedded_web::setLibraryPath(QStringLiteral("/nonexistent/browser.so"));
     auto* missing = push(new InAppWebPage(QStringLiteral("Guest page preview"), QStringLiteral("https://pay.example.com/c/1"),
-                                          {}, QStringLiteral("https://downloads.example.com/tavio")));
+                                          {}, QStringLiteral("https://downloads.example.com/tavio"), nav));
     ASSERT_TRUE(test::waitUntil([&] { return missing->missing(); }));
     EXPECT_TRUE(shot(QStringLiteral("web-missing")));
     missing->finish();
     embedded_web::setEngineForTesting(&engine);
+}
+
+TEST_P(PagesLooks, SupportListTicketAndNewTicket)
+{
+    auto* list = push(new SupportScreen(*state, nav));
+    ASSERT_TRUE(test::waitUntil([&] { return list->ticketCards().size() == 2; }));
+    EXPECT_TRUE(shot(QStringLiteral("support-list")));
+
+    auto* ticket = push(new TicketPage(*state, 301, nav));
+    ASSERT_TRUE(test::waitUntil([&] { return ticket->messageTexts().size() == 2; }));
+    EXPECT_TRUE(shot(QStringLiteral("support-ticket")));
+    ticket->finish();
+
+    auto* resolved = push(new TicketPage(*state, 302, nav));
+    ASSERT_TRUE(test::waitUntil([&] { return resolved->messageTexts().size() == 2; }));
+    EXPECT_TRUE(resolved->rateButton()->isVisibleTo(resolved));
+    EXPECT_TRUE(shot(QStringLiteral("support-ticket-resolved")));
+    resolved->finish();
+
+    auto* form = push(new NewTicketPage(*state, nav));
+    form->subjectField()->setText(QStringLiteral("Invoices for November"));
+    form->messageField()->setFocus();
+    EXPECT_TRUE(shot(QStringLiteral("support-new")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PagesLooks, ::testing::ValuesIn(variants()),

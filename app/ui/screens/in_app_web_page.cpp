@@ -55,7 +55,10 @@ QCoro::Task<std::optional<QVariant>> openInAppPage(QWidget* context, QString tit
         qDebug().noquote() << "in-app page: no navigator to open it on";
         co_return std::nullopt;
     }
-    auto* page = new InAppWebPage(std::move(title), std::move(url), std::move(finish));
+    // Built under the navigator, so that its texts are in the language in
+    // force there.
+    auto* page = new InAppWebPage(std::move(title), std::move(url), std::move(finish),
+                                  runtimeDownloadAddress(), nav);
     const ui::Completion<QVariant> closed = nav->open(page);
     const QVariant result = co_await closed;
     if (!result.isValid())

@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 using models::Json;
@@ -82,6 +83,8 @@ private:
 // One ticket of the list: a card that opens it when clicked.
 class TicketCard final : public QWidget {
 public:
+    static constexpr int kGap = 8;
+
     TicketCard(const SupportTicket& ticket, std::function<void()> open, QWidget* parent = nullptr)
         : QWidget(parent), m_open(std::move(open))
     {
@@ -90,7 +93,8 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         const format::Context ctx = format::contextOf(this);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 12, 16, 12);
+        // The lower 8 px are the gap to the next card.
+        row->setContentsMargins(16, 12, 16, 12 + kGap);
         row->setSpacing(12);
         auto* col = new QVBoxLayout();
         col->setSpacing(4);
@@ -129,7 +133,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(ThemeX::cc().hairline, 1));
         p.setBrush(m_hover ? ThemeX::cc().subtleFill : ThemeX::cc().cardBg);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - kGap), 12, 12);
         if (hasFocus())
             paintFocusRingOf(p);
     }
@@ -174,7 +178,7 @@ private:
         QPen pen(ThemeX::cs().primary, 2);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1 - kGap), 12, 12);
     }
 
     std::function<void()> m_open;
@@ -188,10 +192,12 @@ private:
 // colour, the support staff's at the start side on a card.
 class Bubble final : public QWidget {
 public:
+    static constexpr int kMaxWidth = 520;
+
     Bubble(const Json& message, QWidget* parent = nullptr) : QWidget(parent), m_own(support::isHotelMessage(message))
     {
         setObjectName(m_own ? QStringLiteral("ownMessage") : QStringLiteral("teamMessage"));
-        setMaximumWidth(520);
+        setMaximumWidth(kMaxWidth);
         const format::Context ctx = format::contextOf(this);
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(14, 10, 14, 8);
@@ -219,6 +225,13 @@ public:
             theme::setColorRole(m_text, "textBody");
             theme::setColorRole(time, "textMuted");
         }
+        // A wrapped label asks for little width: the bubble grows with its
+        // longest line up to its largest width.
+        const QFontMetrics metrics(m_text->font());
+        int longest = 0;
+        for (const QString& line : m_text->text().split(QLatin1Char('\n')))
+            longest = std::max(longest, metrics.horizontalAdvance(line));
+        m_text->setMinimumWidth(std::min(longest + 2, kMaxWidth - 28));
         col->addWidget(m_text);
         col->addWidget(time, 0, m_own ? Qt::AlignTrailing : Qt::AlignLeading);
     }
@@ -392,10 +405,13 @@ void SupportScreen::redraw()
         QPointer<SupportScreen> self(this);
         for (const SupportTicket& ticket : s.tickets()) {
             const qint64 id = ticket.id;
-            auto* card = new TicketCard(ticket, [self, id] {
-                if (self)
-                    async::spawn(self->openTicket(id), QStringLiteral("open ticket"));
-            });
+            auto* card = new TicketCard(
+                ticket,
+                [self, id] {
+                    if (self)
+                        async::spawn(self->openTicket(id), QStringLiteral("open ticket"));
+                },
+                this);
             blocks << card;
             m_cards << card;
         }
@@ -421,7 +437,8 @@ QCoro::Task<> SupportScreen::openTicket(qint64 id)
     ui::Navigator* nav = ui::Navigator::of(this);
     if (!nav)
         co_return;
-    co_await nav->push(new TicketPage(m_app, id));
+    // Built under this screen, so that its texts are in this screen's language.
+    co_await nav->push(new TicketPage(m_app, id, this));
     if (!self)
         co_return;
     co_await m_state->load();
@@ -433,7 +450,7 @@ QCoro::Task<> SupportScreen::newTicket()
     ui::Navigator* nav = ui::Navigator::of(this);
     if (!nav)
         co_return;
-    const QVariant created = co_await nav->push(new NewTicketPage(m_app));
+    const QVariant created = co_await nav->push(new NewTicketPage(m_app, this));
     if (!self)
         co_return;
     co_await m_state->load();
@@ -705,7 +722,7 @@ void TicketPage::rebuildMessages()
     m_texts.clear();
     int at = 0;
     for (const Json& message : m_state->messages()) {
-        auto* bubble = new Bubble(message);
+        auto* bubble = new Bubble(message, m_list->widget());
         m_texts << bubble->text();
         m_bubbles->insertWidget(at++, bubble, 0, bubble->isOwn() ? Qt::AlignTrailing : Qt::AlignLeading);
     }
