@@ -71,6 +71,11 @@ test::FakeServer& SampleHotel::checkoutSite()
 {
     if (!m_checkoutSite) {
         m_checkoutSite = std::make_unique<test::FakeServer>();
+        // The provider's own "/payment-success": not the service's, so it
+        // must not end a checkout.
+        m_checkoutSite->route(QStringLiteral("/payment-success"),
+                              test::Answer::raw(page(QStringLiteral("Shop"), QStringLiteral("<h1>The provider's shop</h1>")),
+                                                200, "text/html; charset=utf-8"));
         m_checkoutSite->route(QStringLiteral("/terms"),
                               test::Answer::raw(page(QStringLiteral("Terms"), QStringLiteral("<h1>Terms of payment</h1>")),
                                                 200, "text/html; charset=utf-8"));
@@ -104,7 +109,11 @@ test::Answer SampleHotel::checkout(const Session& session, const test::Request& 
     const QString html = QStringLiteral("<h1>Sample checkout</h1><p>%1</p>"
                                         "<p><a id=\"pay\" class=\"button\" href=\"%2/confirm\">Pay</a>"
                                         "<a id=\"cancel\" class=\"button quiet\" href=\"%3/payment-cancel?session=%4\">Cancel</a></p>"
-                                        "<p><a id=\"terms\" href=\"/terms\" target=\"_blank\">Terms of payment</a></p>")
+                                        "<p><a id=\"terms\" href=\"/terms\" target=\"_blank\">Terms of payment</a> "
+                                        "<button id=\"help\" onclick=\"window.open('/terms?help=1')\">Help</button> "
+                                        "<a id=\"own-end\" href=\"/payment-success?session=%4\">Back to the shop</a></p>"
+                                        // A window the page opens by itself, without a click.
+                                        "<script>setTimeout(function(){window.open('/terms?offer=1')}, 1500)</script>")
                              .arg(describe(kind, body), path, back)
                              .arg(row.id);
     site.route(path, test::Answer::raw(page(QStringLiteral("Checkout"), html), 200, "text/html; charset=utf-8"));
