@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -216,29 +217,37 @@ TEST_F(SupportTest, AnEditedFormAsksBeforeItIsLeft)
 TEST_F(SupportTest, ATicketPollsOnlyWhileTheUserLooksAtTheWindow)
 {
     state->setWindowFocused(false);
-    auto* page = openTicket(301);
-    EXPECT_EQ(ticketLoads().size(), 1u);
+    QPointer<TicketPage> page = openTicket(301);
+    // A poll starts its load at once, so "nothing sent" is read right after
+    // the clock moved; what was sent is waited for until it is answered.
+    const auto answered = [&](size_t loads) {
+        return test::waitUntil([&] { return ticketLoads().size() == loads && !page->state()->loadRunning(); });
+    };
+    ASSERT_TRUE(answered(1));
     advance(20'000);
+    EXPECT_FALSE(page->state()->loadRunning());
     EXPECT_EQ(ticketLoads().size(), 1u);
 
     // Focusing sends nothing at once; the next tick of the timer does.
     state->setWindowFocused(true);
     test::spin(20);
-    EXPECT_EQ(ticketLoads().size(), 1u);
+    EXPECT_FALSE(page->state()->loadRunning());
     advance(4'000);
-    EXPECT_EQ(ticketLoads().size(), 2u);
+    EXPECT_TRUE(answered(2));
     advance(6'000);
-    EXPECT_EQ(ticketLoads().size(), 3u);
+    EXPECT_TRUE(answered(3));
 
     state->setWindowFocused(true, true); // minimised
     advance(12'000);
+    EXPECT_FALSE(page->state()->loadRunning());
     EXPECT_EQ(ticketLoads().size(), 3u);
 
     // The timer goes with the page.
     state->setWindowFocused(true);
     page->finish();
-    test::spin(20);
+    ASSERT_TRUE(test::waitUntil([&] { return page.isNull(); }));
     advance(12'000);
+    test::spin(50);
     EXPECT_EQ(ticketLoads().size(), 3u);
 }
 
@@ -282,10 +291,10 @@ TEST_F(SupportTest, AReplyIsSentClearedAndShownAndAnOlderPollCannotEraseIt)
                       .after(8'000));
     advance(6'000);
     EXPECT_TRUE(page->state()->loadRunning());
-    const size_t before = ticketLoads().size();
+    ASSERT_TRUE(test::waitUntil([&] { return ticketLoads().size() == 2; }));
     // While it runs, the next tick sends nothing more.
     advance(6'000);
-    EXPECT_EQ(ticketLoads().size(), before);
+    EXPECT_EQ(ticketLoads().size(), 2u);
 
     page->replyField()->setText(QStringLiteral("  Still the old logo here.  "));
     EXPECT_FALSE(page->discardGuard()->isClean());
@@ -300,10 +309,11 @@ TEST_F(SupportTest, AReplyIsSentClearedAndShownAndAnOlderPollCannotEraseIt)
     EXPECT_EQ(sent[0].value("ticket_id", 0), 301);
 
     advance(2'000); // the old answer arrives
-    test::spin(50);
+    ASSERT_TRUE(test::waitUntil([&] { return !page->state()->loadRunning(); }));
+    test::spin(20);
     EXPECT_EQ(page->messageTexts().size(), 3);
     EXPECT_EQ(page->state()->subject(), QStringLiteral("The QR page shows the old logo"));
-    EXPECT_EQ(ticketLoads().size(), before + 1); // only the reply's reload
+    EXPECT_EQ(ticketLoads().size(), 3u); // only the reply's reload besides the poll
 
     // A refused reply keeps the text and says why.
     server.script(QStringLiteral("cabinet"), Answer::json({{"status", "error"}, {"message", "Slow down"}}));
