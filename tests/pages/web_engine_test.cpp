@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 namespace pagestest {
 namespace {
 
@@ -55,7 +57,9 @@ protected:
     {
         if (!test::waitUntil([&] { return page->browser() != nullptr; }, 20000))
             return ::testing::AssertionFailure() << "no browser";
-        if (!test::waitUntil([&] { return run(page->browser(), "document.readyState").toString() == "complete"; }, 20000))
+        // The page's own document, not the blank one before it.
+        const QString state = QStringLiteral("location.protocol.indexOf('http') === 0 && document.readyState");
+        if (!test::waitUntil([&] { return run(page->browser(), state).toString() == "complete"; }, 20000))
             return ::testing::AssertionFailure() << "the page did not load";
         return ::testing::AssertionSuccess();
     }
@@ -120,7 +124,10 @@ TEST_F(WebEngineTest, ACheckoutRedirectedToTheSuccessAddressIsPaidAndConfirmedOn
     ASSERT_EQ(confirmations.size(), 1u);
     EXPECT_EQ(confirmations[0].rawQuery, "session=1");
     EXPECT_FALSE(confirmations[0].hasHeader("Authorization"));
-    EXPECT_EQ(hotel.checkoutSite().requests().back().path, "/pay/1/confirm");
+    // The browser asks the provider for other things too (its icon).
+    const std::vector<test::Request> onSite = hotel.checkoutSite().requests();
+    EXPECT_TRUE(std::any_of(onSite.begin(), onSite.end(),
+                            [](const test::Request& r) { return r.path == "/pay/1/confirm"; }));
 }
 
 } // namespace
