@@ -10,29 +10,37 @@
 #include <memory>
 #include <optional>
 
-class QSoundEffect;
-
 namespace runner {
 
 class Bell {
 public:
     using Player = std::function<void()>;
+    // Makes the player. The real one connects to the sound server, which the
+    // start of the program should not wait for: it is made by prepare() (once
+    // the window is on screen) or at the first ring, whichever comes first.
+    using PlayerMaker = std::function<Player()>;
 
     inline static constexpr std::int64_t kMinGapMs = 800;
 
     // Plays through player (tests record the rings).
     explicit Bell(Player player, platform::Clock& clock = platform::Clock::current());
+    // Plays through a player made by make when it is first needed.
+    static std::unique_ptr<Bell> onDemand(PlayerMaker make, platform::Clock& clock = platform::Clock::current());
     ~Bell();
     Bell(const Bell&) = delete;
     Bell& operator=(const Bell&) = delete;
 
-    // The real bell: an uncompressed WAV file played with QSoundEffect. It is
-    // loaded now, in the background, so the first ring is not late. A missing
-    // or unreadable file stays silent.
+    // The real bell: an uncompressed WAV file played with QSoundEffect, which
+    // loads it in the background once made. A missing or unreadable file
+    // stays silent.
     static std::unique_ptr<Bell> fromFile(const QString& wavPath, platform::Clock& clock = platform::Clock::current());
     // <program folder>/data/app_assets/assets/sound/bell.wav, or empty when
     // the program's folder is unknown.
     static QString defaultPath();
+
+    // Makes the player now, so that the first ring is not late. Once only.
+    void prepare();
+    bool prepared() const { return !m_make; }
 
     // Rings unless the bell rang less than 800 ms ago; true when it rang (a
     // bell without a playable file rings in silence).
@@ -40,11 +48,11 @@ public:
 
 private:
     Player m_player;
+    PlayerMaker m_make;
     platform::Clock* m_clock;
     // "Never rang" rather than 0: the monotonic clock may start near zero, and
     // a first card within 800 ms of it must still ring.
     std::optional<std::int64_t> m_lastRing;
-    std::unique_ptr<QSoundEffect> m_effect;
 };
 
 } // namespace runner

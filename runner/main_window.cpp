@@ -58,6 +58,8 @@ void MainWindow::updateTheme()
     }
 }
 
+void MainWindow::setBell(std::unique_ptr<Bell> bell) { m_bell = std::move(bell); }
+
 bool MainWindow::create(const QRect& logicalGeometry)
 {
     setGeometry(logicalGeometry);
@@ -99,6 +101,9 @@ bool MainWindow::onCreate(bool loaded)
         emit firstFrame();
         if (!m_autostart)
             show();
+        else
+            // Nothing is painted while hidden; the bell may be readied now.
+            QTimer::singleShot(0, this, &MainWindow::afterFirstPaint);
         qInfo().noquote() << (m_autostart ? "tavio: first frame, staying hidden" : "tavio: first frame, window shown");
     });
     m_host.forceRedraw();
@@ -118,7 +123,7 @@ void MainWindow::setUpPopups()
             if (m_popups)
                 m_popups->sendTap(id);
         },
-        Bell::fromFile(Bell::defaultPath()), ToastPainter::defaultLogoPath());
+        m_bell ? std::move(m_bell) : Bell::fromFile(Bell::defaultPath()), ToastPainter::defaultLogoPath());
     m_popups = std::make_unique<PopupsChannel>(
         *m_toasts, std::make_unique<platform::DBusKeepAwake>(),
         std::make_unique<store_update::StoreUpdater>(std::make_unique<store_update::NoStore>()), this);
@@ -202,8 +207,31 @@ void MainWindow::changeEvent(QEvent* event)
     }
 }
 
+void MainWindow::afterFirstPaint()
+{
+    if (m_painted || m_tornDown)
+        return;
+    m_painted = true;
+    if (m_toasts && m_toasts->bell())
+        m_toasts->bell()->prepare();
+    emit firstPainted();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window paints and hands its picture over while it handles its
+    // first exposure; a zero timer runs after that.
+    if (!m_painted && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        QTimer::singleShot(0, this, &MainWindow::afterFirstPaint);
+    return QWidget::eventFilter(watched, event);
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
+    if (!m_watchingExpose && windowHandle()) {
+        m_watchingExpose = true;
+        windowHandle()->installEventFilter(this);
+    }
     QWidget::showEvent(event);
     if (!m_tornDown)
         m_host.windowEvent(TAVIO_EVENT_SHOW);

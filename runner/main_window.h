@@ -16,6 +16,7 @@ class TitleBar;
 
 namespace runner {
 
+class Bell;
 class PopupsChannel;
 class ToastStack;
 
@@ -49,6 +50,11 @@ public:
     // Where the user's light or dark preference comes from (the desktop portal
     // unless a test sets another before create()).
     void setSystemTheme(std::unique_ptr<platform::SystemTheme> theme);
+    // The toast cards' bell (the program's sound file unless a test sets
+    // another before create()). Its player is made once the window has been
+    // painted (or right after the first frame when started hidden), so that
+    // connecting to the sound server never delays the first picture.
+    void setBell(std::unique_ptr<Bell> bell);
 
     AppHost& host() { return m_host; }
     ToastStack* toastStack() const { return m_toasts.get(); }
@@ -56,9 +62,12 @@ public:
 
 signals:
     void firstFrame();
+    // The window's first picture reached the screen.
+    void firstPainted();
     void destroyedByClose();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -74,6 +83,8 @@ private:
     // The title bar follows the user's app theme; an unreadable preference
     // changes nothing.
     void updateTheme();
+    // Work the first picture does not need, done once it is on screen.
+    void afterFirstPaint();
 
     AppProject m_project;
     bool m_autostart;
@@ -82,6 +93,9 @@ private:
     std::unique_ptr<PopupsChannel> m_popups;
     std::unique_ptr<platform::SystemTheme> m_systemTheme;
     std::unique_ptr<platform::TitleBar> m_titleBar;
+    std::unique_ptr<Bell> m_bell;
+    bool m_watchingExpose = false;
+    bool m_painted = false;
     bool m_firstFrame = false;
     bool m_tornDown = false;
 };

@@ -48,7 +48,6 @@ int runnerMain(int argc, char** argv)
         return 0;
     }
 
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavio"));
     QApplication::setOrganizationName(QStringLiteral("Tavio"));

@@ -94,6 +94,8 @@ public:
     QWidget* window() const;
     ToastFrame frame() const;
     ToastPainter& painter() { return m_painter; }
+    // The bell of sounding cards; null when silent.
+    Bell* bell() const { return m_bell.get(); }
 
 private:
     void ensureWindow();

@@ -6,8 +6,16 @@
 #include "platform/fake_clock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +203,64 @@ TEST(BrowserLibraryTest, TheWebEngineLibraryLoadsOnDemand)
     ASSERT_NE(engine, nullptr);
     EXPECT_FALSE(engine->version().isEmpty());
     EXPECT_FALSE(engine->hasEnvironment());
+}
+
+// The web engine's library is loaded while the program's window is already
+// on screen, and only then gets its shared OpenGL context; its page must
+// still reach the screen. Needs a real X server (the offscreen platform has
+// no OpenGL): the test "media_web_x11" runs it under Xvfb.
+TEST(BrowserLibraryTest, APageRendersInAShownWindowWhenTheLibraryLoadsLate)
+{
+    const QString path = QStringLiteral(TAVIO_DATA_DIR_FOR_TESTS) + QStringLiteral("/browser.so");
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "browser.so was not built (no QtWebEngine)";
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X server; runs as media_web_x11";
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr); // nothing made it at start
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("late web engine"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    embedded_web::setEngineForTesting(nullptr);
+    embedded_web::setLibraryPath(path);
+    web::BrowserEngine* engine = embedded_web::engine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
+
+    QTemporaryDir data;
+    QString error;
+    ASSERT_TRUE(engine->hasEnvironment() || engine->createEnvironment(data.path(), &error)) << error.toStdString();
+    web::EmbeddedBrowser* browser = engine->createBrowser();
+    ASSERT_NE(browser, nullptr);
+    bool loaded = false;
+    web::EmbeddedBrowser::Events events;
+    events.loadingChanged = [&](bool loading) { loaded = loaded || !loading; };
+    browser->setEvents(events);
+    layout->addWidget(browser->widget());
+    browser->widget()->show();
+    browser->load(QUrl(QStringLiteral("data:text/html,<html><body style='margin:0;background:%2300c040'></body></html>")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 60000));
+
+    // What the window shows on the X server, not what the view believes.
+    const QColor green(0x00, 0xc0, 0x40);
+    QColor seen;
+    const bool rendered = QTest::qWaitFor(
+        [&] {
+            const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+            seen = shot.isNull() ? QColor() : shot.pixelColor(shot.width() / 2, shot.height() / 2);
+            return seen == green;
+        },
+        60000);
+    EXPECT_TRUE(rendered) << "the window showed " << seen.name().toStdString();
+
+    bool closed = false;
+    browser->close([&] { closed = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
 }
 
 } // namespace

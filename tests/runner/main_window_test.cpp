@@ -1,7 +1,9 @@
 // The main window hosting a small stand-in application library in-process.
+#include "bell.h"
 #include "main_window.h"
 #include "platform/system_theme.h"
 #include "recorded_title_bar.h"
+#include "toast_stack.h"
 
 #include <QApplication>
 #include <QLibrary>
@@ -57,6 +59,50 @@ TEST(MainWindow, StaysHiddenAfterTheFirstFrameWhenAutostarted)
     QSignalSpy frames(&w, &MainWindow::firstFrame);
     ASSERT_TRUE(frames.wait(10000));
     QTest::qWait(50);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// A bell whose player only counts how often it was made and rung.
+struct CountingBell {
+    int made = 0;
+    int rings = 0;
+    std::unique_ptr<runner::Bell> make()
+    {
+        return runner::Bell::onDemand([this]() -> runner::Bell::Player {
+            ++made;
+            return [this] { ++rings; };
+        });
+    }
+};
+
+TEST(MainWindow, TheBellsPlayerIsMadeOnlyOnceTheWindowIsPainted)
+{
+    CountingBell bell;
+    MainWindow w(projectAt(FAKE_APP_DATA), false);
+    w.setBell(bell.make());
+    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+    QSignalSpy frames(&w, &MainWindow::firstFrame);
+    QSignalSpy painted(&w, &MainWindow::firstPainted);
+    ASSERT_TRUE(frames.wait(10000));
+    EXPECT_EQ(bell.made, 0); // the window is only being shown now
+    ASSERT_TRUE(painted.count() > 0 || painted.wait(10000));
+    EXPECT_EQ(bell.made, 1);
+    EXPECT_EQ(painted.count(), 1);
+    ASSERT_NE(w.toastStack(), nullptr);
+    w.toastStack()->show("a", QStringLiteral("Room 12"), QStringLiteral("Towels"), true);
+    EXPECT_EQ(bell.rings, 1);
+    EXPECT_EQ(bell.made, 1);
+}
+
+TEST(MainWindow, AHiddenStartReadiesTheBellAfterTheFirstFrame)
+{
+    CountingBell bell;
+    MainWindow w(projectAt(FAKE_APP_DATA), true);
+    w.setBell(bell.make());
+    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+    QSignalSpy painted(&w, &MainWindow::firstPainted);
+    ASSERT_TRUE(painted.wait(10000));
+    EXPECT_EQ(bell.made, 1);
     EXPECT_FALSE(w.isVisible());
 }
 

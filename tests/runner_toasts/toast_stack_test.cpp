@@ -348,6 +348,57 @@ TEST_F(ToastStackTest, BellRingsAtMostOncePer800Ms)
     EXPECT_EQ(f.rings, 2);
 }
 
+TEST(BellTest, APlayerMadeOnDemandIsMadeOnceAtTheFirstRingAndPlaysAtOnce)
+{
+    platform::FakeClock clock;
+    int made = 0;
+    int rings = 0;
+    auto bell = Bell::onDemand(
+        [&]() -> Bell::Player {
+            ++made;
+            return [&] { ++rings; };
+        },
+        clock);
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(bell->prepared());
+    EXPECT_TRUE(bell->ring()); // the first card rings on time, not after a later turn
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(rings, 1);
+    clock.advance(Bell::kMinGapMs);
+    EXPECT_TRUE(bell->ring());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(rings, 2);
+}
+
+TEST(BellTest, APreparedPlayerIsNotMadeAgain)
+{
+    platform::FakeClock clock;
+    int made = 0;
+    int rings = 0;
+    auto bell = Bell::onDemand(
+        [&]() -> Bell::Player {
+            ++made;
+            return [&] { ++rings; };
+        },
+        clock);
+    bell->prepare();
+    bell->prepare();
+    EXPECT_TRUE(bell->prepared());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(rings, 0);
+    EXPECT_TRUE(bell->ring());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(rings, 1);
+}
+
+TEST(BellTest, AMissingFileRingsInSilence)
+{
+    platform::FakeClock clock;
+    auto bell = Bell::fromFile(QStringLiteral("/nonexistent/bell.wav"), clock);
+    EXPECT_TRUE(bell->ring());
+    EXPECT_FALSE(bell->ring());
+}
+
 TEST_F(ToastStackTest, StillPointerFollowsCardsThatLeave)
 {
     // Clicking a card under a pointer that then stays still: once the card is

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
@@ -57,6 +58,32 @@ std::optional<quint16> portOption(const QCommandLineParser& parser, const QStrin
     return quint16(port);
 }
 
+// A busy day in the first hotel: count requests of varied types, rooms and
+// wordings, in place of its few.
+void fillRequests(sample::SampleHotel& hotel, int count)
+{
+    constexpr int kCompany = 12;
+    const char* texts[] = {"Two more towels, please.", "Please clean the room after 14:00.",
+                           "A taxi to the airport at 6:30 tomorrow morning, with space for three suitcases.",
+                           "The air conditioner makes a loud noise at night.", "Wake-up call at 7:00."};
+    auto& rows = hotel.guestRequests();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return r.companyId == kCompany; }),
+               rows.end());
+    for (int i = 0; i < count; ++i) {
+        sample::GuestRequestRow r;
+        r.id = 10'000 + i;
+        r.companyId = kCompany;
+        r.type = 1 + i % 12;
+        r.status = 1 + i % 2;
+        r.room = QString::number(100 + i % 300);
+        r.title = QStringLiteral("Room ") + r.room;
+        r.text = QString::fromLatin1(texts[i % 5]);
+        r.seen = true;
+        r.at = hotel.nowText();
+        rows.push_back(r);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -76,6 +103,9 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("guest-requests"),
                       QStringLiteral("A guest sends a new request every SECONDS (0 or unset: none)."),
                       QStringLiteral("SECONDS")});
+    parser.addOption({QStringLiteral("requests"),
+                      QStringLiteral("The first hotel holds COUNT guest requests instead of its few (0 or unset: the few)."),
+                      QStringLiteral("COUNT")});
     parser.process(app);
 
     const std::optional<quint16> port = portOption(parser, QStringLiteral("port"));
@@ -89,6 +119,13 @@ int main(int argc, char** argv)
         parser.isSet(QStringLiteral("guest-requests")) ? parser.value(QStringLiteral("guest-requests")).toUInt(&periodOk) : 0;
     if (!periodOk || guestPeriod > 86'400) {
         std::fprintf(stderr, "sample server: --guest-requests takes a number of seconds from 0 to 86400\n");
+        return 2;
+    }
+    bool countOk = true;
+    const uint requestCount =
+        parser.isSet(QStringLiteral("requests")) ? parser.value(QStringLiteral("requests")).toUInt(&countOk) : 0;
+    if (!countOk || requestCount > 100'000) {
+        std::fprintf(stderr, "sample server: --requests takes a number from 0 to 100000\n");
         return 2;
     }
     if (!quitOnSignals(app)) {
@@ -105,6 +142,8 @@ int main(int argc, char** argv)
     }
     sample::SampleHotel hotel(*server);
     sample::serveRelease(*server);
+    if (requestCount > 0)
+        fillRequests(hotel, int(requestCount));
     hotel.sendGuestRequestsEvery(std::int64_t(guestPeriod) * 1000);
 
     const QByteArray line = "sample server: " + server->origin().toUtf8() + ' ' + server->wsUrl().toUtf8();

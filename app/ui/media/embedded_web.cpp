@@ -9,12 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QSurfaceFormat>
 
 #include <memory>
 #include <stdexcept>
+
+// Exported by Qt GUI; the private header that declares it is not installed.
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace embedded_web {
 namespace {
@@ -48,6 +54,26 @@ QString defaultLibraryPath()
 {
     // app_assets sits in the data folder beside app.so and browser.so.
     return QFileInfo(assets::root()).absolutePath() + QStringLiteral("/browser.so");
+}
+
+// The web engine draws through an OpenGL context shared with the program's
+// windows; without one its first view crashes. Qt makes that context at start
+// when Qt::AA_ShareOpenGLContexts is set, but that loads the GL driver (tens
+// of milliseconds and megabytes, a software renderer on machines without a
+// GPU) into every start, for pages most runs never open. So it is made here,
+// just before the engine's library is loaded, as Qt would have made it; it
+// lives for the rest of the run, as the engine may use it until the end. The
+// attribute itself stays unset: Qt warns when it is set after the start, and
+// the engine looks for the context, not the attribute.
+void createSharedGraphicsContext()
+{
+    if (!QOpenGLContext::globalShareContext()) {
+        auto* context = new QOpenGLContext();
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        if (!context->create())
+            logLine(QStringLiteral("embedded browser: no shared OpenGL context"));
+        qt_gl_set_global_share_context(context);
+    }
 }
 
 // Turns a callback of the browser into something to await.
@@ -103,6 +129,7 @@ web::BrowserEngine* engine()
     if (s.loadTried)
         return s.loaded;
     s.loadTried = true;
+    createSharedGraphicsContext();
     // Kept loaded for the rest of the run: browsers made by it may live until the quit.
     auto* lib = new QLibrary(s.libraryPath.isEmpty() ? defaultLibraryPath() : s.libraryPath);
     s.library = lib;
