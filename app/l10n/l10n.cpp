@@ -12,7 +12,17 @@
 namespace {
 
 using TextMap = QHash<QString, QString>;
-using Catalog = QHash<QString, TextMap>;
+
+// The catalogue: each language's texts are read from the file's bytes the
+// first time that language is asked for. A start shows one language (and
+// English behind it), so the other thirty-odd are never turned into strings
+// unless the user picks one: at a realistic size that is most of the time
+// and memory the catalogue costs at start.
+struct Catalog {
+    QByteArray json;                                        // the whole file, while a language is unread
+    QHash<QString, std::pair<qsizetype, qsizetype>> unread; // a language's object: offset, length
+    QHash<QString, TextMap> texts;                          // the languages read so far
+};
 
 Catalog& catalog()
 {
@@ -22,15 +32,54 @@ Catalog& catalog()
 
 const char* const kScopeProperty = "_tavio_l10n_lang";
 
-// Reads the catalogue straight into hash maps, without a document tree in
-// between: the catalogue of every language is parsed at each start, and a
-// tree of ~50,000 texts would cost more than the maps themselves. It accepts
+// Walks the catalogue's bytes and tells the reader where it stands: the
+// parser reads one character at a time, so right after an object's opening
+// or closing brace was reported, the position is just past that brace.
+struct CountingIterator {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    const char* p = nullptr;
+    const char** reached = nullptr;
+
+    reference operator*() const { return *p; }
+    CountingIterator& operator++()
+    {
+        ++p;
+        if (reached)
+            *reached = p;
+        return *this;
+    }
+    CountingIterator operator++(int)
+    {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& o) const { return p == o.p; }
+    bool operator!=(const CountingIterator& o) const { return p != o.p; }
+};
+
+// Reads the catalogue's shape without a document tree in between. It accepts
 // exactly one shape, {"<lang>": {"<key>": "<text>", ...}, ...}, and stops at
-// the first value of another kind.
+// the first value of another kind. Checking a whole file only notes where
+// each language's object lies; reading one language (its object alone)
+// fills its texts.
 class CatalogReader final : public nlohmann::json_sax<nlohmann::json> {
 public:
-    Catalog result;
+    QHash<QString, std::pair<qsizetype, qsizetype>> ranges;
     QString error;
+
+    // Checks a whole catalogue; base and reached locate the parser in it.
+    CatalogReader(const char* base, const char* const* reached) : m_base(base), m_reached(reached) {}
+    // Reads the object of one language into texts.
+    CatalogReader(const QString& lang, TextMap* texts) : m_depth(1), m_one(texts)
+    {
+        m_lang = lang.toStdString();
+    }
 
     bool null() override { return wrongKind("null"); }
     bool boolean(bool) override { return wrongKind("a boolean"); }
@@ -45,7 +94,9 @@ public:
     {
         if (m_depth != 2)
             return wrongKind("a text");
-        (*m_texts)[m_key] = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        if (m_one)
+            m_one->insert(QString::fromUtf8(m_key.data(), qsizetype(m_key.size())),
+                          QString::fromUtf8(value.data(), qsizetype(value.size())));
         return true;
     }
 
@@ -57,9 +108,8 @@ public:
         }
         if (m_depth == 1) {
             m_depth = 2;
-            // A language named twice keeps its last object, as JSON readers do.
-            m_texts = &result[m_lang];
-            m_texts->clear();
+            if (m_reached)
+                m_start = *m_reached - 1 - m_base;
             return true;
         }
         return wrongKind("an object");
@@ -67,18 +117,21 @@ public:
 
     bool end_object() override
     {
+        if (m_depth == 2 && m_reached) {
+            // A language named twice keeps its last object, as JSON readers do.
+            const qsizetype end = *m_reached - m_base;
+            ranges.insert(QString::fromStdString(m_lang), {m_start, end - m_start});
+        }
         --m_depth;
-        m_texts = nullptr;
         return true;
     }
 
     bool key(string_t& name) override
     {
-        const QString k = QString::fromUtf8(name.data(), qsizetype(name.size()));
         if (m_depth == 1)
-            m_lang = k;
+            m_lang = name;
         else
-            m_key = k;
+            m_key = name;
         return true;
     }
 
@@ -92,27 +145,51 @@ public:
 private:
     bool wrongKind(const char* what)
     {
+        const QString lang = QString::fromStdString(m_lang);
+        const QString key = QString::fromStdString(m_key);
         if (m_depth == 0)
             error = QStringLiteral("the catalogue is %1, not an object").arg(QLatin1String(what));
         else if (m_depth == 1)
-            error = QStringLiteral("language \"%1\" is %2, not an object").arg(m_lang, QLatin1String(what));
+            error = QStringLiteral("language \"%1\" is %2, not an object").arg(lang, QLatin1String(what));
         else
-            error = QStringLiteral("text \"%1\" of language \"%2\" is %3, not a text")
-                        .arg(m_key, m_lang, QLatin1String(what));
+            error = QStringLiteral("text \"%1\" of language \"%2\" is %3, not a text").arg(key, lang, QLatin1String(what));
         return false;
     }
 
     int m_depth = 0;
-    QString m_lang;
-    QString m_key;
-    TextMap* m_texts = nullptr;
+    std::string m_lang;
+    std::string m_key;
+    qsizetype m_start = 0;
+    const char* m_base = nullptr;
+    const char* const* m_reached = nullptr;
+    TextMap* m_one = nullptr;
 };
+
+// The texts of a language, read now when they were not yet; null when the
+// catalogue has no such language.
+const TextMap* textsOf(const QString& lang)
+{
+    Catalog& c = catalog();
+    if (const auto it = c.texts.constFind(lang); it != c.texts.constEnd())
+        return &*it;
+    const auto range = c.unread.constFind(lang);
+    if (range == c.unread.constEnd())
+        return nullptr;
+    TextMap& texts = c.texts[lang];
+    const char* begin = c.json.constData() + range->first;
+    CatalogReader reader(lang, &texts);
+    // The whole file was checked when it was loaded.
+    nlohmann::json::sax_parse(begin, begin + range->second, &reader);
+    c.unread.erase(range);
+    if (c.unread.isEmpty())
+        c.json.clear();
+    return &texts;
+}
 
 const QString* findText(const QString& lang, const QString& key)
 {
-    const Catalog& c = catalog();
-    const auto texts = c.constFind(lang);
-    if (texts == c.constEnd())
+    const TextMap* texts = textsOf(lang);
+    if (!texts)
         return nullptr;
     const auto text = texts->constFind(key);
     return text == texts->constEnd() ? nullptr : &*text;
@@ -170,14 +247,22 @@ QString L10n::fill(const QString& text, const Params& params)
 
 bool L10n::loadCatalogJson(const QByteArray& json, QString* error)
 {
-    CatalogReader reader;
-    const bool ok = nlohmann::json::sax_parse(json.constBegin(), json.constEnd(), &reader);
+    // The whole file is checked now, so a bad file is refused at once and a
+    // language read later cannot fail.
+    const char* reached = json.constData();
+    CatalogReader reader(json.constData(), &reached);
+    const CountingIterator first{json.constData(), &reached};
+    const CountingIterator last{json.constData() + json.size(), nullptr};
+    const bool ok = nlohmann::json::sax_parse(first, last, &reader);
     if (!ok) {
         if (error)
             *error = reader.error.isEmpty() ? QStringLiteral("not valid JSON") : reader.error;
         return false;
     }
-    catalog() = std::move(reader.result);
+    Catalog& c = catalog();
+    c.texts.clear();
+    c.unread = std::move(reader.ranges);
+    c.json = c.unread.isEmpty() ? QByteArray() : json;
     return true;
 }
 

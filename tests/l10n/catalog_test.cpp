@@ -213,4 +213,13 @@ TEST_F(CatalogTest, ScopeGivesTheLanguageOfTheNearestMarkedAncestor)
     EXPECT_EQ(L10n::of(&loose).lang(), "en");
 }
 
+TEST_F(CatalogTest, ANewCatalogueReplacesLanguagesAlreadyReadAndThoseNotYetRead)
+{
+    EXPECT_EQ(L10n("de").t("a"), "A de"); // read now; "ru" not yet
+    ASSERT_TRUE(load(R"({"en": {"a": "A en 2"}, "de": {"a": "A de 2"}, "ru": {"a": "A ru 2"}})"));
+    EXPECT_EQ(L10n("de").t("a"), "A de 2");
+    EXPECT_EQ(L10n("ru").t("a"), "A ru 2");
+    EXPECT_EQ(L10n("en").t("b"), "b");
+}
+
 } // namespace
