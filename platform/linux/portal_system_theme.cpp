@@ -1,8 +1,9 @@
 #include "portal_system_theme.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 
 namespace platform {
@@ -36,13 +37,24 @@ PortalSystemTheme::PortalSystemTheme(QObject* parent) : SystemTheme(parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusInterface settings(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), bus);
-    settings.setTimeout(500);
-    if (settings.isValid()) {
-        QDBusReply<QVariant> reply = settings.call(QStringLiteral("Read"), QLatin1String(kNamespace), QLatin1String(kKey));
-        if (reply.isValid())
-            m_dark = fromColorScheme(unwrap(reply.value()));
-    }
+    // Asked without waiting: the window's first picture never waits on the
+    // portal (which the bus may first have to start). The answer arrives as
+    // a change.
+    QDBusMessage read = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
+                                                       QLatin1String(kInterface), QStringLiteral("Read"));
+    read << QLatin1String(kNamespace) << QLatin1String(kKey);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 500), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusPendingReply<QVariant> reply = *w;
+        if (reply.isError())
+            return;
+        const std::optional<bool> dark = fromColorScheme(unwrap(reply.value()));
+        if (dark != m_dark) {
+            m_dark = dark;
+            emit changed();
+        }
+    });
     bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), QStringLiteral("SettingChanged"),
                 this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
