@@ -1,9 +1,11 @@
 #include "bell.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
+
+#include <memory>
 
 namespace runner {
 
@@ -18,20 +20,36 @@ std::unique_ptr<Bell> Bell::onDemand(PlayerMaker make, platform::Clock& clock)
 
 Bell::~Bell() = default;
 
-std::unique_ptr<Bell> Bell::fromFile(const QString& wavPath, platform::Clock& clock)
+std::unique_ptr<Bell> Bell::fromFile(const QString& wavPath, platform::Clock& clock, const QString& playerLibrary)
 {
     if (wavPath.isEmpty() || !QFileInfo(wavPath).isAbsolute() || !QFileInfo::exists(wavPath))
         return std::make_unique<Bell>(Player{}, clock); // silent, as with a missing file
     return onDemand(
-        [wavPath]() -> Player {
-            auto effect = std::make_shared<QSoundEffect>();
-            effect->setSource(QUrl::fromLocalFile(wavPath));
-            // A play() before the file is loaded plays it once it is. Not
-            // guarded by isPlaying(): without an audio device it stays true
-            // for ever, and the bell would never ring again.
-            return [effect] { effect->play(); };
+        [wavPath, playerLibrary]() -> Player {
+            // Kept loaded for the rest of the run, as the player it makes.
+            auto* lib = new QLibrary(playerLibrary);
+            using Open = void* (*)(const char16_t*, int);
+            using Use = void (*)(void*);
+            const auto open = reinterpret_cast<Open>(lib->resolve("tavio_sound_open"));
+            const auto play = reinterpret_cast<Use>(lib->resolve("tavio_sound_play"));
+            const auto close = reinterpret_cast<Use>(lib->resolve("tavio_sound_close"));
+            if (!open || !play || !close) {
+                qWarning().noquote() << "bell silent:" << lib->errorString();
+                return {};
+            }
+            const std::shared_ptr<void> sound(open(reinterpret_cast<const char16_t*>(wavPath.utf16()), int(wavPath.size())),
+                                              close);
+            if (!sound)
+                return {};
+            // A play() before the file is loaded plays it once it is.
+            return [sound, play] { play(sound.get()); };
         },
         clock);
+}
+
+QString Bell::playerLibraryPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/sound.so");
 }
 
 QString Bell::defaultPath()

@@ -30,17 +30,22 @@ public:
     Bell(const Bell&) = delete;
     Bell& operator=(const Bell&) = delete;
 
-    // The real bell: an uncompressed WAV file played with QSoundEffect, which
-    // loads it in the background once made. A missing or unreadable file
-    // stays silent.
-    static std::unique_ptr<Bell> fromFile(const QString& wavPath, platform::Clock& clock = platform::Clock::current());
+    // The real bell: an uncompressed WAV file played with QSoundEffect from
+    // data/sound.so, which loads it in the background once made. A missing
+    // or unreadable file, or a missing player library, stays silent.
+    static std::unique_ptr<Bell> fromFile(const QString& wavPath, platform::Clock& clock = platform::Clock::current(),
+                                          const QString& playerLibrary = playerLibraryPath());
     // <program folder>/data/app_assets/assets/sound/bell.wav, or empty when
     // the program's folder is unknown.
     static QString defaultPath();
+    // <program folder>/data/sound.so: the player, loaded when first needed.
+    static QString playerLibraryPath();
 
     // Makes the player now, so that the first ring is not late. Once only.
     void prepare();
     bool prepared() const { return !m_make; }
+    // Prepared with something to play through (not silent).
+    bool hasPlayer() const { return bool(m_player); }
 
     // Rings unless the bell rang less than 800 ms ago; true when it rang (a
     // bell without a playable file rings in silence).

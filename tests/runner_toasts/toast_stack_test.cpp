@@ -396,7 +396,29 @@ TEST(BellTest, AMissingFileRingsInSilence)
     platform::FakeClock clock;
     auto bell = Bell::fromFile(QStringLiteral("/nonexistent/bell.wav"), clock);
     EXPECT_TRUE(bell->ring());
+    EXPECT_FALSE(bell->hasPlayer());
     EXPECT_FALSE(bell->ring());
+}
+
+TEST(BellTest, TheShippedBellPlaysThroughThePlayerLibraryLoadedWhenReadied)
+{
+    platform::FakeClock clock;
+    const QString data = QStringLiteral(TAVIO_DATA_DIR);
+    auto bell = Bell::fromFile(data + "/app_assets/assets/sound/bell.wav", clock, data + "/sound.so");
+    EXPECT_FALSE(bell->prepared());
+    bell->prepare();
+    EXPECT_TRUE(bell->hasPlayer());
+    EXPECT_TRUE(bell->ring()); // without an audio device it plays into nothing
+}
+
+TEST(BellTest, AMissingPlayerLibraryLeavesTheBellSilent)
+{
+    platform::FakeClock clock;
+    const QString data = QStringLiteral(TAVIO_DATA_DIR);
+    auto bell = Bell::fromFile(data + "/app_assets/assets/sound/bell.wav", clock, data + "/no-such-sound.so");
+    EXPECT_TRUE(bell->ring());
+    EXPECT_TRUE(bell->prepared());
+    EXPECT_FALSE(bell->hasPlayer());
 }
 
 TEST_F(ToastStackTest, StillPointerFollowsCardsThatLeave)
