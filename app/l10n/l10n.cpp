@@ -165,6 +165,185 @@ private:
     TextMap* m_one = nullptr;
 };
 
+// A quick first look at the catalogue, for the usual case of a well-formed
+// file: it notes where each language's object lies and accepts only what the
+// full reader accepts (plain JSON strings, valid UTF-8). Anything else, even
+// what JSON allows but this look does not know (a byte-order mark, escapes in
+// a language's name, surrogate escapes), makes it give up, and the full
+// reader checks the file and names the fault.
+class QuickScan {
+public:
+    QuickScan(const char* data, qsizetype size) : m_p(data), m_base(data), m_end(data + size) {}
+
+    bool run(QHash<QString, std::pair<qsizetype, qsizetype>>& ranges)
+    {
+        ws();
+        if (!take('{'))
+            return false;
+        ws();
+        if (take('}'))
+            return atEnd();
+        for (;;) {
+            const char* nameStart = m_p + 1;
+            bool escaped = false;
+            if (!string(&escaped) || escaped)
+                return false;
+            const QString lang = QString::fromUtf8(nameStart, qsizetype(m_p - 1 - nameStart));
+            ws();
+            if (!take(':'))
+                return false;
+            ws();
+            const qsizetype start = m_p - m_base;
+            if (!texts())
+                return false;
+            ranges.insert(lang, {start, qsizetype(m_p - m_base) - start});
+            ws();
+            if (take('}'))
+                return atEnd();
+            if (!take(','))
+                return false;
+            ws();
+        }
+    }
+
+private:
+    // {"key": "text", ...}
+    bool texts()
+    {
+        if (!take('{'))
+            return false;
+        ws();
+        if (take('}'))
+            return true;
+        for (;;) {
+            if (!string())
+                return false;
+            ws();
+            if (!take(':'))
+                return false;
+            ws();
+            if (!string())
+                return false;
+            ws();
+            if (take('}'))
+                return true;
+            if (!take(','))
+                return false;
+            ws();
+        }
+    }
+
+    bool string(bool* escaped = nullptr)
+    {
+        if (!take('"'))
+            return false;
+        while (m_p < m_end) {
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                ++m_p;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                if (escaped)
+                    *escaped = true;
+                if (!escape())
+                    return false;
+            } else if (c < 0x80) {
+                ++m_p;
+            } else if (!utf8()) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool escape()
+    {
+        if (m_end - m_p < 2)
+            return false;
+        switch (m_p[1]) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+            m_p += 2;
+            return true;
+        case 'u': {
+            if (m_end - m_p < 6)
+                return false;
+            unsigned code = 0;
+            for (int i = 2; i < 6; ++i) {
+                const char h = m_p[i];
+                code <<= 4;
+                if (h >= '0' && h <= '9')
+                    code |= unsigned(h - '0');
+                else if (h >= 'a' && h <= 'f')
+                    code |= unsigned(h - 'a' + 10);
+                else if (h >= 'A' && h <= 'F')
+                    code |= unsigned(h - 'A' + 10);
+                else
+                    return false;
+            }
+            if (code >= 0xD800 && code <= 0xDFFF)
+                return false; // pairs are left to the full reader
+            m_p += 6;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // One UTF-8 sequence of two to four bytes, as the full reader accepts it.
+    bool utf8()
+    {
+        const auto at = [this](int i) { return static_cast<unsigned char>(m_p[i]); };
+        const auto cont = [&](int i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+            return m_p + i < m_end && at(i) >= lo && at(i) <= hi;
+        };
+        const unsigned c = at(0);
+        int n = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            n = cont(1) ? 2 : 0;
+        else if (c == 0xE0)
+            n = cont(1, 0xA0) && cont(2) ? 3 : 0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+            n = cont(1) && cont(2) ? 3 : 0;
+        else if (c == 0xED)
+            n = cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+        else if (c == 0xF0)
+            n = cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+        else if (c >= 0xF1 && c <= 0xF3)
+            n = cont(1) && cont(2) && cont(3) ? 4 : 0;
+        else if (c == 0xF4)
+            n = cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+        m_p += n;
+        return n > 0;
+    }
+
+    void ws()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+    bool take(char c)
+    {
+        if (m_p < m_end && *m_p == c) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+    bool atEnd()
+    {
+        ws();
+        return m_p == m_end;
+    }
+
+    const char* m_p;
+    const char* m_base;
+    const char* m_end;
+};
+
 // The texts of a language, read now when they were not yet; null when the
 // catalogue has no such language.
 const TextMap* textsOf(const QString& lang)
@@ -249,6 +428,14 @@ bool L10n::loadCatalogJson(const QByteArray& json, QString* error)
 {
     // The whole file is checked now, so a bad file is refused at once and a
     // language read later cannot fail.
+    QHash<QString, std::pair<qsizetype, qsizetype>> ranges;
+    if (QuickScan(json.constData(), json.size()).run(ranges)) {
+        Catalog& c = catalog();
+        c.texts.clear();
+        c.unread = std::move(ranges);
+        c.json = c.unread.isEmpty() ? QByteArray() : json;
+        return true;
+    }
     const char* reached = json.constData();
     CatalogReader reader(json.constData(), &reached);
     const CountingIterator first{json.constData(), &reached};

@@ -136,6 +136,12 @@ TEST_F(CatalogTest, FailedLoadLogsAndKeepsThePreviousCatalogue)
         {"a nested object", R"({"en": {"a": {"x": "y"}}})", "text \"a\" of language \"en\" is an object"},
         {"a null text", R"({"en": {"a": null}})", "is null, not a text"},
         {"trailing garbage", R"({"en": {"a": "new"}} x)", "parse error"},
+        {"an overlong UTF-8 sequence", "{\"en\": {\"a\": \"\xC0\x80\"}}", "parse error"},
+        {"a UTF-8 surrogate", "{\"en\": {\"a\": \"\xED\xA0\x80\"}}", "parse error"},
+        {"a cut UTF-8 sequence", "{\"en\": {\"a\": \"\xE2\x82\"}}", "parse error"},
+        {"a control character", "{\"en\": {\"a\": \"x\x01\"}}", "parse error"},
+        {"an unknown escape", R"({"en": {"a": "\q"}})", "parse error"},
+        {"a lone low surrogate escape", R"({"en": {"a": "\uDE00"}})", "parse error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +217,14 @@ TEST_F(CatalogTest, ScopeGivesTheLanguageOfTheNearestMarkedAncestor)
     EXPECT_EQ(L10n::of(nullptr).lang(), "ru");
     L10n::setScope(qApp, QString());
     EXPECT_EQ(L10n::of(&loose).lang(), "en");
+}
+
+TEST_F(CatalogTest, EscapesAndEncodedTextsReadAsWritten)
+{
+    ASSERT_TRUE(load("{\"en\": {\"a\": \"caf\\u00e9 \\uD83D\\uDE00 \\\"q\\\" \xE2\x82\xAC\\n\"},"
+                     " \"d\\u0065\": {\"a\": \"Stra\xC3\x9F\x65\"}}"));
+    EXPECT_EQ(L10n("en").t("a"), QString::fromUtf8("caf\u00e9 \U0001F600 \"q\" \u20AC\n"));
+    EXPECT_EQ(L10n("de").t("a"), QString::fromUtf8("Stra\u00DFe"));
 }
 
 TEST_F(CatalogTest, ANewCatalogueReplacesLanguagesAlreadyReadAndThoseNotYetRead)
