@@ -23,8 +23,9 @@
 //            10 s of rest: CPU used, and how often each thread woke.
 //
 // bench_startup [runs=5] [--only signin|session|listed] [--shots DIR] [--program PATH]
-// (--program: another build's program, with its data folder beside it, to
-// compare builds.)
+//               [--compare PATH] [--verbose]
+// (--program: another build's program, with its data folder beside it;
+// --compare: another build's program measured in the same turns.)
 // The program runs from a copy of its install whose text catalogue is
 // replaced by one of realistic size: 36 languages of about 1,500 texts each.
 #include <QByteArray>
@@ -103,8 +104,9 @@ QString makeInstall(const QString& root, const QString& programPath)
     QFile::copy(bin.absoluteFilePath(), root + "/tavio");
     QFile::setPermissions(root + "/tavio", QFile::permissions(bin.absoluteFilePath()));
     QFile::link(src + "/data/app.so", root + "/data/app.so");
-    if (QFile::exists(src + "/data/browser.so"))
-        QFile::link(src + "/data/browser.so", root + "/data/browser.so");
+    for (const char* lib : {"browser.so", "sound.so"})
+        if (QFile::exists(src + "/data/" + lib))
+            QFile::link(src + "/data/" + lib, root + "/data/" + lib);
     QDirIterator it(src + "/data/app_assets", QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
@@ -290,8 +292,12 @@ public:
         return out;
     }
 
+    // Clicks at (x, y) of the target window.
+    void click(int x, int y) { press(x, y, 1, 1); }
     // Moves the pointer to (x, y) of the target window and turns the wheel down.
-    void wheelDown(int x, int y, int clicks)
+    void wheelDown(int x, int y, int clicks) { press(x, y, 5, clicks); }
+
+    void press(int x, int y, uint8_t button, int times)
     {
         auto* tr = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, m_target, m_root, x, y),
                                                    nullptr);
@@ -299,9 +305,9 @@ public:
             return;
         xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, tr->dst_x, tr->dst_y, 0);
         free(tr);
-        for (int i = 0; i < clicks; ++i) {
-            xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 5, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 5, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (int i = 0; i < times; ++i) {
+            xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         }
         xcb_flush(m_c);
     }
@@ -410,6 +416,8 @@ struct Bench {
     QString wsUrl;
     Watcher watcher;
     QString shots;
+    bool verbose = false;
+    QString compared; // another build's program, installed beside ours
 };
 
 QProcessEnvironment environmentFor(const Bench& b, const QString& home)
@@ -452,7 +460,11 @@ Run startOnce(Bench& b, const QString& program, const QString& token, int settle
         saveSession(home.path(), token);
     QProcess p;
     p.setProcessEnvironment(environmentFor(b, home.path()));
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its log only with --verbose: the benchmark's own lines stay readable.
+    if (b.verbose)
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        p.setStandardErrorFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());
     b.watcher.reset();
     const auto t0 = Clock::now();
@@ -519,25 +531,38 @@ void shoot(const Bench& b, const QString& name, const QImage& image)
     }
 }
 
-// The program and the bare window, in turns.
+// The program (and the build compared with it, if any) and the bare window,
+// in turns.
 void sideBySide(Bench& b, const char* scenario, const QString& program, const QString& token, int runs,
                 double readyTarget, double rssTarget)
 {
-    std::vector<Run> bare, ours;
+    std::vector<std::pair<QString, QString>> programs{{QStringLiteral("tavio"), program}};
+    if (!b.compared.isEmpty())
+        programs.insert(programs.begin(), {QStringLiteral("compared"), b.compared});
+    std::vector<Run> bare;
+    std::vector<std::vector<Run>> ours(programs.size());
     for (int i = 0; i < runs; ++i) {
         bare.push_back(startOnce(b, QStringLiteral(BARE_BIN), {}, 3000));
-        ours.push_back(startOnce(b, program, token, 3000));
-        if (!ours.back().ok)
-            std::fprintf(stderr, "%s run %d: the window titled Tavio was never drawn\n", scenario, i);
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            ours[k].push_back(startOnce(b, programs[k].second, token, 3000));
+            if (!ours[k].back().ok)
+                std::fprintf(stderr, "%s run %d: the window titled Tavio was never drawn\n", scenario, i);
+        }
     }
-    shoot(b, QStringLiteral("%1_tavio").arg(QLatin1String(scenario)), ours.back().picture);
+    shoot(b, QStringLiteral("%1_tavio").arg(QLatin1String(scenario)), ours.back().back().picture);
     shoot(b, QStringLiteral("%1_bare").arg(QLatin1String(scenario)), bare.back().picture);
-    const Summary s = summarise(bare), t = summarise(ours);
-    std::printf("%-8s runs=%d  bare: first %.0f ms, ready %.0f ms, rss %.1f MB | tavio: first %.0f ms, ready %.0f ms, "
-                "rss %.1f MB | ratio: first %.2fx, ready %.2fx (target %.1fx), rss %.2fx%s\n",
-                scenario, runs, s.first, s.ready, s.rssMb, t.first, t.ready, t.rssMb, t.first / s.first,
-                t.ready / s.ready, readyTarget, t.rssMb / s.rssMb,
-                rssTarget > 0 ? QStringLiteral(" (target %1x)").arg(rssTarget, 0, 'f', 1).toUtf8().constData() : "");
+    const Summary s = summarise(bare);
+    std::printf("%-8s runs=%d  bare: first %.0f ms, ready %.0f ms, rss %.1f MB\n", scenario, runs, s.first, s.ready,
+                s.rssMb);
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        const Summary t = summarise(ours[k]);
+        std::printf("%-8s %-8s: first %.0f ms, ready %.0f ms, rss %.1f MB | ratio: first %.2fx, ready %.2fx (target "
+                    "%.1fx), rss %.2fx%s\n",
+                    scenario, programs[k].first.toUtf8().constData(), t.first, t.ready, t.rssMb, t.first / s.first,
+                    t.ready / s.ready, readyTarget, t.rssMb / s.rssMb,
+                    rssTarget > 0 ? QStringLiteral(" (target %1x)").arg(rssTarget, 0, 'f', 1).toUtf8().constData()
+                                  : "");
+    }
     std::fflush(stdout);
 }
 
@@ -618,7 +643,11 @@ void listed(Bench& b, const QString& program, const QString& token)
         QElapsedTimer t;
         t.start();
         const auto t0 = Clock::now();
+        // The requests section: the second entry of the navigation rail.
+        b.watcher.click(34, 145);
+        b.watcher.pump(t0, 1500, false);
         QImage last = b.watcher.grabTarget();
+        shoot(b, QStringLiteral("listed_requests"), last);
         int unchanged = 0;
         // A page of cards at a time until the list no longer moves.
         while (unchanged < 3 && t.elapsed() < 120000) {
@@ -656,6 +685,7 @@ int main(int argc, char** argv)
     int runs = 5;
     QString only;
     QString programPath = QStringLiteral(TAVIO_BIN);
+    QString comparedPath;
     Bench b;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -663,6 +693,10 @@ int main(int argc, char** argv)
             only = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--program") && i + 1 < argc)
             programPath = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--compare") && i + 1 < argc)
+            comparedPath = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--verbose"))
+            b.verbose = true;
         else if (a == QLatin1String("--shots") && i + 1 < argc)
             b.shots = QString::fromLocal8Bit(argv[++i]);
         else
@@ -700,6 +734,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir install;
     const QString program = makeInstall(install.path(), programPath);
+    QTemporaryDir comparedInstall;
+    if (!comparedPath.isEmpty())
+        b.compared = makeInstall(comparedInstall.path(), comparedPath);
     std::printf("bench_startup: %d runs in turns on Xvfb %s, medians\n", runs, qPrintable(b.display));
     std::fflush(stdout);
 
