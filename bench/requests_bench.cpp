@@ -58,25 +58,7 @@ struct Scene : bench::SampleSession {
 
     Scene()
     {
-        const char* texts[] = {"Two more towels, please.", "Please clean the room after 14:00.",
-                               "A taxi to the airport at 6:30 tomorrow morning, with space for three suitcases.",
-                               "The air conditioner makes a loud noise at night.", "Wake-up call at 7:00."};
-        auto& rows = hotel.guestRequests();
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return r.companyId == kCompany; }),
-                   rows.end());
-        for (int i = 0; i < kRequests; ++i) {
-            sample::GuestRequestRow r;
-            r.id = 10'000 + i;
-            r.companyId = kCompany;
-            r.type = 1 + i % 12;
-            r.status = 1 + i % 2;
-            r.room = QString::number(100 + i % 300);
-            r.title = QStringLiteral("Room ") + r.room;
-            r.text = QString::fromLatin1(texts[i % 5]);
-            r.seen = true;
-            r.at = hotel.nowText();
-            rows.push_back(r);
-        }
+        hotel.fillRequests(kCompany, kRequests);
         if (!signIn(2))
             { fail("the session did not start"); return; }
         screen = std::make_unique<RequestsScreen>(*state);

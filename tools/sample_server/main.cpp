@@ -10,7 +10,6 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
@@ -56,32 +55,6 @@ std::optional<quint16> portOption(const QCommandLineParser& parser, const QStrin
     if (!ok || port > 65535)
         return std::nullopt;
     return quint16(port);
-}
-
-// A busy day in the first hotel: count requests of varied types, rooms and
-// wordings, in place of its few.
-void fillRequests(sample::SampleHotel& hotel, int count)
-{
-    constexpr int kCompany = 12;
-    const char* texts[] = {"Two more towels, please.", "Please clean the room after 14:00.",
-                           "A taxi to the airport at 6:30 tomorrow morning, with space for three suitcases.",
-                           "The air conditioner makes a loud noise at night.", "Wake-up call at 7:00."};
-    auto& rows = hotel.guestRequests();
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return r.companyId == kCompany; }),
-               rows.end());
-    for (int i = 0; i < count; ++i) {
-        sample::GuestRequestRow r;
-        r.id = 10'000 + i;
-        r.companyId = kCompany;
-        r.type = 1 + i % 12;
-        r.status = 1 + i % 2;
-        r.room = QString::number(100 + i % 300);
-        r.title = QStringLiteral("Room ") + r.room;
-        r.text = QString::fromLatin1(texts[i % 5]);
-        r.seen = true;
-        r.at = hotel.nowText();
-        rows.push_back(r);
-    }
 }
 
 } // namespace
@@ -143,7 +116,7 @@ int main(int argc, char** argv)
     sample::SampleHotel hotel(*server);
     sample::serveRelease(*server);
     if (requestCount > 0)
-        fillRequests(hotel, int(requestCount));
+        hotel.fillRequests(12, int(requestCount)); // the first hotel
     hotel.sendGuestRequestsEvery(std::int64_t(guestPeriod) * 1000);
 
     const QByteArray line = "sample server: " + server->origin().toUtf8() + ' ' + server->wsUrl().toUtf8();

@@ -279,6 +279,9 @@ public:
     // of types, rooms and wordings (some written in the guest's own language
     // and translated), added as addRequest() does. Returns its id.
     qint64 addGuestRequest();
+    // A busy day: the hotel's requests are replaced by count requests of
+    // varied types, rooms and wordings, all made now and seen (ids from 10,000).
+    void fillRequests(int companyId, int count);
     // From now on a guest request every periodMs on the clock in effect when
     // the hotel was made; 0 or less stops them.
     void sendGuestRequestsEvery(std::int64_t periodMs);

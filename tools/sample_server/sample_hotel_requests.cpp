@@ -236,6 +236,27 @@ void SampleHotel::setRequestStatus(qint64 id, int status)
     }
 }
 
+void SampleHotel::fillRequests(int companyId, int count)
+{
+    const char* texts[] = {"Two more towels, please.", "Please clean the room after 14:00.",
+                           "A taxi to the airport at 6:30 tomorrow morning, with space for three suitcases.",
+                           "The air conditioner makes a loud noise at night.", "Wake-up call at 7:00."};
+    std::erase_if(m_requests, [companyId](const GuestRequestRow& r) { return r.companyId == companyId; });
+    for (int i = 0; i < count; ++i) {
+        GuestRequestRow r;
+        r.id = 10'000 + i;
+        r.companyId = companyId;
+        r.type = 1 + i % 12;
+        r.status = 1 + i % 2;
+        r.room = QString::number(100 + i % 300);
+        r.title = QStringLiteral("Room ") + r.room;
+        r.text = QString::fromLatin1(texts[i % 5]);
+        r.seen = true;
+        r.at = nowText();
+        m_requests.push_back(r);
+    }
+}
+
 qint64 SampleHotel::addGuestRequest()
 {
     const SampleRequest& sample = kSampleRequests[m_nextGuestRequest];
