@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,27 @@ TEST_F(CommonTest, ConfirmAnswersFalseWhenItsWindowGoesAway)
     QCoro::Task<bool> answer = common::confirm(other, "Delete", "Delete the room?");
     delete other;
     EXPECT_FALSE(test::await(std::move(answer)));
+}
+
+TEST_F(CommonTest, ADialogKeepsToItsHeightCapAndToTheWindow)
+{
+    struct Case {
+        const char* name;
+        QSize window;
+        QSize expected;
+    };
+    // A window's margin of 24 px holds on every side before any cap.
+    for (const Case& c : {Case{"tall_window", {1200, 1000}, {620, 760}}, Case{"short_window", {900, 640}, {620, 592}},
+                          Case{"narrow_window", {500, 1000}, {452, 760}}}) {
+        SCOPED_TRACE(c.name);
+        window.resize(c.window);
+        auto* tall = new QWidget();
+        (new QVBoxLayout(tall))->addSpacing(2000);
+        ui::ModalFrame* frame = ui::ModalFrame::open(&window, tall, ui::ModalFrame::Kind::Dialog, QSize(620, 760));
+        EXPECT_EQ(frame->card()->size(), c.expected);
+        frame->finish();
+        test::spin(5);
+    }
 }
 
 // --- page stack and sheets --------------------------------------------------------------

@@ -76,14 +76,19 @@ void ModalCard::paintEvent(QPaintEvent*)
 
 ModalFrame* ModalFrame::open(QWidget* context, QWidget* content, Kind kind, int maxWidth, bool dismissible)
 {
+    return open(context, content, kind, QSize(maxWidth, 0), dismissible);
+}
+
+ModalFrame* ModalFrame::open(QWidget* context, QWidget* content, Kind kind, QSize maxSize, bool dismissible)
+{
     QWidget* window = context ? context->window() : nullptr;
     if (!window) {
         // Nowhere to show it: answer at once as dismissed, so no caller waits forever.
-        auto* orphan = new ModalFrame(nullptr, content, kind, maxWidth, dismissible);
+        auto* orphan = new ModalFrame(nullptr, content, kind, maxSize, dismissible);
         orphan->finish();
         return orphan;
     }
-    auto* frame = new ModalFrame(window, content, kind, maxWidth, dismissible);
+    auto* frame = new ModalFrame(window, content, kind, maxSize, dismissible);
     frame->show();
     frame->raise();
     return frame;
@@ -108,8 +113,9 @@ std::vector<ModalFrame*> ModalFrame::openOn(const QWidget* window)
     return out;
 }
 
-ModalFrame::ModalFrame(QWidget* window, QWidget* content, Kind kind, int maxWidth, bool dismissible)
-    : QWidget(window), m_kind(kind), m_maxWidth(maxWidth), m_dismissible(dismissible), m_content(content)
+ModalFrame::ModalFrame(QWidget* window, QWidget* content, Kind kind, QSize maxSize, bool dismissible)
+    : QWidget(window), m_kind(kind), m_maxWidth(maxSize.width()), m_maxHeight(maxSize.height()),
+      m_dismissible(dismissible), m_content(content)
 {
     setProperty(kOverlayProperty, true);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -165,7 +171,9 @@ void ModalFrame::relayout()
     if (contentH <= 0)
         contentH = m_content->sizeHint().height();
     const int chrome = m_kind == Kind::Sheet ? kHandleSpace : 0;
-    const int maxH = height() - (m_kind == Kind::Dialog ? 2 * kWindowMargin : kWindowMargin * 2);
+    int maxH = height() - (m_kind == Kind::Dialog ? 2 * kWindowMargin : kWindowMargin * 2);
+    if (m_maxHeight > 0)
+        maxH = std::min(maxH, m_maxHeight);
     const int h = std::min(contentH + chrome, std::max(80, maxH));
     const double slide = (1.0 - m_progress) * (m_kind == Kind::Sheet ? h : 12);
     if (m_kind == Kind::Sheet)

@@ -34,6 +34,10 @@ public:
     // dismissible frame closes with an invalid QVariant on Escape or a click
     // on the scrim.
     static ModalFrame* open(QWidget* context, QWidget* content, Kind kind, int maxWidth, bool dismissible = true);
+    // The same with a height cap too (0: as high as the window allows): the
+    // card is never taller than maxSize's height, and content taller than
+    // the card scrolls.
+    static ModalFrame* open(QWidget* context, QWidget* content, Kind kind, QSize maxSize, bool dismissible = true);
     // A frame that goes away unanswered (its window closed) answers as dismissed.
     ~ModalFrame() override;
 
@@ -64,12 +68,13 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    ModalFrame(QWidget* window, QWidget* content, Kind kind, int maxWidth, bool dismissible);
+    ModalFrame(QWidget* window, QWidget* content, Kind kind, QSize maxSize, bool dismissible);
     void relayout();
     void animateTo(double target, std::function<void()> done);
 
     Kind m_kind;
     int m_maxWidth;
+    int m_maxHeight;
     bool m_dismissible;
     QWidget* m_card = nullptr;
     QScrollArea* m_scroll = nullptr;
