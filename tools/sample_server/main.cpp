@@ -57,6 +57,18 @@ std::optional<quint16> portOption(const QCommandLineParser& parser, const QStrin
     return quint16(port);
 }
 
+// A period in seconds, 0 when unset; none for anything but 0 to 86400.
+std::optional<uint> secondsOption(const QCommandLineParser& parser, const QString& name)
+{
+    if (!parser.isSet(name))
+        return 0u;
+    bool ok = false;
+    const uint seconds = parser.value(name).toUInt(&ok);
+    if (!ok || seconds > 86'400)
+        return std::nullopt;
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,6 +91,9 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("requests"),
                       QStringLiteral("The first hotel holds COUNT guest requests instead of its few (0 or unset: the few)."),
                       QStringLiteral("COUNT")});
+    parser.addOption({QStringLiteral("guest-orders"),
+                      QStringLiteral("A guest places a new order every SECONDS (0 or unset: none)."),
+                      QStringLiteral("SECONDS")});
     parser.process(app);
 
     const std::optional<quint16> port = portOption(parser, QStringLiteral("port"));
@@ -87,11 +102,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sample server: a port must be a number from 0 to 65535\n");
         return 2;
     }
-    bool periodOk = true;
-    const uint guestPeriod =
-        parser.isSet(QStringLiteral("guest-requests")) ? parser.value(QStringLiteral("guest-requests")).toUInt(&periodOk) : 0;
-    if (!periodOk || guestPeriod > 86'400) {
-        std::fprintf(stderr, "sample server: --guest-requests takes a number of seconds from 0 to 86400\n");
+    const std::optional<uint> guestPeriod = secondsOption(parser, QStringLiteral("guest-requests"));
+    const std::optional<uint> orderPeriod = secondsOption(parser, QStringLiteral("guest-orders"));
+    if (!guestPeriod || !orderPeriod) {
+        std::fprintf(stderr, "sample server: --guest-requests and --guest-orders take a number of seconds from 0 to 86400\n");
         return 2;
     }
     bool countOk = true;
@@ -117,12 +131,15 @@ int main(int argc, char** argv)
     sample::serveRelease(*server);
     if (requestCount > 0)
         hotel.fillRequests(12, int(requestCount)); // the first hotel
-    hotel.sendGuestRequestsEvery(std::int64_t(guestPeriod) * 1000);
+    hotel.sendGuestRequestsEvery(std::int64_t(*guestPeriod) * 1000);
+    hotel.sendGuestOrdersEvery(std::int64_t(*orderPeriod) * 1000);
 
     const QByteArray line = "sample server: " + server->origin().toUtf8() + ' ' + server->wsUrl().toUtf8();
     std::printf("%s\n", line.constData());
-    if (guestPeriod > 0)
-        std::printf("sample server: a guest request every %u s\n", guestPeriod);
+    if (*guestPeriod > 0)
+        std::printf("sample server: a guest request every %u s\n", *guestPeriod);
+    if (*orderPeriod > 0)
+        std::printf("sample server: a guest order every %u s\n", *orderPeriod);
     std::fflush(stdout);
 
     const QString readyFile = parser.value(QStringLiteral("ready-file"));

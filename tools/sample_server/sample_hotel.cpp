@@ -68,9 +68,35 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         {202, 12, 7, 2, "", "204", "204", "The shower drains slowly.", "", 504, true, false, isoAt(start + 1'200'000), ""},
         {203, 12, 8, 1, "", "101", QString::fromUtf8("101 \u00B7 Anna"), "A taxi to the airport at 6 am.", "g-anna", 501, false, false, isoAt(start + 1'500'000), ""},
     };
-    m_orders = {
-        {"7000", 12, "204", "No onions, please.", 2, 24.5, 1, isoAt(start + 1'800'000)},
+    // A day of finished orders, enough for more than one page, then one
+    // open order with a line in every status.
+    for (int i = 36; i >= 1; --i) {
+        OrderRow past = sampleOrder(i, isoAt(start - i * 1'500'000));
+        past.id = QString::number(7000 - i);
+        const int status = i % 9 == 0 ? 9 : 4;
+        for (OrderLineRow& line : past.lines)
+            line.status = status;
+        if (i % 7 == 0 && past.lines.size() > 1)
+            past.lines.back().status = 6;
+        settleOrder(past);
+        m_orders.push_back(past);
+    }
+    OrderRow open;
+    open.id = QStringLiteral("7000");
+    open.companyId = 12;
+    open.title = QStringLiteral("204");
+    open.note = QStringLiteral("No onions, please.");
+    open.at = isoAt(start + 1'800'000);
+    open.lines = {
+        {0, 1, "Club sandwich", "menu", "No onions", 1, 14.5},
+        {0, 2, "Fresh orange juice", "drink", "", 1.5, 6.0},
+        {0, 4, "Sparkling water", "drink", "0.75 l", 2, 4.5},
+        {0, 6, "Tiramisu", "menu", "", 1, 7.5},
+        {0, 9, "Espresso", "drink", "", 2, 3.2},
     };
+    settleOrder(open);
+    m_orders.push_back(open);
+
     // The airport transfer (paid service 1) is translated into German and
     // French, the breakfast category (1) into German; the guest page's
     // button 1 has a Russian label.
@@ -122,6 +148,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveAccounts();
     serveConfiguration();
     serveRequests();
+    serveOrders();
     serveChats();
     serveLiveLinks();
     serveRooms();

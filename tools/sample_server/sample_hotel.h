@@ -6,11 +6,11 @@
 //
 // The hotel is written by subject, one file each: sample_hotel_accounts.cpp
 // (signing in, the user's record), sample_hotel_configuration.cpp ("cabinet"
-// and uploads), sample_hotel_requests.cpp (requests and orders),
-// sample_hotel_chats.cpp, sample_hotel_live.cpp (the web-socket links and
-// the counters), sample_hotel_rooms.cpp (the rooms, their QR codes and
-// printable cards), sample_hotel_support.cpp (support tickets),
-// sample_hotel_translations.cpp (the guest offer's
+// and uploads), sample_hotel_requests.cpp (requests), sample_hotel_orders.cpp
+// (orders and their lines), sample_hotel_chats.cpp, sample_hotel_live.cpp
+// (the web-socket links and the counters), sample_hotel_rooms.cpp (the rooms,
+// their QR codes and printable cards), sample_hotel_support.cpp (support
+// tickets), sample_hotel_translations.cpp (the guest offer's
 // translations) and sample_hotel_checkout.cpp (payments through a hosted
 // checkout page); the release feed is sample_release.*. A subject's file
 // defines its serve<Subject>(), called once from the constructor, which
@@ -135,15 +135,33 @@ struct GuestRequestRow {
     QString original; // the guest's own wording; empty: the guest wrote the text as it stands
 };
 
+// One line of an order: a dish, a drink or a service, with its own status.
+struct OrderLineRow {
+    qint64 id = 0; // unique in the sample server; given by addOrder() when 0
+    int status = 1;
+    QString name;
+    QString source = QStringLiteral("menu"); // "menu", "drink" or "service"
+    QString options;
+    double qty = 1.0;
+    double price = 0.0;
+};
+
 struct OrderRow {
     QString id;
     int companyId = 0;
     QString title;
     QString note;
+    // Without lines: the count and total the list shows; with lines, they
+    // follow from the lines.
     int items = 1;
     double total = 0.0;
+    // With lines: follows the lines (the least settled one), set by addOrder()
+    // and by every change.
     int status = 1;
     QString at; // empty: the order carries no creation time
+    QString forTime; // the time the guest asked for; empty: none
+    std::vector<OrderLineRow> lines;
+    bool seen = false;
 };
 
 // One room of a hotel: what the rooms administration lists and edits, and
@@ -271,8 +289,16 @@ public:
     // "receipts", "action": "new", "receipt_type"} on the feed. Returns its id.
     qint64 addRequest(GuestRequestRow request);
     // A new order (placed now unless it names a time): into the model, then
-    // "row_push" with "receipt_type" 2.
+    // "row_push" with "receipt_type" 2. Returns its id.
     QString addOrder(OrderRow order);
+    // A guest of the sample hotel orders: the next of a varied set of
+    // dishes, drinks and services, rooms and notes, added as addOrder() does.
+    QString addGuestOrder();
+    // From now on a guest order every periodMs on the clock in effect when
+    // the hotel was made; 0 or less stops them.
+    void sendGuestOrdersEvery(std::int64_t periodMs);
+    // The hotel's order of an id; nullptr for an unknown one.
+    OrderRow* order(const QString& id);
     // A request changes status ("action": "update").
     void setRequestStatus(qint64 id, int status);
     // A guest of the sample hotel sends a request: the next of a varied set
@@ -355,7 +381,7 @@ private:
     std::map<QString, CabinetOp> m_cabinetOps;
     int m_nextUpload = 1;
 
-    // --- Requests and orders (sample_hotel_requests.cpp) ------------------
+    // --- Requests (sample_hotel_requests.cpp) -----------------------------
     void serveRequests();
     // "requests": the hotel's requests, newest first; the query's "status"
     // ("open" or a status value), "type", "before_id" and "limit" narrow it.
@@ -366,17 +392,46 @@ private:
     // "request_seen" {"ids": [...]} or {"id": n}: those of the hotel's
     // requests are marked seen; ids it does not know are passed over.
     test::Answer requestSeen(const Session& session, const test::Request& request);
-    // "seen_all" {} or {"scope": "requests" | "orders"}: every request of
-    // the hotel is marked seen; orders carry no seen mark in this model.
+    // "seen_all" {} or {"scope": "requests" | "orders"}: every request, or
+    // every order, of the hotel is marked seen.
     test::Answer seenAll(const Session& session, const test::Request& request);
-    test::Answer orderList(const Session& session, const test::Request& request) const;
 
     std::vector<GuestRequestRow> m_requests;
-    std::vector<OrderRow> m_orders;
     qint64 m_nextRequest = 300;
     int m_nextGuestRequest = 0; // the next of the sample requests addGuestRequest() sends
     platform::SingleTimer m_guestTimer;
+
+    // --- Orders (sample_hotel_orders.cpp) ---------------------------------
+    void serveOrders();
+    // "orders": the hotel's orders, newest first, with the hotel's
+    // "currency"; the query's "status" ("open" or a status value), "before"
+    // (an ISO-8601 time: orders placed then or earlier, so the order at a
+    // page's edge comes again on the next) and "limit" narrow it.
+    test::Answer orderList(const Session& session, const test::Request& request) const;
+    // "order" ?id=: one order with its lines; 404 for another hotel's.
+    test::Answer orderDetail(const Session& session, const test::Request& request) const;
+    // "order_item_status" {"id": line id, "status"}: the line moves, the
+    // order follows its lines, and the change goes out on the feed.
+    test::Answer orderItemStatus(const Session& session, const test::Request& request);
+    // "order_status" {"id": order id as text, "status": 2, 4 or 9}: every
+    // line that is not refunded or cancelled moves, and the order with them.
+    test::Answer orderStatus(const Session& session, const test::Request& request);
+    // Marks the hotel's orders seen (the "orders" scope of "seen_all").
+    void markOrdersSeen(int companyId);
+    test::Json orderJson(const OrderRow& order, bool withLines) const;
+    // Line ids, the order's status, count and total from its lines.
+    void settleOrder(OrderRow& order);
+    // A change of an order on the feed ("action": "update").
+    void pushOrderUpdate(const OrderRow& order);
+    // The n-th of the sample orders (they repeat), placed at a time, its
+    // lines new.
+    OrderRow sampleOrder(int n, const QString& at) const;
+
+    std::vector<OrderRow> m_orders;
     int m_nextOrder = 7001;
+    qint64 m_nextOrderLine = 90001;
+    int m_nextGuestOrder = 0; // the next of the sample orders addGuestOrder() sends
+    platform::SingleTimer m_guestOrderTimer;
 
     // --- Chats (sample_hotel_chats.cpp) -----------------------------------
     void serveChats();

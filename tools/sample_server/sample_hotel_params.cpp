@@ -19,6 +19,20 @@ bool queryNotInt(const test::Request& request, const char* key)
     return request.queryValue(QString::fromLatin1(key)).has_value() && !queryInt(request, key).has_value();
 }
 
+bool knownStatus(qint64 status)
+{
+    return status == 1 || status == 2 || status == 4 || status == 6 || status == 9;
+}
+
+bool statusMatches(const std::optional<QString>& wanted, int status)
+{
+    if (!wanted || wanted->isEmpty())
+        return true;
+    if (*wanted == QLatin1String("open"))
+        return status == 1 || status == 2;
+    return wanted->toInt() == status;
+}
+
 std::optional<QString> textField(const test::Json& object, const char* key)
 {
     if (!object.is_object())

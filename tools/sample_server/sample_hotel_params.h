@@ -26,6 +26,13 @@ bool queryNotInt(const test::Request& request, const char* key);
 std::optional<QString> textField(const test::Json& object, const char* key);
 std::optional<qint64> intField(const test::Json& object, const char* key);
 
+// The statuses of requests, orders and order lines: new, in progress, done,
+// refund, cancelled.
+bool knownStatus(qint64 status);
+// A list's "status" query: "open" (new or in progress), a status value, or
+// none or empty for all.
+bool statusMatches(const std::optional<QString>& wanted, int status);
+
 // The fields of a form as the service reads them: "key[i]" parts gathered
 // into arrays of texts, other text parts as texts; file parts are left out.
 test::Json formFields(const std::vector<test::MultipartPart>& parts);

@@ -1,5 +1,5 @@
-// Requests and orders: the lists, status changes and seen marks, and guests
-// who send new ones.
+// Requests: the list, status changes and seen marks, and guests who send new
+// ones.
 #include "sample_hotel.h"
 #include "sample_hotel_params.h"
 
@@ -10,22 +10,6 @@
 namespace sample {
 
 namespace {
-
-// The statuses a request can be in: new, in progress, done, refund, cancelled.
-bool knownStatus(qint64 status)
-{
-    return status == 1 || status == 2 || status == 4 || status == 6 || status == 9;
-}
-
-// "open": new or in progress; a number: that status; anything else: all.
-bool statusMatches(const std::optional<QString>& wanted, int status)
-{
-    if (!wanted || wanted->isEmpty())
-        return true;
-    if (*wanted == QLatin1String("open"))
-        return status == 1 || status == 2;
-    return wanted->toInt() == status;
-}
 
 // What guests of the sample hotel ask for, in turn: varied types, rooms and
 // wordings; the ones with an original were written in the guest's language.
@@ -60,7 +44,6 @@ void SampleHotel::serveRequests()
     onSignedIn("request_status", std::bind_front(&SampleHotel::requestStatus, this));
     onSignedIn("request_seen", std::bind_front(&SampleHotel::requestSeen, this));
     onSignedIn("seen_all", std::bind_front(&SampleHotel::seenAll, this));
-    onSignedIn("orders", std::bind_front(&SampleHotel::orderList, this));
 }
 
 test::Answer SampleHotel::requestList(const Session& session, const test::Request& request) const
@@ -157,8 +140,10 @@ test::Answer SampleHotel::seenAll(const Session& session, const test::Request& r
             return test::Answer::error(400, QStringLiteral("bad_request"));
         scope = *named;
     }
-    if (scope == QLatin1String("orders"))
+    if (scope == QLatin1String("orders")) {
+        markOrdersSeen(session.companyId);
         return test::Answer::json({{"ok", true}});
+    }
     if (scope != QLatin1String("requests"))
         return test::Answer::error(400, QStringLiteral("bad_request"));
     for (GuestRequestRow& r : m_requests) {
@@ -166,35 +151,6 @@ test::Answer SampleHotel::seenAll(const Session& session, const test::Request& r
             r.seen = true;
     }
     return test::Answer::json({{"ok", true}});
-}
-
-test::Answer SampleHotel::orderList(const Session& session, const test::Request& request) const
-{
-    const std::optional<QString> status = request.queryValue(u"status");
-    const qint64 limit = std::max<qint64>(1, queryInt(request, "limit").value_or(20));
-    std::vector<const OrderRow*> rows;
-    for (const OrderRow& o : m_orders) {
-        if (o.companyId == session.companyId && statusMatches(status, o.status))
-            rows.push_back(&o);
-    }
-    // Newest first: the last one placed heads the list.
-    std::reverse(rows.begin(), rows.end());
-    test::Json list = test::Json::array();
-    for (const OrderRow* o : rows) {
-        if (qint64(list.size()) >= limit)
-            break;
-        list.push_back({{"id", str(o->id)},
-                        {"title", str(o->title)},
-                        {"note", str(o->note)},
-                        {"at", o->at.isEmpty() ? test::Json() : test::Json(str(o->at))},
-                        {"for", nullptr},
-                        {"total", o->total},
-                        {"items", o->items},
-                        {"status", o->status},
-                        {"open", o->status == 1 || o->status == 2},
-                        {"sources", {"menu"}}});
-    }
-    return test::Answer::json({{"orders", list}, {"more", qint64(rows.size()) > limit}});
 }
 
 qint64 SampleHotel::addRequest(GuestRequestRow request)
@@ -209,19 +165,6 @@ qint64 SampleHotel::addRequest(GuestRequestRow request)
     pushToFeed(request.companyId,
                {{"type", "row_push"}, {"section", "receipts"}, {"action", "new"}, {"receipt_type", request.type}});
     return request.id;
-}
-
-QString SampleHotel::addOrder(OrderRow order)
-{
-    if (order.id.isEmpty())
-        order.id = QString::number(m_nextOrder++);
-    if (order.companyId == 0)
-        order.companyId = m_companies.front().id;
-    if (order.at.isEmpty())
-        order.at = nowText();
-    m_orders.push_back(order);
-    pushToFeed(order.companyId, {{"type", "row_push"}, {"section", "receipts"}, {"action", "new"}, {"receipt_type", 2}});
-    return order.id;
 }
 
 void SampleHotel::setRequestStatus(qint64 id, int status)
