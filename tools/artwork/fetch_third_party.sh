@@ -57,7 +57,8 @@ SYMBOLS=(
   light_mode contrast visibility visibility_off lock person group mail send attach_file image download upload
   open_in_new content_copy error error-fill info info-fill warning warning-fill done_all schedule
   help support_agent forum mood filter_list sort tune home meeting_room payments calendar_month
-  cancel volume_up print call_end public badge qr_code_2 key devices touch_app cloud_off
+  cancel volume_up print call_end public badge qr_code_2 key devices touch_app cloud_off play_arrow
+  sticky_note_2
   bar_chart-fill forum-fill room_service-fill receipt_long-fill restaurant_menu-fill:menu_book-fill
   meeting_room-fill settings-fill alternate_email science broken_image
 )

@@ -5,6 +5,8 @@
 #include "ui/screens/chats_body.h"
 #include "ui/screens/language_follower.h"
 #include "ui/screens/menu_screen.h"
+#include "ui/screens/order_page.h"
+#include "ui/screens/orders_screen.h"
 #include "base/async.h"
 #include "state/requests_screen_state.h"
 #include "ui/screens/requests_screen.h"
@@ -211,7 +213,7 @@ HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     layoutPass(width());
 }
 
-void HomeShell::routeOpen(const PushOpen& open)
+void HomeShell::routeOpen(PushOpen open)
 {
     // Taken first and in every case, so that a later shell (another hotel,
     // the next session) never routes the same open again.
@@ -221,13 +223,21 @@ void HomeShell::routeOpen(const PushOpen& open)
         return;
     // Opens of requests land in their section, highlighted there; the
     // section is built on the spot when it was never visited, so that the
-    // user sees the request they clicked. Chats and orders route with their
-    // own sections' features.
+    // user sees the request they clicked. Chats route with their own
+    // section's feature.
     if (open.type == QLatin1String("requests") && me->has(QStringLiteral("requests"))) {
         selectSection(QStringLiteral("requests"));
         auto* screen = qobject_cast<RequestsScreen*>(sectionScreen(QStringLiteral("requests")));
         if (screen && open.receiptId)
             async::spawn(screen->state()->highlight(*open.receiptId), QStringLiteral("request highlight"));
+    }
+    // An order opens over its section; the list reloads once it closes.
+    if (open.type == QLatin1String("orders") && me->has(QStringLiteral("orders"))) {
+        selectSection(QStringLiteral("orders"));
+        auto* screen = qobject_cast<OrdersScreen*>(sectionScreen(QStringLiteral("orders")));
+        if (open.orderId && !open.orderId->isEmpty())
+            async::spawn(screen ? screen->openOrder(*open.orderId) : order_page::openOrder(this, m_state, *open.orderId),
+                         QStringLiteral("order page"));
     }
 }
 
@@ -324,8 +334,7 @@ QWidget* HomeShell::buildScreen(const QString& key, QWidget* host)
     } else if (key == QLatin1String("requests")) {
         screen = new RequestsScreen(m_state, host);
     } else if (key == QLatin1String("orders")) {
-        screen = new shell::SectionPlaceholder(m_state, QStringLiteral("nav_orders"), QStringLiteral("receipt_long"),
-                                               host);
+        screen = new OrdersScreen(m_state, host);
     } else if (key == QLatin1String("menu")) {
         screen = new MenuScreen(m_state, host);
     } else if (key == QLatin1String("rooms")) {

@@ -131,8 +131,9 @@ public:
     QWidget* sectionBody(const QString& key) const;
     // The screen of a section, nullptr until its first visit.
     QWidget* sectionScreen(const QString& key) const;
-    // Routes an opened notification to its section.
-    void routeOpen(const PushOpen& open);
+    // Routes an opened notification to its section. By value: the open the
+    // session hands over is its pending one, which taking it clears.
+    void routeOpen(PushOpen open);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,300 @@
+#include "ui/screens/orders_screen.h"
+
+#include "base/async.h"
+#include "l10n/format.h"
+#include "state/app_state.h"
+#include "state/orders_screen_state.h"
+#include "ui/screens/home_shell.h"
+#include "ui/screens/order_page.h"
+#include "ui/screens/order_tile.h"
+#include "ui/screens/requests_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/common.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/lazy_list.h"
+#include "ui/widgets/refresh_area.h"
+#include "ui/widgets/screen_header.h"
+#include "ui/widgets/skeleton.h"
+#include "ui/widgets/spinner.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using models::OrderSummary;
+
+namespace {
+// The next page is asked for this far before the end of the list.
+constexpr int kMoreAheadPx = 400;
+
+// One row of the list: `columns` tiles side by side; in a short last row the
+// unused tiles are hidden but keep their room, so every tile has the width
+// it has in full rows.
+class OrdersRow final : public QWidget {
+public:
+    explicit OrdersRow(int columns)
+    {
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 12); // the gap to the next row
+        line->setSpacing(12);
+        for (int i = 0; i < columns; ++i) {
+            auto* tile = new OrderTile(this);
+            QSizePolicy policy = tile->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            tile->setSizePolicy(policy);
+            line->addWidget(tile, 1, Qt::AlignTop);
+            tiles.push_back(tile);
+        }
+    }
+    QList<OrderTile*> tiles;
+};
+
+} // namespace
+
+OrdersScreen::OrdersScreen(AppState& app, QWidget* parent)
+    : QWidget(parent), m_app(app), m_state(new OrdersScreenState(app, this)),
+      m_columns(RequestsScreen::columnsFor(width()))
+{
+    buildUi();
+    wire();
+    redraw();
+    async::spawn(m_state->load(), QStringLiteral("orders load"));
+}
+
+void OrdersScreen::buildUi()
+{
+    setObjectName(QStringLiteral("ordersScreen"));
+    setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_header = new ScreenHeader(QString(), this);
+    col->addWidget(m_header);
+    auto* bodyHost = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(bodyHost);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(bodyHost, 1);
+}
+
+void OrdersScreen::wire()
+{
+    connect(m_state, &OrdersScreenState::changed, this, &OrdersScreen::redraw);
+    connect(m_state, &OrdersScreenState::failed, this,
+            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    connect(&m_app, &AppState::countsChanged, this, &OrdersScreen::renderHeader);
+    // Orders are marked seen only while the shell shows this section;
+    // without a shell the screen counts as shown.
+    if (ShellScope* scope = ShellScope::of(this)) {
+        const auto follow = [this, scope] { m_state->setSectionCurrent(scope->section() == QLatin1String("orders")); };
+        connect(scope, &ShellScope::sectionChanged, m_state, follow);
+        follow();
+    }
+}
+
+OrderTile* OrdersScreen::tileOf(const QString& id) const
+{
+    if (!m_list)
+        return nullptr;
+    for (int row : m_list->builtIndexes())
+        for (OrderTile* tile : static_cast<OrdersRow*>(m_list->builtWidget(row))->tiles)
+            if (!tile->isHidden() && tile->order().id == id)
+                return tile;
+    return nullptr;
+}
+
+QCoro::Task<> OrdersScreen::openOrder(QString id)
+{
+    QPointer<OrdersScreen> self(this);
+    QCoro::Task<> shown = order_page::openOrder(this, m_app, std::move(id));
+    co_await std::move(shown);
+    if (self)
+        co_await m_state->load(true);
+}
+
+void OrdersScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int c = RequestsScreen::columnsFor(width());
+    if (c != m_columns) {
+        m_columns = c;
+        redraw();
+    }
+}
+
+void OrdersScreen::renderHeader()
+{
+    const format::Context ctx = format::contextOf(this);
+    const OrdersScreenState& s = *m_state;
+    m_header->setTitle(ctx.t(QStringLiteral("nav_orders")));
+    auto* refresh = new IconButton(QStringLiteral("refresh"), ctx.t(QStringLiteral("refresh")));
+    refresh->setObjectName(QStringLiteral("ordersRefresh"));
+    connect(refresh, &QToolButton::clicked, m_state,
+            [this] { async::spawn(m_state->load(), QStringLiteral("orders load")); });
+    m_header->setActions({refresh});
+
+    TabChipData open;
+    open.label = ctx.t(QStringLiteral("tab_open"));
+    open.selected = s.openTab();
+    open.count = int(m_app.counts().orders);
+    open.onTap = [this] { m_state->setTab(true); };
+    TabChipData all;
+    all.label = ctx.t(QStringLiteral("tab_all"));
+    all.selected = !s.openTab();
+    all.onTap = [this] { m_state->setTab(false); };
+    m_header->setTabs({open, all});
+}
+
+void OrdersScreen::redraw()
+{
+    renderHeader();
+    const format::Context ctx = format::contextOf(this);
+    const OrdersScreenState& s = *m_state;
+    const bool listed = !s.loading() && !s.orders().isEmpty();
+    if (listed) {
+        renderList();
+    } else {
+        delete m_body;
+        m_body = nullptr;
+        m_list = nullptr;
+        m_area = nullptr;
+        m_moreSpinner = nullptr;
+        if (s.loading()) {
+            m_body = new ListSkeleton(8, 40);
+        } else if (s.error()) {
+            m_body = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")), std::optional<QString>(),
+                                    EmptyState::retryButton(m_state, [this] {
+                                        async::spawn(m_state->load(), QStringLiteral("orders load"));
+                                    }));
+        } else {
+            auto* empty = new EmptyState(QStringLiteral("receipt_long"),
+                                         ctx.t(s.openTab() ? QStringLiteral("orders_empty_open")
+                                                         : QStringLiteral("orders_empty")),
+                                         ctx.t(QStringLiteral("orders_empty_hint")));
+            m_body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
+        }
+        m_bodyLayout->addWidget(m_body);
+    }
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
+    setPalette(pal);
+}
+
+// The list builds only the rows in sight, so that a hotel with thousands of
+// orders listed costs what a screenful does. A change of the data rebuilds
+// the rows on show; a change of their number keeps the row at the top of the
+// view where it was.
+void OrdersScreen::renderList()
+{
+    const OrdersScreenState& s = *m_state;
+    if (!m_list) {
+        delete m_body;
+        auto* host = new QWidget();
+        auto* col = new QVBoxLayout(host);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        m_list = new ui::LazyList();
+        m_list->setObjectName(QStringLiteral("ordersList"));
+        m_list->setMargins(QMargins(16, 12, 16, 16));
+        m_area = new ui::RefreshArea(m_list, host);
+        m_area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
+        col->addWidget(m_area, 1);
+        // Under the list rather than in it: a page on its way changes no row.
+        m_moreSpinner = new QWidget(host);
+        auto* line = new QHBoxLayout(m_moreSpinner);
+        line->setContentsMargins(0, 4, 0, 8);
+        line->addWidget(new Spinner(20, 2.0), 0, Qt::AlignHCenter);
+        col->addWidget(m_moreSpinner);
+        // Only a move of the user's asks for the next page: a page that
+        // failed is asked for again at the next scroll, not in a loop.
+        QScrollBar* bar = m_list->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, m_state, [this, bar](int value) {
+            if (value > bar->maximum() - kMoreAheadPx)
+                async::spawn(m_state->loadMore(), QStringLiteral("orders page"));
+        });
+        connect(m_list, &ui::LazyList::laidOut, this, &OrdersScreen::fillView);
+        m_body = host;
+        m_bodyLayout->addWidget(m_body);
+        m_listedColumns = 0;
+        m_filledAt = -1;
+    }
+    m_moreSpinner->setVisible(s.loadingMore());
+    const int cols = std::max(1, m_columns);
+    const int rows = (int(s.orders().size()) + cols - 1) / cols;
+    auto build = [this, cols](int row) -> QWidget* {
+        auto* widget = new OrdersRow(cols);
+        bindRow(widget, row);
+        return widget;
+    };
+    m_list->setRebinder([this, cols](QWidget* widget, int row) {
+        auto* rowWidget = static_cast<OrdersRow*>(widget);
+        if (rowWidget->tiles.size() != cols)
+            return false;
+        bindRow(rowWidget, row);
+        return true;
+    });
+    if (cols == m_listedColumns) {
+        if (rows != m_list->count())
+            m_list->setCount(rows);
+        m_list->rebuildVisible();
+        return;
+    }
+    // The first order at least partly in sight, and how far its row's top
+    // is above the view, so that it stays put.
+    std::optional<int> topOrder;
+    int shift = 0;
+    const int value = m_list->verticalScrollBar()->value();
+    const int topRow = m_list->entryAt(value);
+    if (topRow >= 0 && m_listedColumns > 0 && topRow * m_listedColumns < int(s.orders().size())) {
+        topOrder = topRow * m_listedColumns;
+        shift = int(m_list->entryOffset(topRow) - value);
+    }
+    m_list->setEntries(rows, build);
+    m_listedColumns = cols;
+    if (topOrder && *topOrder > 0) {
+        m_list->scrollToEntry(*topOrder / cols, 0.0);
+        QScrollBar* bar = m_list->verticalScrollBar();
+        {
+            // Not a move of the user's: no page is asked for.
+            const QSignalBlocker block(bar);
+            bar->setValue(std::clamp(bar->value() - shift, 0, bar->maximum()));
+        }
+        m_list->layoutNow();
+    }
+}
+
+// A first page that does not fill the view leaves nothing to scroll, so no
+// move of the user's could ask for the next one: the view asks itself, once
+// for each length of the list, while the server has more.
+void OrdersScreen::fillView()
+{
+    const OrdersScreenState& s = *m_state;
+    if (!m_list || !s.more() || s.loadingMore() || m_list->verticalScrollBar()->maximum() > 0)
+        return;
+    const int listed = int(s.orders().size());
+    if (listed == m_filledAt)
+        return;
+    m_filledAt = listed;
+    async::spawn(m_state->loadMore(), QStringLiteral("orders page"));
+}
+
+void OrdersScreen::bindRow(QWidget* widget, int row)
+{
+    const OrdersScreenState& s = *m_state;
+    const QList<OrderTile*>& tiles = static_cast<OrdersRow*>(widget)->tiles;
+    const int cols = int(tiles.size());
+    for (int slot = 0; slot < cols; ++slot) {
+        OrderTile* tile = tiles[slot];
+        const int i = row * cols + slot;
+        if (i >= s.orders().size()) {
+            tile->hide();
+            continue;
+        }
+        const OrderSummary& o = s.orders()[i];
+        const QString id = o.id;
+        tile->bind(o, s.currency(), [this, id] { async::spawn(openOrder(id), QStringLiteral("order page")); });
+        tile->show();
+    }
+}

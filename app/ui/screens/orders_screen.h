@@ -1,0 +1,65 @@
+#pragma once
+// The orders section: the view of OrdersScreenState (app/state), which holds
+// what is listed and does the work. This file builds the widgets, redraws
+// them from the state on its changed(), turns its failures into snack bars,
+// tells it whether the section is on show, lays the tiles out in one to
+// three columns, and opens an order when its tile is tapped.
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+class AppState;
+class OrderTile;
+class OrdersScreenState;
+class QVBoxLayout;
+class ScreenHeader;
+namespace ui {
+class LazyList;
+class RefreshArea;
+}
+
+class OrdersScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit OrdersScreen(AppState& app, QWidget* parent = nullptr);
+
+    OrdersScreenState* state() const { return m_state; }
+    // The tile on show for an order, nullptr when it is not built.
+    OrderTile* tileOf(const QString& id) const;
+    // The list while orders are listed, else nullptr.
+    ui::LazyList* list() const { return m_list; }
+    ui::RefreshArea* refreshArea() const { return m_area; }
+    ScreenHeader* header() const { return m_header; }
+    int columns() const { return m_columns; }
+
+    // Opens an order over the screen; once it is closed the list reloads
+    // quietly, whether or not anything changed.
+    QCoro::Task<> openOrder(QString id);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildUi();
+    void wire();
+    void redraw();
+    void renderHeader();
+    void renderList();
+    void bindRow(QWidget* row, int index);
+    void fillView();
+
+    AppState& m_app;
+    OrdersScreenState* m_state;
+    int m_columns = 1;
+
+    ScreenHeader* m_header = nullptr;
+    QVBoxLayout* m_bodyLayout = nullptr;
+    QWidget* m_body = nullptr;
+    ui::LazyList* m_list = nullptr;
+    ui::RefreshArea* m_area = nullptr;
+    QWidget* m_moreSpinner = nullptr;
+    int m_listedColumns = 0;
+    // The number of orders listed when the view last asked for a page to
+    // fill itself: one such page per list, not one per layout.
+    int m_filledAt = -1;
+};
