@@ -58,6 +58,26 @@ const std::pair<const char*, const char*> kArabic[] = {
     {"logout", "تسجيل الخروج"},
     {"role_owner", "المالك"},
     {"role_reception", "الاستقبال"},
+    // The orders section and the order page.
+    {"tab_open", "مفتوحة"},
+    {"tab_all", "الكل"},
+    {"refresh", "تحديث"},
+    {"room", "غرفة"},
+    {"order", "طلبية"},
+    {"order_items_n", "{n} أصناف"},
+    {"order_for", "في {time}"},
+    {"st_new", "جديد"},
+    {"st_progress", "قيد التنفيذ"},
+    {"st_done", "منجز"},
+    {"st_refund", "مسترد"},
+    {"st_cancelled", "ملغى"},
+    {"accept_order", "قبول"},
+    {"order_ready", "جاهز"},
+    {"cancel_order", "إلغاء الطلبية"},
+    {"total", "المجموع"},
+    {"status", "الحالة"},
+    {"close", "إغلاق"},
+    {"back", "رجوع"},
 };
 
 class ShellEnvironment final : public ::testing::Environment {

@@ -1,0 +1,175 @@
+// The orders section's view against the sample hotel: the tiles, a first
+// page that does not fill the view, the columns, and an order opened from
+// its tile and the quiet reload once it closes.
+#include "orders_fixture.h"
+
+#include "l10n/l10n.h"
+#include "state/orders_screen_state.h"
+#include "ui/screens/order_page.h"
+#include "ui/screens/order_tile.h"
+#include "ui/screens/orders_screen.h"
+#include "ui/screens/requests_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/lazy_list.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/screen_header.h"
+
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orderstest {
+namespace {
+
+class OrdersScreenTest : public OrdersTest {
+protected:
+    QWidget window;
+    OrdersScreen* screen = nullptr;
+
+    OrdersScreenTest()
+    {
+        L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_DIR "/assets/i18n/app.json"));
+        L10n::setScope(&window, QStringLiteral("en"));
+        theme::setAnimationsEnabled(false);
+    }
+    ~OrdersScreenTest() override { theme::setAnimationsEnabled(true); }
+
+    void build(QSize size = {1000, 800})
+    {
+        auto* col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        screen = new OrdersScreen(*state);
+        col->addWidget(new ui::Navigator(screen, &window));
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
+        test::spin(30);
+    }
+    void answerList(std::function<test::Answer(const test::Request&)> answer)
+    {
+        server.setOverride([answer = std::move(answer)](const test::Request& r) -> std::optional<test::Answer> {
+            if (r.queryValue(u"a") != QStringLiteral("orders") || r.queryValue(u"limit") != QStringLiteral("30"))
+                return std::nullopt;
+            return answer(r);
+        });
+    }
+};
+
+TEST_F(OrdersScreenTest, AFirstPageThatDoesNotFillTheViewBringsTheNextOnes)
+{
+    // Pages of three short tiles in a tall window: nothing to scroll, so no
+    // move of the user's could ask for the next page.
+    answerList([](const test::Request& r) {
+        const std::optional<QString> before = r.queryValue(u"before");
+        if (!before)
+            return test::Answer::json(orderPage(90, 3, true));
+        if (before->startsWith(QStringLiteral("2025-02-11T11:28")))
+            return test::Answer::json(orderPage(87, 3, true));
+        return test::Answer::json(orderPage(84, 3, false));
+    });
+    build({600, 2000});
+    ASSERT_TRUE(test::waitUntil([&] { return screen->state()->orders().size() == 9; }));
+    test::spin(50);
+    EXPECT_EQ(listCount(), 3);
+    EXPECT_FALSE(screen->state()->more());
+}
+
+TEST_F(OrdersScreenTest, TheColumnsFollowTheWidth)
+{
+    struct Case {
+        int width;
+        int columns;
+    };
+    build();
+    for (const Case& c : {Case{700, 1}, Case{720, 2}, Case{1099, 2}, Case{1100, 3}}) {
+        SCOPED_TRACE(c.width);
+        window.resize(c.width, 800);
+        test::spin(20);
+        EXPECT_EQ(screen->columns(), c.columns);
+        EXPECT_EQ(screen->columns(), RequestsScreen::columnsFor(c.width));
+    }
+}
+
+TEST_F(OrdersScreenTest, TilesShowTheirOrder)
+{
+    Json list = Json::array();
+    Json plain = orderRow("1", 1, "2025-02-11T09:00:00Z");
+    plain["sources"] = Json::array();
+    list.push_back(plain);
+    Json drinks = orderRow("2", 2, "2025-02-11T09:00:00Z");
+    drinks["sources"] = {"drink", "menu"};
+    drinks["note"] = "No ice, please";
+    drinks["for"] = "2026-12-15T09:30:00Z";
+    list.push_back(drinks);
+    Json service = orderRow("3", 1, "2025-02-11T09:00:00Z");
+    service["sources"] = {"service"};
+    service["open"] = false;
+    list.push_back(service);
+    // No currency in the answer: amounts without one.
+    answerList([list](const test::Request&) { return test::Answer::json(Json{{"orders", list}, {"more", false}}); });
+    build();
+    struct Case {
+        const char* id;
+        const char* glyph;
+        bool outlined;
+        bool note;
+        bool forTime;
+    };
+    for (const Case& c : {Case{"1", "restaurant", true, false, false}, Case{"2", "local_bar", false, true, true},
+                          Case{"3", "room_service", false, false, false}}) {
+        SCOPED_TRACE(c.id);
+        OrderTile* tile = screen->tileOf(QString::fromLatin1(c.id));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->sourceGlyph(), QString::fromLatin1(c.glyph));
+        EXPECT_EQ(tile->outlineColor() != ThemeX::cc().hairline, c.outlined);
+        EXPECT_EQ(tile->showsNote(), c.note);
+        EXPECT_EQ(tile->showsForTime(), c.forTime);
+        EXPECT_EQ(tile->roomText(), QStringLiteral("Room 204"));
+        EXPECT_EQ(tile->summaryText(), QStringLiteral("2 items \u00B7 12.50"));
+    }
+    EXPECT_EQ(screen->tileOf(QStringLiteral("2"))->statusText(), QStringLiteral("In progress"));
+}
+
+TEST_F(OrdersScreenTest, ATappedTileOpensItsOrderAndTheListReloadsQuietlyWhenItCloses)
+{
+    build({1000, 800});
+    OrderTile* tile = screen->tileOf(QStringLiteral("7000"));
+    ASSERT_NE(tile, nullptr);
+    const int loads = listCount();
+    tile->click();
+    OrderView* view = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (view = window.findChild<OrderView*>()) != nullptr; }));
+    EXPECT_TRUE(view->isDialog());
+    // A failing reload after the page is quiet: the list stays, no snack.
+    answerList([](const test::Request&) { return test::Answer::error(500, QStringLiteral("server_error")); });
+    std::vector<std::exception_ptr> told;
+    QObject::connect(screen->state(), &OrdersScreenState::failed, [&](std::exception_ptr e) { told.push_back(e); });
+    ui::ModalFrame::of(view)->finish();
+    ASSERT_TRUE(listCalled(loads + 1));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->state()->error() != nullptr; }));
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(screen->state()->orders().size(), 1);
+
+    // The refresh button's load is loud.
+    screen->header()->findChild<QToolButton*>(QStringLiteral("ordersRefresh"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return told.size() == 1; }));
+}
+
+TEST_F(OrdersScreenTest, TheOpenTabCountsTheOpenOrders)
+{
+    server.scriptSticky(QStringLiteral("counters"), test::Answer::json({{"chats", 0}, {"requests", 0}, {"orders", 4}}));
+    build();
+    test::await(state->refreshCounts());
+    test::spin(20);
+    const QList<TabChip*> chips = screen->header()->chips();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips[0]->countText(), QStringLiteral("4"));
+    EXPECT_TRUE(chips[1]->countText().isEmpty());
+    chips[1]->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->openTab() && !screen->state()->loading(); }));
+    EXPECT_EQ(screen->state()->orders().size(), 30);
+}
+
+} // namespace
+} // namespace orderstest
