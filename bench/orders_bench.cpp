@@ -1,0 +1,221 @@
+// The orders section of a hotel with 2,000 orders, all of them listed
+// (paged in by scrolling, 30 at a time by the time of the last one) in
+// three columns at 1280 x 860, against the sample hotel over real HTTP and
+// web sockets on 127.0.0.1, its timers on a virtual clock.
+//
+// BM_OrdersScrolledPageByPage: one iteration is one frame — a page down
+// (back to the top at the end), the layout that builds the tiles coming
+// into view, and painting the screen. Target: under 16 ms.
+//
+// BM_OrdersBurstOf200Ticks: 200 "row_push" frames of orders on the data
+// feed while the 2,000 are listed. Reported: the longest turn of the event
+// loop while the burst is handled (what a frame would wait for), the frame
+// painted after it, and how many reloads of the list the server sees once
+// the 400 ms quiet period has passed (one is the target).
+#include "bench_session.h"
+#include "base/assets.h"
+#include "l10n/l10n.h"
+#include "state/live_data.h"
+#include "state/orders_screen_state.h"
+#include "ui/screens/orders_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/lazy_list.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kOrders = 2000;
+constexpr int kTicks = 200;
+constexpr int kCompany = 12;
+
+using bench::waitUntil;
+
+// The list's own loads: the data feed asks for "orders" too, with a limit
+// of its own.
+int listLoads(const test::FakeServer& server)
+{
+    int n = 0;
+    for (const test::Request& r : server.requestsFor(QStringLiteral("orders")))
+        if (r.queryValue(u"limit") == QStringLiteral("30") && !r.hasQuery(u"before"))
+            ++n;
+    return n;
+}
+
+struct Scene : bench::SampleSession {
+    std::unique_ptr<OrdersScreen> screen;
+    QImage frame;
+    bool ready = false;
+
+    Scene()
+    {
+        const char* notes[] = {"", "No onions, please.", "", "Extra ice.", ""};
+        const char* sources[] = {"menu", "drink", "service"};
+        auto& rows = hotel.orders();
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& o) { return o.companyId == kCompany; }),
+                   rows.end());
+        // Placed a minute apart, the newest last, as the hotel keeps them.
+        const QDateTime first = QDateTime::currentDateTimeUtc().addDays(-3);
+        for (int i = 0; i < kOrders; ++i) {
+            sample::OrderRow o;
+            o.id = QString::number(20'000 + i);
+            o.companyId = kCompany;
+            o.title = QString::number(100 + i % 300);
+            o.note = QString::fromLatin1(notes[i % 5]);
+            o.at = first.addSecs(60 * i).toString(Qt::ISODateWithMs);
+            o.lines = {{0, 1 + (i % 3 == 0 ? 1 : 0), QStringLiteral("Club sandwich"), QString::fromLatin1(sources[i % 3]),
+                        QString(), 1, 14.5},
+                       {0, 4, QStringLiteral("Sparkling water"), QStringLiteral("drink"), QString(), 2, 4.5}};
+            hotel.addOrder(o);
+        }
+        if (!signIn(2))
+            { fail("the session did not start"); return; }
+        screen = std::make_unique<OrdersScreen>(*state);
+        screen->resize(1280, 860);
+        screen->show();
+        OrdersScreenState* s = screen->state();
+        if (!waitUntil([&] { return !s->loading() && screen->list(); }))
+            { fail("the first page did not come"); return; }
+        s->setTab(false);
+        if (!waitUntil([&] { return !s->loading() && screen->list(); }))
+            { fail("the all tab did not come"); return; }
+        // Page in every order the way the user does: scrolling to the end.
+        while (s->more()) {
+            const int before = int(s->orders().size());
+            QScrollBar* bar = screen->list()->verticalScrollBar();
+            // A move, as a wheel makes: a value equal to the last one is none.
+            bar->setValue(bar->maximum() - 1);
+            bar->setValue(bar->maximum());
+            if (!waitUntil([&] { return int(s->orders().size()) > before && !s->loadingMore(); }))
+                { fail("a page did not come"); return; }
+        }
+        screen->list()->verticalScrollBar()->setValue(0);
+        frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
+        clock.clock.advance(1000); // the session's first feed run and counters, out of the way
+        waitUntil([&] { return !state->live().feedRunning(); });
+        ready = int(s->orders().size()) == kOrders;
+    }
+
+    ~Scene()
+    {
+        screen.reset();
+        state.reset();
+        waitUntil([] { return false; }, 50);
+    }
+
+    void fail(const char* why) { std::fprintf(stderr, "%s\n", why); }
+
+    double paint()
+    {
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        screen->render(&p);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+};
+
+void BM_OrdersScrolledPageByPage(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ready) {
+        bench.SkipWithError("the list did not fill");
+        return;
+    }
+    ui::LazyList* list = scene.screen->list();
+    QScrollBar* bar = list->verticalScrollBar();
+    double worst = 0;
+    std::int64_t frames = 0;
+    for (auto _ : bench) {
+        QElapsedTimer t;
+        t.start();
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        list->layoutNow();
+        scene.paint();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        bench.SetIterationTime(ms / 1e3);
+        ++frames;
+    }
+    bench.counters["max_ms"] = worst;
+    bench.counters["listed"] = double(scene.screen->state()->orders().size());
+    bench.counters["columns"] = double(scene.screen->columns());
+    bench.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_OrdersScrolledPageByPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_OrdersBurstOf200Ticks(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ready) {
+        bench.SkipWithError("the list did not fill");
+        return;
+    }
+    AppState& state = *scene.state;
+    const int feed = scene.hotel.linksOf(kCompany, QStringLiteral("data-feed")).front();
+    double longestTurn = 0;
+    double frameAfter = 0;
+    int reloads = 0;
+    for (auto _ : bench) {
+        scene.server.clearRequests();
+        const int ticks = state.ordersTick();
+        QElapsedTimer wall;
+        wall.start();
+        for (int i = 0; i < kTicks; ++i)
+            scene.server.push(feed, {{"type", "row_push"}, {"section", "receipts"}, {"action", "update"},
+                                     {"receipt_type", 2}});
+        while (state.ordersTick() < ticks + kTicks && wall.elapsed() < 30000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+        }
+        bench.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        frameAfter = scene.paint();
+        if (state.ordersTick() < ticks + kTicks) {
+            bench.SkipWithError("the burst was not handled");
+            return;
+        }
+        // The quiet period passes: the list reloads once.
+        scene.clock.clock.advance(400);
+        waitUntil([&] { return listLoads(scene.server) >= 1 && !scene.screen->state()->loading(); }, 5000);
+        waitUntil([] { return false; }, 100);
+        reloads = listLoads(scene.server);
+    }
+    bench.counters["longest_turn_ms"] = longestTurn;
+    bench.counters["frame_after_ms"] = frameAfter;
+    bench.counters["reloads"] = reloads;
+}
+BENCHMARK(BM_OrdersBurstOf200Ticks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+    L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
+    theme::setAnimationsEnabled(false);
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
