@@ -16,7 +16,6 @@
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/skeleton.h"
-#include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -160,7 +159,6 @@ void OrdersScreen::redraw()
         m_body = nullptr;
         m_list = nullptr;
         m_area = nullptr;
-        m_moreSpinner = nullptr;
         if (s.loading()) {
             m_body = new ListSkeleton(8, 40);
         } else if (s.error()) {
@@ -191,36 +189,21 @@ void OrdersScreen::renderList()
     const OrdersScreenState& s = *m_state;
     if (!m_list) {
         delete m_body;
-        auto* host = new QWidget();
-        auto* col = new QVBoxLayout(host);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("ordersList"));
         m_list->setMargins(QMargins(16, 12, 16, 16));
-        m_area = new ui::RefreshArea(m_list, host);
+        m_area = new ui::RefreshArea(m_list);
         m_area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
-        col->addWidget(m_area, 1);
-        // Under the list rather than in it: a page on its way changes no row.
-        m_moreSpinner = new QWidget(host);
-        auto* line = new QHBoxLayout(m_moreSpinner);
-        line->setContentsMargins(0, 4, 0, 8);
-        line->addWidget(new Spinner(20, 2.0), 0, Qt::AlignHCenter);
-        col->addWidget(m_moreSpinner);
-        // Only a move of the user's asks for the next page: a page that
-        // failed is asked for again at the next scroll, not in a loop.
-        QScrollBar* bar = m_list->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, m_state, [this, bar](int value) {
-            if (value > bar->maximum() - kMoreAheadPx)
-                async::spawn(m_state->loadMore(), QStringLiteral("orders page"));
-        });
-        connect(m_list, &ui::LazyList::laidOut, this, &OrdersScreen::fillView);
-        m_body = host;
+        // Near the end, and while a short first page leaves the view
+        // unfilled; the state decides whether a page is due.
+        m_list->setPaging(kMoreAheadPx);
+        connect(m_list, &ui::LazyList::moreWanted, m_state,
+                [this] { async::spawn(m_state->loadMore(), QStringLiteral("orders page")); });
+        m_body = m_area;
         m_bodyLayout->addWidget(m_body);
         m_listedColumns = 0;
-        m_filledAt = -1;
     }
-    m_moreSpinner->setVisible(s.loadingMore());
+    m_list->setLoadingMore(s.loadingMore());
     const int cols = std::max(1, m_columns);
     const int rows = (int(s.orders().size()) + cols - 1) / cols;
     auto build = [this, cols](int row) -> QWidget* {
@@ -263,21 +246,6 @@ void OrdersScreen::renderList()
         }
         m_list->layoutNow();
     }
-}
-
-// A first page that does not fill the view leaves nothing to scroll, so no
-// move of the user's could ask for the next one: the view asks itself, once
-// for each length of the list, while the server has more.
-void OrdersScreen::fillView()
-{
-    const OrdersScreenState& s = *m_state;
-    if (!m_list || !s.more() || s.loadingMore() || m_list->verticalScrollBar()->maximum() > 0)
-        return;
-    const int listed = int(s.orders().size());
-    if (listed == m_filledAt)
-        return;
-    m_filledAt = listed;
-    async::spawn(m_state->loadMore(), QStringLiteral("orders page"));
 }
 
 void OrdersScreen::bindRow(QWidget* widget, int row)

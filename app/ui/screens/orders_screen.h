@@ -46,7 +46,6 @@ private:
     void renderHeader();
     void renderList();
     void bindRow(QWidget* row, int index);
-    void fillView();
 
     AppState& m_app;
     OrdersScreenState* m_state;
@@ -57,9 +56,5 @@ private:
     QWidget* m_body = nullptr;
     ui::LazyList* m_list = nullptr;
     ui::RefreshArea* m_area = nullptr;
-    QWidget* m_moreSpinner = nullptr;
     int m_listedColumns = 0;
-    // The number of orders listed when the view last asked for a page to
-    // fill itself: one such page per list, not one per layout.
-    int m_filledAt = -1;
 };
