@@ -79,6 +79,45 @@ TEST_F(LayoutTest, CardRowsStretchesCellsToTheTallestCard)
     EXPECT_EQ(a->width(), b->width());
 }
 
+TEST_F(LayoutTest, RowsLaidOutForAnotherColumnCountKeepTheFirstItemInSight)
+{
+    // 60 items of 100 px rows; the view starts inside the row of items 30..32
+    // in three columns, 20 px below its top.
+    ui::LazyList list;
+    list.resize(400, 300);
+    list.show();
+    const auto rowOf = [](int columns) {
+        return [columns](int row) {
+            auto* w = new QLabel(QStringLiteral("row %1").arg(row));
+            w->setFixedHeight(100);
+            w->setProperty("firstItem", row * columns);
+            return w;
+        };
+    };
+    ui::relayoutRows(&list, 60, 0, 3, rowOf(3));
+    EXPECT_EQ(list.count(), 20);
+    list.layoutNow();
+    int paged = 0;
+    list.setPaging(0);
+    QObject::connect(&list, &ui::LazyList::moreWanted, [&] { ++paged; });
+    list.verticalScrollBar()->setValue(int(list.entryOffset(10)) + 20);
+    paged = 0;
+
+    ui::relayoutRows(&list, 60, 3, 2, rowOf(2));
+    EXPECT_EQ(list.count(), 30);
+    const int value = list.verticalScrollBar()->value();
+    EXPECT_EQ(list.entryAt(value), 15); // item 30 in two columns
+    EXPECT_EQ(value - list.entryOffset(15), 20);
+    test::spin(10);
+    EXPECT_EQ(paged, 0);
+
+    // At the top nothing moves.
+    list.verticalScrollBar()->setValue(0);
+    ui::relayoutRows(&list, 60, 2, 1, rowOf(1));
+    EXPECT_EQ(list.count(), 60);
+    EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+}
+
 TEST_F(LayoutTest, CardGridColumnsFollowTheWidth)
 {
     struct Case {

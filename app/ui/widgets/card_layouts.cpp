@@ -7,7 +7,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 
@@ -435,4 +439,31 @@ void CardGrid::setRebinder(ItemRebinder rebinder)
             [this, s = ref.section](QWidget* card, int i) { return m_rebinder(card, s, i); },
             [this, s = ref.section](int i) { return m_builder(s, i); });
     });
+}
+
+// ---------------------------------------------------------------------------
+
+void ui::relayoutRows(LazyList* list, int itemCount, int fromColumns, int columns, LazyList::Builder buildRow)
+{
+    columns = std::max(1, columns);
+    // The first item at least partly in sight, and how far its row's top is
+    // above the view, so that it stays put.
+    std::optional<int> topItem;
+    int shift = 0;
+    QScrollBar* bar = list->verticalScrollBar();
+    const int value = bar->value();
+    const int topRow = list->entryAt(value);
+    if (topRow >= 0 && fromColumns > 0 && topRow * fromColumns < itemCount) {
+        topItem = topRow * fromColumns;
+        shift = int(list->entryOffset(topRow) - value);
+    }
+    list->setEntries((std::max(0, itemCount) + columns - 1) / columns, std::move(buildRow));
+    if (!topItem || *topItem == 0)
+        return;
+    list->scrollToEntry(*topItem / columns, 0.0);
+    {
+        const QSignalBlocker block(bar);
+        bar->setValue(std::clamp(bar->value() - shift, 0, bar->maximum()));
+    }
+    list->layoutNow();
 }

@@ -100,6 +100,14 @@ private:
     ItemRebinder m_rebinder;
 };
 
+namespace ui {
+// Lays a list of rows of equal cells out anew for another number of columns
+// (`columns` items a row, `itemCount` in all; fromColumns: the rows' width
+// so far, 0 for none), keeping the first item at least partly in sight where
+// it was. Not a move of the user's: no page is asked for.
+void relayoutRows(LazyList* list, int itemCount, int fromColumns, int columns, LazyList::Builder buildRow);
+} // namespace ui
+
 struct CardSection {
     std::function<QWidget*()> header; // none: the section has no header
     int count = 0;
