@@ -8,6 +8,7 @@
 #include "ui/screens/home_shell.h"
 #include "ui/screens/request_card.h"
 #include "ui/theme.h"
+#include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
@@ -275,28 +276,8 @@ void RequestsScreen::renderList()
         m_list->rebuildVisible();
         return;
     }
-    // The first request at least partly in sight, and how far its row's top
-    // is above the view, so that it stays put.
-    std::optional<int> topRequest;
-    int shift = 0;
-    const int value = m_list->verticalScrollBar()->value();
-    const int topRow = m_list->entryAt(value);
-    if (topRow >= 0 && m_listedColumns > 0 && topRow * m_listedColumns < int(s.requests().size())) {
-        topRequest = topRow * m_listedColumns;
-        shift = int(m_list->entryOffset(topRow) - value);
-    }
-    m_list->setEntries(rows, build);
+    ui::relayoutRows(m_list, int(s.requests().size()), m_listedColumns, cols, build);
     m_listedColumns = cols;
-    if (topRequest && *topRequest > 0) {
-        m_list->scrollToEntry(*topRequest / cols, 0.0);
-        QScrollBar* bar = m_list->verticalScrollBar();
-        {
-            // Not a move of the user's: no page is asked for.
-            const QSignalBlocker block(bar);
-            bar->setValue(std::clamp(bar->value() - shift, 0, bar->maximum()));
-        }
-        m_list->layoutNow();
-    }
 }
 
 void RequestsScreen::bindRow(QWidget* widget, int row)
