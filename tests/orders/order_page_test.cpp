@@ -360,7 +360,7 @@ TEST_F(OrderPageTest, AnOrdersTickReloadsAtOnce)
 {
     OrderView* v = openView();
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::online; }));
+    ASSERT_TRUE(feedOpen());
     const int before = calls(QStringLiteral("order"));
     hotel.order(QStringLiteral("7000"))->lines[0].status = 2;
     ASSERT_EQ(hotel.pushToFeed(12, {{"type", "row_push"}, {"section", "receipts"}, {"action", "update"}, {"receipt_type", 2}}), 1);

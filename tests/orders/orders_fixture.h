@@ -84,6 +84,12 @@ protected:
     {
         return test::waitUntil([&] { return listCount() >= n; });
     }
+    // The hotel's data feed reaches the session once the server took the
+    // link's sign-in, which may come after the session calls itself online.
+    ::testing::AssertionResult feedOpen() const
+    {
+        return test::waitUntil([&] { return !hotel.linksOf(12, QStringLiteral("data-feed")).empty(); });
+    }
     void advance(int ms)
     {
         clock.clock.advance(ms);

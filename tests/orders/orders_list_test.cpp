@@ -177,12 +177,13 @@ TEST_F(OrdersListTest, APageAnsweredAfterAReloadIsDropped)
 TEST_F(OrdersListTest, ABurstOfOrdersTicksGivesOneQuietReload)
 {
     auto s = loaded();
-    ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::online; }));
+    ASSERT_TRUE(feedOpen());
     const int before = listCount();
     const Json push = {{"type", "row_push"}, {"section", "receipts"}, {"action", "update"}, {"receipt_type", 2}};
     for (int i = 0; i < 3; ++i) {
+        const int tick = state->ordersTick();
         ASSERT_EQ(hotel.pushToFeed(12, push), 1);
-        test::spin(30);
+        ASSERT_TRUE(test::waitUntil([&] { return state->ordersTick() > tick; }));
         advance(100);
     }
     advance(299);

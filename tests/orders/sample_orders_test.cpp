@@ -16,8 +16,8 @@ class SampleOrdersTest : public OrdersTest {
 protected:
     SampleOrdersTest()
     {
-        // The hotel's row pushes reach the session only once its feed is online.
-        EXPECT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::online; }));
+        // The hotel's row pushes reach the session only once its feed is open.
+        EXPECT_TRUE(feedOpen());
     }
     sample::OrderRow& order(const char* id) { return *hotel.order(QString::fromLatin1(id)); }
     Json act(const char* action, std::optional<Json> body, Json query = Json::object())
