@@ -11,6 +11,20 @@ using models::Json;
 using models::OrderDetail;
 using models::OrderLine;
 
+namespace {
+
+// Sends one status change; the counters follow an accepted one, also when
+// the page is gone by then.
+std::function<QCoro::Task<>()> statusSender(AppState& app, const char* action, Json body)
+{
+    return [&app, action, body = std::move(body)]() -> QCoro::Task<> {
+        co_await app.api().act(QString::fromLatin1(action), body);
+        async::spawn(app.refreshCounts(), QString::fromLatin1("counters"));
+    };
+}
+
+} // namespace
+
 OrderViewState::OrderViewState(AppState& app, QString orderId, QObject* parent)
     : QObject(parent),
       m_app(app),
@@ -100,22 +114,14 @@ QCoro::Task<> OrderViewState::setLine(qint64 lineId, qint64 status)
     if (busy())
         co_return;
     QPointer<OrderViewState> self(this);
-    AppState& app = m_app; // the counters follow an accepted change also when the page is gone
     Json body = Json::object();
     body["id"] = lineId;
     body["status"] = status;
-    OptimisticChanges<qint64, qint64>::Send send = [&app, body]() -> QCoro::Task<> {
-        co_await app.api().act(QString::fromLatin1("order_item_status"), body);
-    };
+    OptimisticChanges<qint64, qint64>::Send send = statusSender(m_app, "order_item_status", std::move(body));
     QCoro::Task<changes::Result> change = m_lines.change(lineId, status, std::move(send));
     const changes::Result result = co_await std::move(change);
-    if (result.ok())
-        async::spawn(app.refreshCounts(), QString::fromLatin1("counters"));
-    if (!self)
-        co_return;
-    if (result.failed())
-        emit failed(result.error);
-    emit changed();
+    if (self)
+        report(result);
 }
 
 QCoro::Task<> OrderViewState::setAll(qint64 status)
@@ -123,7 +129,6 @@ QCoro::Task<> OrderViewState::setAll(qint64 status)
     if (!canChangeAll())
         co_return;
     QPointer<OrderViewState> self(this);
-    AppState& app = m_app;
     Statuses next;
     for (const OrderLine& line : m_order->items) {
         // Refunded and cancelled lines are settled; the order's status leaves them.
@@ -134,18 +139,19 @@ QCoro::Task<> OrderViewState::setAll(qint64 status)
     Json body = Json::object();
     body["id"] = m_order->id.toStdString();
     body["status"] = status;
-    OptimisticChanges<QString, Statuses>::Send send = [&app, body]() -> QCoro::Task<> {
-        co_await app.api().act(QString::fromLatin1("order_status"), body);
-    };
+    OptimisticChanges<QString, Statuses>::Send send = statusSender(m_app, "order_status", std::move(body));
     QCoro::Task<changes::Result> change = m_whole.change(m_orderId, next, std::move(send));
     const changes::Result result = co_await std::move(change);
-    if (result.ok())
-        async::spawn(app.refreshCounts(), QString::fromLatin1("counters"));
     if (!self)
         co_return;
+    report(result);
+    if (result.ok() && status == models::RequestStatus::Done)
+        emit closeRequested();
+}
+
+void OrderViewState::report(const changes::Result& result)
+{
     if (result.failed())
         emit failed(result.error);
     emit changed();
-    if (result.ok() && status == models::RequestStatus::Done)
-        emit closeRequested();
 }

@@ -64,6 +64,8 @@ private:
     void showLineStatus(qint64 lineId, qint64 status);
     std::optional<Statuses> statuses() const;
     void showStatuses(const Statuses& statuses);
+    // Tells a refusal, and redraws: the change's busy mark is gone.
+    void report(const changes::Result& result);
 
     AppState& m_app;
     QString m_orderId;
