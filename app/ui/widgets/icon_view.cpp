@@ -39,3 +39,31 @@ void IconView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     icons::paint(p, m_icon, color(), QRectF(rect()));
 }
+
+IconBadge::IconBadge(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(36, 36);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void IconBadge::set(const QString& icon, const QColor& color)
+{
+    if (icon == m_icon && color == m_color)
+        return;
+    m_icon = icon;
+    m_color = color;
+    update();
+}
+
+void IconBadge::paintEvent(QPaintEvent*)
+{
+    QColor soft = m_color;
+    soft.setAlphaF(0.12 * m_color.alphaF());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(soft);
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    const QPixmap glyph = icons::pixmap(m_icon, m_color, 20, devicePixelRatioF());
+    p.drawPixmap(QPoint((width() - 20) / 2, (height() - 20) / 2), glyph);
+}

@@ -31,3 +31,22 @@ private:
     QString m_role;
     std::optional<QColor> m_color;
 };
+
+// A glyph in a colour on a 36-pixel rounded square of that colour at 12 %:
+// what a card shows of its kind (a request's type, an order's source).
+class IconBadge final : public QWidget {
+    Q_OBJECT
+public:
+    explicit IconBadge(QWidget* parent = nullptr);
+
+    void set(const QString& icon, const QColor& color);
+    QString icon() const { return m_icon; }
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_icon;
+    QColor m_color;
+};
