@@ -1,7 +1,6 @@
 #include "ui/screens/order_tile.h"
 
 #include "l10n/format.h"
-#include "ui/icons.h"
 #include "ui/screens/request_card.h"
 #include "ui/theme.h"
 #include "ui/widgets/icon_view.h"
@@ -31,36 +30,6 @@ QString sourceIcon(const QString& source)
 namespace {
 
 constexpr int kRadius = 12;
-
-// The source's glyph in room-service orange on a soft square of it.
-class SourceBadge final : public QWidget {
-public:
-    explicit SourceBadge(QWidget* parent) : QWidget(parent) { setFixedSize(36, 36); }
-    void setGlyph(const QString& glyph)
-    {
-        if (glyph != m_glyph) {
-            m_glyph = glyph;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QColor accent = QColor::fromRgba(orders_screen::kAccent);
-        QColor soft = accent;
-        soft.setAlphaF(0.12);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(soft);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-        icons::paint(p, m_glyph, accent, QRectF((width() - 20) / 2.0, (height() - 20) / 2.0, 20, 20));
-    }
-
-private:
-    QString m_glyph;
-};
 
 TextView* oneLine(const QString& role, QWidget* parent)
 {
@@ -98,7 +67,7 @@ void OrderTile::buildUi()
 
     auto* head = new QHBoxLayout();
     head->setSpacing(10);
-    m_badge = new SourceBadge(this);
+    m_badge = new IconBadge(this);
     head->addWidget(m_badge, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
@@ -157,7 +126,7 @@ void OrderTile::bind(models::OrderSummary order, QString currency, OnTap onTap)
 
     m_sourceGlyph = orders_screen::sourceIcon(m_order.sources.isEmpty() ? QStringLiteral("menu")
                                                                         : m_order.sources.first());
-    static_cast<SourceBadge*>(m_badge)->setGlyph(m_sourceGlyph);
+    m_badge->set(m_sourceGlyph, QColor::fromRgba(orders_screen::kAccent));
     m_room->setText(format::roomOf(ctx, m_order.title));
     m_summary->setText(ctx.t(QStringLiteral("order_items_n"), {{QStringLiteral("n"), m_order.itemCount}}) +
                        QStringLiteral(" \u00B7 ") + format::money(m_order.total, m_currency));

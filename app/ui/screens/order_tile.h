@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class IconBadge;
 class Pill;
 class TextView;
 class QVariantAnimation;
@@ -57,7 +58,7 @@ private:
     QString m_currency;
     OnTap m_onTap;
     QString m_sourceGlyph;
-    QWidget* m_badge = nullptr;
+    IconBadge* m_badge = nullptr;
     TextView* m_room = nullptr;
     TextView* m_summary = nullptr;
     Pill* m_pill = nullptr;
