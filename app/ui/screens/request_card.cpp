@@ -86,37 +86,6 @@ QList<qint64> filterTypes(std::optional<qint64> roleId)
 
 namespace {
 
-// The type's glyph on a soft square of its accent colour.
-class TypeBadge final : public QWidget {
-public:
-    explicit TypeBadge(QWidget* parent) : QWidget(parent) { setFixedSize(36, 36); }
-    void setType(qint64 type)
-    {
-        if (type != m_type) {
-            m_type = type;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QColor accent = requests_screen::typeColor(m_type);
-        QColor soft = accent;
-        soft.setAlphaF(0.12);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(soft);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-        const QPixmap glyph = icons::pixmap(requests_screen::typeIcon(m_type), accent, 20, devicePixelRatioF());
-        p.drawPixmap(QPoint((width() - 20) / 2, (height() - 20) / 2), glyph);
-    }
-
-private:
-    qint64 m_type = 0;
-};
-
 // Not seen yet by anyone of the staff.
 class UnseenDot final : public QWidget {
 public:
@@ -176,7 +145,7 @@ void RequestCard::buildUi()
     // sheet per label re-polishes it, and a long list builds many cards.
     auto* head = new QHBoxLayout();
     head->setSpacing(10);
-    m_badge = new TypeBadge(this);
+    m_badge = new IconBadge(this);
     head->addWidget(m_badge);
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
@@ -283,7 +252,7 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
     m_compact = compact;
     m_onStatus = std::move(onStatus);
 
-    static_cast<TypeBadge*>(m_badge)->setType(m_request.type);
+    m_badge->set(requests_screen::typeIcon(m_request.type), requests_screen::typeColor(m_request.type));
     m_dot->setVisible(!m_request.seen);
     m_title->setText(titleOf(this, m_request));
     m_room->setText(format::roomOf(ctx, m_request.title));

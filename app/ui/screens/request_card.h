@@ -15,6 +15,7 @@ class QLabel;
 class TextView;
 class QPushButton;
 class QToolButton;
+class IconBadge;
 class Pill;
 class Spinner;
 
@@ -73,7 +74,7 @@ private:
     bool m_compact = false;
     OnStatus m_onStatus;
     QList<qint64> m_menuStatuses;
-    QWidget* m_badge = nullptr;
+    IconBadge* m_badge = nullptr;
     QWidget* m_dot = nullptr;
     TextView* m_title = nullptr;
     TextView* m_room = nullptr;
