@@ -338,9 +338,7 @@ void DesktopShell::updateBadge()
     if (!m_state)
         return;
     platform::Tray& tray = m_services.tray;
-    const qint64 total =
-        std::max<qint64>(0, m_counts.chats) + std::max<qint64>(0, m_counts.requests) + std::max<qint64>(0, m_counts.orders);
-    const QString image = trayImageFor(total);
+    const QString image = trayImageFor(m_counts.total());
     if (image != m_trayIcon) {
         // The image is taken as shown only once it is: a failed one is tried
         // again with the next change.

@@ -1,7 +1,10 @@
 #include "models/account.h"
 
+#include "models/saturating.h"
+
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <chrono>
 
 #ifndef TAVIO_WS_URL_DEFAULT
@@ -116,6 +119,14 @@ Counts Counts::fromJson(const Json& v)
     c.requests = intOr(member(v, "requests"));
     c.orders = intOr(member(v, "orders"));
     return c;
+}
+
+qint64 Counts::total() const
+{
+    qint64 sum = 0;
+    for (const qint64 n : {chats, requests, orders})
+        sum = saturatingAdd(sum, std::max<qint64>(0, n));
+    return sum;
 }
 
 std::size_t qHash(const Counts& c, std::size_t seed) noexcept

@@ -86,6 +86,9 @@ struct Counts {
     qint64 orders = 0;
 
     static Counts fromJson(const Json& v);
+    // Everything unread: the counters above 0 added up, stopping at the
+    // largest number rather than overflowing (the server may send anything).
+    qint64 total() const;
     friend bool operator==(const Counts&, const Counts&) = default;
 };
 std::size_t qHash(const Counts& c, std::size_t seed = 0) noexcept;

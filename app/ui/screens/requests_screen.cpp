@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "l10n/format.h"
+#include "models/saturating.h"
 #include "state/app_state.h"
 #include "state/requests_screen_state.h"
 #include "ui/icons.h"
@@ -166,7 +167,7 @@ void RequestsScreen::renderHeader()
     TabChipData open;
     open.label = ctx.t(QStringLiteral("tab_open"));
     open.selected = s.openTab();
-    open.count = int(m_app.counts().requests);
+    open.count = models::clampToInt(m_app.counts().requests);
     open.onTap = [this] { m_state->setTab(true); };
     TabChipData all;
     all.label = ctx.t(QStringLiteral("tab_all"));

@@ -2,6 +2,7 @@
 
 #include "base/assets.h"
 #include "l10n/l10n.h"
+#include "models/saturating.h"
 #include "state/app_state.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -15,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace shell {
 namespace {
@@ -513,9 +516,11 @@ BottomItem* BottomNav::item(const QString& key) const
 
 void BottomNav::applyCounts(const models::Counts& counts)
 {
+    // The server's counts may be anything: negatives add nothing, and the sum
+    // stops at the largest number instead of overflowing.
     qint64 rest = 0;
     for (const NavItem& item : m_remaining)
-        rest += badge(item.key, counts);
+        rest = models::saturatingAdd(rest, std::max<qint64>(0, badge(item.key, counts)));
     for (BottomItem* b : m_shown)
         b->setCount(b->item().key == QLatin1String("more") ? rest : badge(b->item().key, counts));
 }
