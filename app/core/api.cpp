@@ -1,9 +1,11 @@
 #include "core/api.h"
 
+#include "core/off_thread.h"
 #include "models/coerce.h"
 #include "platform/clock.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -63,8 +65,17 @@ struct Api::RequestPlan {
     CancelToken cancel;
 };
 
+// What the reading of an answer gives, before the error rules.
+struct Api::Parsed {
+    bool success = false;     // a 2xx status
+    bool undecodable = false; // a body that is not UTF-8 JSON
+    QString errorKey;         // of an error answer
+    std::optional<QString> message;
+    std::any records; // of a decodable 2xx answer: read(data)
+};
+
 struct Api::Outcome {
-    enum class Kind { Answer, Timeout, Network, Cancelled, Sink };
+    enum class Kind { Answer, Timeout, Network, Cancelled, Sink, TooLarge };
     Kind kind = Kind::Answer;
     int status = 0;
     QByteArray body;
@@ -242,6 +253,12 @@ private:
             return;
         }
         cancelTimer(m_headTimer);
+        if (m_plan.sinkPath.isEmpty()) {
+            // An answer announced beyond the limit is not read at all.
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > Api::kAnswerLimitBytes)
+                return tooLarge();
+        }
         if (m_plan.chunkMs > 0)
             m_chunkTimer = schedule(m_plan.chunkMs);
         if (!m_plan.sinkPath.isEmpty() && m_status == 200) {
@@ -270,6 +287,8 @@ private:
         if (m_redirecting)
             return;
         if (m_plan.sinkPath.isEmpty()) {
+            if (m_outcome.body.size() + data.size() > Api::kAnswerLimitBytes)
+                return tooLarge();
             m_outcome.body += data;
             return;
         }
@@ -281,6 +300,13 @@ private:
             return fail(Kind::Sink, m_file->errorString());
         m_outcome.written += data.size();
         reportProgress();
+    }
+
+    void tooLarge()
+    {
+        qWarning().noquote() << QStringLiteral("answer over the size limit of %1 bytes refused").arg(Api::kAnswerLimitBytes);
+        m_outcome.body.clear();
+        fail(Kind::TooLarge, {});
     }
 
     void reportProgress()
@@ -502,38 +528,74 @@ QString Api::fileUrl(const QString& path) const
     return m_base + path.mid(path.indexOf(QLatin1Char('/'), authority));
 }
 
-Json Api::decodeResponse(int status, const QByteArray& body, const std::optional<QString>& tokenAtSend)
+Api::Parsed Api::parseAnswer(int status, const QByteArray& body, const Reader& read)
 {
+    Parsed parsed;
     std::optional<Json> data;
-    bool undecodable = false;
     if (!body.isEmpty()) {
         data = models::parseJson(std::string_view(body.constData(), std::size_t(body.size())));
-        undecodable = !data;
+        parsed.undecodable = !data;
     }
     if (status < 200 || status > 299) {
-        QString key = QStringLiteral("http_%1").arg(status);
-        std::optional<QString> message;
+        parsed.errorKey = QStringLiteral("http_%1").arg(status);
         if (data && data->is_object()) {
             const Json& error = models::member(*data, "error");
             if (error.is_string())
-                key = *models::asStr(error);
+                parsed.errorKey = *models::asStr(error);
             const Json& text = models::member(*data, "message");
             if (text.is_string())
-                message = models::asStr(text);
+                parsed.message = models::asStr(text);
         }
+        return parsed;
+    }
+    parsed.success = true;
+    if (parsed.undecodable)
+        return parsed;
+    parsed.records = read(!data || data->is_null() ? Json::object() : std::move(*data));
+    return parsed;
+}
+
+std::any Api::finishAnswer(int status, Parsed parsed, const std::optional<QString>& tokenAtSend)
+{
+    if (!parsed.success) {
         // Only an answer to the session's own current token ends the session;
         // the caller still receives the exception.
         if (status == 401 && m_token && tokenAtSend && *tokenAtSend == *m_token && m_onUnauthorized) {
             auto handler = m_onUnauthorized;
             handler(*tokenAtSend);
         }
-        throw ApiException(status, key, message);
+        throw ApiException(status, parsed.errorKey, parsed.message);
     }
-    if (undecodable)
+    if (parsed.undecodable)
         throw ApiException(0, QStringLiteral("bad_response"));
-    if (!data || data->is_null())
-        return Json::object();
-    return std::move(*data);
+    return std::move(parsed.records);
+}
+
+namespace {
+
+std::any keepData(Json&& data) { return std::any(std::move(data)); }
+
+} // namespace
+
+Json Api::decodeResponse(int status, const QByteArray& body, const std::optional<QString>& tokenAtSend)
+{
+    return std::any_cast<Json&&>(finishAnswer(status, parseAnswer(status, body, keepData), tokenAtSend));
+}
+
+QCoro::Task<std::any> Api::readAnswer(Outcome outcome, Reader read)
+{
+    if (outcome.kind != Outcome::Kind::Answer)
+        raiseFailure(outcome);
+    const int status = outcome.status;
+    if (outcome.body.size() < offthread::kInlineBytes)
+        co_return finishAnswer(status, parseAnswer(status, outcome.body, read), outcome.tokenSent);
+    QPointer<Api> self(this);
+    const std::optional<QString> tokenSent = outcome.tokenSent;
+    Parsed parsed = co_await offthread::run(
+        [status, body = std::move(outcome.body), read = std::move(read)] { return parseAnswer(status, body, read); });
+    if (!self)
+        throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
+    co_return finishAnswer(status, std::move(parsed), tokenSent);
 }
 
 void Api::raiseFailure(const Outcome& outcome)
@@ -548,6 +610,8 @@ void Api::raiseFailure(const Outcome& outcome)
                            outcome.message.isEmpty() ? std::nullopt : std::optional<QString>(outcome.message));
     case Outcome::Kind::Sink:
         throw ApiException(0, QStringLiteral("download_failed"), outcome.message);
+    case Outcome::Kind::TooLarge:
+        throw ApiException(0, QStringLiteral("bad_response"));
     case Outcome::Kind::Answer:
         break;
     }
@@ -567,6 +631,14 @@ QCoro::Task<Api::Outcome> Api::send(RequestPlan plan)
 
 QCoro::Task<Json> Api::act(QString action, std::optional<Json> body, Json query, int timeoutMs, CancelToken cancel)
 {
+    std::any data = co_await actAny(std::move(action), keepData, std::move(body), std::move(query), timeoutMs,
+                                    std::move(cancel));
+    co_return std::any_cast<Json&&>(std::move(data));
+}
+
+QCoro::Task<std::any> Api::actAny(QString action, Reader read, std::optional<Json> body, Json query, int timeoutMs,
+                                  CancelToken cancel)
+{
     Json params = Json::object();
     params["a"] = action.toStdString();
     if (query.is_object()) {
@@ -584,10 +656,11 @@ QCoro::Task<Json> Api::act(QString action, std::optional<Json> body, Json query,
     } else {
         plan.follow = true;
     }
-    const Outcome outcome = co_await send(std::move(plan));
-    if (outcome.kind != Outcome::Kind::Answer)
-        raiseFailure(outcome);
-    co_return decodeResponse(outcome.status, outcome.body, outcome.tokenSent);
+    QPointer<Api> self(this);
+    Outcome outcome = co_await send(std::move(plan));
+    if (!self)
+        throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
+    co_return co_await readAnswer(std::move(outcome), std::move(read));
 }
 
 QCoro::Task<Json> Api::upload(QList<UploadFile> files, Json query, CancelToken cancel)
@@ -603,10 +676,12 @@ QCoro::Task<Json> Api::upload(QList<UploadFile> files, Json query, CancelToken c
             multipart->append(filePart(QStringLiteral("file"), file));
         return multipart;
     };
-    const Outcome outcome = co_await send(std::move(plan));
-    if (outcome.kind != Outcome::Kind::Answer)
-        raiseFailure(outcome);
-    co_return decodeResponse(outcome.status, outcome.body, outcome.tokenSent);
+    QPointer<Api> self(this);
+    Outcome outcome = co_await send(std::move(plan));
+    if (!self)
+        throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
+    std::any data = co_await readAnswer(std::move(outcome), keepData);
+    co_return std::any_cast<Json&&>(std::move(data));
 }
 
 QCoro::Task<Json> Api::form(Json fields, FileParts files, CancelToken cancel)
@@ -638,10 +713,12 @@ QCoro::Task<Json> Api::form(Json fields, FileParts files, CancelToken cancel)
         }
         return multipart;
     };
-    const Outcome outcome = co_await send(std::move(plan));
-    if (outcome.kind != Outcome::Kind::Answer)
-        raiseFailure(outcome);
-    co_return decodeResponse(outcome.status, outcome.body, outcome.tokenSent);
+    QPointer<Api> self(this);
+    Outcome outcome = co_await send(std::move(plan));
+    if (!self)
+        throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
+    std::any data = co_await readAnswer(std::move(outcome), keepData);
+    co_return std::any_cast<Json&&>(std::move(data));
 }
 
 QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel)
@@ -659,13 +736,18 @@ QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel
     // never answers must not hold a QR image or a preview forever.
     plan.wholeMs = timeoutMs;
     plan.cancel = std::move(cancel);
-    const Outcome outcome = co_await send(std::move(plan));
+    QPointer<Api> self(this);
+    Outcome outcome = co_await send(std::move(plan));
+    if (!self)
+        throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
     if (outcome.kind != Outcome::Kind::Answer)
         raiseFailure(outcome);
     if (outcome.status == 200)
         co_return outcome.body;
-    decodeResponse(outcome.status, outcome.body, outcome.tokenSent);
-    throw ApiException(outcome.status, QStringLiteral("download_failed"));
+    const int status = outcome.status;
+    // Raises for an error status and for a 2xx body that is not JSON.
+    co_await readAnswer(std::move(outcome), [](Json&&) { return std::any(); });
+    throw ApiException(status, QStringLiteral("download_failed"));
 }
 
 QCoro::Task<int> Api::visit(QUrl address, int timeoutMs, CancelToken cancel)

@@ -20,10 +20,16 @@
 #include <QString>
 #include <QUrl>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
+
+#ifndef TAVIO_INPUT_LIMIT_BYTES
+#error "TAVIO_INPUT_LIMIT_BYTES must give the largest answer or frame read, in bytes"
+#endif
 
 class QNetworkAccessManager;
 class ApiCall;
@@ -55,6 +61,10 @@ public:
     static constexpr int kDownloadHeadMs = 60'000;
     static constexpr int kDownloadChunkMs = 120'000;
     static constexpr int kMaxRedirects = 5;
+    // The largest answer held in memory (a build setting, far above anything
+    // the service sends). A longer one is cut off as it comes and refused as
+    // "bad_response"; files streamed to disk have no such limit.
+    static constexpr qint64 kAnswerLimitBytes = TAVIO_INPUT_LIMIT_BYTES;
 
     // The service origin (scheme, host and port): the environment variable
     // TAVIO_SERVICE_ORIGIN when set, else the build's setting.
@@ -79,6 +89,22 @@ public:
     // are sent in order. An empty answer body gives an empty object.
     QCoro::Task<Json> act(QString action, std::optional<Json> body = std::nullopt, Json query = Json::object(),
                           int timeoutMs = kDefaultTimeoutMs, CancelToken cancel = {});
+    // act(), with the answer turned into what the caller keeps by read(data).
+    // A large answer is read and turned on a worker thread, so that only the
+    // records come back to the window: read must be a plain function of its
+    // argument (the lenient record constructors are), touching no QObject.
+    // read is not called for a failed request.
+    template <class Read>
+    auto actRead(QString action, Read read, std::optional<Json> body = std::nullopt, Json query = Json::object(),
+                 int timeoutMs = kDefaultTimeoutMs, CancelToken cancel = {})
+        -> QCoro::Task<std::invoke_result_t<Read&, Json&&>>
+    {
+        using Records = std::invoke_result_t<Read&, Json&&>;
+        std::any records = co_await actAny(
+            std::move(action), [read = std::move(read)](Json&& data) mutable { return std::any(read(std::move(data))); },
+            std::move(body), std::move(query), timeoutMs, std::move(cancel));
+        co_return std::any_cast<Records&&>(std::move(records));
+    }
     // Multipart POST of one part "file" per file; the query names the action.
     QCoro::Task<Json> upload(QList<UploadFile> files, Json query, CancelToken cancel = {});
     // Multipart POST with "a" = "cabinet": text fields (none and false left
@@ -122,7 +148,9 @@ public:
     // "<origin>/app-api" with the entries of params (an object) in order; null
     // entries and those whose text form is empty are left out.
     QUrl uri(const Json& params) const;
-    // Turns an answer into data or raises: see the implementation.
+    // Turns an answer into data or raises: see the implementation. Reads on
+    // the calling thread whatever the size (the requests themselves hand
+    // large answers to a worker).
     Json decodeResponse(int status, const QByteArray& body, const std::optional<QString>& tokenAtSend);
 
     // Whether a redirect may be followed: http/https only, never https to http.
@@ -139,10 +167,20 @@ private:
     friend class ApiCall;
     struct RequestPlan;
     struct Outcome;
+    struct Parsed;
+    using Reader = std::function<std::any(Json&&)>;
 
     Headers headers() const;
     QCoro::Task<Outcome> send(RequestPlan plan);
     [[noreturn]] static void raiseFailure(const Outcome& outcome);
+    QCoro::Task<std::any> actAny(QString action, Reader read, std::optional<Json> body, Json query, int timeoutMs,
+                                 CancelToken cancel);
+    // The answer of a finished request through read (on a worker when large)
+    // and then through the error rules (on this thread, where the 401 rule
+    // may end the session).
+    QCoro::Task<std::any> readAnswer(Outcome outcome, Reader read);
+    static Parsed parseAnswer(int status, const QByteArray& body, const Reader& read);
+    std::any finishAnswer(int status, Parsed parsed, const std::optional<QString>& tokenAtSend);
 
     QString m_base;
     QUrl m_baseUrl;
