@@ -1,5 +1,6 @@
 #include "core/realtime.h"
 
+#include "core/off_thread.h"
 #include "models/account.h"
 #include "models/coerce.h"
 
@@ -117,6 +118,8 @@ void WsLink::close()
     m_connectTimer.stop();
     m_pingTimer.stop();
     m_outbox.clear();
+    m_inbox.clear();
+    m_inboxBytes = 0;
     if (QWebSocket* socket = m_channel) {
         m_channel = nullptr;
         release(socket, true);
@@ -172,6 +175,10 @@ void WsLink::connectNow()
     }
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // Beyond these the socket stops reading the frame and closes (1009)
+    // instead of collecting it whole.
+    socket->setMaxAllowedIncomingFrameSize(quint64(kFrameLimitBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(kFrameLimitBytes));
     m_channel = socket;
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] { onOpened(socket); });
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketEnded(socket); });
@@ -181,17 +188,12 @@ void WsLink::connectNow()
         if (m_channel == socket && m_connecting)
             attemptFailed(socket);
     });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, this,
-                     [this, socket](const QString& text) { deliver(socket, text.toUtf8()); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
-                     [this, socket](const QByteArray& bytes) {
-                         // Binary frames must hold well-formed UTF-8.
-                         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-                         const QString text = decoder(bytes);
-                         if (decoder.hasError())
-                             return;
-                         deliver(socket, text.toUtf8());
-                     });
+    QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
+        receive(socket, Incoming{socket, text, {}, false});
+    });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& bytes) {
+        receive(socket, Incoming{socket, {}, bytes, true});
+    });
     QObject::connect(socket, &QWebSocket::pong, this, [this, socket] {
         if (m_channel == socket)
             m_awaitingPong = false;
@@ -260,16 +262,81 @@ void WsLink::onPingTick(QWebSocket* socket)
     m_pingTimer.start(kPingIntervalMs, [this, socket] { onPingTick(socket); });
 }
 
-void WsLink::deliver(QWebSocket* socket, const QByteArray& utf8)
+void WsLink::receive(QWebSocket* socket, Incoming frame)
 {
     if (m_channel != socket)
         return;
     m_awaitingPong = false; // a frame is as good an answer as a pong
-    const std::optional<Json> data = models::parseJson(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    if (!data || !data->is_object() || !m_onMessage)
+    if (m_inboxBytes + frame.size() > kFrameLimitBytes) {
+        // A server that sends faster than large frames can be read must not
+        // make them pile up without end.
+        qWarning().noquote()
+            << QStringLiteral("web-socket frame of %1 bytes dropped: too much is waiting to be read").arg(frame.size());
+        return;
+    }
+    m_inboxBytes += frame.size();
+    m_inbox.push_back(std::move(frame));
+    readInbox();
+}
+
+std::optional<Json> WsLink::decodeFrame(const Incoming& frame)
+{
+    QByteArray utf8;
+    if (frame.binary) {
+        // Binary frames must hold well-formed UTF-8.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder(frame.bytes);
+        if (decoder.hasError())
+            return std::nullopt;
+        utf8 = frame.bytes;
+    } else {
+        utf8 = frame.text.toUtf8();
+    }
+    std::optional<Json> data = models::parseJson(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    if (!data || !data->is_object())
+        return std::nullopt;
+    return data;
+}
+
+void WsLink::readInbox()
+{
+    QPointer<WsLink> self(this);
+    while (self && !m_reading && !m_inbox.empty()) {
+        Incoming frame = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        m_inboxBytes -= frame.size();
+        QWebSocket* socket = frame.socket.data();
+        if (!socket || socket != m_channel)
+            continue;
+        if (frame.size() < offthread::kInlineBytes) {
+            if (std::optional<Json> data = decodeFrame(frame))
+                deliver(socket, std::move(*data));
+            continue;
+        }
+        m_reading = true;
+        QPointer<QWebSocket> from = socket;
+        offthread::post(
+            this,
+            [payload = Incoming{nullptr, std::move(frame.text), std::move(frame.bytes), frame.binary}] {
+                return decodeFrame(payload);
+            },
+            [this, from](offthread::detail::Outcome<std::optional<Json>> read) {
+                m_reading = false;
+                QPointer<WsLink> alive(this);
+                if (from && from == m_channel && read.value && *read.value)
+                    deliver(from, std::move(**read.value));
+                if (alive)
+                    readInbox();
+            });
+    }
+}
+
+void WsLink::deliver(QWebSocket* socket, Json data)
+{
+    if (m_channel != socket || !m_onMessage)
         return;
     try {
-        m_onMessage(*data);
+        m_onMessage(data);
     } catch (const std::exception& e) {
         qDebug().noquote() << "web-socket message handler failed:" << e.what();
     } catch (...) {
@@ -288,6 +355,10 @@ void WsLink::onSocketEnded(QWebSocket* socket)
         return;
     }
     const int code = closeCodeOf(*socket);
+    if (code == QWebSocketProtocol::CloseCodeTooMuchData)
+        qWarning().noquote()
+            << QStringLiteral("web-socket frame over the size limit of %1 bytes dropped; the link reconnects")
+                   .arg(kFrameLimitBytes);
     m_channel = nullptr;
     m_pingTimer.stop();
     release(socket, false);
@@ -409,7 +480,7 @@ WsLink* Realtime::makeLink(const QString& platform, const QString& channel)
         },
         [this, channel](const Json& data) {
             RtEvent event{channel, data};
-            publish([this, event] { emit stream(event); });
+            publish([this, event = std::move(event)] { emit stream(event); });
         },
         [this](RtStatus) { update(); },
         [this, self] {

@@ -14,6 +14,11 @@
 // 20 seconds and drops the socket when the previous ping got no answer by
 // the next one; the drop is handled like any unexpected end: the link
 // reconnects with back-off.
+//
+// What the server sends is bounded: a frame or message beyond the size limit
+// (a build setting) makes the socket give up on it unread (the drop is
+// logged and the link reconnects); a large frame is read on a worker thread,
+// and the frames after it wait their turn, so their order holds.
 #include "models/json.h"
 #include "platform/clock.h"
 
@@ -26,8 +31,13 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
+
+#ifndef TAVIO_INPUT_LIMIT_BYTES
+#error "TAVIO_INPUT_LIMIT_BYTES must give the largest answer or frame read, in bytes"
+#endif
 
 class QWebSocket;
 
@@ -57,6 +67,9 @@ public:
     static constexpr int kConnectTimeoutMs = 12'000;
     static constexpr int kPingIntervalMs = 20'000;
     static constexpr int kOutboxLimit = 50;
+    // The largest frame, and message, read; also the most that may wait
+    // unread behind a frame being read.
+    static constexpr qint64 kFrameLimitBytes = TAVIO_INPUT_LIMIT_BYTES;
 
     // The link starts closed and offline. urlBuilder runs before every
     // attempt, so the address is built anew each time.
@@ -99,7 +112,20 @@ private:
     void attemptFailed(QWebSocket* socket);
     void onPingTick(QWebSocket* socket);
     void scheduleRetry(QWebSocket* socket, bool restart);
-    void deliver(QWebSocket* socket, const QByteArray& utf8);
+    // A frame as it came: text, or bytes that must be UTF-8.
+    struct Incoming {
+        QPointer<QWebSocket> socket;
+        QString text;
+        QByteArray bytes;
+        bool binary = false;
+        qsizetype size() const { return binary ? bytes.size() : text.size(); }
+    };
+    void receive(QWebSocket* socket, Incoming frame);
+    // Reads the waiting frames in order: small ones at once, a large one on
+    // a worker, the rest waiting for it.
+    void readInbox();
+    void deliver(QWebSocket* socket, models::Json data);
+    static std::optional<models::Json> decodeFrame(const Incoming& frame);
     void setStatus(RtStatus status);
     // Stops listening to a socket of ours and lets it go.
     void release(QWebSocket* socket, bool graceful);
@@ -121,6 +147,9 @@ private:
     bool m_awaitingPong = false;
     RtStatus m_status = RtStatus::offline;
     QStringList m_outbox;
+    std::deque<Incoming> m_inbox;
+    qint64 m_inboxBytes = 0;
+    bool m_reading = false; // a frame is being read on a worker
 };
 
 class Realtime final : public QObject {
