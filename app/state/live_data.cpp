@@ -131,16 +131,17 @@ QCoro::Task<> LiveData::refreshCounts()
     QPointer<LiveData> self = this;
     const quint64 generation = m_app.generation();
     const int sequence = ++m_countsSeq;
-    Json answer;
+    models::Counts counts;
     try {
-        answer = co_await m_app.api().act(QStringLiteral("counters"));
+        counts = co_await m_app.api().actRead(QStringLiteral("counters"),
+                                              [](Json&& answer) { return models::Counts::fromJson(models::asMap(answer)); });
     } catch (...) {
         co_return; // the next event or reconnect tries again
     }
     if (!self || m_app.isDisposed() || sequence != m_countsSeq || generation != m_app.generation() ||
         m_app.status() != AuthStatus::loggedIn)
         co_return;
-    setCounts(models::Counts::fromJson(models::asMap(answer)));
+    setCounts(counts);
 }
 
 void LiveData::scheduleCounts()
@@ -276,11 +277,12 @@ QCoro::Task<> LiveData::takeNewFeed()
     query["status"] = models::RequestStatus::Open;
     try {
         if (me.has(QStringLiteral("requests"))) {
-            const Json answer = co_await m_app.api().act(QStringLiteral("requests"), std::nullopt, query);
+            const QList<models::GuestRequest> list = co_await m_app.api().actRead(
+                QStringLiteral("requests"),
+                [](Json&& answer) { return models::recordList<models::GuestRequest>(models::member(answer, "requests")); },
+                std::nullopt, query);
             if (stale())
                 co_return;
-            const QList<models::GuestRequest> list =
-                models::recordList<models::GuestRequest>(models::member(answer, "requests"));
             QList<models::GuestRequest> newer;
             qint64 newest = m_lastRequestId;
             for (const models::GuestRequest& r : list) {
@@ -301,11 +303,12 @@ QCoro::Task<> LiveData::takeNewFeed()
             }
         }
         if (me.has(QStringLiteral("orders"))) {
-            const Json answer = co_await m_app.api().act(QStringLiteral("orders"), std::nullopt, query);
+            const QList<models::OrderSummary> list = co_await m_app.api().actRead(
+                QStringLiteral("orders"),
+                [](Json&& answer) { return models::recordList<models::OrderSummary>(models::member(answer, "orders")); },
+                std::nullopt, query);
             if (stale())
                 co_return;
-            const QList<models::OrderSummary> list =
-                models::recordList<models::OrderSummary>(models::member(answer, "orders"));
             QList<models::OrderSummary> newer;
             std::optional<models::Time> latest = m_lastOrderAt;
             for (const models::OrderSummary& o : list) {

@@ -21,15 +21,23 @@ constexpr int kRemoveMs = 700;
 
 models::Time now() { return platform::Clock::current().now(); }
 
-QList<GuestRequest> readRequests(const Json& answer)
+// One answer of "requests", read where the client reads it (a large one on
+// a worker thread): only these records come back to the window.
+struct Page {
+    QList<GuestRequest> requests;
+    bool more = false;
+    bool locked = false;
+    bool translating = false;
+};
+
+Page readPage(const Json& answer)
 {
-    QList<GuestRequest> out;
-    const Json& list = answer.contains("requests") ? answer.at("requests") : Json();
-    if (!list.is_array())
-        return out;
-    for (const Json& entry : list)
-        out.push_back(GuestRequest::fromJson(entry.is_object() ? entry : Json::object()));
-    return out;
+    Page page;
+    page.requests = models::recordList<GuestRequest>(models::member(answer, "requests"));
+    page.more = models::asBool(models::member(answer, "more"));
+    page.locked = models::asBool(models::member(answer, "locked"));
+    page.translating = models::asBool(models::member(answer, "translating"));
+    return page;
 }
 
 } // namespace
@@ -64,9 +72,9 @@ QCoro::Task<> RequestsScreenState::load(bool quiet)
     m_loading = m_requests.isEmpty();
     m_error = nullptr;
     emit changed();
-    Json answer;
+    Page answer;
     try {
-        answer = models::asMap(co_await m_app.api().act(QString::fromLatin1("requests"), std::nullopt, query()));
+        answer = co_await m_app.api().actRead(QString::fromLatin1("requests"), readPage, std::nullopt, query());
     } catch (...) {
         if (!self || m_generation != g)
             co_return;
@@ -79,15 +87,15 @@ QCoro::Task<> RequestsScreenState::load(bool quiet)
     }
     if (!self || m_generation != g)
         co_return;
-    m_requests = readRequests(answer);
-    m_more = models::asBool(answer.value("more", Json()));
-    m_locked = models::asBool(answer.value("locked", Json()));
+    m_requests = std::move(answer.requests);
+    m_more = answer.more;
+    m_locked = answer.locked;
     m_loading = false;
     emit changed();
     seenOnScreen();
     // One re-poll after a load that found the text still being translated;
     // the next successful load clears the mark and schedules nothing.
-    if (models::asBool(answer.value("translating", Json()))) {
+    if (answer.translating) {
         if (!m_repollPending) {
             m_repollPending = true;
             // On the side: whoever awaits this load (the highlight, a pull
@@ -120,17 +128,17 @@ QCoro::Task<> RequestsScreenState::loadMore()
     Json q = query();
     q["before_id"] = m_requests.last().id;
     try {
-        const Json answer = models::asMap(co_await m_app.api().act(QString::fromLatin1("requests"), std::nullopt, q));
+        Page answer = co_await m_app.api().actRead(QString::fromLatin1("requests"), readPage, std::nullopt, q);
         if (self && m_generation == g) {
             // A page may repeat a listed request when the order changed
             // between two calls: it is left out, so every card keeps one key.
             QSet<qint64> listed;
             for (const GuestRequest& r : m_requests)
                 listed.insert(r.id);
-            for (const GuestRequest& r : readRequests(answer))
+            for (const GuestRequest& r : answer.requests)
                 if (!listed.contains(r.id))
                     m_requests.push_back(r);
-            m_more = models::asBool(answer.value("more", Json()));
+            m_more = answer.more;
             emit changed();
             seenOnScreen();
         }
