@@ -591,8 +591,10 @@ QCoro::Task<std::any> Api::readAnswer(Outcome outcome, Reader read)
         co_return finishAnswer(status, parseAnswer(status, outcome.body, read), outcome.tokenSent);
     QPointer<Api> self(this);
     const std::optional<QString> tokenSent = outcome.tokenSent;
-    Parsed parsed = co_await offthread::run(
-        [status, body = std::move(outcome.body), read = std::move(read)] { return parseAnswer(status, body, read); });
+    auto work = [status, body = std::move(outcome.body), read = std::move(read)] {
+        return parseAnswer(status, body, read);
+    };
+    Parsed parsed = co_await offthread::run(std::move(work));
     if (!self)
         throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
     co_return finishAnswer(status, std::move(parsed), tokenSent);

@@ -100,9 +100,10 @@ public:
         -> QCoro::Task<std::invoke_result_t<Read&, Json&&>>
     {
         using Records = std::invoke_result_t<Read&, Json&&>;
-        std::any records = co_await actAny(
-            std::move(action), [read = std::move(read)](Json&& data) mutable { return std::any(read(std::move(data))); },
-            std::move(body), std::move(query), timeoutMs, std::move(cancel));
+        Reader reader = [read = std::move(read)](Json&& data) mutable { return std::any(read(std::move(data))); };
+        std::any records =
+            co_await actAny(std::move(action), std::move(reader), std::move(body), std::move(query), timeoutMs,
+                            std::move(cancel));
         co_return std::any_cast<Records&&>(std::move(records));
     }
     // Multipart POST of one part "file" per file; the query names the action.

@@ -116,7 +116,10 @@ auto run(Work work) -> QCoro::Task<detail::ResultOf<Work>>
             return std::move(*outcome.value);
         }
     };
-    co_return co_await Awaiter{std::move(work), {}};
+    // Named, not a temporary of the co_await expression: GCC 12 destroys
+    // such temporaries twice.
+    Awaiter awaiter{std::move(work), {}};
+    co_return co_await awaiter;
 }
 
 } // namespace offthread
