@@ -1,0 +1,230 @@
+// A 50 MB answer and a 20 MB web-socket frame, read by the client while a
+// 1-millisecond timer runs on the window thread: the longest gap between two
+// of its ticks (how long the window could not answer) and the time until the
+// records are in. The fake server runs on a thread of its own, so that its
+// writing of the bytes counts against neither figure.
+//
+// Side by side in one run: "worker" 1 is the client as it reads (the answer
+// over HTTP through Api::actRead into request records, the frame through a
+// WsLink); "worker" 0 reads the same bytes, already in memory, on the window
+// thread, as a reference. The answer is larger than the default limit of an
+// answer (32 MiB): configure the build with -DTAVIO_INPUT_LIMIT_BYTES=67108864
+// to have it read; with the default the figures are those of its refusal
+// ("records" 0).
+#include "core/api.h"
+#include "core/realtime.h"
+#include "fake_server.h"
+#include "models/coerce.h"
+#include "models/work.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using models::Json;
+
+constexpr qsizetype kAnswerBytes = 50 * 1000 * 1000;
+constexpr qsizetype kFrameBytes = 20 * 1000 * 1000;
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 120'000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Guest requests as the service lists them, about `bytes` bytes in all.
+QByteArray requestsAnswer(qsizetype bytes)
+{
+    QByteArray out = R"({"requests":[)";
+    for (int id = 1; out.size() < bytes; ++id) {
+        if (id > 1)
+            out += ',';
+        out += R"({"id":)" + QByteArray::number(id) +
+               R"(,"type":1,"status":"open","room":"204","title":"204","text":"Two more towels and a bottle of water, please. )"
+               R"(The shower drains slowly.","label":"","created_at":"2026-03-01T10:00:00.000Z","seen":false})";
+    }
+    return out + "]}";
+}
+
+// A "row_push" with one member of `bytes` bytes.
+QByteArray rowPush(qsizetype bytes)
+{
+    return R"({"type":"row_push","section":"receipts","action":"new","receipt_type":1,"note":")" +
+           QByteArray(bytes, 'n') + R"("})";
+}
+
+// The fake server on its own thread; everything asked of it goes there.
+struct ServerThread {
+    QThread thread;
+    QObject anchor;
+    test::FakeServer* server = nullptr;
+
+    ServerThread()
+    {
+        thread.start();
+        anchor.moveToThread(&thread);
+        on([this] { server = new test::FakeServer(); });
+    }
+    ~ServerThread()
+    {
+        on([this] { delete server; });
+        thread.quit();
+        thread.wait();
+    }
+    void on(std::function<void()> fn) { QMetaObject::invokeMethod(&anchor, fn, Qt::BlockingQueuedConnection); }
+    void later(std::function<void()> fn) { QMetaObject::invokeMethod(&anchor, fn, Qt::QueuedConnection); }
+};
+
+// The longest gap between ticks of a 1-ms timer of the window thread.
+struct GapWatch {
+    QTimer timer;
+    QElapsedTimer since;
+    qint64 longestNs = 0;
+
+    GapWatch()
+    {
+        timer.setInterval(1);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longestNs = std::max(longestNs, since.nsecsElapsed());
+            since.restart();
+        });
+    }
+    void start()
+    {
+        longestNs = 0;
+        since.start();
+        timer.start();
+    }
+    double stopMs()
+    {
+        timer.stop();
+        longestNs = std::max(longestNs, since.nsecsElapsed());
+        return double(longestNs) / 1e6;
+    }
+};
+
+void report(benchmark::State& bench, double gapSum, double longestGap, double inSum)
+{
+    bench.counters["longest_gap_ms"] = longestGap;
+    bench.counters["mean_longest_gap_ms"] = gapSum / double(bench.iterations());
+    bench.counters["records_in_ms"] = inSum / double(bench.iterations());
+}
+
+void BM_LargeAnswer(benchmark::State& bench)
+{
+    const bool worker = bench.range(0) == 1;
+    ServerThread host;
+    const QByteArray body = requestsAnswer(kAnswerBytes);
+    host.on([&] { host.server->scriptSticky(QStringLiteral("requests"), test::Answer::raw(body, 200, "application/json")); });
+    QString origin;
+    host.on([&] { origin = host.server->origin(); });
+    Api api(origin);
+    const auto read = [](Json&& answer) {
+        return models::recordList<models::GuestRequest>(models::member(answer, "requests"));
+    };
+    double gapSum = 0, longestGap = 0, inSum = 0;
+    GapWatch gaps;
+    for (auto _ : bench) {
+        QElapsedTimer took;
+        took.start();
+        gaps.start();
+        qsizetype records = -1;
+        if (worker) {
+            [](Api& a, auto reader, qsizetype& out) -> QCoro::Task<> {
+                try {
+                    out = (co_await a.actRead(QStringLiteral("requests"), reader)).size();
+                } catch (const ApiException&) {
+                    out = 0; // refused: beyond the build's limit
+                }
+            }(api, read, records);
+        } else {
+            // The same bytes read here, on the window thread.
+            std::optional<Json> data = models::parseJson(std::string_view(body.constData(), std::size_t(body.size())));
+            records = data ? read(std::move(*data)).size() : 0;
+        }
+        if (!waitUntil([&] { return records >= 0; })) {
+            bench.SkipWithError("the answer did not come");
+            return;
+        }
+        const double inMs = double(took.nsecsElapsed()) / 1e6;
+        const double gap = gaps.stopMs();
+        bench.SetIterationTime(inMs / 1000.0);
+        gapSum += gap;
+        longestGap = std::max(longestGap, gap);
+        inSum += inMs;
+        bench.counters["records"] = double(records);
+    }
+    report(bench, gapSum, longestGap, inSum);
+}
+BENCHMARK(BM_LargeAnswer)->ArgName("worker")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LargeFrame(benchmark::State& bench)
+{
+    const bool worker = bench.range(0) == 1;
+    ServerThread host;
+    QString url;
+    host.on([&] { url = host.server->wsUrl(); });
+    int received = 0;
+    WsLink link([url] { return QUrl(url); },
+                [&](const Json& m) { received += m.is_object() ? 1 : 0; }, [](RtStatus) {}, [] {},
+                [] { return QString(); });
+    link.open();
+    if (!waitUntil([&] { return link.status() == RtStatus::online; })) {
+        bench.SkipWithError("the link did not come online");
+        return;
+    }
+    const QByteArray frame = rowPush(kFrameBytes);
+    double gapSum = 0, longestGap = 0, inSum = 0;
+    GapWatch gaps;
+    for (auto _ : bench) {
+        const int before = received;
+        QElapsedTimer took;
+        gaps.start();
+        took.start();
+        if (worker) {
+            host.later([&] { host.server->pushText(0, frame); });
+            if (!waitUntil([&] { return received == before + 1; })) {
+                bench.SkipWithError("the frame did not come");
+                return;
+            }
+        } else {
+            std::optional<Json> data = models::parseJson(std::string_view(frame.constData(), std::size_t(frame.size())));
+            received += data ? 1 : 0;
+        }
+        const double inMs = double(took.nsecsElapsed()) / 1e6;
+        const double gap = gaps.stopMs();
+        bench.SetIterationTime(inMs / 1000.0);
+        gapSum += gap;
+        longestGap = std::max(longestGap, gap);
+        inSum += inMs;
+    }
+    report(bench, gapSum, longestGap, inSum);
+}
+BENCHMARK(BM_LargeFrame)->ArgName("worker")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
