@@ -633,7 +633,8 @@ QCoro::Task<Api::Outcome> Api::send(RequestPlan plan)
 
 QCoro::Task<Json> Api::act(QString action, std::optional<Json> body, Json query, int timeoutMs, CancelToken cancel)
 {
-    std::any data = co_await actAny(std::move(action), keepData, std::move(body), std::move(query), timeoutMs,
+    Reader read = keepData; // named: see sendForJson
+    std::any data = co_await actAny(std::move(action), std::move(read), std::move(body), std::move(query), timeoutMs,
                                     std::move(cancel));
     co_return std::any_cast<Json&&>(std::move(data));
 }
@@ -658,11 +659,26 @@ QCoro::Task<std::any> Api::actAny(QString action, Reader read, std::optional<Jso
     } else {
         plan.follow = true;
     }
+    co_return co_await sendAndRead(std::move(plan), std::move(read));
+}
+
+QCoro::Task<std::any> Api::sendAndRead(RequestPlan plan, Reader read)
+{
     QPointer<Api> self(this);
     Outcome outcome = co_await send(std::move(plan));
+    // The client may have ended while the answer was on its way.
     if (!self)
         throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
     co_return co_await readAnswer(std::move(outcome), std::move(read));
+}
+
+QCoro::Task<Json> Api::sendForJson(RequestPlan plan)
+{
+    // Named, not a temporary of the co_await expression: GCC 12 destroys
+    // such temporaries twice.
+    Reader read = keepData;
+    std::any data = co_await sendAndRead(std::move(plan), std::move(read));
+    co_return std::any_cast<Json&&>(std::move(data));
 }
 
 QCoro::Task<Json> Api::upload(QList<UploadFile> files, Json query, CancelToken cancel)
@@ -678,12 +694,7 @@ QCoro::Task<Json> Api::upload(QList<UploadFile> files, Json query, CancelToken c
             multipart->append(filePart(QStringLiteral("file"), file));
         return multipart;
     };
-    QPointer<Api> self(this);
-    Outcome outcome = co_await send(std::move(plan));
-    if (!self)
-        throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
-    std::any data = co_await readAnswer(std::move(outcome), keepData);
-    co_return std::any_cast<Json&&>(std::move(data));
+    co_return co_await sendForJson(std::move(plan));
 }
 
 QCoro::Task<Json> Api::form(Json fields, FileParts files, CancelToken cancel)
@@ -715,12 +726,7 @@ QCoro::Task<Json> Api::form(Json fields, FileParts files, CancelToken cancel)
         }
         return multipart;
     };
-    QPointer<Api> self(this);
-    Outcome outcome = co_await send(std::move(plan));
-    if (!self)
-        throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
-    std::any data = co_await readAnswer(std::move(outcome), keepData);
-    co_return std::any_cast<Json&&>(std::move(data));
+    co_return co_await sendForJson(std::move(plan));
 }
 
 QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel)
@@ -748,7 +754,8 @@ QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel
         co_return outcome.body;
     const int status = outcome.status;
     // Raises for an error status and for a 2xx body that is not JSON.
-    co_await readAnswer(std::move(outcome), [](Json&&) { return std::any(); });
+    Reader ignore = [](Json&&) { return std::any(); }; // named: see sendForJson
+    co_await readAnswer(std::move(outcome), std::move(ignore));
     throw ApiException(status, QStringLiteral("download_failed"));
 }
 

@@ -176,6 +176,8 @@ private:
     [[noreturn]] static void raiseFailure(const Outcome& outcome);
     QCoro::Task<std::any> actAny(QString action, Reader read, std::optional<Json> body, Json query, int timeoutMs,
                                  CancelToken cancel);
+    QCoro::Task<std::any> sendAndRead(RequestPlan plan, Reader read);
+    QCoro::Task<Json> sendForJson(RequestPlan plan);
     // The answer of a finished request through read (on a worker when large)
     // and then through the error rules (on this thread, where the 401 rule
     // may end the session).
