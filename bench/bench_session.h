@@ -12,6 +12,8 @@
 #include "sample_hotel.h"
 #include "state/app_state.h"
 
+#include "bench_wait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -19,18 +21,6 @@
 #include <memory>
 
 namespace bench {
-
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 struct SampleSession {
     platform::ScopedFakeClock clock;

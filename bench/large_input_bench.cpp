@@ -11,6 +11,7 @@
 // answer (32 MiB): configure the build with -DTAVIO_INPUT_LIMIT_BYTES=67108864
 // to have it read; with the default the figures are those of its refusal
 // ("records" 0).
+#include "bench_wait.h"
 #include "core/api.h"
 #include "core/realtime.h"
 #include "fake_server.h"
@@ -35,17 +36,7 @@ using models::Json;
 constexpr qsizetype kAnswerBytes = 50 * 1000 * 1000;
 constexpr qsizetype kFrameBytes = 20 * 1000 * 1000;
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 120'000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+bool waitUntil(const std::function<bool()>& done) { return bench::waitUntil(done, 120'000); }
 
 // Guest requests as the service lists them, about `bytes` bytes in all.
 QByteArray requestsAnswer(qsizetype bytes)
@@ -59,6 +50,11 @@ QByteArray requestsAnswer(qsizetype bytes)
                R"(The shower drains slowly.","label":"","created_at":"2026-03-01T10:00:00.000Z","seen":false})";
     }
     return out + "]}";
+}
+
+QList<models::GuestRequest> readRequests(Json&& answer)
+{
+    return models::recordList<models::GuestRequest>(models::member(answer, "requests"));
 }
 
 // A "row_push" with one member of `bytes` bytes.
@@ -119,12 +115,25 @@ struct GapWatch {
     }
 };
 
-void report(benchmark::State& bench, double gapSum, double longestGap, double inSum)
-{
-    bench.counters["longest_gap_ms"] = longestGap;
-    bench.counters["mean_longest_gap_ms"] = gapSum / double(bench.iterations());
-    bench.counters["records_in_ms"] = inSum / double(bench.iterations());
-}
+// The figures of the iterations of one benchmark.
+struct Figures {
+    double gapSum = 0, longestGap = 0, inSum = 0;
+
+    // One iteration: its longest gap and the time until its records were in.
+    void add(benchmark::State& bench, double gapMs, double inMs)
+    {
+        bench.SetIterationTime(inMs / 1000.0);
+        gapSum += gapMs;
+        longestGap = std::max(longestGap, gapMs);
+        inSum += inMs;
+    }
+    void report(benchmark::State& bench) const
+    {
+        bench.counters["longest_gap_ms"] = longestGap;
+        bench.counters["mean_longest_gap_ms"] = gapSum / double(bench.iterations());
+        bench.counters["records_in_ms"] = inSum / double(bench.iterations());
+    }
+};
 
 void BM_LargeAnswer(benchmark::State& bench)
 {
@@ -135,10 +144,7 @@ void BM_LargeAnswer(benchmark::State& bench)
     QString origin;
     host.on([&] { origin = host.server->origin(); });
     Api api(origin);
-    const auto read = [](Json&& answer) {
-        return models::recordList<models::GuestRequest>(models::member(answer, "requests"));
-    };
-    double gapSum = 0, longestGap = 0, inSum = 0;
+    Figures figures;
     GapWatch gaps;
     for (auto _ : bench) {
         QElapsedTimer took;
@@ -146,31 +152,28 @@ void BM_LargeAnswer(benchmark::State& bench)
         gaps.start();
         qsizetype records = -1;
         if (worker) {
-            [](Api& a, auto reader, qsizetype& out) -> QCoro::Task<> {
+            [](Api& a, qsizetype& out) -> QCoro::Task<> {
                 try {
-                    out = (co_await a.actRead(QStringLiteral("requests"), reader)).size();
+                    const QList<models::GuestRequest> list = co_await a.actRead(QStringLiteral("requests"), readRequests);
+                    out = list.size();
                 } catch (const ApiException&) {
                     out = 0; // refused: beyond the build's limit
                 }
-            }(api, read, records);
+            }(api, records);
         } else {
             // The same bytes read here, on the window thread.
             std::optional<Json> data = models::parseJson(std::string_view(body.constData(), std::size_t(body.size())));
-            records = data ? read(std::move(*data)).size() : 0;
+            records = data ? readRequests(std::move(*data)).size() : 0;
         }
         if (!waitUntil([&] { return records >= 0; })) {
             bench.SkipWithError("the answer did not come");
             return;
         }
         const double inMs = double(took.nsecsElapsed()) / 1e6;
-        const double gap = gaps.stopMs();
-        bench.SetIterationTime(inMs / 1000.0);
-        gapSum += gap;
-        longestGap = std::max(longestGap, gap);
-        inSum += inMs;
+        figures.add(bench, gaps.stopMs(), inMs);
         bench.counters["records"] = double(records);
     }
-    report(bench, gapSum, longestGap, inSum);
+    figures.report(bench);
 }
 BENCHMARK(BM_LargeAnswer)->ArgName("worker")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -190,7 +193,7 @@ void BM_LargeFrame(benchmark::State& bench)
         return;
     }
     const QByteArray frame = rowPush(kFrameBytes);
-    double gapSum = 0, longestGap = 0, inSum = 0;
+    Figures figures;
     GapWatch gaps;
     for (auto _ : bench) {
         const int before = received;
@@ -208,13 +211,9 @@ void BM_LargeFrame(benchmark::State& bench)
             received += data ? 1 : 0;
         }
         const double inMs = double(took.nsecsElapsed()) / 1e6;
-        const double gap = gaps.stopMs();
-        bench.SetIterationTime(inMs / 1000.0);
-        gapSum += gap;
-        longestGap = std::max(longestGap, gap);
-        inSum += inMs;
+        figures.add(bench, gaps.stopMs(), inMs);
     }
-    report(bench, gapSum, longestGap, inSum);
+    figures.report(bench);
 }
 BENCHMARK(BM_LargeFrame)->ArgName("worker")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
