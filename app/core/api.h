@@ -158,6 +158,9 @@ public:
     static bool redirectAllowed(const QUrl& from, const QUrl& to);
     static bool sameOrigin(const QUrl& a, const QUrl& b);
 
+    // Requests on their way: started and not yet ended.
+    int runningCount() const { return int(m_calls.size()); }
+
     // Fails every running request with "cancelled"; the client stays usable.
     void cancelAll();
     // Ends the client: running requests fail with "cancelled", later ones too.

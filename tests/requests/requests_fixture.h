@@ -59,7 +59,7 @@ protected:
         // The session's own requests (counters, chat list, feed) end as
         // cancelled on a later turn, while the server and the clock still stand.
         state.reset();
-        test::spin(20);
+        test::drainPosted();
     }
 
     int calls(const QString& action) const { return int(server.requestsFor(action).size()); }
@@ -79,10 +79,17 @@ protected:
     {
         return test::waitUntil([&] { return listCount() >= n; });
     }
+    // Moves the virtual clock; what it started runs on its own.
     void advance(int ms)
     {
         clock.clock.advance(ms);
-        test::spin(30);
+        test::drainPosted();
+    }
+    // Every request the client started has been answered and handled: what a
+    // test waits for before it checks that something was NOT asked.
+    ::testing::AssertionResult quietNow()
+    {
+        return test::waitQuiet([&] { return state->api().runningCount() == 0; });
     }
     // The sample hotel's record of a request; nullptr for an unknown id.
     sample::GuestRequestRow* row(qint64 id)

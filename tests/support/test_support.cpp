@@ -38,6 +38,38 @@ void turn()
     }
 }
 
+::testing::AssertionResult waitQuiet(const std::function<bool()>& idle, int timeoutMs)
+{
+    // A chain of posted calls (a reply's continuation starting the next
+    // request) takes a turn a link.
+    constexpr int kQuietTurns = 5;
+    QDeadlineTimer deadline(timeoutMs);
+    int quiet = 0;
+    while (quiet < kQuietTurns) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (idle()) {
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
+        if (deadline.hasExpired())
+            return ::testing::AssertionFailure() << "still busy after " << timeoutMs << " ms";
+        turn();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void drainPosted()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 void spin(int ms)
 {
     QDeadlineTimer deadline(ms);

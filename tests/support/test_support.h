@@ -38,8 +38,20 @@ class FakeServer;
 ::testing::AssertionResult waitForRequests(const FakeServer& server, const QString& action, int n,
                                            int timeoutMs = 5000);
 
-// Runs the event loop for ms of real time: to let something that must NOT
-// happen have its chance (a request that must not be sent, a frame not pushed).
+// Runs the event loop until idle() has held for a few turns in a row with
+// everything posted delivered: what a test waits for before it checks that
+// something did NOT happen. With idle() = "the client has no request on its
+// way", any request the code started has reached the server's record by
+// then, so the check does not depend on how fast the machine is. The bound
+// is a safety net for a failing test, not a measurement.
+::testing::AssertionResult waitQuiet(const std::function<bool()>& idle, int timeoutMs = 10000);
+
+// Delivers what is posted (queued calls, deferred deletes) for a few turns,
+// without waiting for anything.
+void drainPosted();
+
+// Runs the event loop for ms of real time. Only for what needs real time to
+// pass (a real socket's own timing); never to show that nothing happened.
 void spin(int ms);
 
 struct AwaitTimeout : std::runtime_error {
