@@ -339,7 +339,8 @@ QCoro::Task<> LiveData::takeNewFeed()
 QCoro::Task<> LiveData::notifyRequest(models::GuestRequest request)
 {
     const L10n texts(m_app.language());
-    const QString kind = texts.t(QStringLiteral("req_type_%1").arg(models::RequestType::shown(request.type)));
+    // Named from the type's own value, as the request's card is.
+    const QString kind = texts.t(QStringLiteral("req_type_") + QString::number(request.type));
     const QString title = kind + QStringLiteral(" \u00B7 ") + format::roomName(texts, request.title);
     QString body;
     if (request.locked)

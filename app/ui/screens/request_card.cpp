@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/icon_view.h"
+#include "ui/widgets/menu_items.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_view.h"
@@ -85,6 +86,15 @@ QList<qint64> filterTypes(std::optional<qint64> roleId)
 } // namespace requests_screen
 
 namespace {
+
+constexpr int kHighlightMs = 300;
+
+QColor mix(const QColor& a, const QColor& b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
 
 // Not seen yet by anyone of the staff.
 class UnseenDot final : public QWidget {
@@ -246,6 +256,21 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
 {
     using namespace requests_screen;
     const format::Context ctx = format::contextOf(this);
+    // The same request taking or losing the highlight moves into its new
+    // look; a card shown for another request (rebound while scrolling) takes
+    // that request's look at once.
+    const bool sameRequest = m_bound && m_request.id == request.id;
+    if (!sameRequest) {
+        m_highlightTween.stop();
+        m_highlightLook = highlighted ? 1.0 : 0.0;
+    } else if (highlighted != m_highlighted) {
+        m_highlightTween.start(m_highlightLook, highlighted ? 1.0 : 0.0, kHighlightMs, QEasingCurve(QEasingCurve::Linear),
+                               [this](double look) {
+                                   m_highlightLook = look;
+                                   update();
+                               });
+    }
+    m_bound = true;
     m_request = std::move(request);
     m_busy = busy;
     m_highlighted = highlighted;
@@ -291,8 +316,10 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
         QMenu* menu = m_menu->menu();
         menu->clear();
         for (qint64 s : m_menuStatuses) {
-            QAction* a =
-                menu->addAction(ctx.t(s == 9 ? QStringLiteral("cancel_request") : QStringLiteral("st_back_new")));
+            // Cancelling is drawn in the danger colour.
+            QAction* a = s == 9 ? ui::addColoredAction(menu, ctx.t(QStringLiteral("cancel_request")),
+                                                       QStringLiteral("danger"))
+                                : menu->addAction(ctx.t(QStringLiteral("st_back_new")));
             a->setData(s);
             connect(a, &QAction::triggered, this, [this, s] {
                 if (m_onStatus)
@@ -312,7 +339,7 @@ void RequestCard::paintEvent(QPaintEvent*)
     const ChatColors& cc = ThemeX::cc();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(m_highlighted ? ThemeX::cs().primary : cc.hairline, 1));
-    p.setBrush(m_highlighted ? cc.brandSoft : cc.cardBg);
+    p.setPen(QPen(mix(cc.hairline, ThemeX::cs().primary, m_highlightLook), 1));
+    p.setBrush(mix(cc.cardBg, cc.brandSoft, m_highlightLook));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

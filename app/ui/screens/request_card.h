@@ -2,6 +2,7 @@
 // One guest request as a card, and the vocabularies of request statuses and
 // types (texts, icons, colours) the whole front desk shares.
 #include "models/work.h"
+#include "ui/widgets/tween.h"
 
 #include <QColor>
 #include <QList>
@@ -51,6 +52,9 @@ public:
     const models::GuestRequest& request() const { return m_request; }
     bool isBusy() const { return m_busy; }
     bool isHighlighted() const { return m_highlighted; }
+    // How far the card has gone into its highlighted look, 0..1: a change of
+    // the highlight of the request it shows moves it over 300 ms.
+    double highlightLook() const { return m_highlightLook; }
     // The buttons on show by their text keys ("accept", "done", "reopen").
     QPushButton* button(const QString& key) const;
     // The statuses the menu offers, in order.
@@ -71,6 +75,9 @@ private:
     models::GuestRequest m_request;
     bool m_busy = false;
     bool m_highlighted = false;
+    double m_highlightLook = 0;
+    ui::Tween m_highlightTween;
+    bool m_bound = false;
     bool m_compact = false;
     OnStatus m_onStatus;
     QList<qint64> m_menuStatuses;

@@ -13,9 +13,9 @@
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
+#include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/skeleton.h"
-#include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -196,11 +196,10 @@ void RequestsScreen::redraw()
         delete m_body;
         m_body = nullptr;
         m_list = nullptr;
-        m_moreSpinner = nullptr;
         if (s.loading()) {
             m_body = new ListSkeleton(8, 40);
         } else if (s.error()) {
-            m_body = new EmptyState(QStringLiteral("wifi_off"), ctx.t(QStringLiteral("err_network")),
+            m_body = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")),
                                     std::optional<QString>(), EmptyState::retryButton(m_state, [this] {
                                         async::spawn(m_state->load(), QStringLiteral("requests load"));
                                     }));
@@ -227,32 +226,24 @@ void RequestsScreen::renderList()
     const RequestsScreenState& s = *m_state;
     if (!m_list) {
         delete m_body;
-        auto* host = new QWidget();
-        auto* col = new QVBoxLayout(host);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        m_list = new ui::LazyList(host);
+        m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("requestsList"));
         m_list->setMargins(QMargins(16, 12, 16, 16));
-        col->addWidget(m_list, 1);
-        // Under the list rather than in it: a page on its way changes no row.
-        m_moreSpinner = new QWidget(host);
-        auto* line = new QHBoxLayout(m_moreSpinner);
-        line->setContentsMargins(0, 4, 0, 8);
-        line->addWidget(new Spinner(20, 2.0), 0, Qt::AlignHCenter);
-        col->addWidget(m_moreSpinner);
-        // Only a move of the user's asks for the next page: a page that
-        // failed is asked for again at the next scroll, not in a loop.
-        QScrollBar* bar = m_list->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, m_state, [this, bar](int value) {
-            if (value > bar->maximum() - kMoreAheadPx)
-                async::spawn(m_state->loadMore(), QStringLiteral("requests page"));
-        });
-        m_body = host;
+        // The next page is asked for near the end of the list, and at once
+        // while the pages so far leave the view unfilled; a page that failed
+        // is asked for again at the user's next scroll, not in a loop.
+        m_list->setPaging(kMoreAheadPx);
+        connect(m_list, &ui::LazyList::moreWanted, m_state,
+                [this] { async::spawn(m_state->loadMore(), QStringLiteral("requests page")); });
+        auto* area = new ui::RefreshArea(m_list);
+        area->setObjectName(QStringLiteral("requestsRefresh"));
+        area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
+        m_body = area;
         m_bodyLayout->addWidget(m_body);
         m_listedColumns = 0;
     }
-    m_moreSpinner->setVisible(s.loadingMore());
+    // A row of the list, after the last cards.
+    m_list->setLoadingMore(s.loadingMore());
     const int cols = std::max(1, m_columns);
     const int cardRows = (int(s.requests().size()) + cols - 1) / cols;
     const int rows = cardRows;
@@ -307,6 +298,9 @@ void RequestsScreen::reveal(qint64 id, int index)
     if (!m_list)
         return;
     Q_UNUSED(id);
-    // Where the user reads first, a little below the top.
-    m_list->scrollToEntry(index / std::max(1, m_columns), 0.2);
+    // Where the user reads first, a little below the top. A row not built
+    // is glided to at the list's own estimate of where it lies (the rows
+    // above it measured or estimated from the ones measured), so the card is
+    // built when the glide ends and is then aligned.
+    m_list->reveal(index / std::max(1, m_columns), 0.2);
 }

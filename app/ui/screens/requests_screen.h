@@ -52,6 +52,5 @@ private:
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_body = nullptr;
     ui::LazyList* m_list = nullptr;
-    QWidget* m_moreSpinner = nullptr;
     int m_listedColumns = 0;
 };

@@ -42,6 +42,7 @@ class EmptyEmblem final : public QWidget {
 public:
     explicit EmptyEmblem(QString icon, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {156, 125}; }
+    QString icon() const { return m_icon; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
