@@ -9,7 +9,9 @@
 #include "ui/widgets/modal.h"
 
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace shelltest {
 namespace {
@@ -188,6 +190,27 @@ TEST_F(NavTest, HoverOnlyMarksUnselectedButtons)
     EXPECT_TRUE(orders->isSelected());
     QTest::mouseClick(orders, Qt::LeftButton);
     EXPECT_TRUE(orders->isSelected());
+}
+
+TEST_F(NavTest, ARailButtonShowsItsTooltipAboveItself)
+{
+    signInAs(kOwner);
+    build({1200, 800});
+    shell::RailButton* orders = shell->rail()->button(QStringLiteral("orders"));
+    const QPoint pointer(22, 25);
+    QHelpEvent help(QEvent::ToolTip, pointer, orders->mapToGlobal(pointer));
+    QCoreApplication::sendEvent(orders, &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), englishText(QStringLiteral("nav_orders")));
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    const QRect button(orders->mapToGlobal(QPoint(0, 0)), orders->size());
+    EXPECT_LT(tip->geometry().bottom(), button.top()) << "above the button, not over the next one";
+    EXPECT_LE(std::abs(tip->geometry().center().x() - button.center().x()), 1);
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/painting.h"
+#include "ui/widgets/tooltips.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -220,6 +221,16 @@ void RailButton::animateTo(int state)
     m_from = m_t >= 1.0 ? m_to : m_from;
     m_to = state;
     restartFade();
+}
+
+bool RailButton::event(QEvent* event)
+{
+    // Above the button: below it the tip would cover the next section's button.
+    if (event->type() == QEvent::ToolTip) {
+        ui::showTipAbove(this, toolTip());
+        return true;
+    }
+    return NavButton::event(event);
 }
 
 void RailButton::enterEvent(QEnterEvent* event)

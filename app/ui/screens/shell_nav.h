@@ -85,6 +85,7 @@ public:
     QSize sizeHint() const override { return {44, 50}; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
