@@ -199,7 +199,7 @@ TEST_P(Gallery, Dialogs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLooks, Gallery,
+INSTANTIATE_TEST_SUITE_P(Looks, Gallery,
                          ::testing::Values(Variant{false, false}, Variant{true, false}, Variant{false, true},
                                            Variant{true, true}),
                          [](const ::testing::TestParamInfo<Variant>& info) { return info.param.name().replace('-', '_').toStdString(); });
