@@ -2,6 +2,8 @@
 // back-off, refusals, restarts, the connect limit and dead peers.
 #include "realtime_fixture.h"
 
+#include <QWebSocket>
+
 namespace rttest {
 namespace {
 
@@ -30,9 +32,13 @@ TEST_F(RealtimeTest, AuthenticatesFirstThenSendsWhatWaited)
     EXPECT_EQ(probe.statuses, (std::vector<RtStatus>{RtStatus::connecting, RtStatus::online}));
 
     EXPECT_TRUE(link->send(second));
-    ASSERT_TRUE(test::waitForFrames(server, 0, 4));
-    test::spin(30);
-    EXPECT_EQ(server.link(0).frames.size(), 4u);
+    // Frames arrive in order: a marker sent now comes right after the fourth.
+    Json marker = Json::object();
+    marker["type"] = "marker";
+    EXPECT_TRUE(link->send(marker));
+    ASSERT_TRUE(test::waitForFrames(server, 0, 5));
+    EXPECT_EQ(frame(server.link(0), 3)["mid"], 8);
+    EXPECT_EQ(frame(server.link(0), 4)["type"], "marker");
     EXPECT_TRUE(server.link(0).headers.size() > 0);
     EXPECT_TRUE(server.link(0).header("Sec-WebSocket-Protocol").isEmpty()) << "no sub-protocol";
 }
@@ -60,10 +66,14 @@ TEST_F(RealtimeTest, TheOutboxKeepsFiftyInOrderAndDropsTheRest)
     }
     EXPECT_EQ(link->queued(), 50);
     link->open();
-    ASSERT_TRUE(test::waitForFrames(server, 0, 51));
-    test::spin(30);
+    ASSERT_TRUE(online(*link));
+    Json marker = Json::object();
+    marker["type"] = "marker";
+    EXPECT_TRUE(link->send(marker));
+    ASSERT_TRUE(test::waitForFrames(server, 0, 52));
     const test::WsLink seen = server.link(0);
-    ASSERT_EQ(seen.frames.size(), 51u) << "auth and fifty";
+    ASSERT_EQ(seen.frames.size(), 52u) << "auth, fifty, then the marker sent after them";
+    EXPECT_EQ(frame(seen, 51)["type"], "marker");
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(frame(seen, std::size_t(i) + 1)["n"], i);
 }
@@ -81,8 +91,8 @@ TEST_F(RealtimeTest, DecodesObjectsAndDropsEverythingElse)
     server.pushText(0, "42");
     server.pushBinary(0, QByteArray("{\"type\":\"bad\",\"t\":\"\xC3\x28\"}"));
     server.pushText(0, R"({"type":"last"})");
-    ASSERT_TRUE(test::waitUntil([&] { return probe.messages.size() >= 3; }));
-    test::spin(30);
+    // The last frame pushed is the third message: nothing in between got through.
+    ASSERT_TRUE(test::waitUntil([&] { return probe.messages.size() >= 3 && probe.messages.back()["type"] == "last"; }));
     ASSERT_EQ(probe.messages.size(), 3u);
     EXPECT_EQ(probe.messages[0]["mid"], 3);
     EXPECT_EQ(probe.messages[1]["title"], "Café") << "a binary frame of UTF-8 JSON reads like text";
@@ -122,8 +132,8 @@ TEST_F(RealtimeTest, RetriesWithBackOffAndStartsOverAfterASuccess)
         EXPECT_EQ(link->status(), RtStatus::connecting);
         EXPECT_EQ(link->attempts(), i + 1);
         advance(expectedSeconds[i] * 1000 - 1);
-        test::spin(20);
-        EXPECT_EQ(server.linkCount(), i + 1) << "not before the delay";
+        EXPECT_TRUE(link->isWaiting()) << "not before the delay";
+        EXPECT_FALSE(link->isConnecting());
         advance(400);
         ASSERT_TRUE(attempts(i + 2));
     }
@@ -138,8 +148,8 @@ TEST_F(RealtimeTest, RetriesWithBackOffAndStartsOverAfterASuccess)
     server.dropLink(before - 1);
     ASSERT_TRUE(waiting(*link));
     advance(999);
-    test::spin(20);
-    EXPECT_EQ(server.linkCount(), before);
+    EXPECT_TRUE(link->isWaiting());
+    EXPECT_FALSE(link->isConnecting());
     advance(400);
     ASSERT_TRUE(attempts(before + 1));
     ASSERT_TRUE(online(*link));
@@ -184,8 +194,8 @@ TEST_F(RealtimeTest, RefusalCodesCloseTheLinkForGood)
         EXPECT_EQ(link->queued(), 1) << "a refused link keeps what waits";
         advance(120'000);
         link->wake();
-        test::spin(50);
-        EXPECT_EQ(server.linkCount(), first + 1) << "no attempt until the owner opens it again";
+        EXPECT_FALSE(link->isConnecting()) << "no attempt until the owner opens it again";
+        EXPECT_FALSE(link->isWaiting());
         link->open();
         ASSERT_TRUE(attempts(first + 2));
         ASSERT_TRUE(online(*link));
@@ -221,10 +231,17 @@ TEST_F(RealtimeTest, CloseCodesDecideTheWait)
         server.closeLink(first, row.code, QString::fromLatin1(row.reason));
         ASSERT_TRUE(waiting(*link));
         EXPECT_EQ(link->attempts(), row.restart ? 0 : 1);
-        advance(row.restart ? 4999 : 999);
-        test::spin(20);
-        EXPECT_EQ(server.linkCount(), first + 1) << "not before the least wait";
-        advance(row.restart ? 25'001 : 401);
+        // The wait drawn for this retry, then exactly up to it: advancing past
+        // it could also run out the next attempt's connect limit before the
+        // socket had a turn to connect.
+        const std::int64_t wait = clock.clock.nextDueIn();
+        EXPECT_GE(wait, row.restart ? 5000 : 1000);
+        EXPECT_LE(wait, row.restart ? 29'999 : 1399);
+        advance(wait - 1);
+        EXPECT_TRUE(link->isWaiting()) << "not before the wait";
+        EXPECT_FALSE(link->isConnecting());
+        advance(1);
+        EXPECT_TRUE(link->isConnecting());
         ASSERT_TRUE(attempts(first + 2));
         ASSERT_TRUE(online(*link));
         EXPECT_EQ(probe.refusals, 0);
@@ -239,10 +256,8 @@ TEST_F(RealtimeTest, AHandshakeThatNeverEndsFailsAfterTwelveSeconds)
     auto link = makeLink();
     link->open();
     ASSERT_TRUE(attempts(1));
-    test::spin(30);
     EXPECT_TRUE(link->isConnecting());
     advance(11'999);
-    test::spin(20);
     EXPECT_TRUE(link->isConnecting());
     EXPECT_FALSE(link->isWaiting());
     advance(1);
@@ -261,11 +276,15 @@ TEST_F(RealtimeTest, ADeafPeerIsDroppedAndReconnected)
     ASSERT_TRUE(online(*link));
     ASSERT_TRUE(test::waitForFrames(server, 0, 1));
 
-    // A live peer answers every ping: the link stays.
+    // A live peer answers every ping: the link stays. The link's socket tells
+    // of each pong to the link first, then to the test.
+    auto* socket = link->findChild<QWebSocket*>();
+    ASSERT_NE(socket, nullptr);
+    int pongs = 0;
+    QObject::connect(socket, &QWebSocket::pong, socket, [&] { ++pongs; });
     for (int round = 1; round <= 3; ++round) {
         advance(WsLink::kPingIntervalMs);
-        ASSERT_TRUE(test::waitUntil([&] { return server.link(0).pings == round; }));
-        test::spin(30); // the pong comes back
+        ASSERT_TRUE(test::waitUntil([&] { return pongs == round; }));
     }
     EXPECT_EQ(link->status(), RtStatus::online);
     EXPECT_EQ(server.linkCount(), 1);
@@ -273,7 +292,6 @@ TEST_F(RealtimeTest, ADeafPeerIsDroppedAndReconnected)
     server.setDeaf(0, true);
     advance(WsLink::kPingIntervalMs);
     ASSERT_TRUE(test::waitUntil([&] { return server.link(0).pings == 4; }));
-    test::spin(30);
     EXPECT_EQ(link->status(), RtStatus::online) << "one interval to answer";
     advance(WsLink::kPingIntervalMs);
     ASSERT_TRUE(waiting(*link));
@@ -304,8 +322,7 @@ TEST_F(RealtimeTest, WakeConnectsAWaitingLinkAtOnceOnly)
 {
     auto link = makeLink();
     link->wake();
-    test::spin(30);
-    EXPECT_EQ(server.linkCount(), 0) << "closed";
+    EXPECT_FALSE(link->isConnecting()) << "closed";
 
     server.setWsDecision(WsDecision::refuse(503));
     link->open();
@@ -321,8 +338,8 @@ TEST_F(RealtimeTest, WakeConnectsAWaitingLinkAtOnceOnly)
     ASSERT_TRUE(online(*link));
 
     link->wake();
-    test::spin(30);
-    EXPECT_EQ(server.linkCount(), 3) << "online";
+    EXPECT_FALSE(link->isConnecting()) << "online";
+    EXPECT_EQ(link->status(), RtStatus::online);
 
     server.setWsDecision(WsDecision::neverUpgrade());
     server.dropLink(2);
@@ -330,9 +347,11 @@ TEST_F(RealtimeTest, WakeConnectsAWaitingLinkAtOnceOnly)
     link->wake();
     ASSERT_TRUE(attempts(4));
     EXPECT_TRUE(link->isConnecting());
+    // A second attempt would open a socket of its own.
+    const qsizetype sockets = link->findChildren<QWebSocket*>().size();
     link->wake();
-    test::spin(30);
-    EXPECT_EQ(server.linkCount(), 4) << "in an attempt";
+    EXPECT_EQ(link->findChildren<QWebSocket*>().size(), sockets) << "in an attempt";
+    EXPECT_TRUE(link->isConnecting());
 }
 
 TEST_F(RealtimeTest, CloseSaysGoodbyeAndNeverComesBack)
@@ -348,8 +367,8 @@ TEST_F(RealtimeTest, CloseSaysGoodbyeAndNeverComesBack)
     ASSERT_TRUE(test::waitUntil([&] { return server.link(0).clientCloseCode.has_value(); }));
     EXPECT_EQ(*server.link(0).clientCloseCode, 1000);
     advance(60'000);
-    test::spin(30);
-    EXPECT_EQ(server.linkCount(), 1);
+    EXPECT_FALSE(link->isConnecting());
+    EXPECT_FALSE(link->isWaiting());
     EXPECT_EQ(probe.refusals, 0);
 }
 
