@@ -18,6 +18,7 @@ struct Look {
     const char* name;
     theme::Brightness brightness;
     int width;
+    int columns; // that the width shows
     const char* lang = "en";
 };
 
@@ -87,8 +88,8 @@ TEST_P(RequestsLooks, TheListWithEveryStatusAndType)
     window.resize(GetParam().width, 900);
     window.show();
     ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading() && screen.list(); }));
-    test::spin(50);
-    EXPECT_EQ(screen.columns(), RequestsScreen::columnsFor(GetParam().width));
+    test::drainPosted();
+    EXPECT_EQ(screen.columns(), GetParam().columns);
     // The cards on show each show their own request.
     int shown = 0;
     for (const models::GuestRequest& r : screen.state()->requests()) {
@@ -103,13 +104,13 @@ TEST_P(RequestsLooks, TheListWithEveryStatusAndType)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, RequestsLooks,
-                         ::testing::Values(Look{"light_one_column", theme::Brightness::Light, 600},
-                                           Look{"light_two_columns", theme::Brightness::Light, 900},
-                                           Look{"light_three_columns", theme::Brightness::Light, 1280},
-                                           Look{"dark_one_column", theme::Brightness::Dark, 600},
-                                           Look{"dark_two_columns", theme::Brightness::Dark, 900},
-                                           Look{"dark_three_columns", theme::Brightness::Dark, 1280},
-                                           Look{"light_arabic_two_columns", theme::Brightness::Light, 900, "ar"}),
+                         ::testing::Values(Look{"light_one_column", theme::Brightness::Light, 600, 1},
+                                           Look{"light_two_columns", theme::Brightness::Light, 900, 2},
+                                           Look{"light_three_columns", theme::Brightness::Light, 1280, 3},
+                                           Look{"dark_one_column", theme::Brightness::Dark, 600, 1},
+                                           Look{"dark_two_columns", theme::Brightness::Dark, 900, 2},
+                                           Look{"dark_three_columns", theme::Brightness::Dark, 1280, 3},
+                                           Look{"light_arabic_two_columns", theme::Brightness::Light, 900, 2, "ar"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

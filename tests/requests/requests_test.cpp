@@ -44,7 +44,7 @@ TEST_F(RequestsTest, BurstOfTicksGivesOneQuietReload)
     ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading(); }));
     // Ticks of the session's own start settle first.
     advance(1000);
-    test::spin(100);
+    ASSERT_TRUE(quietNow());
     server.clearRequests();
     for (int i = 0; i < 5; ++i) {
         screen.state()->quiet();
@@ -184,13 +184,17 @@ TEST_F(RequestsTest, ShotsOfTheListInOneTwoAndThreeColumns)
     });
     const QString dir = test::shotsDir() + QStringLiteral("/requests");
     QDir().mkpath(dir);
-    for (int width : {600, 900, 1200}) {
+    const struct {
+        int width;
+        int columns;
+    } widths[] = {{600, 1}, {900, 2}, {1200, 3}};
+    for (const auto [width, columns] : widths) {
         RequestsScreen screen(*state);
         screen.resize(width, 800);
         screen.show();
         ASSERT_TRUE(test::waitUntil([&] { return !screen.state()->loading(); }));
-        test::spin(50);
-        EXPECT_EQ(screen.columns(), RequestsScreen::columnsFor(width));
+        test::drainPosted();
+        EXPECT_EQ(screen.columns(), columns);
         EXPECT_TRUE(screen.grab().save(dir + QStringLiteral("/list_%1.png").arg(width)));
     }
 }
