@@ -111,6 +111,29 @@ TEST_F(LiveDataTest, EachSectionRaisesItsOwnTicks)
     }
 }
 
+// A request's toast names its type from the type's own value, as its card
+// does, also for a type the desk has no glyph for.
+TEST_F(LiveDataTest, ARequestToastIsNamedFromItsTypesOwnValue)
+{
+    bootLive();
+    const L10n texts(QStringLiteral("en"));
+    for (const qint64 type : {qint64(6), qint64(13)}) {
+        SCOPED_TRACE(type);
+        program.clear();
+        sample::GuestRequestRow row;
+        row.type = type;
+        row.room = row.title = QStringLiteral("102");
+        row.text = QStringLiteral("Please call at seven");
+        const qint64 id = hotel.addRequest(row);
+        ASSERT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); }));
+        ASSERT_TRUE(settle());
+        const QString title = texts.t(QStringLiteral("req_type_%1").arg(type)) + QStringLiteral(" \u00B7 Room 102");
+        EXPECT_EQ(program.callsOf("show"),
+                  (std::vector<MethodCall>{{"show", showArgs("r" + std::to_string(id), title.toStdString(),
+                                                             "Please call at seven")}}));
+    }
+}
+
 TEST_F(LiveDataTest, TheFirstFeedAnswerOnlyRecordsAndNewerItemsRaiseOneNotificationEach)
 {
     bootLive();
