@@ -89,7 +89,7 @@ protected:
     // test waits for before it checks that something was NOT asked.
     ::testing::AssertionResult quietNow()
     {
-        return test::waitQuiet([&] { return state->api().runningCount() == 0; });
+        return test::quiet(state->api());
     }
     // The sample hotel's record of a request; nullptr for an unknown id.
     sample::GuestRequestRow* row(qint64 id)

@@ -42,7 +42,7 @@ TEST_F(SeenMarksTest, UnseenRequestsGoOutOnceInOneCallAndAreDrawnSeenThreeSecond
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("request_seen"), 1));
     EXPECT_EQ(seenCalls(), std::vector<Json>{idsBody({203, 201})});
     EXPECT_TRUE(row(201)->seen && row(203)->seen) << "the hotel keeps the marks";
-    test::spin(50); // the answer comes back
+    ASSERT_TRUE(quietNow()); // the answer is in
 
     // The 3 seconds start when the answer is in, so never sooner; the clock
     // then moves a millisecond at a time until they are drawn seen.
@@ -60,7 +60,7 @@ TEST_F(SeenMarksTest, UnseenRequestsGoOutOnceInOneCallAndAreDrawnSeenThreeSecond
     row(201)->seen = false;
     test::await(s->load(true));
     EXPECT_FALSE(s->requests().back().seen);
-    test::spin(50);
+    ASSERT_TRUE(quietNow());
     EXPECT_EQ(seenCalls().size(), 1u);
 
     // A request that comes in is sent on its own.
@@ -71,7 +71,7 @@ TEST_F(SeenMarksTest, UnseenRequestsGoOutOnceInOneCallAndAreDrawnSeenThreeSecond
     advance(400);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("request_seen"), 2));
     EXPECT_EQ(seenCalls().back(), idsBody({freshId}));
-    test::spin(50);
+    ASSERT_TRUE(quietNow());
     EXPECT_EQ(seenCalls().size(), 2u);
 }
 
@@ -105,7 +105,7 @@ TEST_P(SeenMarksWaitTest, NothingIsMarkedUntilTheUserLooksAtAnUnlockedList)
     RequestsScreenState* s = screen.state();
     ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
     EXPECT_EQ(s->locked(), c.locked);
-    test::spin(100);
+    ASSERT_TRUE(quietNow());
     EXPECT_EQ(calls(QStringLiteral("request_seen")), 0);
     EXPECT_FALSE(row(201)->seen);
 
@@ -151,7 +151,7 @@ TEST_F(RepollTest, ATranslatingAnswerGetsOneRepollAfterFiveSecondsAndNotTwo)
     RequestsScreen screen(*state);
     RequestsScreenState* s = screen.state();
     ASSERT_TRUE(test::waitUntil([&] { return !s->loading(); }));
-    test::spin(30);
+    ASSERT_TRUE(quietNow());
     EXPECT_TRUE(s->repollPending());
     EXPECT_EQ(listCount(), 1);
 
@@ -164,7 +164,7 @@ TEST_F(RepollTest, ATranslatingAnswerGetsOneRepollAfterFiveSecondsAndNotTwo)
     // The re-poll found the text still being translated: no further polling.
     advance(5'000);
     advance(20'000);
-    test::spin(50);
+    ASSERT_TRUE(quietNow());
     EXPECT_EQ(listCount(), 2);
 
     // A third load that finds it again schedules one more.
@@ -175,7 +175,7 @@ TEST_F(RepollTest, ATranslatingAnswerGetsOneRepollAfterFiveSecondsAndNotTwo)
     advance(5'000);
     ASSERT_TRUE(listCalled(4));
     advance(10'000);
-    test::spin(50);
+    ASSERT_TRUE(quietNow());
     EXPECT_EQ(listCount(), 4);
     for (const test::Request& r : listCalls())
         EXPECT_EQ(r.queryValue(u"status").value_or(QString()), QStringLiteral("open")) << "the same query each time";
@@ -197,7 +197,7 @@ TEST_F(RepollTest, ARepollWhoseDelayEndsAfterAFilterChangeDoesNothing)
     EXPECT_FALSE(s->repollPending());
     advance(3'000);
     advance(10'000);
-    test::spin(50);
+    ASSERT_TRUE(quietNow());
     EXPECT_EQ(listCount(), 2);
     EXPECT_EQ(ids(*s), QList<qint64>{80});
 }

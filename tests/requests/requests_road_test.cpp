@@ -31,9 +31,9 @@ protected:
     ~RequestRoadTest() override
     {
         state->api().cancelAll();
-        test::spin(20);
+        test::drainPosted();
         window.reset();
-        test::spin(10);
+        test::drainPosted();
     }
 
     void showShell()
@@ -98,10 +98,8 @@ TEST_P(RequestRoadTest, AClickOnTheCardOfANewRequestHighlightsItInTheRequestsSec
 
     // Highlighted for 3 seconds on the session's clock.
     advance(2'999);
-    test::spin(30);
     EXPECT_EQ(s->highlightedId(), id);
     advance(1);
-    test::spin(30);
     EXPECT_FALSE(s->highlightedId().has_value());
     card = requestsScreen()->cardOf(id);
     ASSERT_NE(card, nullptr);
@@ -129,7 +127,7 @@ TEST_F(RequestRoadTest, AnOpenIsRoutedOnceAndNotAgainByTheNextShell)
             showShell();
         } else {
             showShell();
-            test::spin(20);
+            test::drainPosted();
             state->requestOpen(open);
         }
         ASSERT_TRUE(test::waitUntil([&] { return shell->section() == QStringLiteral("requests"); }));
@@ -139,7 +137,7 @@ TEST_F(RequestRoadTest, AnOpenIsRoutedOnceAndNotAgainByTheNextShell)
         // The next shell (another hotel, the next session) starts on its first section.
         window.reset();
         showShell();
-        test::spin(50);
+        test::drainPosted();
         EXPECT_EQ(shell->section(), QStringLiteral("chats"));
         EXPECT_EQ(requestsScreen(), nullptr);
     }

@@ -55,7 +55,7 @@ TEST_F(RequestsSectionTest, SeenMarksGoOutOnlyWhileTheRequestsSectionIsCurrent)
     ASSERT_TRUE(test::waitUntil([&] { return !s->requests().isEmpty() && s->requests().front().id == freshId; }));
     state->setWindowFocused(false);
     state->setWindowFocused(true);
-    test::spin(100);
+    ASSERT_TRUE(test::quiet(state->api()));
     EXPECT_EQ(seenCalls().size(), 1u);
     EXPECT_FALSE(s->requests().front().seen);
 

@@ -27,7 +27,7 @@ protected:
         screen->resize(600, 800);
         screen->show();
         EXPECT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
-        test::spin(30);
+        test::drainPosted();
         return screen;
     }
     void click(RequestsScreen& screen, qint64 id, const QString& key)
@@ -68,7 +68,7 @@ TEST_F(SampleRequestsTest, StatusesChosenOnTheCardsReachTheHotel)
     // The all tab lists it done, and it can be reopened.
     s->setTab(false);
     ASSERT_TRUE(test::waitUntil([&] { return !s->loading() && ids(*s).contains(201); }));
-    test::spin(30);
+    test::drainPosted();
     click(*screen, 201, QStringLiteral("reopen"));
     ASSERT_TRUE(test::waitUntil([&] { return row(201)->status == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return state->counts().requests == 1; }))

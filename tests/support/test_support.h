@@ -24,19 +24,24 @@ namespace test {
 
 class FakeServer;
 
+// How long a wait for an event lasts before it counts as a failure. A wait
+// that is met returns at once, so the bound is generous: a machine running
+// every test binary at once with sanitizers can take seconds for a socket.
+inline constexpr int kPatienceMs = 20'000;
+
 // Runs the event loop until predicate() holds or timeoutMs of real time pass.
 // The bound is a safety net for a failing test, not a measurement.
-::testing::AssertionResult waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+::testing::AssertionResult waitUntil(const std::function<bool()>& predicate, int timeoutMs = kPatienceMs);
 
 // waitUntil for the fake server, with what was seen in the failure message
 // (in testsupport; testsupport_base has everything else). At least n links
 // open at the same time:
-::testing::AssertionResult waitForOpenLinks(const FakeServer& server, int n, int timeoutMs = 5000);
+::testing::AssertionResult waitForOpenLinks(const FakeServer& server, int n, int timeoutMs = kPatienceMs);
 // At least n data frames received on link id:
-::testing::AssertionResult waitForFrames(const FakeServer& server, int id, int n, int timeoutMs = 5000);
+::testing::AssertionResult waitForFrames(const FakeServer& server, int id, int n, int timeoutMs = kPatienceMs);
 // At least n requests of an action:
 ::testing::AssertionResult waitForRequests(const FakeServer& server, const QString& action, int n,
-                                           int timeoutMs = 5000);
+                                           int timeoutMs = kPatienceMs);
 
 // Runs the event loop until idle() has held for a few turns in a row with
 // everything posted delivered: what a test waits for before it checks that
@@ -44,7 +49,14 @@ class FakeServer;
 // way", any request the code started has reached the server's record by
 // then, so the check does not depend on how fast the machine is. The bound
 // is a safety net for a failing test, not a measurement.
-::testing::AssertionResult waitQuiet(const std::function<bool()>& idle, int timeoutMs = 10000);
+::testing::AssertionResult waitQuiet(const std::function<bool()>& idle, int timeoutMs = kPatienceMs);
+
+// waitQuiet for a server client (core's Api): no request of it on its way.
+template <typename Client>
+::testing::AssertionResult quiet(const Client& client, int timeoutMs = kPatienceMs)
+{
+    return waitQuiet([&client] { return client.runningCount() == 0; }, timeoutMs);
+}
 
 // Delivers what is posted (queued calls, deferred deletes) for a few turns,
 // without waiting for anything.
@@ -75,7 +87,7 @@ struct AwaitState<void> {
 // Awaits a task with the event loop running; returns its value or rethrows its
 // exception. Throws AwaitTimeout when it does not finish within timeoutMs.
 template <typename T>
-T await(QCoro::Task<T> task, int timeoutMs = 10000)
+T await(QCoro::Task<T> task, int timeoutMs = kPatienceMs)
 {
     auto state = std::make_shared<detail::AwaitState<T>>();
     auto runner = [](QCoro::Task<T> t, std::shared_ptr<detail::AwaitState<T>> s) -> QCoro::Task<void> {
