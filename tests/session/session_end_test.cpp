@@ -26,7 +26,7 @@ TEST_F(SessionTest, SignOutEndsLocallyThenTellsTheServerOnce)
 
     ASSERT_TRUE(test::waitForRequests(server, "logout", 1));
     ASSERT_TRUE(test::waitUntil([&] { return server.openLinks().empty(); }));
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     ASSERT_EQ(count("logout"), 1) << "signing out twice sends one logout";
     const test::Request logout = last("logout");
     EXPECT_EQ(logout.method, "POST");
@@ -67,7 +67,7 @@ TEST_F(SessionTest, A401ToTheCurrentTokenEndsTheSessionAndTheCallerStillGetsIt)
     EXPECT_EQ(popsToRoot, 1);
     EXPECT_TRUE(state->realtime().links().isEmpty());
     ASSERT_TRUE(test::waitUntil([&] { return !secrets->entries.contains("tv_token"); }));
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("logout"), 0) << "no logout after a 401";
 }
 
@@ -109,14 +109,14 @@ TEST_F(SessionTest, RefusedLinksAreRecheckedOnceNotOncePerRefusal)
     ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::offline; }));
     EXPECT_EQ(state->session().refusedAttempts(), 1);
     advance(999);
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("me"), meBefore);
     advance(1);
     // The check asks "me" and reloads the record: two requests, not four.
     ASSERT_TRUE(test::waitForRequests(server, "me", meBefore + 2));
     ASSERT_TRUE(test::waitForOpenLinks(server, 2));
     ASSERT_TRUE(linksOnline());
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("me"), meBefore + 2);
     EXPECT_EQ(server.linkCount(), 4) << "connected anew once";
     EXPECT_EQ(state->status(), AuthStatus::loggedIn);
@@ -125,12 +125,12 @@ TEST_F(SessionTest, RefusedLinksAreRecheckedOnceNotOncePerRefusal)
     server.closeAllLinks(1008);
     ASSERT_TRUE(test::waitUntil([&] { return state->session().refusedAttempts() == 2; }));
     advance(1999);
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("me"), meBefore + 2);
     advance(1);
     ASSERT_TRUE(test::waitForRequests(server, "me", meBefore + 4));
     ASSERT_TRUE(test::waitUntil([&] { return server.linkCount() == 6 && server.openLinks().size() == 2; }));
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("me"), meBefore + 4);
 }
 
@@ -155,7 +155,7 @@ TEST_F(SessionTest, ARefusalWithADeadTokenEndsTheSessionAtTheRecheck)
     advance(1000);
     ASSERT_TRUE(test::waitUntil([&] { return state->status() == AuthStatus::loggedOut; }));
     EXPECT_EQ(popsToRoot, 1);
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("logout"), 0);
     EXPECT_EQ(server.linkCount(), 2) << "no reconnect";
 }
@@ -169,7 +169,7 @@ TEST_F(SessionTest, ARecheckPendingWhenTheSessionEndsDoesNothingLater)
     test::await(state->logout());
     const int meBefore = count("me");
     advance(120'000);
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("me"), meBefore);
     EXPECT_EQ(server.linkCount(), 2);
 

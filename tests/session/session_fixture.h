@@ -60,7 +60,7 @@ protected:
         state.reset();
         // Requests still under way (a language sent without waiting) end as
         // cancelled on a later turn of the event loop: let them.
-        test::spin(20);
+        test::drainPosted();
         HotelTime::setZone(QString());
     }
 

@@ -68,7 +68,7 @@ TEST_F(SessionTest, AFailedSignInKeepsNothing)
         EXPECT_EQ(state->status(), AuthStatus::loggedOut);
         EXPECT_FALSE(state->me());
         EXPECT_FALSE(state->api().token());
-        test::spin(20);
+        ASSERT_TRUE(test::sessionQuiet(*state));
         EXPECT_FALSE(secrets->entries.contains("tv_token"));
         EXPECT_EQ(server.linkCount(), 0);
     }
@@ -114,7 +114,7 @@ TEST_F(SessionTest, AFailedSwitchChangesNothing)
     EXPECT_EQ(state->me()->session, before.session);
     EXPECT_EQ(state->generation(), generation);
     EXPECT_EQ(popsToRoot, 0);
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(server.linkCount(), 2) << "the links stay";
 }
 
@@ -125,8 +125,9 @@ TEST_F(SessionTest, SwitchesRunOneAfterTheOther)
     QCoro::Task<> first = state->switchObject(14);
     QCoro::Task<> second = state->switchObject(12);
     ASSERT_TRUE(test::waitForRequests(server, "switch", 1));
-    test::spin(50);
-    EXPECT_EQ(count("switch"), 1) << "the second waits for the first answer";
+    test::drainPosted();
+    EXPECT_EQ(state->api().runningCount(), 1) << "the second waits for the first answer";
+    EXPECT_EQ(count("switch"), 1);
     advance(2000);
     test::await(std::move(first));
     test::await(std::move(second));
@@ -167,7 +168,7 @@ TEST_F(SessionTest, LateAnswersAfterSignOutOrASwitchAreDropped)
     EXPECT_EQ(state->status(), AuthStatus::loggedOut);
     EXPECT_FALSE(state->me());
     EXPECT_EQ(state->generation(), generation);
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(server.linkCount(), links) << "no links for a session that ended";
     EXPECT_EQ(count("me"), 2) << "no reload after the dropped terms answer";
 }
@@ -179,7 +180,7 @@ TEST_F(SessionTest, ReloadKeepsTheLinksForTheSameHotelAndRebuildsThemForAnother)
     hotel.staffList()[1].name = QStringLiteral("Ravi R.");
     test::await(state->reloadMe());
     EXPECT_EQ(state->me()->name, "Ravi R.");
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(server.linkCount(), 2);
 
     Json moved = hotel.mePayload({int(state->me()->session), kReception, 14});
@@ -211,7 +212,7 @@ TEST_F(SessionTest, TheLanguageIsStoredAndToldToTheServerWhileSignedIn)
     test::await(state->setLanguage(QStringLiteral("fr")));
     EXPECT_EQ(settings.language(), "fr");
     EXPECT_EQ(state->language(), "fr");
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("push"), 0) << "signed out: nothing to tell";
 
     test::await(state->login(QStringLiteral("desk@seaside.example"), QStringLiteral("sample")));
@@ -271,7 +272,7 @@ TEST_F(SessionTest, DisposeStopsEverythingAndLateAnswersFindNothing)
     state->dispose();
     EXPECT_FALSE(state->session().startRetryPending());
     advance(60'000);
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("me"), 1);
     test::await(state->retryStartNow());
     EXPECT_EQ(count("me"), 1);
@@ -285,7 +286,7 @@ TEST_F(SessionTest, TheSessionObjectMayGoWhileARequestRuns)
     ASSERT_TRUE(test::waitForRequests(server, "me", 1));
     state.reset();
     advance(1000);
-    test::spin(50);
+    test::drainPosted();
     SUCCEED() << "no use of the session object after it is gone";
 }
 

@@ -15,7 +15,7 @@ TEST_F(SessionTest, BootWithoutATokenShowsTheSignIn)
     EXPECT_EQ(state->status(), AuthStatus::loggedOut);
     EXPECT_FALSE(state->me());
     EXPECT_EQ(statuses, std::vector<AuthStatus>{AuthStatus::loggedOut});
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_TRUE(server.requests().empty()) << "nothing is asked without a token";
     EXPECT_EQ(server.linkCount(), 0);
 }
@@ -55,7 +55,7 @@ TEST_F(SessionTest, BootWithASavedTokenIsSignedInAtOnceAndStartsWithMe)
         ASSERT_TRUE(test::waitForFrames(server, id, 1));
         EXPECT_EQ(server.link(id).frames[0].json(), (test::Json{{"type", "auth"}, {"token", token.toStdString()}}));
     }
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(server.openLinks().size(), 2u) << "the sample hotel accepted both";
 }
 
@@ -81,7 +81,7 @@ TEST_F(SessionTest, AFailedStartIsRetriedAfter2_4_8_16AndThenEvery30Seconds)
         ASSERT_TRUE(retryWaiting());
         EXPECT_EQ(state->session().startAttempts(), i + 1);
         advance(waits[i] * 1000 - 1);
-        test::spin(20);
+        ASSERT_TRUE(test::sessionQuiet(*state));
         EXPECT_EQ(count("me"), i + 1) << "not before its time";
         advance(1);
         ASSERT_TRUE(test::waitForRequests(server, "me", i + 2));
@@ -97,7 +97,7 @@ TEST_F(SessionTest, AFailedStartIsRetriedAfter2_4_8_16AndThenEvery30Seconds)
     EXPECT_EQ(state->session().startAttempts(), 0);
     EXPECT_FALSE(state->session().startRetryPending());
     advance(120'000);
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("me"), 9) << "the first, seven retries and the one that worked";
 }
 
@@ -122,12 +122,12 @@ TEST_F(SessionTest, FocusOrResumeRetriesAtOnceAndStartsTheScheduleOver)
     // Staying focused is no new focus.
     ASSERT_TRUE(retryWaiting());
     state->setWindowFocused(true);
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("me"), 4);
 
     // Coming back to the foreground retries too.
     state->setLifecycle(AppLifecycle::inactive);
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("me"), 4);
     state->setLifecycle(AppLifecycle::resumed);
     ASSERT_TRUE(test::waitForRequests(server, "me", 5));
@@ -159,7 +159,6 @@ TEST_F(SessionTest, AStartThatTimesOutAfter12SecondsIsRetried)
     async::spawn(state->boot(), QStringLiteral("boot"));
     ASSERT_TRUE(test::waitForRequests(server, "me", 1));
     advance(11'999);
-    test::spin(30);
     EXPECT_TRUE(state->session().startInFlight());
     advance(1);
     ASSERT_TRUE(retryWaiting());
@@ -178,7 +177,7 @@ TEST_F(SessionTest, A401ToTheStartEndsTheSessionWithoutLogout)
     EXPECT_EQ(popsToRoot, 1);
     ASSERT_TRUE(test::waitUntil([&] { return !secrets->entries.contains("tv_token"); })) << "the saved token goes";
     EXPECT_FALSE(state->api().token());
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("logout"), 0);
     EXPECT_EQ(server.linkCount(), 0);
 }
@@ -194,7 +193,7 @@ TEST_F(SessionTest, AStartAnswerAfterSignOutChangesNothing)
     EXPECT_EQ(state->status(), AuthStatus::loggedOut);
     advance(3000);
     ASSERT_TRUE(test::waitUntil([&] { return !state->session().startInFlight(); }));
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(state->status(), AuthStatus::loggedOut);
     EXPECT_FALSE(state->me());
     EXPECT_EQ(server.linkCount(), 0);

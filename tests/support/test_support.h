@@ -58,6 +58,24 @@ template <typename Client>
     return waitQuiet([&client] { return client.runningCount() == 0; }, timeoutMs);
 }
 
+// waitQuiet for a whole session (core's AppState): no request on its way and
+// no web-socket link in the middle of an attempt, so that every request and
+// every link attempt the code started is in the server's record.
+template <typename Session>
+::testing::AssertionResult sessionQuiet(const Session& session, int timeoutMs = kPatienceMs)
+{
+    return waitQuiet(
+        [&session] {
+            if (session.api().runningCount() != 0)
+                return false;
+            for (const auto* link : session.realtime().links())
+                if (link->isConnecting())
+                    return false;
+            return true;
+        },
+        timeoutMs);
+}
+
 // Delivers what is posted (queued calls, deferred deletes) for a few turns,
 // without waiting for anything.
 void drainPosted();
