@@ -41,6 +41,17 @@ protected:
             return (now.requests - from.requests) + (now.orders - from.orders) + (now.rooms - from.rooms) >= by;
         });
     }
+    // Pushes a marker on the notify link (a total of unread chats and
+    // nothing to raise) and waits until the link handed it over: every frame
+    // pushed before it has been handled by then.
+    ::testing::AssertionResult notifyHandled()
+    {
+        const int total = ++m_marker;
+        if (!server.push(linkId(QStringLiteral("notify")), {{"type", "notification"}, {"count", 0}, {"total_unread", total}}))
+            return ::testing::AssertionFailure() << "no notify link";
+        return test::waitUntil([&] { return state->counts().chats == total; });
+    }
+    int m_marker = 900;
     ::testing::AssertionResult chatsListed(int n)
     {
         return test::waitUntil([&] { return state->chats() && state->chats()->chats().size() == n; });
@@ -56,13 +67,12 @@ TEST_F(LiveDataTest, RowPushesRaiseTheirTicksAndABurstCostsOneCountersRequest)
     rowPush(rowPushOf("receipts", "update", 9));
     rowPush(rowPushOf("receipts", "update", 3));
     rowPush(rowPushOf("alarm", "update", 7));
-    ASSERT_TRUE(ticksMoved(before, 6));
-    test::spin(30);
+    ASSERT_TRUE(ticksMoved(before, 6)); // all three pushes
     EXPECT_EQ(ticks(), (Ticks{before.requests + 2, before.orders + 1, before.rooms + 3}));
     EXPECT_TRUE(state->live().countsScheduled());
 
     advance(599);
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("counters"), 0) << "not before 600 ms";
     advance(1);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("counters"), 1));
@@ -71,7 +81,7 @@ TEST_F(LiveDataTest, RowPushesRaiseTheirTicksAndABurstCostsOneCountersRequest)
     ASSERT_TRUE(test::waitUntil([&] { return state->live().countsScheduled(); }));
     advance(600);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("counters"), 2));
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("counters"), 2) << "one request per burst";
 }
 
@@ -98,13 +108,12 @@ TEST_F(LiveDataTest, EachSectionRaisesItsOwnTicks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         advance(600); // any counters timer runs out
-        test::spin(30);
+        ASSERT_TRUE(test::sessionQuiet(*state));
         const Ticks before = ticks();
         rowPush(c.frame);
         // A monitoring push as a marker: the case's frame came before it.
         rowPush(rowPushOf("monitoring", "marker"));
         ASSERT_TRUE(ticksMoved(before, c.moved.requests + c.moved.orders + c.moved.rooms + 1));
-        test::spin(20);
         EXPECT_EQ(ticks(), (Ticks{before.requests + c.moved.requests, before.orders + c.moved.orders,
                                   before.rooms + c.moved.rooms + 1}));
         EXPECT_EQ(state->live().countsScheduled(), c.counters);
@@ -305,7 +314,7 @@ TEST_F(LiveDataTest, TheConversationOnScreenStaysQuietOnlyWhileTheUserLooks)
 
     hotel.guestWrites(101, QString(), QStringLiteral("Hello?"));
     ASSERT_TRUE(test::waitUntil([&] { return state->chats()->find(501, QString())->unread == 2; }));
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(program.count("show"), 0) << "the user is reading that conversation";
     EXPECT_EQ(state->counts().chats, 2) << "the event's total of unread chats";
 
@@ -332,7 +341,7 @@ TEST_F(LiveDataTest, AChatNotListedIsLookedForAgainThenTitledByTheWordRoom)
     ASSERT_TRUE(chatsListed(3));
     ASSERT_TRUE(server.push(linkId(QStringLiteral("notify")),
                             {{"type", "notification"}, {"mid", 999}, {"guest_id", ""}, {"count", 1}, {"last_msg", ""}}));
-    test::spin(50);
+    ASSERT_TRUE(notifyHandled());
     EXPECT_EQ(program.count("show"), 0) << "the list is refreshed first";
     advance(ChatsController::kRefreshDelayMs);
     ASSERT_TRUE(test::waitUntil([&] { return program.count("show") == 1; }));
@@ -342,8 +351,9 @@ TEST_F(LiveDataTest, AChatNotListedIsLookedForAgainThenTitledByTheWordRoom)
     // Without a monitor id or with nothing unread, nothing is raised.
     server.push(linkId(QStringLiteral("notify")), {{"type", "notification"}, {"count", 3}});
     server.push(linkId(QStringLiteral("notify")), {{"type", "notification"}, {"mid", 501}, {"count", 0}});
+    ASSERT_TRUE(notifyHandled());
     advance(ChatsController::kRefreshDelayMs);
-    test::spin(80);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(program.count("show"), 1);
 }
 
@@ -361,7 +371,7 @@ TEST_F(LiveDataTest, AChatNotificationOfASessionThatEndedMeanwhileIsNotRaised)
     ASSERT_TRUE(test::waitUntil([&] { return state->counts().chats == 5; }));
     test::await(state->logout());
     advance(ChatsController::kRefreshDelayMs);
-    test::spin(80);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(program.count("show"), 0);
 }
 
@@ -377,7 +387,7 @@ TEST_F(LiveDataTest, ATotalFromTheNotifyLinkBeatsACountersAnswerStillUnderWay)
     server.push(linkId(QStringLiteral("notify")), {{"type", "notification"}, {"count", 0}, {"total_unread", 4}});
     ASSERT_TRUE(test::waitUntil([&] { return state->counts().chats == 4; }));
     advance(1000);
-    test::spin(80);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(state->counts(), (models::Counts{4, 2, 1})) << "the older answer is dropped";
 }
 
@@ -434,7 +444,7 @@ TEST_F(LiveDataTest, TheEndOfASessionClearsTheLiveDataAndEveryCard)
     const Ticks before = ticks();
 
     test::await(state->logout());
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(state->counts(), models::Counts{});
     EXPECT_FALSE(state->openChat());
     EXPECT_FALSE(state->pendingOpen());
@@ -527,7 +537,7 @@ TEST_F(LiveDataTest, ARegisteredPushServiceLeavesTheDesktopToNotifyOnlyWhileTheU
     // Back in the foreground: registered again only when the last try is an hour old.
     advance(30 * 60'000);
     state->setLifecycle(AppLifecycle::resumed);
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("push"), 0);
     advance(31 * 60'000);
     state->setLifecycle(AppLifecycle::resumed);

@@ -166,7 +166,7 @@ protected:
     {
         state.reset();
         // Requests still under way end as cancelled on a later turn: let them.
-        test::spin(20);
+        test::drainPosted();
         HotelTime::setZone(QString());
     }
 
@@ -199,7 +199,8 @@ protected:
             advance(ChatsController::kRefreshDelayMs);
             if (!test::waitUntil([&] { return !state->live().feedRunning(); }, 300))
                 continue;
-            test::spin(20);
+            if (!test::sessionQuiet(*state))
+                continue;
             if (!state->live().feedRunning())
                 return ::testing::AssertionSuccess();
         }
