@@ -113,7 +113,7 @@ TEST_F(ChatTest, OpeningLoadsThePageConnectsClearsTheCardAndMarksRead)
     EXPECT_FALSE(link.queryValue(u"gid"));
     EXPECT_EQ(program.callsOf("remove"), (std::vector<MethodCall>{{"remove", Map{{"id", "c204"}}}}));
 
-    test::spin(30);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("chat_read"), 0) << "read marks wait 500 ms";
     advance(ChatController::kReadDelayMs);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("chat_read"), 1));
@@ -135,7 +135,8 @@ TEST_F(ChatTest, GuestMessagesAreMarkedReadOnlyWhileTheUserLooks)
     EXPECT_EQ(top.guestId, QStringLiteral("g-anna"));
     EXPECT_EQ(top.last.text, QStringLiteral("Hello?"));
     advance(5'000);
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
+    test::spin(50); // a mark frame would come over the real socket: nothing to wait on
     EXPECT_EQ(count("chat_read"), 0) << "nobody has read it";
     EXPECT_TRUE(markFrames().empty());
     EXPECT_GT(state->chats()->byKey(chat->key())->unread, 0);
@@ -154,7 +155,7 @@ TEST_F(ChatTest, GuestMessagesAreMarkedReadOnlyWhileTheUserLooks)
     ASSERT_TRUE(test::waitUntil([&] { return lastMessage().text == QStringLiteral("noch 4"); }));
     advance(ChatController::kReadDelayMs);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("chat_read"), 2));
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("chat_read"), 2);
 }
 
@@ -236,7 +237,7 @@ TEST_F(ChatTest, AMessageWithoutEchoFailsAndIsNeverWrittenLater)
 
     allowAgain();
     ASSERT_TRUE(linkBack());
-    test::spin(100);
+    test::spin(100); // a frame would come over the real socket: nothing to wait on
     EXPECT_TRUE(messageFrames(conversationLink()).empty()) << "a failed frame is dropped";
 
     // An echo that comes late still confirms it.
@@ -323,7 +324,7 @@ TEST_F(ChatTest, AConversationWithoutServerMessagesHasNothingToCatchUp)
     server.clearRequests();
     allowAgain();
     ASSERT_TRUE(linkBack());
-    test::spin(100);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(count("messages"), 0);
 }
 
@@ -335,7 +336,8 @@ TEST_F(ChatTest, ARefusedLinkIsOpenedAgainAfterTenSecondsUnlessDisposed)
     server.closeLink(conversationLink(), 4401, QStringLiteral("unauthorized"));
     ASSERT_TRUE(test::waitUntil([&] { return chat->linkStatus() == RtStatus::offline; }));
     advance(ChatController::kReopenMs - 1);
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
+    EXPECT_EQ(chat->linkStatus(), RtStatus::offline);
     EXPECT_EQ(server.linkCount(), attempts) << "refused links do not retry by themselves";
     advance(1);
     ASSERT_TRUE(test::waitUntil([&] { return chat->linkStatus() == RtStatus::online; }));
@@ -347,7 +349,7 @@ TEST_F(ChatTest, ARefusedLinkIsOpenedAgainAfterTenSecondsUnlessDisposed)
     advance(5'000);
     chat->dispose();
     advance(10'000);
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(server.linkCount(), attempts + 1);
 }
 
@@ -430,7 +432,7 @@ TEST_F(ChatTest, ADisposedConversationClosesItsLinkAndTellsNobody)
     EXPECT_EQ(server.link(link).clientCloseCode, 1000);
     hotel.guestWrites(204, QString(), QStringLiteral("hello?"));
     advance(ChatController::kConfirmMs);
-    test::spin(50);
+    ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(count("chat_read"), 0);
 }

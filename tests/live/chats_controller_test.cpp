@@ -40,7 +40,7 @@ protected:
         // Loads still under way end as cancelled on a later turn: let them.
         chats.dispose();
         api.cancelAll();
-        test::spin(20);
+        test::drainPosted();
     }
 
     std::vector<qint64> rooms() const
@@ -83,7 +83,7 @@ TEST_F(ChatsTest, ThreeRefreshesWithin300MsShareOneLoad)
         waiting.push_back(chats.refresh());
         clock.clock.advance(100);
     }
-    test::spin(30);
+    ASSERT_TRUE(test::quiet(api));
     EXPECT_EQ(server.countFor(QStringLiteral("chats")), 0);
     clock.clock.advance(200);
     for (QCoro::Task<>& t : waiting)
@@ -102,11 +102,11 @@ TEST_F(ChatsTest, TypingLoadsOnce350MsAfterTheLastLetterWithTheTrimmedText)
         chats.setQuery(QString::fromLatin1(text));
         clock.clock.advance(100);
     }
-    test::spin(30);
+    ASSERT_TRUE(test::quiet(api));
     EXPECT_EQ(server.countFor(QStringLiteral("chats")), 0);
     clock.clock.advance(250);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("chats"), 1));
-    test::spin(30);
+    ASSERT_TRUE(test::quiet(api));
     EXPECT_EQ(server.countFor(QStringLiteral("chats")), 1);
     EXPECT_EQ(server.requestsFor(QStringLiteral("chats")).front().queryValue(u"q"), QStringLiteral("Anna"));
 }
@@ -234,7 +234,7 @@ TEST_F(ChatsTest, NotificationsMoveOrUpdateChats)
     chats.onNotification(499, QString(), 0, std::nullopt);
     chats.onNotification(std::nullopt, QString(), 0, std::nullopt);
     clock.clock.advance(300);
-    test::spin(30);
+    ASSERT_TRUE(test::quiet(api));
     EXPECT_EQ(server.countFor(QStringLiteral("chats")), 1);
     chats.onNotification(499, QString(), 2, std::nullopt);
     clock.clock.advance(300);
@@ -293,7 +293,7 @@ TEST_F(ChatsTest, DisposeReleasesAWaitingRefreshAndSilencesTheList)
     chats.onNotification(401, QString(), 5, QStringLiteral("x"));
     test::await(chats.load());
     clock.clock.advance(1000);
-    test::spin(30);
+    ASSERT_TRUE(test::quiet(api));
     EXPECT_EQ(changes, before);
     EXPECT_EQ(server.countFor(QStringLiteral("chats")), 0);
 }

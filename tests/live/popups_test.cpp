@@ -35,10 +35,10 @@ protected:
     void tap(Value id)
     {
         program.tap(std::move(id));
-        test::spin(30);
+        test::drainPosted();
     }
     // Lets calls sent without waiting reach the program.
-    void flush() { test::spin(30); }
+    void flush() { test::drainPosted(); }
 };
 
 TEST_F(PopupsTest, CardsGoOutInOrderWithTheirExactArguments)
@@ -199,7 +199,7 @@ TEST_F(PopupsTest, StoreCheckWithoutAnAnswerFailsAfterSixtySeconds)
     QCoro::Task<QVariantMap> check = popups.storeCheck(); // runs at once
     ASSERT_TRUE(test::waitUntil([&] { return program.held.size() == 1; }));
     clock.clock.advance(59'999);
-    test::spin(20);
+    test::drainPosted();
     EXPECT_FALSE(check.isReady());
     clock.clock.advance(1);
     try {
@@ -210,7 +210,7 @@ TEST_F(PopupsTest, StoreCheckWithoutAnAnswerFailsAfterSixtySeconds)
     }
     // The late answer finds nobody waiting.
     program.held.front().success(Map{{"count", 1}});
-    test::spin(20);
+    test::drainPosted();
 }
 
 TEST_F(PopupsTest, StoreInstallWaitsWithoutALimitAndReportsProgress)
@@ -224,7 +224,7 @@ TEST_F(PopupsTest, StoreInstallWaitsWithoutALimitAndReportsProgress)
     program.storeProgress(Value("half"));
     program.storeProgress(Value(std::int32_t(1)));
     clock.clock.advance(3'600'000);
-    test::spin(30);
+    test::drainPosted();
     EXPECT_FALSE(install.isReady()) << "an installation may take as long as it takes";
     EXPECT_EQ(progress, (std::vector<double>{0.25, 1.0})) << "only numbers count";
 
@@ -441,7 +441,7 @@ TEST(PushServiceTest, NoPushServiceNeverRegisters)
     test::await(push.init());
     EXPECT_FALSE(test::await(push.getToken()));
     test::await(push.registerWith(api));
-    test::spin(20);
+    ASSERT_TRUE(test::quiet(api));
     EXPECT_FALSE(push.registered());
     EXPECT_EQ(server.countFor(QStringLiteral("push")), 0);
 }

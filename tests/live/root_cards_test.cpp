@@ -33,7 +33,7 @@ TEST_F(RootCardsTest, ThemeAndLabelAreSentAtTheFirstBuildAndThenOnlyOnChange)
     tavio::TavioApp app(state);
     for (int i = 0; i < 20; ++i)
         emit state.changed(); // rebuilds with nothing new
-    test::spin(50);
+    test::drainPosted();
     ASSERT_EQ(program.count("theme"), 1);
     ASSERT_EQ(program.count("config"), 1);
     const std::vector<MethodCall> themes = program.callsOf("theme");
@@ -47,7 +47,7 @@ TEST_F(RootCardsTest, ThemeAndLabelAreSentAtTheFirstBuildAndThenOnlyOnChange)
     EXPECT_EQ(keys, (std::vector<std::string>{"dark", "card", "border", "title", "body", "muted", "pill", "pillText"}));
 
     settings.setThemeMode(ThemeMode::Dark);
-    test::spin(50);
+    test::drainPosted();
     ASSERT_EQ(program.count("theme"), 2);
     EXPECT_EQ(*program.callsOf("theme")[1].arguments.asMap()->find("dark"), Value(true));
     EXPECT_NE(program.callsOf("theme")[1].arguments, program.callsOf("theme")[0].arguments);
@@ -56,7 +56,7 @@ TEST_F(RootCardsTest, ThemeAndLabelAreSentAtTheFirstBuildAndThenOnlyOnChange)
     // Another language sends the label again only when its text differs.
     const QString german = L10n(QStringLiteral("de")).t(QStringLiteral("notif_hide_all"));
     settings.setLanguage(QStringLiteral("de"));
-    test::spin(50);
+    test::drainPosted();
     if (german == QStringLiteral("Hide all")) {
         EXPECT_EQ(program.count("config"), 1);
     } else {
