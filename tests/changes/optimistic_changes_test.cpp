@@ -76,13 +76,13 @@ protected:
     {
         auto out = std::make_shared<std::optional<changes::Result>>();
         tasks.push_back(ask(helper, QString::fromLatin1(key), value, out));
-        test::spin(5);
+        test::drainPosted();
         return out;
     }
     void answer()
     {
         clock.clock.advance(kAnswerMs);
-        test::spin(10);
+        test::drainPosted();
     }
     int shownOf(const char* key) const { return shown.value(QString::fromLatin1(key)); }
 
@@ -227,7 +227,7 @@ TEST_F(OptimisticChangesTest, AfterTheHelperIsGoneNothingIsShownAndWaitingChange
     auto waiting = start(*helper, "a", 3);
     const int writesBefore = writes;
     helper.reset();
-    test::spin(10);
+    test::drainPosted();
     ASSERT_TRUE(waiting->has_value());
     EXPECT_EQ((*waiting)->outcome, Outcome::Abandoned);
     answer();

@@ -85,7 +85,7 @@ TEST(WidgetWindowControl, VetoedCloseIsReportedInALaterTurn)
     shortLived->setListener(&recorder);
     shortLived->deliver(WindowEvent::Show);
     shortLived.reset();
-    test::spin(20);
+    test::drainPosted();
     EXPECT_EQ(recorder.events.size(), 2u);
 }
 

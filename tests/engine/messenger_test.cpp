@@ -100,7 +100,7 @@ TEST(Messenger, ChannelWithoutHandlerAnswersNotImplemented)
     Replies replies;
     messenger.send(kB, "anyone?", replies.collector());
     ASSERT_TRUE(test::waitUntil([&] { return !replies.received.empty(); }));
-    test::spin(20);
+    test::drainPosted();
     ASSERT_EQ(replies.received.size(), 1u);
     EXPECT_TRUE(replies.received.front().isEmpty());
     EXPECT_TRUE(decodeReply(replies.received.front()).isNotImplemented());
@@ -158,7 +158,7 @@ TEST(Messenger, DroppedReplyAnswersWithAnError)
         Replies replies;
         messenger.send(kA, "x", replies.collector());
         ASSERT_TRUE(test::waitUntil([&] { return !replies.received.empty(); }));
-        test::spin(20);
+        test::drainPosted();
         ASSERT_EQ(replies.received.size(), 1u);
         const chan::MethodReply reply = decodeReply(replies.received.front());
         ASSERT_TRUE(reply.isError()) << chan::describe(reply);
@@ -181,14 +181,14 @@ TEST(Messenger, ReplyIsOneShotAndMayComeLater)
     Replies replies;
     messenger.send(kA, "slow question", replies.collector());
     ASSERT_TRUE(test::waitUntil([&] { return held->isPending(); }));
-    test::spin(20);
+    test::drainPosted();
     EXPECT_TRUE(replies.received.empty()) << "a held reply must not answer by itself";
 
     held->respond("first");
     held->respond("second");
     EXPECT_FALSE(held->isPending());
     ASSERT_TRUE(test::waitUntil([&] { return !replies.received.empty(); }));
-    test::spin(20);
+    test::drainPosted();
     EXPECT_EQ(replies.received, std::vector<QByteArray>{"first"});
 }
 
@@ -209,7 +209,7 @@ TEST(Messenger, AnsweringAfterTheMessengerIsGoneDoesNothing)
     answered->respond("too late");
     EXPECT_FALSE(answered->isPending());
     dropped.reset(); // answers "reply_dropped" into nothing
-    test::spin(20);
+    test::drainPosted();
     EXPECT_TRUE(replies->received.empty());
 }
 
@@ -224,7 +224,7 @@ TEST(Messenger, DestroyedWithQueuedMessagesDeliversNothing)
     Replies replies;
     messenger->send(kA, "never", replies.collector());
     messenger.reset();
-    test::spin(20);
+    test::drainPosted();
     EXPECT_FALSE(handled);
     EXPECT_TRUE(replies.received.empty());
 }
@@ -246,7 +246,7 @@ TEST(Messenger, DestroyedWhileAHandlerHoldsItsReply)
     }));
     messenger.reset();
     EXPECT_TRUE(watch.expired());
-    test::spin(20);
+    test::drainPosted();
     EXPECT_TRUE(replies.received.empty());
 }
 
@@ -304,6 +304,6 @@ TEST(Messenger, MessagesWithoutReplyCallbackAreStillHandled)
     messenger.send(kA, "fire and forget");
     messenger.send(kB, "to nobody");
     ASSERT_TRUE(test::waitUntil([&] { return handled == 1; }));
-    test::spin(20);
+    test::drainPosted();
     EXPECT_EQ(handled, 1);
 }

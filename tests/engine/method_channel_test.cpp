@@ -222,7 +222,7 @@ TEST(MethodChannel, ResultMayBeAnsweredLaterAndOnlyOnce)
     auto outcome = std::make_shared<std::optional<Outcome>>();
     QCoro::Task<Value> call = c.app.invoke("storeCheck", Map{{"log", ""}});
     ASSERT_TRUE(test::waitUntil([&] { return held->has_value(); }));
-    test::spin(20);
+    test::drainPosted();
     EXPECT_TRUE((*held)->isPending());
 
     (*held)->success(Map{{"count", 0}, {"version", ""}, {"error", "offline"}});
@@ -242,7 +242,7 @@ TEST(MethodChannel, AbandonedCallIsHarmless)
     }
     ASSERT_TRUE(test::waitUntil([&] { return held->has_value(); }));
     (*held)->success(Map{{"state", "completed"}, {"error", ""}});
-    test::spin(20);
+    test::drainPosted();
     SUCCEED(); // the sanitizers watch for a resumed dead coroutine
 }
 

@@ -361,7 +361,7 @@ TEST_F(StoreUpdateTest, AnswerAfterTheUpdaterIsGoneIsDroppedAndLogged)
     store->answerInstall(InstallAnswer{OperationStatus::Completed, 3});
     store->answerCheck(CheckAnswer{OperationStatus::Completed, UpdateList{}});
     store->drain();
-    test::spin(20);
+    test::drainPosted();
     EXPECT_EQ(checks.size(), 1u); // only the one answered before
     EXPECT_TRUE(installs.empty());
     EXPECT_TRUE(progress.empty());

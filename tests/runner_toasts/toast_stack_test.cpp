@@ -507,7 +507,7 @@ TEST_F(ToastWindowTest, WindowNeverTakesTheFocusAndHasNoOwner)
     EXPECT_TRUE(w->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(w->objectName(), QStringLiteral("TAVIO_TOAST_STACK"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Tavio"));
-    test::spin(50);
+    test::drainPosted();
     // The offscreen platform activates whatever it shows; an X server obeys
     // the window's flags (see the runner_toasts_x11 test).
     if (QGuiApplication::platformName() == QStringLiteral("xcb"))
@@ -515,7 +515,7 @@ TEST_F(ToastWindowTest, WindowNeverTakesTheFocusAndHasNoOwner)
 
     // Hiding the main window leaves the cards.
     f.owner.hide();
-    test::spin(20);
+    test::drainPosted();
     EXPECT_TRUE(stack.isWindowVisible());
 }
 

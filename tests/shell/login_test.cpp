@@ -201,7 +201,7 @@ TEST_F(LoginTest, TheResetPageGetsTheTrimmedAddressAndItsResultFillsTheForm)
     // Leaving without success changes nothing.
     page->requestBack();
     ASSERT_TRUE(test::waitUntil([&] { return screen->navigator()->top() == nullptr; }));
-    test::spin(20);
+    test::drainPosted();
     EXPECT_EQ(screen->passwordField()->edit()->text(), QStringLiteral("old"));
 
     // Success returns the address: it fills the field, the password is

@@ -131,9 +131,9 @@ ShellTest::~ShellTest()
     // Requests still on their way are stopped and their coroutines let end,
     // so none is left waiting when the server goes.
     state->api().cancelAll();
-    test::spin(20);
+    test::drainPosted();
     window.reset();
-    test::spin(10);
+    test::drainPosted();
     state.reset();
     theme::Manager::I().setBrightness(theme::Brightness::Light);
     HotelName::I().setName(QString());

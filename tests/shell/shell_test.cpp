@@ -183,10 +183,10 @@ TEST_F(HomeShellTest, StatisticsLoadOnCreationAndOnEveryReturn)
     build();
     auto* stats = qobject_cast<StatsScreen*>(shell->sectionScreen(QStringLiteral("stats")));
     ASSERT_NE(stats, nullptr);
-    test::spin(30);
+    test::drainPosted();
     EXPECT_EQ(stats->loadCount(), 1); // the first show loads once
     clickRail(QStringLiteral("chats"));
-    test::spin(30);
+    test::drainPosted();
     EXPECT_EQ(stats->loadCount(), 1);
     clickRail(QStringLiteral("stats"));
     ASSERT_TRUE(test::waitUntil([&] { return stats->loadCount() == 2; }));

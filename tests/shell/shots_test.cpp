@@ -65,7 +65,7 @@ protected:
     }
     void shoot(QWidget* w, const QString& what)
     {
-        test::spin(40);
+        test::drainPosted();
         ASSERT_TRUE(test::grabToPng(w, QStringLiteral("shell/%1-%2.png").arg(what, GetParam().name())));
     }
     ~ShellShots() override { app.reset(); }

@@ -140,7 +140,7 @@ TEST_F(FormsTest, TimeFieldPicksClearsAndCancels)
 
     field.openPicker();
     window.findChild<QPushButton*>("timeCancel")->click();
-    test::spin(20);
+    test::drainPosted();
     EXPECT_EQ(reported.size(), 1); // cancelling reports nothing
 
     field.endButton()->click(); // a value is set: the end button clears
@@ -175,7 +175,7 @@ TEST_F(FormsTest, RoomChipsDialog)
     field.openDialog();
     window.findChild<QAbstractButton*>("roomChip_101")->click();
     window.findChild<QPushButton*>("roomsCancel")->click();
-    test::spin(20);
+    test::drainPosted();
     EXPECT_EQ(reported.size(), 1); // cancel changes nothing
 
     field.setSelected({"101", "102"});
@@ -320,7 +320,7 @@ TEST_F(FormsTest, TextSettingSavesOnce900MsAfterTheLastKey)
     EXPECT_FALSE(field.isSaved());
     // The same text again is not saved again.
     field.saveNow();
-    test::spin(10);
+    test::drainPosted();
     EXPECT_EQ(log.texts.size(), 1);
 }
 

@@ -62,7 +62,7 @@ protected:
         root->setLayoutDirection(GetParam().rtl ? Qt::RightToLeft : Qt::LeftToRight);
         root->resize(size);
         root->show();
-        test::spin(30);
+        test::drainPosted();
         ASSERT_TRUE(test::grabToPng(root, QStringLiteral("ui_kit/%1-%2.png").arg(panel, GetParam().name())));
     }
 };
@@ -155,7 +155,7 @@ TEST_P(Gallery, FormDialogs)
     shoot(page.get(), "form_rooms_dialog", {760, 720});
     for (auto* f : ui::ModalFrame::openOn(page.get()))
         f->finish();
-    test::spin(20);
+    test::drainPosted();
     page->findChildren<TimeField*>().first()->openPicker();
     shoot(page.get(), "form_time_dialog", {760, 720});
 }
@@ -232,12 +232,12 @@ TEST(ThemeSwitchTest, AnOpenPageLooksLikeOneBuiltInTheNewBrightness)
     theme::Manager::I().setBrightness(theme::Brightness::Light);
     std::unique_ptr<QWidget> switched(build());
     switched->show();
-    test::spin(20);
+    test::drainPosted();
     theme::Manager::I().setBrightness(theme::Brightness::Dark);
-    test::spin(20);
+    test::drainPosted();
     std::unique_ptr<QWidget> fresh(build());
     fresh->show();
-    test::spin(20);
+    test::drainPosted();
     const QImage a = switched->grab().toImage();
     const QImage b = fresh->grab().toImage();
     theme::Manager::I().setBrightness(theme::Brightness::Light);
@@ -283,7 +283,7 @@ TEST(AccessibilityTest, KitControlsCarryNamesAndTooltips)
     QCoro::Task<QVariant> shown = nav.push(page);
     nav.resize(800, 1200);
     nav.show();
-    test::spin(20);
+    test::drainPosted();
     int inputs = 0, iconButtons = 0;
     for (QWidget* w : page->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(page))

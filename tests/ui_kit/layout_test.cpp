@@ -71,7 +71,7 @@ TEST_F(LayoutTest, CardRowsStretchesCellsToTheTallestCard)
     rows.resize(600, 800);
     rows.show();
     rows.setItems(2, 2, [](int i) { return card(i, i == 0 ? 40 : 120); });
-    test::spin(10);
+    test::drainPosted();
     auto* a = rows.findChild<QLabel*>("card0");
     auto* b = rows.findChild<QLabel*>("card1");
     ASSERT_TRUE(a && b);
@@ -135,7 +135,7 @@ TEST_F(LayoutTest, CardGridEntriesBySection)
     CardGrid grid;
     grid.resize(1200, 800);
     grid.show();
-    test::spin(10);
+    test::drainPosted();
     grid.setSections({{[] { return new QLabel("Breakfast"); }, 4}, {{}, 2}},
                      [](int s, int i) { return card(s * 100 + i); });
     ASSERT_EQ(grid.columns(), 3);
@@ -154,10 +154,10 @@ TEST_F(LayoutTest, CardGridEntriesBySection)
 
     // Narrower: two columns, then one.
     grid.resize(760, 800);
-    test::spin(10);
+    test::drainPosted();
     EXPECT_EQ(grid.columns(), 2);
     grid.resize(500, 800);
-    test::spin(10);
+    test::drainPosted();
     EXPECT_EQ(grid.columns(), 1);
     EXPECT_EQ(grid.entries().size(), 1u + 4u + 2u);
 }
@@ -167,7 +167,7 @@ TEST_F(LayoutTest, CardGridTakesRecordsOfOneType)
     CardGrid grid;
     grid.resize(800, 600);
     grid.show();
-    test::spin(10);
+    test::drainPosted();
     std::vector<std::pair<std::function<QWidget*()>, std::vector<QString>>> sections = {
         {{}, {QStringLiteral("Tea"), QStringLiteral("Coffee"), QStringLiteral("Juice")}}};
     grid.setRecords<QString>(std::move(sections), [](const QString& name) {
@@ -420,15 +420,15 @@ TEST_F(LayoutTest, SectionPageBlocksTakeTheContentWidthOrTheWindowLessSides)
     page.setChildren({a, b});
     page.resize(1200, 700);
     page.show();
-    test::spin(10);
+    test::drainPosted();
     EXPECT_EQ(a->width(), 760);
     page.resize(500, 700);
-    test::spin(10);
+    test::drainPosted();
     EXPECT_EQ(a->width(), page.scrollArea()->viewport()->width() - 24);
     // Blocks keep their widgets (and what is typed in them) across a new list.
     b->setText("typed");
     page.setChildren({b, a});
-    test::spin(10);
+    test::drainPosted();
     EXPECT_EQ(b->text(), QStringLiteral("typed"));
     EXPECT_EQ(page.children(), (QList<QWidget*>{b, a}));
 }
@@ -459,7 +459,7 @@ TEST_F(LayoutTest, FlowLayoutWraps)
     host.setLayoutDirection(Qt::RightToLeft);
     host.resize(330, 100);
     host.show();
-    test::spin(5);
+    test::drainPosted();
     EXPECT_EQ(flow->itemAt(0)->geometry().right(), 329); // the first item starts at the right
 }
 

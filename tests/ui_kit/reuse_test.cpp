@@ -511,7 +511,7 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
         watchPeak(*grid.list());
         grid.resize(1240, 800);
         grid.show();
-        test::spin(10);
+        test::drainPosted();
         // Section sizes leave the last row of each short.
         Sections data = {makeDishes(150, 0, QStringLiteral("dish ")), makeDishes(151, 1'000, QStringLiteral("dish ")),
                          makeDishes(152, 3'000, QStringLiteral("dish "))};
@@ -544,7 +544,7 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
         for (int width : {800, 500}) {
             SCOPED_TRACE(width);
             grid.resize(width, 800);
-            test::spin(10);
+            test::drainPosted();
             grid.list()->scrollToEntry(int(grid.entries().size()) / 2);
             expectGridShows(grid, data);
             scrollDownAndUp(*grid.list(), [&] { expectGridShows(grid, data); });
@@ -552,17 +552,17 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
 
         // New records, fewer and differently cut, in the widgets on show.
         grid.resize(1240, 800);
-        test::spin(10);
+        test::drainPosted();
         grid.list()->scrollToEntry(100);
         data = {makeDishes(50, 0, QStringLiteral("soup ")), makeDishes(600, 100, QStringLiteral("tea "))};
         built = 0;
         grid.setRecords<Dish>(withHeaders(data), build, rebind);
-        test::spin(10);
+        test::drainPosted();
         expectGridShows(grid, data);
         if (!c.refuseOdd)
             EXPECT_LT(built, firstView / 3); // most cards on show were rebound
         grid.list()->scrollToEntry(150, 0.5);
-        test::spin(10);
+        test::drainPosted();
         expectGridShows(grid, data);
         if (!c.refuseOdd)
             EXPECT_TRUE(test::grabToPng(&grid, QStringLiteral("ui_kit/card-grid-rebound.png")));
