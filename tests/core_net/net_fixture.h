@@ -58,7 +58,7 @@ protected:
     template <typename T>
     bool readyAfterTurns(const QCoro::Task<T>& task)
     {
-        test::spin(30);
+        test::drainPosted();
         return task.isReady();
     }
 };

@@ -111,7 +111,7 @@ struct Fixture {
     ~Fixture()
     {
         session->state.api().cancelAll();
-        test::spin(20);
+        test::drainPosted();
     }
 
     QString programFolder() const { return QDir(dir.path()).filePath(QStringLiteral("opt/Tavio's \"app\" $x %y%")); }
@@ -284,12 +284,12 @@ TEST(UpdaterCheck, TheScheduleAsksEveryTwentyMinutes)
     f.server.scriptSticky(QStringLiteral("release"), test::Answer::error(503, QStringLiteral("busy")));
     f.updater->start();
     ASSERT_TRUE(test::waitForRequests(f.server, QStringLiteral("release"), 1));
-    test::spin(50);
+    ASSERT_TRUE(test::quiet(f.session->state.api()));
     f.clock.clock.advance(20 * kMinute);
     ASSERT_TRUE(test::waitForRequests(f.server, QStringLiteral("release"), 2));
     // Returning to the foreground checks too, but not sooner than allowed.
     f.updater->resumed();
-    test::spin(100);
+    ASSERT_TRUE(test::quiet(f.session->state.api()));
     EXPECT_EQ(f.server.countFor(QStringLiteral("release")), 2);
 }
 
@@ -495,9 +495,9 @@ TEST(UpdaterInstall, DownloadFailures)
         QCoro::Task<> running = f.updater->install();
         ASSERT_TRUE(test::waitUntil([&] { return f.server.requests().size() == 2; }));
         if (c.advanceMs) {
-            test::spin(200);
+            test::spin(200); // the first bytes come over the real socket
             f.clock.clock.advance(c.advanceMs - 1);
-            test::spin(50);
+            test::drainPosted();
             EXPECT_TRUE(f.updater->installing());
             f.clock.clock.advance(1);
         }
@@ -576,7 +576,8 @@ TEST(UpdaterInstall, NothingWithoutAReleaseAndOneAtATime)
     QCoro::Task<> first = f.updater->install();
     ASSERT_TRUE(test::waitUntil([&] { return f.server.requests().size() == 2; }));
     f.install(); // returns at once
-    test::spin(50);
+    test::drainPosted();
+    EXPECT_EQ(f.session->state.api().runningCount(), 1) << "no second download";
     EXPECT_EQ(f.server.requests().size(), 2u);
     f.clock.clock.advance(30'000);
     test::await(std::move(first));
@@ -629,7 +630,7 @@ TEST(UpdaterStore, InstallStates)
         ASSERT_TRUE(f.check());
         f.store.installReply = {{"state", c.state}, {"error", c.error}};
         f.install();
-        test::spin(20);
+        test::drainPosted();
         EXPECT_EQ(f.updater->release().has_value(), c.releaseKept);
         if (c.failure) {
             ASSERT_TRUE(f.updater->installError().has_value());

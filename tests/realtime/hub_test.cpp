@@ -78,7 +78,7 @@ TEST_F(HubTest, WithoutChatsOnlyTheFeedAndNothingToNotify)
     Json mark = Json::object();
     mark["type"] = "mark_read";
     EXPECT_FALSE(hub.sendNotify(mark));
-    test::spin(30);
+    test::spin(100); // a frame would come over the real socket: nothing to wait on
     EXPECT_EQ(server.link(0).frames.size(), 1u) << "only auth";
 }
 
@@ -105,7 +105,7 @@ TEST_F(HubTest, MergesStatusesAndPublishesEventsLater)
     advance(1400);
     ASSERT_TRUE(hubOnline());
     ASSERT_TRUE(test::waitUntil([&] { return reconnects == 1; }));
-    test::spin(30);
+    test::drainPosted();
     EXPECT_EQ(reconnects, 1);
     EXPECT_EQ(statuses, (std::vector<RtStatus>{RtStatus::connecting, RtStatus::online, RtStatus::connecting,
                                                RtStatus::online}));
@@ -129,7 +129,7 @@ TEST_F(HubTest, ConnectReplacesTheLinksAndOldEndsChangeNothing)
     EXPECT_EQ(server.link(2).queryValue(u"cid"), QStringLiteral("14"));
     ASSERT_TRUE(test::waitForFrames(server, 3, 1));
     EXPECT_EQ(frame(server.link(3), 0)["token"], "tok-2");
-    test::spin(50);
+    test::drainPosted();
     EXPECT_EQ(hub.status(), RtStatus::online);
     EXPECT_EQ(reconnects, 0) << "a new connect starts counting again";
     EXPECT_EQ(refusals, 0);
@@ -152,8 +152,9 @@ TEST_F(HubTest, ARefusedLinkCallsTheSessionsHandler)
     ASSERT_TRUE(test::waitUntil([&] { return refusals == 2; }));
     EXPECT_EQ(hub.status(), RtStatus::offline);
     advance(120'000);
-    test::spin(30);
-    EXPECT_EQ(server.linkCount(), 2) << "refused links wait for the session";
+    for (const WsLink* link : hub.links())
+        EXPECT_FALSE(link->isConnecting() || link->isWaiting()) << "refused links wait for the session";
+    EXPECT_EQ(server.linkCount(), 2);
 }
 
 TEST_F(HubTest, KickWakesOwnAndAttachedLinksThatWait)
@@ -180,8 +181,8 @@ TEST_F(HubTest, KickWakesOwnAndAttachedLinksThatWait)
     ASSERT_TRUE(waiting(*hub.links().front()));
     hub.kick();
     ASSERT_TRUE(attempts(5));
-    test::spin(50);
-    EXPECT_EQ(server.linkCount(), 5) << "a detached link is not woken";
+    EXPECT_FALSE(chat->isConnecting()) << "a detached link is not woken";
+    EXPECT_EQ(server.linkCount(), 5);
     EXPECT_TRUE(chat->isWaiting());
 }
 
@@ -191,7 +192,7 @@ TEST_F(HubTest, DisposeEndsTheStreams)
     ASSERT_TRUE(hubOnline());
     server.push(0, {{"type", "row_push"}});
     hub.dispose();
-    test::spin(50);
+    test::spin(100); // a frame on its way over the real socket would come now
     EXPECT_TRUE(events.empty()) << "nothing is published after dispose";
     hub.connect(false, 12, token, server.wsUrl());
     EXPECT_TRUE(hub.links().isEmpty());
