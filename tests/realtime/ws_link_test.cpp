@@ -231,17 +231,22 @@ TEST_F(RealtimeTest, CloseCodesDecideTheWait)
         server.closeLink(first, row.code, QString::fromLatin1(row.reason));
         ASSERT_TRUE(waiting(*link));
         EXPECT_EQ(link->attempts(), row.restart ? 0 : 1);
-        // The wait drawn for this retry, then exactly up to it: advancing past
-        // it could also run out the next attempt's connect limit before the
-        // socket had a turn to connect.
-        const std::int64_t wait = clock.clock.nextDueIn();
-        EXPECT_GE(wait, row.restart ? 5000 : 1000);
-        EXPECT_LE(wait, row.restart ? 29'999 : 1399);
-        advance(wait - 1);
-        EXPECT_TRUE(link->isWaiting()) << "not before the wait";
+        // Up to the least wait, then a millisecond at a time until the retry
+        // starts: advancing past it in one step could also run out the next
+        // attempt's connect limit before its socket had a turn to connect.
+        const int least = row.restart ? 5000 : 1000;
+        const int most = row.restart ? 29'999 : 1399;
+        advance(least - 1);
+        EXPECT_TRUE(link->isWaiting()) << "not before the least wait";
         EXPECT_FALSE(link->isConnecting());
-        advance(1);
+        int waited = least - 1;
+        while (!link->isConnecting() && waited <= most) {
+            advance(1);
+            ++waited;
+        }
         EXPECT_TRUE(link->isConnecting());
+        EXPECT_GE(waited, least);
+        EXPECT_LE(waited, most);
         ASSERT_TRUE(attempts(first + 2));
         ASSERT_TRUE(online(*link));
         EXPECT_EQ(probe.refusals, 0);

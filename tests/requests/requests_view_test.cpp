@@ -219,6 +219,8 @@ TEST_F(RequestsViewTest, ThePageOnItsWayIsASpinnerRowAfterTheLastCards)
     EXPECT_EQ(spinnerRow->geometry().top(), list->builtWidget(lastRow)->geometry().bottom() + 1);
     EXPECT_EQ(list->contentHeight(), list->entryOffset(lastRow + 1) + spinnerRow->height() + 16);
 
+    // The answer is timed from its arrival on the server's clock.
+    ASSERT_TRUE(test::waitUntil([&] { return server.pendingAnswers() == 1; }));
     clock.clock.advance(1'000);
     ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->loadingMore(); }));
     EXPECT_FALSE(list->isLoadingMore());

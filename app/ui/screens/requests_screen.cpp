@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -237,7 +238,14 @@ void RequestsScreen::renderList()
                 [this] { async::spawn(m_state->loadMore(), QStringLiteral("requests page")); });
         auto* area = new ui::RefreshArea(m_list);
         area->setObjectName(QStringLiteral("requestsRefresh"));
-        area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
+        area->setOnRefresh([this]() -> QCoro::Task<> {
+            QPointer<RequestsScreen> self(this);
+            co_await m_state->load();
+            // A pull lists the first page anew: paging starts over with it,
+            // a page that failed before included.
+            if (self && self->m_list)
+                self->m_list->setPaging(kMoreAheadPx);
+        });
         m_body = area;
         m_bodyLayout->addWidget(m_body);
         m_listedColumns = 0;
