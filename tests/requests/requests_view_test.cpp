@@ -36,7 +36,15 @@ void wheel(QWidget* target, int dy)
 
 class RequestsViewTest : public RequestsTest {
 protected:
-    void TearDown() override { theme::setAnimationsEnabled(true); }
+    // The glide and the highlight are timed on the virtual clock: animations
+    // on, whatever the binary's other suites chose.
+    void SetUp() override
+    {
+        m_animations = theme::animationsEnabled();
+        theme::setAnimationsEnabled(true);
+    }
+    void TearDown() override { theme::setAnimationsEnabled(m_animations); }
+    bool m_animations = true;
 
     // Further open requests of the hotel, newest first, without a word on the
     // feed (the list would reload on it).
@@ -314,6 +322,7 @@ TEST_F(RequestsViewTest, AnEmptyTabIsA360PixelAreaInAListThatCanBePulled)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->emptyState()->height(), 360);
     EXPECT_EQ(empty->emptyState()->title(), L10n::of(screen.get()).t(QStringLiteral("requests_empty_open")));
+    EXPECT_TRUE(test::grabToPng(screen.get(), QStringLiteral("requests/empty_open.png")));
     ASSERT_TRUE(quietNow());
     const int before = listCount();
     sample::GuestRequestRow fresh;
@@ -339,6 +348,7 @@ TEST_F(RequestsViewTest, TheErrorStateShowsTheCloudOffEmblemAndRetries)
     EXPECT_EQ(emblem->icon(), QStringLiteral("cloud_off"));
     EXPECT_TRUE(icons::exists(emblem->icon())) << "the glyph ships, so the emblem draws it";
     EXPECT_EQ(screen->findChild<RefreshableEmpty*>(), nullptr) << "the error state is not pulled";
+    EXPECT_TRUE(test::grabToPng(screen.get(), QStringLiteral("requests/load_failed.png")));
 
     static_cast<QPushButton*>(empty->action())->click();
     ASSERT_TRUE(test::waitUntil([&] { return screen->list() != nullptr; }));

@@ -196,6 +196,8 @@ TEST_F(NavTest, ARailButtonShowsItsTooltipAboveItself)
 {
     signInAs(kOwner);
     build({1200, 800});
+    // Away from the screen's left edge, where the tip would be pushed aside.
+    shell->window()->move(300, 200);
     shell::RailButton* orders = shell->rail()->button(QStringLiteral("orders"));
     const QPoint pointer(22, 25);
     QHelpEvent help(QEvent::ToolTip, pointer, orders->mapToGlobal(pointer));
