@@ -322,6 +322,7 @@ TEST_F(RequestsViewTest, AnEmptyTabIsA360PixelAreaInAListThatCanBePulled)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->emptyState()->height(), 360);
     EXPECT_EQ(empty->emptyState()->title(), L10n::of(screen.get()).t(QStringLiteral("requests_empty_open")));
+    test::drainPosted();
     EXPECT_TRUE(test::grabToPng(screen.get(), QStringLiteral("requests/empty_open.png")));
     ASSERT_TRUE(quietNow());
     const int before = listCount();
@@ -348,6 +349,7 @@ TEST_F(RequestsViewTest, TheErrorStateShowsTheCloudOffEmblemAndRetries)
     EXPECT_EQ(emblem->icon(), QStringLiteral("cloud_off"));
     EXPECT_TRUE(icons::exists(emblem->icon())) << "the glyph ships, so the emblem draws it";
     EXPECT_EQ(screen->findChild<RefreshableEmpty*>(), nullptr) << "the error state is not pulled";
+    test::drainPosted();
     EXPECT_TRUE(test::grabToPng(screen.get(), QStringLiteral("requests/load_failed.png")));
 
     static_cast<QPushButton*>(empty->action())->click();
