@@ -1,5 +1,6 @@
 #include "core/signature.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -48,7 +49,13 @@ bool verify(const QByteArray& publicKey, QByteArrayView message, const QByteArra
                             std::size_t(message.size())) == 1;
 }
 
-QString verifyFile(const QByteArray& publicKey, const QString& path, const QByteArray& sig)
+QByteArray releaseStatement(qint64 build, QByteArrayView archiveSha256)
+{
+    return QByteArrayLiteral("tavio release\nbuild ") + QByteArray::number(build) + QByteArrayLiteral("\nsha256 ") +
+           archiveSha256.toByteArray().toHex() + '\n';
+}
+
+QString verifyRelease(const QByteArray& publicKey, const QString& path, qint64 build, const QByteArray& sig)
 {
     if (publicKey.size() != kPublicKeyBytes)
         return QStringLiteral("no publisher key in this build");
@@ -57,16 +64,11 @@ QString verifyFile(const QByteArray& publicKey, const QString& path, const QByte
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read the archive: %1").arg(file.errorString());
-    const qint64 size = file.size();
-    QByteArrayView bytes;
-    if (size > 0) {
-        const uchar* mapped = file.map(0, size);
-        if (!mapped)
-            return QStringLiteral("cannot read the archive: %1").arg(file.errorString());
-        bytes = QByteArrayView(reinterpret_cast<const char*>(mapped), size);
-    }
-    if (!verify(publicKey, bytes, sig))
-        return QStringLiteral("the archive's signature does not match the publisher's key");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QStringLiteral("cannot read the archive: %1").arg(file.errorString());
+    if (!verify(publicKey, releaseStatement(build, hash.result()), sig))
+        return QStringLiteral("the archive's signature does not match the publisher's key for build %1").arg(build);
     return {};
 }
 

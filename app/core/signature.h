@@ -1,8 +1,11 @@
 #pragma once
 // Checking that a release archive comes from the service's publisher: an
-// Ed25519 signature over the archive's exact bytes, against the publisher's
-// public key that the build carries. Only the public key is ever in the
-// program; the private key stays with whoever publishes releases.
+// Ed25519 signature, against the publisher's public key that the build
+// carries, over a short statement that names the build number and the
+// archive's SHA-256. Signing the number with the archive keeps a feed that
+// was tampered with from offering an older signed archive as a newer build.
+// Only the public key is ever in the program; the private key stays with
+// whoever publishes releases.
 #include <QByteArray>
 #include <QString>
 
@@ -19,8 +22,14 @@ QByteArray publicKeyFromHex(const QString& hex);
 // Wrong sizes and malformed keys are simply not valid.
 bool verify(const QByteArray& publicKey, QByteArrayView message, const QByteArray& signature);
 
-// The same for the whole content of a file, read in place (mapped, not
-// copied). Returns the failure, empty when the signature holds.
-QString verifyFile(const QByteArray& publicKey, const QString& path, const QByteArray& signature);
+// What the publisher signs for a release: three lines of ASCII,
+//   "tavio release\n" "build <build in decimal>\n" "sha256 <64 lower-case hex digits>\n".
+QByteArray releaseStatement(qint64 build, QByteArrayView archiveSha256);
+
+// Whether the file at path is the archive the publisher signed for build:
+// its SHA-256 is taken from the file as it lies on disk, the statement for
+// that build is checked against signature. Returns the failure, empty when
+// the signature holds.
+QString verifyRelease(const QByteArray& publicKey, const QString& path, qint64 build, const QByteArray& signature);
 
 } // namespace signature

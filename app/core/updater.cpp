@@ -386,6 +386,7 @@ QCoro::Task<> Updater::installArchive()
     QPointer<Updater> self(this);
     // Copied before the first suspension: the release on offer may change meanwhile.
     QString url = m_release->url;
+    const qint64 build = m_release->build;
     QByteArray sig = m_signature;
 
     QUrl address = archiveAddress(url);
@@ -396,8 +397,9 @@ QCoro::Task<> Updater::installArchive()
     if (!self)
         co_return;
 
-    // Nothing of the archive is unpacked or run unless it is the publisher's.
-    const QString refused = signature::verifyFile(m_config.publicKey, archive, sig);
+    // Nothing of the archive is unpacked or run unless the publisher signed
+    // it as the very build on offer.
+    const QString refused = signature::verifyRelease(m_config.publicKey, archive, build, sig);
     if (!refused.isEmpty())
         throw UpdateFailure(Kind::Verification, refused);
 

@@ -8,7 +8,8 @@
 //
 // The archive is fetched over https only, into a private folder of this
 // user, and nothing of it is unpacked or run before its Ed25519 signature
-// has been checked against the publisher's key that the build carries.
+// has been checked against the publisher's key that the build carries: a
+// signature over the archive's digest and the build number on offer.
 #include "core/api.h"
 #include "core/installation.h"
 #include "core/update_script.h"

@@ -1,6 +1,7 @@
-// The release signature: Ed25519 over the archive's exact bytes, against the
-// publisher's public key.
+// The release signature: Ed25519, against the publisher's public key, over a
+// statement that names the build number and the archive's SHA-256.
 #include "core/signature.h"
+#include "sample_release.h"
 #include "test_release_key.h"
 
 #include <QFile>
@@ -34,7 +35,17 @@ TEST(Signature, AcceptsOnlyTheExactBytesUnderTheRightKey)
     EXPECT_TRUE(signature::verify(key, QByteArray(), sample::signWithTestKey(QByteArray())));
 }
 
-TEST(Signature, FilesAreCheckedInPlace)
+TEST(Signature, TheStatementNamesTheBuildAndTheDigest)
+{
+    // The publisher's tools sign exactly these bytes; a change here locks out
+    // every release already published.
+    const QByteArray digest = QByteArray::fromHex("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(signature::releaseStatement(26, digest),
+              QByteArray("tavio release\nbuild 26\n"
+                         "sha256 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n"));
+}
+
+TEST(Signature, AReleaseHoldsOnlyForItsBuildAndItsBytes)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.tar"));
@@ -45,13 +56,33 @@ TEST(Signature, FilesAreCheckedInPlace)
         f.write(bytes);
     }
     const QByteArray key = sample::testReleasePublicKey();
-    EXPECT_EQ(signature::verifyFile(key, path, sample::signWithTestKey(bytes)), QString());
-    EXPECT_FALSE(signature::verifyFile(key, path, sample::signWithTestKey("other")).isEmpty());
-    EXPECT_EQ(signature::verifyFile(QByteArray(), path, sample::signWithTestKey(bytes)),
-              QStringLiteral("no publisher key in this build"));
-    EXPECT_FALSE(signature::verifyFile(key, path, QByteArray()).isEmpty());
-    EXPECT_FALSE(signature::verifyFile(key, dir.filePath(QStringLiteral("missing")), sample::signWithTestKey(bytes))
-                     .isEmpty());
+    const QByteArray sig = sample::signRelease(bytes, 26);
+    EXPECT_EQ(signature::verifyRelease(key, path, 26, sig), QString());
+
+    const struct {
+        const char* name;
+        QString path;
+        qint64 build;
+        QByteArray key;
+        QByteArray signature;
+        QString failure; // empty: any failure
+    } refused[] = {
+        {"signed as an older build", path, 26, key, sample::signRelease(bytes, 25),
+         QStringLiteral("the archive's signature does not match the publisher's key for build 26")},
+        {"offered as a newer build", path, 27, key, sig, {}},
+        {"other bytes signed", path, 26, key, sample::signRelease("other", 26), {}},
+        {"the archive itself signed", path, 26, key, sample::signWithTestKey(bytes), {}},
+        {"no publisher key", path, 26, QByteArray(), sig, QStringLiteral("no publisher key in this build")},
+        {"no signature", path, 26, key, QByteArray(), QStringLiteral("the release carries no valid signature")},
+        {"no file", dir.filePath(QStringLiteral("missing")), 26, key, sig, {}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const QString failure = signature::verifyRelease(c.key, c.path, c.build, c.signature);
+        EXPECT_FALSE(failure.isEmpty());
+        if (!c.failure.isEmpty())
+            EXPECT_EQ(failure, c.failure);
+    }
 }
 
 TEST(Signature, PublicKeyFromHex)

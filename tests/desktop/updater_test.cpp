@@ -385,14 +385,22 @@ TEST(UpdaterInstall, ABadSignatureIsRefusedAndNothingChanges)
         const char* name;
         std::function<void(ReleaseOffer&)> spoil;
     } cases[] = {
-        {"signed other bytes", [](ReleaseOffer& o) { o.signature = sample::signWithTestKey("something else"); }},
+        {"signed other bytes", [](ReleaseOffer& o) { o.signature = sample::signRelease("something else", o.build); }},
         {"no signature", [](ReleaseOffer& o) { o.signature = QByteArray(64, '\0'); }},
         {"archive changed after signing",
          [](ReleaseOffer& o) {
              o.archive = programArchive();
-             o.signature = sample::signWithTestKey(o.archive);
+             o.signature = sample::signRelease(o.archive, o.build);
              o.archive = programArchive(QStringLiteral("evil/"));
          }},
+        // A signed archive of an older build, offered as a newer one.
+        {"signed as another build",
+         [](ReleaseOffer& o) {
+             o.build = 30;
+             o.signature = sample::signRelease(o.archive, 26);
+         }},
+        {"the archive's bytes signed without a build",
+         [](ReleaseOffer& o) { o.signature = sample::signWithTestKey(o.archive); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 
 #include "test_release_key.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cstring>
 
@@ -69,6 +71,12 @@ QByteArray tarArchive(const std::vector<TarEntry>& entries)
     return out;
 }
 
+QByteArray signRelease(const QByteArray& archive, qint64 build)
+{
+    const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
+    return signWithTestKey("tavio release\nbuild " + QByteArray::number(build) + "\nsha256 " + digest + "\n");
+}
+
 test::Json releaseAnswer(const ReleaseOffer& offer)
 {
     const QString url = offer.url.isEmpty() ? QStringLiteral("/files/") + offer.fileName : offer.url;
@@ -90,7 +98,7 @@ QByteArray serveRelease(test::FakeServer& server, ReleaseOffer offer)
         });
     }
     if (offer.signature.isEmpty())
-        offer.signature = signWithTestKey(offer.archive);
+        offer.signature = signRelease(offer.archive, offer.build);
     server.putFile(QStringLiteral("/files/") + offer.fileName, offer.archive, "application/x-tar");
     const test::Json answer = releaseAnswer(offer);
     server.on(QStringLiteral("release"), [answer](const test::Request&) { return test::Answer::json(answer); });

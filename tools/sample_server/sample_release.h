@@ -1,7 +1,8 @@
 #pragma once
 // The release feed of the sample service: the action "release" naming the
 // newest build, and its archive under "/files/", signed with the TEST key of
-// test_release_key.h. The archive is a tar built in memory.
+// test_release_key.h as the publisher signs: a statement naming the build
+// number and the archive's SHA-256. The archive is a tar built in memory.
 #include "fake_server.h"
 
 #include <QByteArray>
@@ -26,9 +27,13 @@ struct ReleaseOffer {
     qint64 build = 26;
     QString fileName = QStringLiteral("tavio-1.0.25.tar");
     QByteArray archive;   // empty: a small archive with a program that only says which build it is
-    QByteArray signature; // empty: the archive signed with the test key
+    QByteArray signature; // empty: signRelease(archive, build)
     QString url;          // empty: "/files/<fileName>" of the server
 };
+
+// The publisher's signature of an archive as a build, with the test key:
+// over "tavio release\nbuild <build>\nsha256 <hex of the archive's SHA-256>\n".
+QByteArray signRelease(const QByteArray& archive, qint64 build);
 
 // The "release" answer for an offer: {"release": {"version", "url", "build",
 // "signature"}} (the signature in base64).
