@@ -396,6 +396,10 @@ QCoro::Task<> Updater::installArchive()
     co_await download(address, archive);
     if (!self)
         co_return;
+    // Checking and unpacking have no measure of their own: the banner says
+    // it is installing, without a bar, rather than a full bar that stands still.
+    m_progress.reset();
+    emit changed();
 
     // Nothing of the archive is unpacked or run unless the publisher signed
     // it as the very build on offer.

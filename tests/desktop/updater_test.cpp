@@ -526,9 +526,17 @@ TEST(UpdaterInstall, ProgressMovesInStepsOfMoreThanOnePercent)
     sample::serveRelease(f.server, offer);
     ASSERT_TRUE(f.check());
     std::vector<double> seen;
+    // Whether a notification told of an installation without a measure
+    // after the download, and whether tar had run by then.
+    bool measureDropped = false;
+    bool unpackedBefore = false;
     QObject::connect(f.updater.get(), &Updater::changed, [&] {
-        if (f.updater->progress())
+        if (f.updater->progress()) {
             seen.push_back(*f.updater->progress());
+        } else if (f.updater->installing() && !measureDropped && !seen.empty()) {
+            measureDropped = true;
+            unpackedBefore = !f.processes.runs.isEmpty();
+        }
     });
     f.install();
     ASSERT_FALSE(f.updater->installError().has_value());
@@ -537,6 +545,9 @@ TEST(UpdaterInstall, ProgressMovesInStepsOfMoreThanOnePercent)
     EXPECT_EQ(seen.back(), 1.0);
     for (std::size_t i = 1; i < seen.size(); ++i)
         EXPECT_TRUE(seen[i] - seen[i - 1] > 0.01 || seen[i] == 1.0) << seen[i - 1] << " -> " << seen[i];
+    // Checking and unpacking run without a measure.
+    EXPECT_TRUE(measureDropped);
+    EXPECT_FALSE(unpackedBefore);
 }
 
 TEST(UpdaterInstall, AWorkFolderThatIsALinkIsNotFollowed)
