@@ -16,6 +16,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/painting.h"
 #include "ui/widgets/snack_host.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/spinner.h"
 
 #include <QAction>
@@ -450,16 +451,11 @@ void LoginScreen::buildCard()
     card->addWidget(ui_.errorBox);
     card->addSpacing(14);
 
-    ui_.signIn = new QPushButton(cardWidget);
+    ui_.signIn = new ui::BusyButton(20, 2.2, cardWidget);
     ui_.signIn->setObjectName(QStringLiteral("signInButton"));
     ui_.signIn->setMinimumHeight(48);
     ui_.signIn->setFont(theme::font(15, 600));
     ui_.signIn->setCursor(Qt::PointingHandCursor);
-    ui_.spinner = new Spinner(20, 2.2, ui_.signIn);
-    ui_.spinner->hide();
-    auto* spinnerPlace = new QHBoxLayout(ui_.signIn);
-    spinnerPlace->setContentsMargins(0, 0, 0, 0);
-    spinnerPlace->addWidget(ui_.spinner, 0, Qt::AlignCenter);
     card->addWidget(ui_.signIn);
 }
 
@@ -602,10 +598,9 @@ void LoginScreen::updateEye()
 
 void LoginScreen::renderBusy()
 {
-    ui_.signIn->setEnabled(!m_busy);
-    ui_.signIn->setText(m_busy ? QString() : L10nContext(this).t(QStringLiteral("sign_in")));
-    ui_.spinner->setColor(ThemeX::cs().onPrimary);
-    ui_.spinner->setVisible(m_busy);
+    ui_.signIn->setLabel(L10nContext(this).t(QStringLiteral("sign_in")));
+    ui_.signIn->spinner()->setColor(ThemeX::cs().onPrimary);
+    ui_.signIn->setBusy(m_busy);
 }
 
 QString LoginScreen::errorMessage() const { return ui_.errorBox->isHidden() ? QString() : ui_.errorText->text(); }

@@ -4,6 +4,8 @@
 // signing in), the way to the password reset and to the service's sign-up
 // page, and why a sign-in failed. A successful sign-in changes the session's
 // status and the root view replaces this screen with the home shell.
+#include "ui/widgets/busy_button.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QImage>
@@ -22,7 +24,6 @@ class QMenu;
 class QPushButton;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
-class Spinner;
 
 namespace ui {
 class Navigator;
@@ -134,8 +135,7 @@ private:
         QLabel* errorText = nullptr;
         QGraphicsOpacityEffect* errorFade = nullptr;
         QVariantAnimation* errorAnim = nullptr;
-        QPushButton* signIn = nullptr;
-        Spinner* spinner = nullptr;
+        ui::BusyButton* signIn = nullptr;
         QLabel* staffIcon = nullptr;   // under the card
         QLabel* staffHint = nullptr;
         QLabel* noAccount = nullptr;
