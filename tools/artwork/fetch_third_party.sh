@@ -61,6 +61,7 @@ SYMBOLS=(
   sticky_note_2
   bar_chart-fill forum-fill room_service-fill receipt_long-fill restaurant_menu-fill:menu_book-fill
   meeting_room-fill settings-fill alternate_email science broken_image
+  lock_clock hourglass_top policy system_update_alt swap_horiz workspace_premium
 )
 rm -f "$ASSETS/icon/symbols/"*.svg
 for entry in "${SYMBOLS[@]}"; do
