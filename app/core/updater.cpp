@@ -229,6 +229,12 @@ void Updater::later()
     emit changed();
 }
 
+void Updater::clearPostponement()
+{
+    m_session.settings.setSkippedBuild(0);
+    emit changed();
+}
+
 QCoro::Task<std::optional<models::Release>> Updater::check(bool force)
 {
     QPointer<Updater> self(this);

@@ -147,6 +147,8 @@ public:
     QCoro::Task<> install();
     // Postpones the release on offer for 24 hours or until a newer build.
     void later();
+    // Offers a postponed release again (the user asked for updates).
+    void clearPostponement();
 
     // Whether the banner shows the release on offer.
     bool visible() const;
