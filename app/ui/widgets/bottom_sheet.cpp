@@ -39,11 +39,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const ChatColors& cc = ThemeX::cc();
         const QRectF r = QRectF(rect()).adjusted(8, 2, -8, -2);
-        if (underMouse() || hasFocus() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(isDown() ? cc.hairline : cc.subtleFill);
-            p.drawRoundedRect(r, 10, 10);
-        }
+        paintRowGround(p, *this, r);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QColor fg = m_action.danger ? cc.danger : cc.textStrong;
         const QColor iconColor = m_action.danger ? cc.danger : cc.textBody;
@@ -72,6 +68,31 @@ private:
 
 } // namespace
 
+QLabel* sheetTitle(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("sheetTitle"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(theme::font(15, 600, -0.1));
+    theme::setColorRole(label, "textStrong");
+    label->setContentsMargins(22, 4, 22, 10);
+    return label;
+}
+
+void paintRowGround(QPainter& p, const QAbstractButton& row, const QRectF& r)
+{
+    if (!row.underMouse() && !row.hasFocus() && !row.isDown())
+        return;
+    const ChatColors& cc = ThemeX::cc();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(row.isDown() ? cc.hairline : cc.subtleFill);
+    p.drawRoundedRect(r, 10, 10);
+    p.restore();
+}
+
 ModalFrame* openSheet(QWidget* context, QWidget* content, int maxWidth)
 {
     return ModalFrame::open(context, content, ModalFrame::Kind::Sheet, maxWidth);
@@ -92,12 +113,10 @@ ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions,
     col->setContentsMargins(0, 0, 0, 12);
     col->setSpacing(0);
     if (!title.isEmpty()) {
-        auto* label = new QLabel(title, content);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setFont(theme::font(15, 600, -0.1));
-        theme::setColorRole(label, "textStrong");
-        label->setContentsMargins(22, 4, 22, header.subtitle.isEmpty() ? 10 : 2);
+        QLabel* label = sheetTitle(title, content);
+        // A subtitle follows closely.
+        if (!header.subtitle.isEmpty())
+            label->setContentsMargins(22, 4, 22, 2);
         col->addWidget(label);
     }
     if (!header.subtitle.isEmpty()) {

@@ -7,6 +7,11 @@
 #include <QList>
 #include <QString>
 
+class QAbstractButton;
+class QLabel;
+class QPainter;
+class QRectF;
+
 namespace ui {
 
 struct SheetAction {
@@ -34,5 +39,11 @@ QCoro::Task<QString> showActionSheet(QWidget* context, QList<SheetAction> action
 
 // A sheet around any content; the content closes it with ModalFrame::of(w)->finish(v).
 ModalFrame* openSheet(QWidget* context, QWidget* content, int maxWidth = 640);
+
+// What sheets of their own content share with the action sheet: the title
+// on top (plain text, wrapped), and the ground of a row under the pointer,
+// with the focus or pressed, inside the row's rectangle r.
+QLabel* sheetTitle(const QString& text, QWidget* parent);
+void paintRowGround(QPainter& p, const QAbstractButton& row, const QRectF& r);
 
 } // namespace ui

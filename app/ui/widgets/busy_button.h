@@ -9,7 +9,7 @@ class Spinner;
 
 namespace ui {
 
-class BusyButton final : public QPushButton {
+class BusyButton : public QPushButton {
     Q_OBJECT
 public:
     // The spinner's size and stroke in logical pixels.
