@@ -11,6 +11,7 @@
 #include "ui/screens/auth_field.h"
 #include "ui/screens/language_follower.h"
 #include "ui/screens/password_reset.h"
+#include "ui/screens/update_banner.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/navigator.h"
@@ -298,12 +299,14 @@ QWidget* LoginScreen::buildPage()
     auto* pageCol = new QVBoxLayout(page);
     pageCol->setContentsMargins(0, 0, 0, 0);
     pageCol->setSpacing(0);
-    // The update banner stands here, across the top, once the self-updater
-    // offers one.
+    // The update banner stands here, across the top, while the self-updater
+    // offers a release.
     ui_.bannerSlot = new QWidget(page);
     ui_.bannerSlot->setObjectName(QStringLiteral("updateBannerSlot"));
     auto* bannerCol = new QVBoxLayout(ui_.bannerSlot);
     bannerCol->setContentsMargins(0, 0, 0, 0);
+    ui_.updateBanner = new UpdateBanner(Updater::I, ui_.bannerSlot);
+    bannerCol->addWidget(ui_.updateBanner);
     pageCol->addWidget(ui_.bannerSlot);
 
     ui_.backdrop = new LoginBackdrop(page);
@@ -583,6 +586,7 @@ void LoginScreen::retranslate()
     ui_.signIn->setStyleSheet(QStringLiteral("QPushButton:disabled { background: %1; }").arg(theme::css(ThemeX::cs().primary)));
     updateEye();
     renderBusy();
+    ui_.updateBanner->refresh();
 }
 
 void LoginScreen::updateEye()

@@ -24,6 +24,7 @@ class QMenu;
 class QPushButton;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
+class UpdateBanner;
 
 namespace ui {
 class Navigator;
@@ -94,6 +95,7 @@ public:
     ui::Navigator* navigator() const { return ui_.navigator; }
     // The place of the update banner, above everything.
     QWidget* bannerSlot() const { return ui_.bannerSlot; }
+    UpdateBanner* updateBanner() const { return ui_.updateBanner; }
 
     bool isBusy() const { return m_busy; }
     bool isObscured() const { return m_obscure; }
@@ -118,6 +120,7 @@ private:
     struct Ui {
         ui::Navigator* navigator = nullptr;
         QWidget* bannerSlot = nullptr; // across the top
+        UpdateBanner* updateBanner = nullptr;
         QWidget* backdrop = nullptr;   // under the banner: discs, language button, form
         LangButton* lang = nullptr;
         QWidget* form = nullptr;       // centred on the backdrop
