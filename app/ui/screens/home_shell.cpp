@@ -2,19 +2,21 @@
 
 #include "l10n/l10n.h"
 #include "state/app_state.h"
+#include "ui/screens/account_menu.h"
 #include "ui/screens/chats_body.h"
 #include "ui/screens/language_follower.h"
 #include "ui/screens/menu_screen.h"
 #include "ui/screens/order_page.h"
 #include "ui/screens/orders_screen.h"
+#include "ui/screens/push_health.h"
 #include "base/async.h"
 #include "state/requests_screen_state.h"
 #include "ui/screens/requests_screen.h"
 #include "ui/screens/section_placeholder.h"
 #include "ui/screens/settings_screen.h"
+#include "ui/screens/shell_banners.h"
 #include "ui/screens/stats_screen.h"
 #include "ui/theme.h"
-#include "ui/widgets/avatar.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/snack_host.h"
 
@@ -169,17 +171,12 @@ HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     auto* column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The banners (plan access, changed terms, lost connection, update) stand
-    // here above the sections; each comes with its own feature.
-    m_banners = new QWidget(m_body);
-    m_banners->setObjectName(QStringLiteral("bannerStrip"));
-    auto* bannerCol = new QVBoxLayout(m_banners);
-    bannerCol->setContentsMargins(0, 0, 0, 0);
-    bannerCol->setSpacing(0);
+    m_banners = new shell::BannerStrip(m_state, m_body);
     column->addWidget(m_banners);
     m_stack = new QStackedWidget(m_body);
     m_stack->setObjectName(QStringLiteral("sectionStack"));
     column->addWidget(m_stack, 1);
+    m_banners->setBelow(m_stack);
     m_bottom = new shell::BottomNav(m_state, m_body);
     column->addWidget(m_bottom);
     row->addLayout(column, 1);
@@ -201,16 +198,23 @@ HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     // The routing of opened notifications (AppState's opens and the pending
     // open after the first frame) attaches here with its feature.
     connect(&m_state, &AppState::opens, this, [this](const PushOpen& open) { routeOpen(open); });
-    // A requests open that started the program is taken after the first frame.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (const std::optional<PushOpen> pending = m_state.pendingOpen())
-                routeOpen(*pending);
-        },
-        Qt::QueuedConnection);
+        this, [this] { async::spawn(startUp(), QStringLiteral("shell start-up")); }, Qt::QueuedConnection);
     rebuild();
     layoutPass(width());
+}
+
+QCoro::Task<> HomeShell::startUp()
+{
+    QPointer<HomeShell> self(this);
+    co_await push_health::maybeShowReliabilityPrompt();
+    // A shell thrown away meanwhile routes nothing: the open stays pending
+    // for the next one.
+    if (!self)
+        co_return;
+    // An open that arrived while no shell was listening.
+    if (const std::optional<PushOpen> pending = m_state.pendingOpen())
+        routeOpen(*pending);
 }
 
 void HomeShell::routeOpen(PushOpen open)
@@ -249,11 +253,7 @@ QWidget* HomeShell::sectionScreen(const QString& key) const { return m_screens.v
 
 QWidget* HomeShell::makeAccountButton()
 {
-    // The account button at the rail's foot; its menu (settings, hotels,
-    // plan, sign-out) attaches to it with the account menu's feature.
-    auto* avatar = new Avatar(std::nullopt, std::nullopt, 0, 38);
-    avatar->setObjectName(QStringLiteral("meButton"));
-    return avatar;
+    return new shell::MeButton(m_state, [this] { selectSection(QStringLiteral("settings")); });
 }
 
 void HomeShell::rebuild()
@@ -271,13 +271,6 @@ void HomeShell::rebuild()
     const auto select = [this](const QString& key) { selectSection(key); };
     m_rail->setItems(m_items, m_section, select);
     m_bottom->setItems(m_items, m_section, select);
-    if (auto* avatar = qobject_cast<Avatar*>(m_rail->accountButton())) {
-        avatar->setName(me ? std::optional<QString>(me->name) : std::nullopt);
-        avatar->setImageRef(me ? me->company.logo : std::nullopt);
-        avatar->setId(me ? me->company.id : 0);
-        avatar->setToolTip(me ? me->name : QString());
-        avatar->setAccessibleName(me ? me->name : QString());
-    }
     syncSections();
     publishSectionLater();
 }

@@ -13,6 +13,7 @@
 #include "models/account.h"
 #include "ui/screens/shell_nav.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -34,6 +35,7 @@ namespace ui {
 class Navigator;
 }
 namespace shell {
+class BannerStrip;
 class NavRail;
 class BottomNav;
 class ChatsBody;
@@ -105,6 +107,8 @@ public:
 
     explicit HomeShell(AppState& state, QWidget* parent = nullptr);
 
+    AppState& state() const { return m_state; }
+
     // The sections a record grants, in navigation order, settings last, with
     // their labels in a language. No record grants nothing but settings.
     static QList<shell::NavItem> items(const L10n& texts, const std::optional<models::Me>& me);
@@ -124,8 +128,8 @@ public:
     shell::BottomNav* bottomNav() const { return m_bottom; }
     ShellScope* scope() const { return m_scope; }
     ui::Navigator* navigator() const { return m_navigator; }
-    // The strip above the sections where the banners stand.
-    QWidget* bannerStrip() const { return m_banners; }
+    // The strip of banners above the sections.
+    shell::BannerStrip* bannerStrip() const { return m_banners; }
     // The body of a section: its screen once visited, else an empty box;
     // nullptr for a section not on show.
     QWidget* sectionBody(const QString& key) const;
@@ -148,6 +152,9 @@ private:
     QWidget* buildScreen(const QString& key, QWidget* host);
     void onSearchShortcut();
     QWidget* makeAccountButton();
+    // After the first frame: the question about notifications, then the open
+    // still pending.
+    QCoro::Task<> startUp();
 
     AppState& m_state;
     QString m_section;
@@ -162,7 +169,7 @@ private:
     ShellScope* m_scope;
     shell::NavRail* m_rail;
     shell::BottomNav* m_bottom;
-    QWidget* m_banners;
+    shell::BannerStrip* m_banners;
     QStackedWidget* m_stack;
     // One box per section on show, keyed by section; a box gets its screen
     // on the section's first visit.

@@ -1,0 +1,189 @@
+#include "ui/screens/account_menu.h"
+
+#include "base/async.h"
+#include "l10n/l10n.h"
+#include "state/app_state.h"
+#include "ui/icons.h"
+#include "ui/screens/object_switcher.h"
+#include "ui/screens/plan_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/avatar.h"
+#include "ui/widgets/common.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/painting.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace shell {
+namespace {
+
+struct Entry {
+    const char* value;
+    const char* glyph;
+    const char* text;
+};
+
+// The entries in their order; which of them a user gets is entries()'s to say.
+constexpr Entry kEntries[] = {
+    {"settings", "settings", "nav_settings"},
+    {"object", "swap_horiz", "switch_object"},
+    {"plan", "workspace_premium", "plan_title"},
+    {"logout", "logout", "logout"},
+};
+
+} // namespace
+
+MeButton::MeButton(AppState& state, std::function<void()> selectSettings, QWidget* parent)
+    : QAbstractButton(parent), m_state(state), m_selectSettings(std::move(selectSettings)),
+      m_avatar(new Avatar(std::nullopt, std::nullopt, 0, kSize, this))
+{
+    setObjectName(QStringLiteral("meButton"));
+    // Room around the avatar for the focus ring.
+    setFixedSize(kSize + 2 * kRing, kSize + 2 * kRing);
+    m_avatar->move(kRing, kRing);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(this, &QAbstractButton::clicked, this, &MeButton::openMenu);
+    connect(&state, &AppState::changed, this, &MeButton::refresh);
+    refresh();
+}
+
+QStringList MeButton::entries(const std::optional<models::Me>& me)
+{
+    QStringList out{QStringLiteral("settings")};
+    if (me && me->objects.size() > 1)
+        out << QStringLiteral("object");
+    if (me && me->has(QStringLiteral("plan")))
+        out << QStringLiteral("plan");
+    out << QStringLiteral("logout");
+    return out;
+}
+
+QString MeButton::roleLine(const L10n& texts, const std::optional<models::Me>& me)
+{
+    const QString role = texts.t(QStringLiteral("role_") + (me ? me->role : QStringLiteral("owner")));
+    return role + QStringLiteral(" · ") + (me ? me->company.name : QString());
+}
+
+QPoint MeButton::menuPosition(const QRect& button, const QSize& menu, const QRect& bounds, bool rightToLeft)
+{
+    int x = rightToLeft ? button.right() + 1 - kMenuShift - menu.width() : button.left() + kMenuShift;
+    int y = button.top() - kMenuRise;
+    // A menu at the foot of the window opens upward as far as it must to fit.
+    x = std::max(bounds.left(), std::min(x, bounds.right() + 1 - menu.width()));
+    y = std::max(bounds.top(), std::min(y, bounds.bottom() + 1 - menu.height()));
+    return {x, y};
+}
+
+void MeButton::refresh()
+{
+    const auto& me = m_state.me();
+    m_avatar->setName(me ? std::optional<QString>(me->name) : std::nullopt);
+    m_avatar->setImageRef(me ? me->company.logo : std::nullopt);
+    m_avatar->setId(me ? me->company.id : 0);
+    const QString name = me ? me->name : QString();
+    setToolTip(name);
+    setAccessibleName(name.isEmpty() ? L10nContext(this).t(QStringLiteral("account")) : name);
+}
+
+void MeButton::buildMenu()
+{
+    if (m_menu)
+        m_menu->deleteLater();
+    const auto& me = m_state.me();
+    const L10n texts = L10n::of(this);
+    const ChatColors& cc = ThemeX::cc();
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("accountMenu"));
+    // Rows 48 pixels high: an 18-pixel glyph, 15 above and below.
+    m_menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 15px 24px 15px 12px; }"
+                                         " QMenu::icon { padding-left: 12px; }"));
+
+    // Who is signed in: a header that cannot be chosen.
+    auto* header = new QWidget(m_menu);
+    header->setObjectName(QStringLiteral("accountHeader"));
+    auto* col = new QVBoxLayout(header);
+    col->setContentsMargins(14, 8, 20, 8);
+    col->setSpacing(2);
+    auto* name = new QLabel(me ? me->name : QString(), header);
+    name->setObjectName(QStringLiteral("accountName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(theme::font(14.5, 600));
+    theme::setColorRole(name, "textStrong");
+    col->addWidget(name);
+    auto* role = new QLabel(roleLine(texts, me), header);
+    role->setObjectName(QStringLiteral("accountRole"));
+    role->setTextFormat(Qt::PlainText);
+    role->setFont(theme::font(12.5, 500));
+    theme::setColorRole(role, "textMuted");
+    col->addWidget(role);
+    auto* headerAction = new QWidgetAction(m_menu);
+    headerAction->setDefaultWidget(header);
+    headerAction->setEnabled(false);
+    m_menu->addAction(headerAction);
+    m_menu->addSeparator();
+
+    const QStringList present = entries(me);
+    for (const Entry& e : kEntries) {
+        const QString value = QString::fromLatin1(e.value);
+        if (!present.contains(value))
+            continue;
+        QAction* a = m_menu->addAction(icons::icon(QString::fromLatin1(e.glyph), cc.textBody, 18),
+                                       texts.t(QString::fromLatin1(e.text)));
+        a->setObjectName(QStringLiteral("account_") + value);
+        a->setData(value);
+        connect(a, &QAction::triggered, this,
+                [this, value] { async::spawn(choose(value), QStringLiteral("account menu ") + value); });
+    }
+}
+
+void MeButton::openMenu()
+{
+    buildMenu();
+    m_menu->setLayoutDirection(layoutDirection());
+    m_menu->ensurePolished();
+    const QSize size = m_menu->sizeHint();
+    const QRect button(mapToGlobal(QPoint(0, 0)), this->size());
+    QRect bounds(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    if (const QScreen* s = screen())
+        bounds = bounds.intersected(s->availableGeometry());
+    m_menu->popup(menuPosition(button, size, bounds, layoutDirection() == Qt::RightToLeft));
+}
+
+QCoro::Task<> MeButton::choose(QString value)
+{
+    QPointer<MeButton> self(this);
+    if (value == QLatin1String("settings")) {
+        if (m_selectSettings)
+            m_selectSettings();
+    } else if (value == QLatin1String("object")) {
+        co_await home_shell::showObjectSwitcher(this);
+    } else if (value == QLatin1String("plan")) {
+        if (ui::Navigator* navigator = ui::Navigator::of(this))
+            navigator->open(new PlanScreen(m_state));
+    } else if (value == QLatin1String("logout")) {
+        const L10nContext l(this);
+        const bool sure = co_await common::confirm(this, l.t(QStringLiteral("logout")),
+                                                   l.t(QStringLiteral("logout_confirm")), std::nullopt, true);
+        if (!sure || !self)
+            co_return;
+        co_await m_state.logout();
+    }
+}
+
+void MeButton::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    ui::paintFocusRing(p, QRectF(rect()), width() / 2.0);
+}
+
+} // namespace shell
