@@ -32,7 +32,16 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         {12, "Seaside Inn", "seaside-inn", "en", "Europe/Lisbon", "EUR"},
         {14, "Harbour Lodge", "harbour-lodge", "en", "Europe/Lisbon", "EUR"},
     };
-    m_plan = {3, "Business", QString::fromUtf8("Бизнес"), false, true, true};
+    // The plan ends two and a half days after the server started, so that the
+    // access banner counts 2 days left for the first half day of a run.
+    m_plan = {3, "Business", QString::fromUtf8("Бизнес"), false, true, true, nowMs() + 60 * 3'600'000LL, false};
+    m_terms = {"We now keep guests' chat transcripts for 90 days instead of 30, and explain how guests can ask "
+               "for theirs to be deleted.",
+               m_server.origin() + QStringLiteral("/storage/terms.html")};
+    m_server.putFile(QStringLiteral("/storage/terms.html"),
+                     "<!doctype html><meta charset=utf-8><title>Terms of service</title>"
+                     "<h1>Terms of service</h1><p>Guests' chat transcripts are kept for 90 days.</p>",
+                     "text/html; charset=utf-8");
     // Every sample user signs in with the password "sample".
     m_staff = {
         {1, "Olivia Owner", "owner@seaside.example", 1, "en",
@@ -41,6 +50,9 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         {2, "Ravi Reception", "desk@seaside.example", 2, "en", {"chats", "requests", "orders", "rooms", "reviews"},
          "sample", {}, true},
         {3, "Kim Kitchen", "kitchen@seaside.example", 3, "en", {"orders", "menu"}, "sample", {}, true},
+        // Has not yet accepted the changed terms of service.
+        {4, "Nadia Nights", "night@seaside.example", 2, "en", {"chats", "requests", "orders", "rooms"}, "sample", {},
+         false},
     };
 
     // The reception's day in the first hotel: three conversations (one of

@@ -67,6 +67,15 @@ struct Plan {
     bool trial = false;
     bool translate = false;
     bool files = false;
+    std::optional<qint64> untilMs; // the end of the paid or trial period (ms since the epoch); none: open-ended
+    bool expired = false;
+};
+
+// A change of the service's terms that users who have not accepted it are
+// asked to accept; empty changes and url are sent as such.
+struct TermsChange {
+    QString changes;
+    QString url;
 };
 
 // The user's notification switches ("push" of the record).
@@ -278,6 +287,8 @@ public:
     static QByteArray qrPng(const QString& text);
     std::vector<SupportTicketRow>& supportTickets() { return m_supportTickets; }
     std::vector<SupportMessageRow>& supportMessages() { return m_supportMessages; }
+    Plan& plan() { return m_plan; }
+    TermsChange& termsChange() { return m_terms; }
 
     // --- Live events, as the service pushes them --------------------------
     // The ids of the open, authenticated web-socket links of a hotel on one
@@ -369,6 +380,7 @@ private:
 
     std::vector<Company> m_companies;
     Plan m_plan;
+    TermsChange m_terms;
     std::vector<Staff> m_staff;
     std::map<QString, QString> m_resetCodes; // lower-case address -> code issued
 

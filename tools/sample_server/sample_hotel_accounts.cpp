@@ -3,6 +3,7 @@
 #include "sample_hotel.h"
 #include "sample_hotel_params.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <functional>
@@ -181,8 +182,8 @@ test::Json SampleHotel::mePayload(const Session& session) const
          {{"id", m_plan.id},
           {"name", str(m_plan.name)},
           {"name_ru", str(m_plan.nameRu)},
-          {"until", nullptr},
-          {"expired", false},
+          {"until", m_plan.untilMs ? test::Json(str(QDateTime::fromMSecsSinceEpoch(*m_plan.untilMs, Qt::UTC).toString(Qt::ISODateWithMs))) : test::Json(nullptr)},
+          {"expired", m_plan.expired},
           {"trial", m_plan.trial},
           {"translate", m_plan.translate},
           {"files", m_plan.files},
@@ -192,8 +193,8 @@ test::Json SampleHotel::mePayload(const Session& session) const
         {"terms",
          user.termsAccepted ? test::Json{{"must", false}}
                             : test::Json{{"must", true},
-                                         {"changes", "New terms of service"},
-                                         {"url", str(m_server.origin() + QStringLiteral("/terms"))},
+                                         {"changes", str(m_terms.changes)},
+                                         {"url", str(m_terms.url)},
                                          {"version", 2},
                                          {"date", "2026-01-01"}}},
         {"sections", sections},
