@@ -195,11 +195,9 @@ HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_stat
 
     connect(&m_state, &AppState::changed, this, &HomeShell::rebuild);
     new screens::LanguageFollower(this, m_state, [this] { rebuild(); });
-    // The routing of opened notifications (AppState's opens and the pending
-    // open after the first frame) attaches here with its feature.
+    // Opened notifications are routed as they come; one still pending is
+    // taken by the start-up step after the first frame (showEvent).
     connect(&m_state, &AppState::opens, this, [this](const PushOpen& open) { routeOpen(open); });
-    QMetaObject::invokeMethod(
-        this, [this] { async::spawn(startUp(), QStringLiteral("shell start-up")); }, Qt::QueuedConnection);
     rebuild();
     layoutPass(width());
 }
@@ -393,6 +391,9 @@ void HomeShell::showEvent(QShowEvent* event)
     m_shownOnce = true;
     // The shortcuts hold wherever the focus is within the sections.
     m_body->setFocus(Qt::OtherFocusReason);
+    // Queued behind the first frame's painting.
+    QMetaObject::invokeMethod(
+        this, [this] { async::spawn(startUp(), QStringLiteral("shell start-up")); }, Qt::QueuedConnection);
 }
 
 void HomeShell::onSearchShortcut()
