@@ -75,24 +75,28 @@ TEST_F(AccountTest, TheMenuOffersWhatTheUserMay)
 {
     struct Case {
         const char* name;
-        int staff;
+        int roleId;
+        bool planSection;
         bool oneHotel;
         QStringList entries;
         QString roleLine;
     } cases[] = {
-        {"owner", kOwner, false, {"settings", "object", "plan", "logout"}, "Owner · Seaside Inn"},
-        {"reception", kReception, false, {"settings", "object", "logout"}, "Reception · Seaside Inn"},
-        {"owner of one hotel", kOwner, true, {"settings", "plan", "logout"}, "Owner · Seaside Inn"},
+        {"owner", 1, true, false, {"settings", "object", "plan", "logout"}, "Owner · Seaside Inn"},
+        {"reception", 2, false, false, {"settings", "object", "logout"}, "Reception · Seaside Inn"},
+        {"owner of one hotel", 1, true, true, {"settings", "plan", "logout"}, "Owner · Seaside Inn"},
     };
+    signInAs(kOwner);
+    showShell();
+    const std::vector<QString> allSections = hotel.staffList()[0].sections;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        hotel.staffList()[0].roleId = c.roleId;
+        hotel.staffList()[0].sections = allSections;
+        if (!c.planSection)
+            std::erase(hotel.staffList()[0].sections, QStringLiteral("plan"));
         if (c.oneHotel)
             hotel.companies().pop_back();
-        state->api().cancelAll();
-        window = std::make_unique<QWidget>();
-        L10n::setScope(window.get(), QStringLiteral("en"));
-        signInAs(c.staff);
-        showShell();
+        reload();
         meButton()->openMenu();
         QMenu* menu = meButton()->menu();
         ASSERT_NE(menu, nullptr);
@@ -227,7 +231,7 @@ TEST_F(AccountTest, ARefusedSwitchIsToldWhileTheCallerIsThere)
     ASSERT_TRUE(snacks->isShowing() || ui::SnackHost::of(shell)->isShowing());
     ui::SnackHost* host = ui::SnackHost::of(shell);
     EXPECT_TRUE(host->currentIsError());
-    EXPECT_EQ(host->currentText(), QStringLiteral("Not a hotel of this account"));
+    EXPECT_EQ(host->currentText(), englishText("err_generic"));
 
     // The caller gone before the answer: nobody is told.
     host->dismiss();

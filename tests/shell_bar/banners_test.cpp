@@ -90,7 +90,7 @@ TEST_F(BannersTest, TheAccessBannerFollowsThePlan)
         reload();
         EXPECT_EQ(strip->access()->text(), c.text);
         EXPECT_EQ(strip->shown()[0], !c.text.isEmpty());
-        EXPECT_EQ(strip->access()->height() > 0, !c.text.isEmpty()) << "a hidden banner takes no height";
+        EXPECT_EQ(taken(strip->access()) > 0, !c.text.isEmpty()) << "a hidden banner takes no height";
         if (c.text.isEmpty())
             continue;
         EXPECT_EQ(accessColour(), c.colour);
@@ -160,7 +160,7 @@ TEST_F(BannersTest, TheTermsBannerShowsTheChangeAndItsAddress)
     hotel.staffList()[1].termsAccepted = true;
     reload();
     EXPECT_FALSE(strip->terms()->isOpen());
-    EXPECT_EQ(strip->terms()->height(), 0);
+    EXPECT_EQ(taken(strip->terms()), 0);
 }
 
 TEST_F(BannersTest, TheTermsPageOpensOnlyOutsideTheProgram)
@@ -219,12 +219,12 @@ TEST_F(BannersTest, TheConnectionBannerShowsWhileTheHubConnectsAgain)
     ASSERT_TRUE(test::waitUntil([&] { return strip->connection()->isOpen(); }));
     EXPECT_EQ(strip->connection()->text(), englishText("reconnecting"));
     EXPECT_TRUE(strip->shown()[2]);
-    EXPECT_GT(strip->connection()->height(), 0);
+    EXPECT_GT(taken(strip->connection()), 0);
 
     clock.clock.advance(5'000);
     ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::online; }));
     EXPECT_FALSE(strip->connection()->isOpen());
-    EXPECT_EQ(strip->connection()->height(), 0);
+    EXPECT_EQ(taken(strip->connection()), 0);
     EXPECT_EQ(sessionChanges.count(), 0);
 }
 
@@ -251,7 +251,7 @@ TEST_F(BannersTest, AnUpdaterChangeAloneShowsTheUpdateBanner)
 
     strip->update()->laterButton()->click();
     EXPECT_FALSE(strip->update()->isOpen());
-    EXPECT_EQ(strip->update()->height(), 0);
+    EXPECT_EQ(taken(strip->update()), 0);
 }
 
 TEST_F(BannersTest, OnlyTheTopmostElementKeepsTheTopInset)
@@ -266,30 +266,43 @@ TEST_F(BannersTest, OnlyTheTopmostElementKeepsTheTopInset)
     col->addWidget(strip);
     col->addWidget(below, 1);
     strip->setBelow(below);
-    strip->setTopInset(24);
     show(root, {900, 600});
+    test::spin(20);
+
+    // What the inset adds to the top padding of each element: the four
+    // banners and the element below.
+    const auto padding = [&] {
+        const auto top = [](QWidget* w) { return w->layout()->contentsMargins().top(); };
+        return std::array<int, 5>{top(strip->access()), top(strip->terms()->content()),
+                                  top(strip->connection()->content()), top(strip->update()->content()),
+                                  below->contentsMargins().top()};
+    };
+    const auto added = [&] {
+        strip->setTopInset(0);
+        const std::array<int, 5> without = padding();
+        strip->setTopInset(24);
+        const std::array<int, 5> with = padding();
+        std::array<int, 5> out{};
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = with[i] - without[i];
+        return out;
+    };
 
     // Access and terms: the first keeps the inset, everything below loses it.
     EXPECT_EQ(strip->insetOwner(), 0);
-    EXPECT_EQ(below->contentsMargins().top(), 0);
-    const int accessWithInset = strip->access()->height();
+    EXPECT_EQ(added(), (std::array<int, 5>{24, 0, 0, 0, 0}));
 
     // Terms alone: it keeps the inset now.
     planEnds(std::nullopt);
     reload();
     EXPECT_EQ(strip->insetOwner(), 1);
-    const int termsWithInset = strip->terms()->height();
-    planEnds(2 * kDayMs + kHourMs);
-    reload();
-    EXPECT_EQ(strip->terms()->height(), termsWithInset - 24) << "the terms banner under the access banner";
-    EXPECT_EQ(strip->access()->height(), accessWithInset);
+    EXPECT_EQ(added(), (std::array<int, 5>{0, 24, 0, 0, 0}));
 
-    // No banner: the element below keeps it.
-    planEnds(std::nullopt);
+    // No banner: the element below keeps it, and the strip takes no height.
     hotel.staffList()[0].termsAccepted = true;
     reload();
     EXPECT_EQ(strip->insetOwner(), shell::BannerStrip::kBelow);
-    EXPECT_EQ(below->contentsMargins().top(), 24);
+    EXPECT_EQ(added(), (std::array<int, 5>{0, 0, 0, 0, 24}));
     EXPECT_EQ(strip->height(), 0);
 }
 

@@ -41,13 +41,20 @@ void BarTest::makeUpdater(bool storePackage)
     Updater::I = updater.get();
 }
 
-void BarTest::reload() { test::await(state->reloadMe()); }
+void BarTest::reload()
+{
+    test::await(state->reloadMe());
+    // The layouts take the new sizes on the next turns of the event loop.
+    test::spin(20);
+}
 
 void BarTest::dropLink(const QString& platform)
 {
-    const std::vector<int> links = hotel.linksOf(state->me()->company.id, platform);
-    ASSERT_FALSE(links.empty()) << "no " << platform.toStdString() << " link";
-    server.dropLink(links.front());
+    const int company = state->me()->company.id;
+    // The server knows a link by its hotel once the link has signed in.
+    ASSERT_TRUE(test::waitUntil([&] { return !hotel.linksOf(company, platform).empty(); }))
+        << "no " << platform.toStdString() << " link";
+    server.dropLink(hotel.linksOf(company, platform).front());
 }
 
 } // namespace shelltest

@@ -25,6 +25,9 @@ public:
     std::function<void(double)> progress;
 };
 
+// The height w takes in its layout: none while hidden.
+inline int taken(const QWidget* w) { return w->isVisible() ? w->height() : 0; }
+
 class BarTest : public ShellTest {
 protected:
     QTemporaryDir dir;

@@ -6,7 +6,6 @@
 #include "bar_fixture.h"
 
 #include "app.h"
-#include "l10n/hotel_time.h"
 #include "l10n/l10n.h"
 #include "sample_release.h"
 #include "ui/screens/account_menu.h"
@@ -19,6 +18,7 @@
 #include "ui/screens/update_check_button.h"
 #include "ui/theme.h"
 #include "ui/widgets/modal.h"
+#include "ui/widgets/screen_header.h"
 
 #include <QDir>
 #include <QHBoxLayout>

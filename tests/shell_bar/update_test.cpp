@@ -78,7 +78,7 @@ TEST_F(UpdateBannerTest, ADownloadShowsItsBarAndNoButtons)
 {
     showBanner();
     EXPECT_FALSE(banner->isOpen());
-    EXPECT_EQ(banner->height(), 0);
+    EXPECT_EQ(banner->currentHeight(), 0);
     offer(Answer::raw(QByteArray(4096, 'x')).stallAfter(0));
     EXPECT_TRUE(banner->isOpen());
     EXPECT_TRUE(buttonsShown());

@@ -101,8 +101,8 @@ void MeButton::buildMenu()
     const ChatColors& cc = ThemeX::cc();
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("accountMenu"));
-    // Rows 48 pixels high: an 18-pixel glyph, 15 above and below.
-    m_menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 15px 24px 15px 12px; }"
+    // Rows 48 pixels high: an 18-pixel line (glyph or text), 15 above and below.
+    m_menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 15px 24px 15px 12px; height: 18px; }"
                                          " QMenu::icon { padding-left: 12px; }"));
 
     // Who is signed in: a header that cannot be chosen.
