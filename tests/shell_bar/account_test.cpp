@@ -11,6 +11,7 @@
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/text_view.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -108,9 +109,9 @@ TEST_F(AccountTest, TheMenuOffersWhatTheUserMay)
         auto* header = qobject_cast<QWidgetAction*>(actions.value(0));
         ASSERT_NE(header, nullptr);
         EXPECT_FALSE(header->isEnabled());
-        EXPECT_EQ(header->defaultWidget()->findChild<QLabel*>(QStringLiteral("accountName"))->text(),
+        EXPECT_EQ(header->defaultWidget()->findChild<TextView*>(QStringLiteral("accountName"))->text(),
                   state->me()->name);
-        EXPECT_EQ(header->defaultWidget()->findChild<QLabel*>(QStringLiteral("accountRole"))->text(), c.roleLine);
+        EXPECT_EQ(header->defaultWidget()->findChild<TextView*>(QStringLiteral("accountRole"))->text(), c.roleLine);
         EXPECT_TRUE(actions.value(1)->isSeparator());
         for (QAction* a : actions.mid(2))
             EXPECT_EQ(menu->actionGeometry(a).height(), 48) << a->text().toStdString();

@@ -73,6 +73,10 @@ protected:
         if (signedIn) {
             ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<HomeShell*>(app->page()) && state->me(); }));
             HotelName::I().setName(state->me()->company.name);
+            // Past the first connection of the live links, which shows the
+            // connection banner while it lasts.
+            ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::online; }));
+            test::spin(20);
         }
         QCoreApplication::processEvents();
     }
@@ -109,7 +113,6 @@ TEST_P(BarShots, BannersStacked)
     hotel.staffList()[0].termsAccepted = false;
     start(true);
     offerUpdate();
-    ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::online; }));
     dropLink(QStringLiteral("data-feed"));
     ASSERT_TRUE(test::waitUntil([&] { return strip()->connection()->isOpen(); }));
     EXPECT_EQ(strip()->shown(), (std::array<bool, 4>{true, true, true, true}));
@@ -142,7 +145,6 @@ TEST_P(BarShots, EachBannerAlone)
     hotel.staffList()[0].termsAccepted = true;
     reload();
 
-    ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::online; }));
     dropLink(QStringLiteral("data-feed"));
     ASSERT_TRUE(test::waitUntil([&] { return strip()->connection()->isOpen(); }));
     ASSERT_EQ(strip()->shown(), (std::array<bool, 4>{false, false, true, false}));

@@ -11,8 +11,8 @@
 #include "ui/widgets/common.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/painting.h"
+#include "ui/widgets/text_view.h"
 
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -103,7 +103,7 @@ void MeButton::buildMenu()
     m_menu->setObjectName(QStringLiteral("accountMenu"));
     // Rows 48 pixels high: an 18-pixel line (glyph or text), 15 above and below.
     m_menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 15px 24px 15px 12px; height: 18px; }"
-                                         " QMenu::icon { padding-left: 12px; }"));
+                                         " QMenu::icon { padding-left: 12px; } QMenu { icon-size: 18px; }"));
 
     // Who is signed in: a header that cannot be chosen.
     auto* header = new QWidget(m_menu);
@@ -111,17 +111,16 @@ void MeButton::buildMenu()
     auto* col = new QVBoxLayout(header);
     col->setContentsMargins(14, 8, 20, 8);
     col->setSpacing(2);
-    auto* name = new QLabel(me ? me->name : QString(), header);
+    // The names are the service's: they keep to the reading direction of
+    // the menu whatever their own script is.
+    auto* name = TextView::line(me ? me->name : QString(), header);
     name->setObjectName(QStringLiteral("accountName"));
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(theme::font(14.5, 600));
-    theme::setColorRole(name, "textStrong");
+    name->setTextFont(theme::font(14.5, 600));
     col->addWidget(name);
-    auto* role = new QLabel(roleLine(texts, me), header);
+    auto* role = TextView::line(roleLine(texts, me), header);
     role->setObjectName(QStringLiteral("accountRole"));
-    role->setTextFormat(Qt::PlainText);
-    role->setFont(theme::font(12.5, 500));
-    theme::setColorRole(role, "textMuted");
+    role->setTextFont(theme::font(12.5, 500));
+    role->setRole(QStringLiteral("textMuted"));
     col->addWidget(role);
     auto* headerAction = new QWidgetAction(m_menu);
     headerAction->setDefaultWidget(header);
