@@ -201,6 +201,16 @@ void ShellTest::setCounters(qint64 chats, qint64 requests, qint64 orders)
     EXPECT_EQ(state->counts(), (models::Counts{chats, requests, orders}));
 }
 
+std::vector<ShotVariant> shotVariants()
+{
+    std::vector<ShotVariant> out;
+    for (bool dark : {false, true})
+        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (QSize size : {QSize(1280, 820), QSize(600, 860)})
+                out.push_back({dark, lang, size});
+    return out;
+}
+
 QStringList visibleTexts(const QWidget* w)
 {
     QStringList out;

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -69,6 +70,22 @@ protected:
     // The server's unread counters from now on, and the session's refresh of them.
     void setCounters(qint64 chats, qint64 requests, qint64 orders);
 };
+
+// One look of the review shots: light or dark, a language, and a window
+// wide enough for the rail or narrow enough for the bottom bar.
+struct ShotVariant {
+    bool dark;
+    QString lang;
+    QSize size;
+    bool wide() const { return size.width() >= 840; }
+    // "light-en-wide" and so on.
+    QString name() const
+    {
+        return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang, wide() ? "wide" : "narrow");
+    }
+};
+// Every look: light and dark, "en" and "ar", wide and narrow.
+std::vector<ShotVariant> shotVariants();
 
 // The texts a person sees in w: labels, buttons (and their tooltips where
 // they have no text), field labels and placeholders, visible ones only.

@@ -22,33 +22,13 @@
 namespace shelltest {
 namespace {
 
-struct Variant {
-    bool dark;
-    QString lang;
-    QSize size;
-    QString name() const
-    {
-        return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang, size.width() >= 840 ? "wide" : "narrow");
-    }
-};
-
-std::vector<Variant> variants()
-{
-    std::vector<Variant> out;
-    for (bool dark : {false, true})
-        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")})
-            for (QSize size : {QSize(1280, 820), QSize(600, 860)})
-                out.push_back({dark, lang, size});
-    return out;
-}
-
-class ShellShots : public ShellTest, public ::testing::WithParamInterface<Variant> {
+class ShellShots : public ShellTest, public ::testing::WithParamInterface<ShotVariant> {
 protected:
     std::unique_ptr<tavio::TavioApp> app;
 
     void start(bool signedIn)
     {
-        const Variant v = GetParam();
+        const ShotVariant v = GetParam();
         settings.setThemeMode(v.dark ? ThemeMode::Dark : ThemeMode::Light);
         settings.setLanguage(v.lang);
         if (signedIn)
@@ -129,8 +109,8 @@ TEST_P(ShellShots, Shell)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Review, ShellShots, ::testing::ValuesIn(variants()),
-                         [](const ::testing::TestParamInfo<Variant>& info) {
+INSTANTIATE_TEST_SUITE_P(Review, ShellShots, ::testing::ValuesIn(shotVariants()),
+                         [](const ::testing::TestParamInfo<ShotVariant>& info) {
                              return info.param.name().replace(u'-', u'_').toStdString();
                          });
 

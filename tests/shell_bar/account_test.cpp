@@ -88,13 +88,9 @@ TEST_F(AccountTest, TheMenuOffersWhatTheUserMay)
     };
     signInAs(kOwner);
     showShell();
-    const std::vector<QString> allSections = hotel.staffList()[0].sections;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        hotel.staffList()[0].roleId = c.roleId;
-        hotel.staffList()[0].sections = allSections;
-        if (!c.planSection)
-            std::erase(hotel.staffList()[0].sections, QStringLiteral("plan"));
+        ownerBecomes(c.roleId, c.planSection);
         if (c.oneHotel)
             hotel.companies().pop_back();
         reload();

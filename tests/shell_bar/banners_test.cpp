@@ -79,13 +79,9 @@ TEST_F(BannersTest, TheAccessBannerFollowsThePlan)
     };
     signInAs(kOwner);
     showStrip();
-    const std::vector<QString> allSections = hotel.staffList()[0].sections;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        hotel.staffList()[0].roleId = c.roleId;
-        hotel.staffList()[0].sections = allSections;
-        if (!c.planSection)
-            std::erase(hotel.staffList()[0].sections, QStringLiteral("plan"));
+        ownerBecomes(c.roleId, c.planSection);
         planEnds(c.endsInMs, c.expired, c.trial);
         reload();
         EXPECT_EQ(strip->access()->text(), c.text);

@@ -41,6 +41,15 @@ void BarTest::makeUpdater(bool storePackage)
     Updater::I = updater.get();
 }
 
+void BarTest::ownerBecomes(int roleId, bool planSection)
+{
+    sample::Staff& owner = hotel.staffList()[0];
+    owner.roleId = roleId;
+    std::erase(owner.sections, QStringLiteral("plan"));
+    if (planSection)
+        owner.sections.push_back(QStringLiteral("plan"));
+}
+
 void BarTest::reload()
 {
     test::await(state->reloadMe());

@@ -42,6 +42,9 @@ protected:
     // A new updater of the session, the program's from now on; storePackage:
     // installed from the store.
     void makeUpdater(bool storePackage = false);
+    // The owner's record from now on names another role, and the plan's
+    // section or not.
+    void ownerBecomes(int roleId, bool planSection);
     // The user's record fetched again, as after a change on the server.
     void reload();
     // The first link of the hotel on a platform, dropped by the server.

@@ -32,25 +32,7 @@ namespace {
 
 constexpr qint64 kHourMs = 3'600'000;
 
-struct Variant {
-    bool dark;
-    QString lang;
-    QSize size;
-    bool wide() const { return size.width() >= 840; }
-    QString name() const { return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang, wide() ? "wide" : "narrow"); }
-};
-
-std::vector<Variant> variants()
-{
-    std::vector<Variant> out;
-    for (bool dark : {false, true})
-        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")})
-            for (QSize size : {QSize(1280, 820), QSize(600, 860)})
-                out.push_back({dark, lang, size});
-    return out;
-}
-
-class BarShots : public BarTest, public ::testing::WithParamInterface<Variant> {
+class BarShots : public BarTest, public ::testing::WithParamInterface<ShotVariant> {
 protected:
     std::unique_ptr<tavio::TavioApp> app;
 
@@ -61,7 +43,7 @@ protected:
     }
     void start(bool signedIn, int staff = kOwner)
     {
-        const Variant v = GetParam();
+        const ShotVariant v = GetParam();
         settings.setThemeMode(v.dark ? ThemeMode::Dark : ThemeMode::Light);
         settings.setLanguage(v.lang);
         if (signedIn)
@@ -242,8 +224,8 @@ TEST_P(BarShots, CheckButton)
     delete holder;
 }
 
-INSTANTIATE_TEST_SUITE_P(Review, BarShots, ::testing::ValuesIn(variants()),
-                         [](const ::testing::TestParamInfo<Variant>& info) {
+INSTANTIATE_TEST_SUITE_P(Review, BarShots, ::testing::ValuesIn(shotVariants()),
+                         [](const ::testing::TestParamInfo<ShotVariant>& info) {
                              return info.param.name().replace(u'-', u'_').toStdString();
                          });
 
