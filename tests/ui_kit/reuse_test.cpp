@@ -379,6 +379,139 @@ TEST_F(ReuseTest, LazyListKeepsWhatIsOnShowWhenEntriesComeOrGoAtTheEnd)
     }
 }
 
+// Anchored at the bottom, as a conversation: the list grows from there, and
+// older entries put in front leave what is on show in place.
+TEST_F(ReuseTest, LazyListAnchoredAtTheBottomStartsAtTheEndAndSitsThereWhenShort)
+{
+    for (bool rebind : {false, true}) {
+        SCOPED_TRACE(rebind);
+        std::vector<Row> rows = makeRows(300, QStringLiteral("message "));
+        ui::LazyList list;
+        list.setAnchorBottom(true);
+        list.setMargins(QMargins(0, 12, 0, 12));
+        list.resize(400, 600);
+        list.show();
+        auto bind = [&](QWidget* w, int i) {
+            bindRow(static_cast<QLabel*>(w), rows[i]);
+            return true;
+        };
+        if (rebind)
+            list.setRebinder(bind);
+        const auto build = [&](int i) {
+            auto* l = new RowLabel();
+            bind(l, i);
+            return l;
+        };
+        // Three short entries sit at the bottom of the view, in order.
+        list.setEntries(3, build);
+        ASSERT_EQ(list.builtCount(), 3);
+        EXPECT_TRUE(list.isAtEnd());
+        EXPECT_EQ(list.builtWidget(2)->geometry().bottom() + 1, 600 - 12);
+        EXPECT_EQ(list.builtWidget(1)->geometry().bottom() + 1, list.builtWidget(2)->geometry().top());
+        EXPECT_EQ(list.builtWidget(0)->geometry().top(), 600 - 12 - rows[0].height - rows[1].height - rows[2].height);
+
+        // A long list starts at its end: the last entry at the bottom, the
+        // first ones not built at all.
+        list.setEntries(int(rows.size()), build);
+        EXPECT_TRUE(list.isAtEnd());
+        ASSERT_NE(list.builtWidget(299), nullptr);
+        EXPECT_EQ(list.builtWidget(299)->geometry().bottom() + 1, 600 - 12);
+        EXPECT_EQ(list.builtWidget(0), nullptr);
+        expectRowsShown(list, rows);
+
+        // New entries at the end keep the end in sight.
+        rows.push_back({QStringLiteral("new"), 70});
+        list.setCount(301);
+        EXPECT_TRUE(list.isAtEnd());
+        ASSERT_NE(list.builtWidget(300), nullptr);
+        EXPECT_EQ(list.builtWidget(300)->geometry().bottom() + 1, 600 - 12);
+        // So does the last entry growing (a picture came in).
+        rows[300].height = 160;
+        bindRow(static_cast<QLabel*>(list.builtWidget(300)), rows[300]);
+        ASSERT_TRUE(test::waitUntil([&] { return list.builtWidget(300)->height() == 160; }));
+        EXPECT_TRUE(list.isAtEnd());
+        EXPECT_EQ(list.builtWidget(300)->geometry().bottom() + 1, 600 - 12);
+
+        // Scrolled up by the user, the view stays put when more come.
+        QScrollBar* bar = list.verticalScrollBar();
+        bar->setValue(bar->value() - 1000);
+        const int top = list.builtIndexes().front() + 1;
+        const QRect before = list.builtWidget(top)->geometry();
+        rows.push_back({QStringLiteral("newer"), 40});
+        list.setCount(302);
+        EXPECT_FALSE(list.isAtEnd());
+        EXPECT_EQ(list.builtWidget(top)->geometry(), before);
+        expectRowsShown(list, rows);
+        list.scrollToEnd();
+        EXPECT_TRUE(list.isAtEnd());
+        EXPECT_EQ(list.builtWidget(301)->geometry().bottom() + 1, 600 - 12);
+    }
+}
+
+TEST_F(ReuseTest, LazyListPrependKeepsWhatIsOnShowInPlace)
+{
+    struct Case {
+        const char* name;
+        bool rebind;
+        bool anchorBottom;
+        bool atEnd; // where the view is when the older entries come
+    };
+    const Case cases[] = {
+        {"plain list, middle", false, false, false},
+        {"rebinder, middle", true, false, false},
+        {"anchored, middle", true, true, false},
+        {"anchored, at the end", true, true, true},
+        {"anchored without rebinder, at the end", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Row> rows = makeRows(100, QStringLiteral("newer "));
+        ui::LazyList list;
+        watchPeak(list);
+        list.setAnchorBottom(c.anchorBottom);
+        list.resize(400, 600);
+        list.show();
+        int built = 0;
+        auto bind = [&](QWidget* w, int i) {
+            bindRow(static_cast<QLabel*>(w), rows[i]);
+            return true;
+        };
+        if (c.rebind)
+            list.setRebinder(bind);
+        list.setEntries(100, [&](int i) {
+            ++built;
+            auto* l = new RowLabel();
+            bind(l, i);
+            return l;
+        });
+        if (!c.atEnd)
+            list.scrollToEntry(40, 0.0);
+        // The entry in the middle of the view and where it stands.
+        const std::vector<int> shown = list.builtIndexes();
+        const int watched = shown[shown.size() / 2];
+        QWidget* widget = list.builtWidget(watched);
+        const QRect before = widget->geometry();
+        const int builtBefore = built;
+
+        // An older page of 50 comes in front.
+        std::vector<Row> older = makeRows(50, QStringLiteral("older "));
+        rows.insert(rows.begin(), older.begin(), older.end());
+        list.prepend(50);
+        EXPECT_EQ(list.count(), 150);
+        EXPECT_EQ(list.builtWidget(watched + 50), widget) << "nothing on show was built again";
+        EXPECT_EQ(widget->geometry(), before);
+        EXPECT_EQ(built, builtBefore);
+        EXPECT_EQ(list.isAtEnd(), c.atEnd);
+        expectRowsShown(list, rows);
+
+        // Scrolling up reaches the older entries, each at its own height.
+        list.scrollToEntry(0, 0.0);
+        ASSERT_NE(list.builtWidget(0), nullptr);
+        EXPECT_EQ(static_cast<QLabel*>(list.builtWidget(0))->text(), QStringLiteral("older 0"));
+        expectRowsShown(list, rows);
+    }
+}
+
 // --- CardRows and CardGrid ----------------------------------------------------
 
 struct Dish {

@@ -118,6 +118,7 @@ void LazyList::setEntries(int count, Builder builder)
     m_nearEndSent = false;
     m_fillAsked = -1;
     m_tween.stop();
+    m_stickToEnd = m_anchorBottom;
     layoutVisible();
 }
 
@@ -132,6 +133,61 @@ void LazyList::setCount(int count)
     m_offsetsDirty = true;
     m_nearEndSent = false;
     layoutVisible();
+}
+
+void LazyList::prepend(int count)
+{
+    if (count <= 0)
+        return;
+    ensureOffsets();
+    QScrollBar* bar = verticalScrollBar();
+    const qint64 scroll = bar->value();
+    const int anchor = entryAt(scroll);
+    const qint64 anchorShift = anchor >= 0 ? m_offsets[anchor] - scroll : 0;
+    m_entries.insert(m_entries.begin(), std::size_t(count), Entry{});
+    for (int i = count; i < int(m_entries.size()); ++i)
+        if (QWidget* w = m_entries[i].widget)
+            w->setProperty(kIndexProperty, i);
+    m_offsetsDirty = true;
+    // The entry at the top of the view keeps its place on the screen; a view
+    // held at the end stays there by itself.
+    if (anchor >= 0 && !(m_anchorBottom && m_stickToEnd) && !m_inLayout) {
+        ensureOffsets();
+        m_inLayout = true; // the range change below must not lay out yet
+        updateScrollBar();
+        {
+            const QSignalBlocker block(bar);
+            bar->setValue(int(std::clamp<qint64>(m_offsets[anchor + count] - anchorShift, 0, bar->maximum())));
+        }
+        m_inLayout = false;
+    }
+    layoutVisible();
+}
+
+void LazyList::setAnchorBottom(bool on)
+{
+    if (on == m_anchorBottom)
+        return;
+    m_anchorBottom = on;
+    m_stickToEnd = on && isAtEnd();
+    scheduleLayout();
+}
+
+bool LazyList::isAtEnd() const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    return bar->value() >= bar->maximum();
+}
+
+void LazyList::scrollToEnd()
+{
+    if (m_anchorBottom) {
+        m_stickToEnd = true;
+        layoutVisible();
+        return;
+    }
+    if (!m_entries.empty())
+        scrollToEntry(int(m_entries.size()) - 1, 1.0);
 }
 
 void LazyList::rebuildVisible()
@@ -158,7 +214,8 @@ void LazyList::rebuildVisible()
         releaseEntry(i);
     }
     m_offsetsDirty = true;
-    if (anchor >= 0 && !m_inLayout) {
+    // A view held at the end finds the end again when laid out.
+    if (anchor >= 0 && !m_inLayout && !(m_anchorBottom && m_stickToEnd)) {
         ensureOffsets();
         m_inLayout = true; // the range change below must not lay out yet
         updateScrollBar();
@@ -362,6 +419,39 @@ void LazyList::scheduleLayout()
         Qt::QueuedConnection);
 }
 
+void LazyList::buildAndMeasure(int i)
+{
+    Entry& e = m_entries[i];
+    if (!e.widget) {
+        QWidget* w = m_rebinder ? takeFromPool(i) : nullptr;
+        if (w) {
+            invalidateSizes(w);
+            e.rebound = true;
+        } else if (m_builder && (w = m_builder(i))) {
+            w->setParent(viewport());
+            w->installEventFilter(this);
+        }
+        if (w) {
+            // Measured afresh below: a height remembered from an earlier
+            // widget may predate a change of the data.
+            forgetHeight(e);
+            w->setProperty(kIndexProperty, i);
+            e.widget = w;
+            e.settling = true;
+        }
+    }
+    if (e.widget && e.height < 0) {
+        e.height = measure(e.widget);
+        m_measuredSum += e.height;
+        ++m_measuredCount;
+        e.counted = true;
+        m_offsetsDirty = true;
+    } else if (!e.widget && e.height < 0) {
+        e.height = 0;
+        m_offsetsDirty = true;
+    }
+}
+
 void LazyList::layoutVisible()
 {
     if (m_inLayout)
@@ -385,8 +475,10 @@ void LazyList::layoutVisible()
     ensureOffsets();
     const int vh = viewport()->height();
     const int overscan = m_overscan >= 0 ? m_overscan : vh / 2;
-    const qint64 scroll = verticalScrollBar()->value();
-    const int anchor = entryAt(scroll);
+    // Held at the end: the end is what shows, whatever the heights turn out to be.
+    const bool toEnd = m_anchorBottom && m_stickToEnd;
+    const qint64 scroll = toEnd ? std::max<qint64>(0, contentHeight() - vh) : verticalScrollBar()->value();
+    const int anchor = toEnd ? -1 : entryAt(scroll);
     const qint64 anchorShift = anchor >= 0 ? m_offsets[anchor] - scroll : 0;
 
     const bool showing = !m_entries.empty() && width > 0 && vh > 0;
@@ -402,7 +494,17 @@ void LazyList::layoutVisible()
 
     // Build and measure what is (or is about to be) on show.
     std::vector<char> keep(m_entries.size(), 0);
-    if (showing) {
+    if (showing && toEnd) {
+        // From the last entry up until the view and the overscan are covered.
+        qint64 covered = m_margins.bottom();
+        for (int i = int(m_entries.size()) - 1; i >= 0; --i) {
+            buildAndMeasure(i);
+            keep[i] = 1;
+            covered += m_entries[i].height;
+            if (covered > vh + overscan)
+                break;
+        }
+    } else if (showing) {
         int i = first;
         while (i < int(m_entries.size())) {
             ensureOffsets();
@@ -411,49 +513,26 @@ void LazyList::layoutVisible()
             const qint64 top = anchor >= 0 ? m_offsets[anchor] - anchorShift : scroll;
             if (m_offsets[i] > top + vh + overscan)
                 break;
-            Entry& e = m_entries[i];
-            if (!e.widget) {
-                QWidget* w = m_rebinder ? takeFromPool(i) : nullptr;
-                if (w) {
-                    invalidateSizes(w);
-                    e.rebound = true;
-                } else if (m_builder && (w = m_builder(i))) {
-                    w->setParent(viewport());
-                    w->installEventFilter(this);
-                }
-                if (w) {
-                    // Measured afresh below: a height remembered from an
-                    // earlier widget may predate a change of the data.
-                    forgetHeight(e);
-                    w->setProperty(kIndexProperty, i);
-                    e.widget = w;
-                    e.settling = true;
-                }
-            }
-            if (e.widget && e.height < 0) {
-                e.height = measure(e.widget);
-                m_measuredSum += e.height;
-                ++m_measuredCount;
-                e.counted = true;
-                m_offsetsDirty = true;
-            } else if (!e.widget && e.height < 0) {
-                e.height = 0;
-                m_offsetsDirty = true;
-            }
+            buildAndMeasure(i);
             keep[i] = 1;
             ++i;
         }
     }
     ensureOffsets();
     updateScrollBar();
-    // The entry at the top keeps its place when heights above it became known.
     qint64 newScroll = scroll;
-    if (anchor >= 0 && anchor < int(m_entries.size()))
+    if (toEnd) {
+        newScroll = verticalScrollBar()->maximum();
+    } else if (anchor >= 0 && anchor < int(m_entries.size())) {
+        // The entry at the top keeps its place when heights above it became known.
         newScroll = std::clamp<qint64>(m_offsets[anchor] - anchorShift, 0, verticalScrollBar()->maximum());
-    if (newScroll != scroll) {
+    }
+    if (newScroll != verticalScrollBar()->value()) {
         const QSignalBlocker block(verticalScrollBar());
         verticalScrollBar()->setValue(int(newScroll));
     }
+    // A list anchored at the bottom that is shorter than the view sits at its bottom.
+    const qint64 gap = m_anchorBottom ? std::max<qint64>(0, vh - contentHeight()) : 0;
     const int x = m_margins.left() + (viewport()->width() - m_margins.left() - m_margins.right() - width) / 2;
     std::size_t inUse = 0;
     for (int i = 0; i < int(m_entries.size()); ++i) {
@@ -465,7 +544,7 @@ void LazyList::layoutVisible()
             continue;
         }
         ++inUse;
-        e.widget->setGeometry(x, int(m_offsets[i] - newScroll), width, e.height);
+        e.widget->setGeometry(x, int(m_offsets[i] - newScroll + gap), width, e.height);
         if (!e.widget->isVisible())
             e.widget->show();
         if (e.rebound) {
@@ -552,6 +631,7 @@ void LazyList::scrollToEntry(int index, double alignment)
 {
     if (index < 0 || index >= int(m_entries.size()))
         return;
+    m_stickToEnd = false;
     for (int pass = 0; pass < 3; ++pass) {
         ensureOffsets();
         const int vh = viewport()->height();
@@ -561,6 +641,10 @@ void LazyList::scrollToEntry(int index, double alignment)
             const QSignalBlocker block(verticalScrollBar());
             verticalScrollBar()->setValue(int(std::clamp<qint64>(target, 0, verticalScrollBar()->maximum())));
         }
+        layoutVisible();
+    }
+    if (m_anchorBottom && isAtEnd()) {
+        m_stickToEnd = true;
         layoutVisible();
     }
 }
@@ -616,6 +700,10 @@ void LazyList::resizeEvent(QResizeEvent* event)
 
 void LazyList::scrollContentsBy(int, int)
 {
+    // A move of the user's (or of code setting the bar) decides whether the
+    // view is held at the end; the list's own corrections come with m_inLayout.
+    if (m_anchorBottom && !m_inLayout)
+        m_stickToEnd = isAtEnd();
     layoutVisible();
 }
 

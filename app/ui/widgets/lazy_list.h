@@ -15,6 +15,11 @@
 // load-more spinner), paging (moreWanted() near the end, and while a short
 // first page leaves the view unfilled), and a smooth reveal of an entry on
 // the injected clock. Pull to refresh: put the list in a ui::RefreshArea.
+//
+// A list anchored at the bottom grows from there, as a conversation does:
+// a short list sits at the bottom of the view, a new one starts at its end,
+// the end stays in sight while entries come at the end, and entries put in
+// front (an older page) leave what is on show where it is.
 #include "ui/widgets/tween.h"
 
 #include <QAbstractScrollArea>
@@ -47,6 +52,11 @@ public:
     // found fewer): the others keep their widgets and measured heights, so
     // nothing on show moves. The builder stays.
     void setCount(int count);
+    // Entries were put in front of the others (an older page came): those
+    // already there keep their widgets and measured heights, and what is on
+    // show stays where it is on the screen. Their indexes grow by count;
+    // the builder and the rebinder read the data as it is now.
+    void prepend(int count);
     int count() const { return int(m_entries.size()); }
     // Lets widgets of entries that left the view be reused (none: they are
     // deleted, the pooled ones too). setEntries and rebuildVisible offer the
@@ -105,6 +115,13 @@ public:
 
     // Keeps this many pixels built beyond the view at each end (default: half a view).
     void setOverscan(int pixels) { m_overscan = pixels; }
+    // Anchors the list at the bottom (see above); off by default.
+    void setAnchorBottom(bool on);
+    bool anchorBottom() const { return m_anchorBottom; }
+    // The view shows the end of the list (also when it all fits in the view).
+    bool isAtEnd() const;
+    void scrollToEnd();
+
     // Lays out now what a scroll or resize would (tests, benchmarks).
     void layoutNow() { layoutVisible(); }
 
@@ -136,6 +153,9 @@ private:
     };
 
     void layoutVisible();
+    // Builds (or rebinds) the entry's widget when it has none and measures it
+    // when its height is unknown.
+    void buildAndMeasure(int i);
     void scheduleLayout();
     void ensureOffsets();
     int heightOf(int i) const;
@@ -177,6 +197,9 @@ private:
     int m_fillAsked = -1; // the count at the last moreWanted() for a short list
     bool m_fillQueued = false;
     Tween m_tween;
+    bool m_anchorBottom = false;
+    // Anchored at the bottom and the view at the end: it stays there.
+    bool m_stickToEnd = false;
 };
 
 } // namespace ui
