@@ -62,6 +62,7 @@ struct Api::RequestPlan {
     bool anonymous = false; // no token, on any origin
     QString sinkPath;      // stream a 200 body into this file
     std::function<void(qint64 written, qint64 announced)> progress; // of the sink
+    qint64 sinkMax = 0;    // the most the sink takes (0: no limit)
     CancelToken cancel;
 };
 
@@ -268,6 +269,8 @@ private:
                 return fail(Kind::Sink, m_file->errorString());
             const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
             m_announced = length.isValid() ? std::max<qint64>(0, length.toLongLong()) : 0;
+            if (m_plan.sinkMax > 0 && m_announced > m_plan.sinkMax)
+                return fail(Kind::Sink, QStringLiteral("too large"));
             reportProgress();
         }
     }
@@ -296,6 +299,8 @@ private:
             return; // an answer other than 200 is read to its end and dropped
         if (data.isEmpty())
             return;
+        if (m_plan.sinkMax > 0 && m_outcome.written + data.size() > m_plan.sinkMax)
+            return fail(Kind::Sink, QStringLiteral("too large"));
         if (m_file->write(data) != data.size())
             return fail(Kind::Sink, m_file->errorString());
         m_outcome.written += data.size();
@@ -796,6 +801,7 @@ QCoro::Task<qint64> Api::downloadTo(QString address, QString filePath, DownloadO
     plan.chunkMs = options.chunkMs;
     plan.sinkPath = std::move(filePath);
     plan.progress = std::move(options.progress);
+    plan.sinkMax = options.maxBytes;
     plan.cancel = std::move(cancel);
     const Outcome outcome = co_await send(std::move(plan));
     if (outcome.kind != Outcome::Kind::Answer)

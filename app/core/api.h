@@ -123,6 +123,9 @@ public:
         // Told the bytes written and the length the answer announced (0: none),
         // once when a 200 answer's head comes and then after every piece.
         std::function<void(qint64 written, qint64 announced)> progress;
+        // At most this many bytes are written (0: no limit): an answer that
+        // announces more, or brings more, fails and writes nothing further.
+        qint64 maxBytes = 0;
     };
 
     // Streams a file of the service (a path or an http/https address, see

@@ -205,6 +205,36 @@ TEST_F(DownloadTest, ProgressCountsTheBytesWrittenAgainstTheAnnouncedLength)
     EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(DownloadTest, ACapStopsAnswersThatAnnounceOrBringMore)
+{
+    Api::DownloadOptions options;
+    options.maxBytes = 100'000;
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool fits;
+    };
+    const QByteArray exact(100'000, 'x');
+    const QByteArray over(100'001, 'x');
+    const Case cases[] = {
+        {"exactly the cap", Answer::raw(exact), true},
+        {"announced over the cap", Answer::raw(over), false},
+        {"no length, more than the cap", Answer::raw(QByteArray(300'000, 'y')).withoutContentLength(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/storage/file.bin", c.answer);
+        if (c.fits) {
+            EXPECT_EQ(test::await(api->downloadTo("/storage/file.bin", target, options)), 100'000);
+            EXPECT_EQ(written().size(), 100'000);
+            continue;
+        }
+        const ApiException e = apiError(api->downloadTo("/storage/file.bin", target, options));
+        EXPECT_EQ(e.error(), "download_failed");
+        EXPECT_LE(written().size(), 100'000) << "nothing beyond the cap is written";
+    }
+}
+
 TEST_F(DownloadTest, AnotherHostGetsNoToken)
 {
     test::FakeServer other;
