@@ -178,6 +178,17 @@ void RoomAvatar::setLabel(const QString& label)
     update();
 }
 
+void RoomAvatar::setRoom(const QString& label, bool iconOnly, qint64 id)
+{
+    if (label == m_label && iconOnly == m_iconOnly && id == m_id)
+        return;
+    m_label = label;
+    m_iconOnly = iconOnly;
+    m_id = id;
+    setAccessibleName(label);
+    update();
+}
+
 QString RoomAvatar::shortLabel(const QString& label)
 {
     if (label.size() <= 4)

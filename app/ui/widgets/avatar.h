@@ -49,6 +49,8 @@ public:
     RoomAvatar(QString label, bool iconOnly, qint64 id, int size, QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
+    // Shows another room (rows of a list that are reused).
+    void setRoom(const QString& label, bool iconOnly, qint64 id);
     // The label cut to four characters, never inside a character made of two code units.
     static QString shortLabel(const QString& label);
     QColor discColor() const;

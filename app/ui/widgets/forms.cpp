@@ -128,11 +128,8 @@ QCoro::Task<std::optional<QString>> pickSavePath(QWidget* context, QString propo
     co_return path;
 }
 
-QCoro::Task<std::optional<QList<UploadFile>>> pickImages(QWidget* context, bool multiple)
+QCoro::Task<std::optional<QList<files::PickedFile>>> pickFiles(QWidget* context, QStringList extensions, bool multiple)
 {
-    QPointer<QWidget> view(context);
-    const QStringList extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                    QStringLiteral("gif")};
     // Plain statements around co_await: GCC 12 mishandles temporaries of a
     // co_await inside a conditional expression.
     std::optional<QList<files::PickedFile>> chosen;
@@ -142,6 +139,17 @@ QCoro::Task<std::optional<QList<UploadFile>>> pickImages(QWidget* context, bool 
     } else {
         chosen = co_await dialogPicker(context, extensions, multiple);
     }
+    if (chosen && chosen->isEmpty())
+        chosen.reset();
+    co_return chosen;
+}
+
+QCoro::Task<std::optional<QList<UploadFile>>> pickImages(QWidget* context, bool multiple)
+{
+    QPointer<QWidget> view(context);
+    const QStringList extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                    QStringLiteral("gif")};
+    const std::optional<QList<files::PickedFile>> chosen = co_await pickFiles(context, extensions, multiple);
     if (!chosen || chosen->isEmpty())
         co_return std::nullopt;
     QList<UploadFile> out;

@@ -33,6 +33,12 @@ std::optional<double> parsePrice(const QString& text);
 // left. A file that cannot be read raises files::ReadError.
 QCoro::Task<std::optional<QList<UploadFile>>> pickImages(QWidget* context, bool multiple = true);
 
+// The files the user picks with the picker in force (the system's file
+// dialog unless a test installed one) among files of these extensions; none
+// when the user picks nothing.
+QCoro::Task<std::optional<QList<files::PickedFile>>> pickFiles(QWidget* context, QStringList extensions,
+                                                               bool multiple);
+
 // What the picker shows: the files chosen (none when cancelled). Tests
 // install their own; the default is a file dialog that runs without a
 // nested event loop.
