@@ -62,6 +62,8 @@ SYMBOLS=(
   bar_chart-fill forum-fill room_service-fill receipt_long-fill restaurant_menu-fill:menu_book-fill
   meeting_room-fill settings-fill alternate_email science broken_image
   lock_clock hourglass_top policy system_update_alt swap_horiz workspace_premium
+  waving_hand lightbulb picture_as_pdf description movie music_note folder_zip table_chart
+  auto_awesome:stars_2
 )
 rm -f "$ASSETS/icon/symbols/"*.svg
 for entry in "${SYMBOLS[@]}"; do
