@@ -55,8 +55,10 @@ RtStatus ChatController::linkStatus() const { return m_link ? m_link->status() :
 
 void ChatController::notify()
 {
-    if (!m_disposed)
-        emit changed();
+    if (m_disposed)
+        return;
+    emit changed();
+    settleLater();
 }
 
 // --- Loading ---------------------------------------------------------------------------
@@ -387,12 +389,27 @@ QCoro::Task<> ChatController::sendFile(UploadFile file)
     query["a"] = "upload";
     QList<UploadFile> files;
     files.append(std::move(file));
-    const Json answer = co_await api().upload(std::move(files), query);
+    ++m_uploads;
+    Json answer;
+    try {
+        answer = co_await api().upload(std::move(files), query);
+    } catch (...) {
+        if (self) {
+            --m_uploads;
+            settleLater();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    --m_uploads;
     const QString url = models::asStr(models::member(answer, "url")).value_or(QString());
-    if (url.isEmpty())
+    if (url.isEmpty()) {
+        settleLater();
         throw ApiException(0, QStringLiteral("upload_failed"));
-    if (self)
-        send(QString(), url);
+    }
+    send(QString(), url);
+    settleLater();
 }
 
 void ChatController::retry(const ChatMessage& message)
@@ -439,7 +456,8 @@ void ChatController::cancelConfirm(const QString& localId) { m_sendTimers.erase(
 
 void ChatController::markRead()
 {
-    if (m_disposed)
+    // A conversation nobody shows any more has not been read.
+    if (m_disposed || m_retiring)
         return;
     m_readWanted = true;
     // Only a user who looks at the window has read anything.
@@ -469,6 +487,54 @@ void ChatController::sendReadMark()
 }
 
 // --- Disposal ------------------------------------------------------------------------------
+
+void ChatController::retire()
+{
+    if (m_disposed || m_retiring)
+        return;
+    // Only a file on its way keeps the conversation open: a text message
+    // was on the link (or waiting for it) before its view went, as ever.
+    if (!uploading() || !m_app) {
+        dispose();
+        deleteLater();
+        return;
+    }
+    m_retiring = true;
+    m_readWanted = false;
+    m_readTimer.stop();
+    m_retiredGeneration = m_app->generation();
+    // Lives with the session object from now on (the view is going).
+    setParent(m_app);
+    const auto endWithSession = [this] {
+        if (!m_app || m_app->generation() != m_retiredGeneration) {
+            dispose();
+            deleteLater();
+        }
+    };
+    connect(m_app, &AppState::changed, this, endWithSession);
+    connect(m_app, &AppState::chatsChanged, this, endWithSession);
+}
+
+void ChatController::settleLater()
+{
+    if (!m_retiring || m_disposed)
+        return;
+    // Later: this may run inside a handler of the link or a timer, which the
+    // disposal would end under its feet.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_disposed)
+                return;
+            const bool sending = std::any_of(m_messages.cbegin(), m_messages.cend(),
+                                             [](const ChatMessage& m) { return m.state == SendState::sending; });
+            if (uploading() || sending)
+                return;
+            dispose();
+            deleteLater();
+        },
+        Qt::QueuedConnection);
+}
 
 void ChatController::dispose()
 {

@@ -81,6 +81,17 @@ public:
     // nobody is told anything any more.
     void dispose();
 
+    // A file is being uploaded (sendFile runs).
+    bool uploading() const { return m_uploads > 0; }
+    // The view of the conversation goes away. With no file on its way the
+    // controller is disposed and deleted. Otherwise it lives on, owned by the
+    // session object, until the file's message is settled (confirmed or
+    // failed) or its upload failed, so that closing a conversation never
+    // loses a file the user sent; it marks nothing read meanwhile, and ends
+    // at once when the session ends or the hotel changes.
+    void retire();
+    bool isRetiring() const { return m_retiring; }
+
     // "l", the time in microseconds since 1970 and a random number 0 to 998.
     static QString newLocalId(platform::Micros now);
 
@@ -103,6 +114,8 @@ private:
     void cancelConfirm(const QString& localId);
     qsizetype indexOfLocal(const QString& localId) const;
     Api& api() const;
+    // A retiring controller with nothing left on its way ends (in a later turn).
+    void settleLater();
 
     QPointer<AppState> m_app;
     platform::Clock& m_clock;
@@ -123,4 +136,7 @@ private:
     platform::SingleTimer m_reopenTimer{m_clock};
     std::map<QString, std::unique_ptr<platform::SingleTimer>> m_sendTimers;
     std::vector<std::pair<QString, models::Json>> m_unsent;
+    int m_uploads = 0;
+    bool m_retiring = false;
+    quint64 m_retiredGeneration = 0;
 };
