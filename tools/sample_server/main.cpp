@@ -94,6 +94,9 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("guest-orders"),
                       QStringLiteral("A guest places a new order every SECONDS (0 or unset: none)."),
                       QStringLiteral("SECONDS")});
+    parser.addOption({QStringLiteral("guest-messages"),
+                      QStringLiteral("A guest writes in a conversation every SECONDS (0 or unset: none)."),
+                      QStringLiteral("SECONDS")});
     parser.process(app);
 
     const std::optional<quint16> port = portOption(parser, QStringLiteral("port"));
@@ -104,8 +107,10 @@ int main(int argc, char** argv)
     }
     const std::optional<uint> guestPeriod = secondsOption(parser, QStringLiteral("guest-requests"));
     const std::optional<uint> orderPeriod = secondsOption(parser, QStringLiteral("guest-orders"));
-    if (!guestPeriod || !orderPeriod) {
-        std::fprintf(stderr, "sample server: --guest-requests and --guest-orders take a number of seconds from 0 to 86400\n");
+    const std::optional<uint> messagePeriod = secondsOption(parser, QStringLiteral("guest-messages"));
+    if (!guestPeriod || !orderPeriod || !messagePeriod) {
+        std::fprintf(stderr, "sample server: --guest-requests, --guest-orders and --guest-messages take a number of "
+                             "seconds from 0 to 86400\n");
         return 2;
     }
     bool countOk = true;
@@ -133,6 +138,7 @@ int main(int argc, char** argv)
         hotel.fillRequests(12, int(requestCount)); // the first hotel
     hotel.sendGuestRequestsEvery(std::int64_t(*guestPeriod) * 1000);
     hotel.sendGuestOrdersEvery(std::int64_t(*orderPeriod) * 1000);
+    hotel.sendGuestMessagesEvery(std::int64_t(*messagePeriod) * 1000);
 
     const QByteArray line = "sample server: " + server->origin().toUtf8() + ' ' + server->wsUrl().toUtf8();
     std::printf("%s\n", line.constData());
@@ -140,6 +146,8 @@ int main(int argc, char** argv)
         std::printf("sample server: a guest request every %u s\n", *guestPeriod);
     if (*orderPeriod > 0)
         std::printf("sample server: a guest order every %u s\n", *orderPeriod);
+    if (*messagePeriod > 0)
+        std::printf("sample server: a guest message every %u s\n", *messagePeriod);
     std::fflush(stdout);
 
     const QString readyFile = parser.value(QStringLiteral("ready-file"));

@@ -63,6 +63,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         {12, 101, 501, "101", "101", "", "en", 1},
         {12, 101, 501, "101", QString::fromUtf8("101 \u00B7 Anna"), "g-anna", "de", 2},
         {12, 204, 504, "204", "204", "", "fr", 0},
+        {12, 305, 505, "305", QString::fromUtf8("305 \u00B7 Omar"), "g-omar", "ar", 1},
     };
     m_messages = {
         {4001, 101, "", "guest", "Could we get two more towels?", "", "", isoAt(start)},
@@ -73,6 +74,16 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         {4005, 101, "g-anna", "guest", "Bis wann?", "Until when?", "", isoAt(start + 660'000)},
         {4006, 204, "", "guest", "The air conditioning is loud.", "", "", isoAt(start + 300'000)},
         {4007, 204, "", "staff", "A technician will come by at 3 pm.", "", "", isoAt(start + 360'000)},
+        {4008, 101, "", "guest", "", "", kPoolPicture, isoAt(start + 700'000)},
+        {4009, 101, "", "guest", "Is the pool open this late? www.seaside.example/pool", "", "", isoAt(start + 710'000)},
+        {4010, 204, "", "staff", "Here is your invoice.", "", kInvoicePdf, isoAt(start + 420'000)},
+        {4011, 305, "g-omar", "guest", QString::fromUtf8("\u0645\u0631\u062D\u0628\u0627\u060C \u0647\u0644 \u064A\u0645\u0643\u0646\u0646\u064A \u0627\u0644\u062D\u0635\u0648\u0644 \u0639\u0644\u0649 \u0645\u0646\u0627\u0634\u0641 \u0625\u0636\u0627\u0641\u064A\u0629\u061F"),
+         "Hello, could I get extra towels?", "", isoAt(start + 1'000'000)},
+        {4012, 305, "g-omar", "staff", "Of course, right away.",
+         QString::fromUtf8("\u0628\u0627\u0644\u062A\u0623\u0643\u064A\u062F\u060C \u0639\u0644\u0649 \u0627\u0644\u0641\u0648\u0631."), "",
+         isoAt(start + 1'060'000)},
+        {4013, 305, "g-omar", "guest", QString::fromUtf8("\u0634\u0643\u0631\u0627\u064B \u062C\u0632\u064A\u0644\u0627\u064B"),
+         "Thank you very much", "", isoAt(start + 1'080'000)},
     };
     m_requests = {
         {201, 12, 9, 1, "", "101", "101", "Please clean the room after 2 pm.", "", 501, false, false,

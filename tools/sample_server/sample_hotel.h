@@ -329,6 +329,16 @@ public:
                        const QString& translation = QString());
     // The guest's language changed: "lang_changed" on the room's conversation links.
     void changeLanguage(int roomId, const QString& guestId, const QString& lang);
+    // A guest of the sample hotel writes: the next of a varied set of
+    // messages in the hotel's conversations (some in the guest's own
+    // language, with their translation), as guestWrites() does. Returns its id.
+    qint64 addGuestMessage();
+    // From now on a guest message every periodMs on the clock in effect when
+    // the hotel was made; 0 or less stops them.
+    void sendGuestMessagesEvery(std::int64_t periodMs);
+    // The files of the sample conversations, under the service origin.
+    static constexpr const char* kPoolPicture = "/storage/chat/101/pool.png";
+    static constexpr const char* kInvoicePdf = "/storage/chat/204/invoice.pdf";
     // The current time as the records carry it.
     QString nowText() const;
 
@@ -462,9 +472,14 @@ private:
     // To the conversation links of one chat.
     void pushToThread(const ChatThread& chat, const test::Json& frame);
 
+    // The pictures and documents the sample messages carry.
+    void putChatFiles();
+
     std::vector<ChatThread> m_chats;
     std::vector<Message> m_messages;
     qint64 m_nextMessage = 5000;
+    int m_nextGuestMessage = 0; // the next of the sample messages addGuestMessage() sends
+    platform::SingleTimer m_guestMessageTimer;
 
     // --- Live links and counters (sample_hotel_live.cpp) ------------------
     void serveLiveLinks();

@@ -1,9 +1,13 @@
 // Chats: the list of conversations, their messages and read marks, guests
-// and staff who write, and a guest's change of language.
+// and staff who write, a guest's change of language, and the picture and
+// the document the sample messages carry.
 #include "sample_hotel.h"
 #include "sample_hotel_params.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace sample {
@@ -12,6 +16,119 @@ namespace {
 
 // The hotel a link was opened for (its query's "cid").
 int companyOf(const test::WsLink& link) { return link.queryValue(u"cid").value_or(QString()).toInt(); }
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        c ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), out.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    out += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(body), crc.data());
+    return out + crc;
+}
+
+// A picture of a pool at dusk (sky, water, a few lanes), as a PNG made here
+// so that the sample server needs no image library.
+QByteArray poolPicture()
+{
+    constexpr int w = 480;
+    constexpr int h = 320;
+    QByteArray raw;
+    raw.reserve((w * 3 + 1) * h);
+    for (int y = 0; y < h; ++y) {
+        raw += char(0); // no filter
+        for (int x = 0; x < w; ++x) {
+            int r, g, b;
+            if (y < 120) { // the sky, orange into violet
+                const double t = y / 120.0;
+                r = int(250 - 90 * t);
+                g = int(170 - 80 * t);
+                b = int(110 + 70 * t);
+            } else { // the water with its ripples and lane lines
+                const double t = (y - 120) / 200.0;
+                const double ripple = std::sin(x / 9.0 + y / 4.0) * 12;
+                r = int(20 + 30 * t + ripple / 2);
+                g = int(130 + 60 * t + ripple);
+                b = int(190 + 40 * t + ripple);
+                if ((x + y / 3) % 120 < 4) {
+                    r = 235;
+                    g = 235;
+                    b = 245;
+                }
+            }
+            raw += char(std::clamp(r, 0, 255));
+            raw += char(std::clamp(g, 0, 255));
+            raw += char(std::clamp(b, 0, 255));
+        }
+    }
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(w, header.data());
+    qToBigEndian<quint32>(h, header.data() + 4);
+    header[8] = 8;  // bits per channel
+    header[9] = 2;  // RGB
+    // qCompress writes a zlib stream after four bytes of length.
+    const QByteArray deflated = qCompress(raw, 6).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", deflated)
+        + pngChunk("IEND", QByteArray());
+}
+
+// A one-page invoice as a PDF, its cross-reference table counted here.
+QByteArray invoicePdf()
+{
+    const QByteArray text = "BT /F1 20 Tf 60 760 Td (Seaside Inn - Invoice) Tj ET\n"
+                            "BT /F1 12 Tf 60 720 Td (Room 204, 2 nights: 240.00 EUR) Tj ET\n";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "endstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// What the guests of the sample hotel write, in turn: the room, the guest
+// (empty: the room's shared chat), their words and the translation the
+// service adds for a guest who does not write English.
+struct SampleMessage {
+    int roomId;
+    const char* guestId;
+    const char* text;
+    const char* translation;
+};
+const SampleMessage kSampleMessages[] = {
+    {101, "", "Could you bring a phone charger to the room?", ""},
+    {101, "g-anna", "K\u00F6nnen wir morgen sp\u00E4ter auschecken?", "Can we check out later tomorrow?"},
+    {204, "", "Merci, le technicien est pass\u00E9.", "Thank you, the technician came by."},
+    {305, "g-omar",
+     "\u0647\u0644 \u064A\u0648\u062C\u062F \u0645\u0648\u0642\u0641 \u0644\u0644\u0633\u064A\u0627\u0631\u0627\u062A\u061F",
+     "Is there a car park?"},
+    {101, "", "We found the spa, thanks! \U0001F60A", ""},
+};
 
 } // namespace
 
@@ -22,6 +139,33 @@ void SampleHotel::serveChats()
     onSignedIn("chat_read", std::bind_front(&SampleHotel::chatRead, this));
     onClientFrame("hotel", "message", std::bind_front(&SampleHotel::staffWrites, this));
     onClientFrame("notify", "mark_read", std::bind_front(&SampleHotel::markRead, this));
+    putChatFiles();
+}
+
+void SampleHotel::putChatFiles()
+{
+    m_server.putFile(QString::fromLatin1(kPoolPicture), poolPicture(), "image/png");
+    m_server.putFile(QString::fromLatin1(kInvoicePdf), invoicePdf(), "application/pdf");
+}
+
+qint64 SampleHotel::addGuestMessage()
+{
+    const SampleMessage& sample = kSampleMessages[m_nextGuestMessage];
+    m_nextGuestMessage = (m_nextGuestMessage + 1) % int(std::size(kSampleMessages));
+    return guestWrites(sample.roomId, QString::fromLatin1(sample.guestId), QString::fromUtf8(sample.text),
+                       QString::fromUtf8(sample.translation));
+}
+
+void SampleHotel::sendGuestMessagesEvery(std::int64_t periodMs)
+{
+    if (periodMs <= 0) {
+        m_guestMessageTimer.stop();
+        return;
+    }
+    m_guestMessageTimer.start(periodMs, [this, periodMs] {
+        addGuestMessage();
+        sendGuestMessagesEvery(periodMs);
+    });
 }
 
 test::Json SampleHotel::messageJson(const Message& m) const
