@@ -1,0 +1,92 @@
+#include "state/conversation_state.h"
+
+#include "base/async.h"
+#include "base/upload_file.h"
+#include "state/app_state.h"
+#include "state/chat_controller.h"
+
+ConversationState::ConversationState(AppState& app, models::Chat chat, QObject* parent)
+    : QObject(parent),
+      m_app(&app),
+      m_generation(app.generation()),
+      m_controller(new ChatController(app, std::move(chat), this))
+{
+    connect(m_controller, &ChatController::changed, this, [this] {
+        rebuildEntries();
+        emit changed();
+    });
+    connect(&app.settings(), &AppSettings::changed, this, &ConversationState::changed);
+    rebuildEntries();
+}
+
+ConversationState::~ConversationState()
+{
+    // A file on its way is still delivered; anything else ends with the view.
+    if (m_controller->uploading())
+        m_controller->retire();
+    else
+        m_controller->dispose();
+}
+
+const models::Chat& ConversationState::chat() const { return m_controller->chat(); }
+
+bool ConversationState::showOriginal() const { return m_app && m_app->settings().showOriginal(); }
+
+bool ConversationState::translated() const
+{
+    return m_app && chat_entries::translated(m_app->me(), m_controller->chat());
+}
+
+bool ConversationState::filesAllowed() const { return m_app && m_app->me() && m_app->me()->plan.files; }
+
+void ConversationState::open() { async::spawn(m_controller->open(), QStringLiteral("conversation open")); }
+
+void ConversationState::rebuildEntries()
+{
+    m_entries = chat_entries::build(m_controller->messages(), platform::Clock::current().now());
+}
+
+QString ConversationState::draft() const
+{
+    return m_app ? m_app->composerDraft(m_controller->key()) : QString();
+}
+
+void ConversationState::storeDraft(const QString& text)
+{
+    if (!m_app || m_app->generation() != m_generation)
+        return;
+    m_app->setComposerDraft(m_controller->key(), text.trimmed().isEmpty() ? QString() : text);
+}
+
+void ConversationState::send(const QString& text) { m_controller->send(text); }
+
+QCoro::Task<> ConversationState::sendFile(files::PickedFile file)
+{
+    if (m_sending)
+        co_return;
+    QPointer<ConversationState> self(this);
+    m_sending = true;
+    emit changed();
+    std::exception_ptr failure;
+    bool tooLarge = false;
+    try {
+        const std::optional<QByteArray> bytes = co_await files::readPickedFile(file, files::kMaxAttachmentBytes);
+        if (!bytes) {
+            tooLarge = true;
+        } else if (self) {
+            // The controller, not this state: it outlives a closed view while the file is on its way.
+            QPointer<ChatController> controller = m_controller;
+            co_await controller->sendFile(UploadFile{file.name, *bytes});
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_sending = false;
+    emit changed();
+    if (tooLarge)
+        emit fileTooLarge();
+    else if (failure)
+        emit failed(failure);
+}
