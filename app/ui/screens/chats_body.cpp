@@ -1,8 +1,9 @@
 #include "ui/screens/chats_body.h"
 
 #include "l10n/l10n.h"
+#include "ui/screens/chat_view.h"
+#include "ui/screens/chats_pane.h"
 #include "ui/screens/language_follower.h"
-#include "ui/screens/section_placeholder.h"
 #include "ui/theme.h"
 #include "ui/widgets/empty_state.h"
 
@@ -34,13 +35,13 @@ private:
 
 } // namespace
 
-ChatsBody::ChatsBody(AppState& state, QWidget* parent) : QWidget(parent)
+ChatsBody::ChatsBody(AppState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("chatsBody"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_list = new SectionPlaceholder(state, QStringLiteral("nav_chats"), QStringLiteral("forum"), this);
+    m_list = new ChatsPane(state, this);
     m_list->setObjectName(QStringLiteral("chatsListPlace"));
     row->addWidget(m_list);
     m_divider = new RoleFill(&ChatColors::hairline, this);
@@ -62,6 +63,8 @@ ChatsBody::ChatsBody(AppState& state, QWidget* parent) : QWidget(parent)
 
 QWidget* ChatsBody::listPlace() const { return m_list; }
 
+ChatView* ChatsBody::chatView() const { return m_view.data(); }
+
 void ChatsBody::setLayoutMode(bool wide, int listWidth)
 {
     m_wide = wide;
@@ -73,6 +76,23 @@ void ChatsBody::setLayoutMode(bool wide, int listWidth)
     }
     m_divider->setVisible(wide);
     m_pane->setVisible(wide);
+}
+
+void ChatsBody::showChat(const std::optional<models::Chat>& chat)
+{
+    const std::optional<ChatKey> key = chat ? std::optional(ChatKey::of(*chat)) : std::nullopt;
+    m_list->setSelected(key);
+    if (key == m_shown && (m_view || !key))
+        return;
+    m_shown = key;
+    // Another chat is another conversation: a view (and controller) of its own.
+    delete m_view;
+    m_view = nullptr;
+    if (chat) {
+        m_view = new ChatView(m_state, *chat, false, m_pane);
+        m_pane->layout()->addWidget(m_view);
+    }
+    m_select->setVisible(!chat);
 }
 
 void ChatsBody::retranslate()

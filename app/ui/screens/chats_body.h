@@ -1,18 +1,23 @@
 #pragma once
 // The chats section's body. In the wide layout the chat list stands beside
-// the conversation pane (a hairline between them), in the narrow one the
-// list fills the section and conversations open as pages over the shell.
-// The chat list and the conversation view are not part of this version yet:
-// the list's place holds the section's placeholder and the pane shows the
-// "select a chat" state that greets the user before any chat is chosen.
+// the conversation pane (a hairline between them), which shows the chosen
+// conversation or, before one is chosen, the "select a chat" state; in the
+// narrow one the list fills the section and conversations open as pages
+// over the shell (the shell decides which, and when).
+#include "models/work.h"
+#include "state/chats_controller.h"
+
+#include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class AppState;
+class ChatView;
+class ChatsPane;
 class EmptyState;
 
 namespace shell {
-
-class SectionPlaceholder;
 
 class ChatsBody final : public QWidget {
     Q_OBJECT
@@ -23,7 +28,14 @@ public:
     void setLayoutMode(bool wide, int listWidth);
     bool isWide() const { return m_wide; }
 
+    // The conversation in the pane: a new view for another chat, the
+    // "select a chat" state for none. The list highlights its row.
+    void showChat(const std::optional<models::Chat>& chat);
+    // The conversation on show in the pane, nullptr for none.
+    ChatView* chatView() const;
+
     QWidget* listPlace() const;
+    ChatsPane* chatsPane() const { return m_list; }
     QWidget* divider() const { return m_divider; }
     QWidget* pane() const { return m_pane; }
     EmptyState* selectChat() const { return m_select; }
@@ -31,11 +43,14 @@ public:
 private:
     void retranslate();
 
+    AppState& m_state;
     bool m_wide = true;
-    SectionPlaceholder* m_list;
+    ChatsPane* m_list;
     QWidget* m_divider;
     QWidget* m_pane;
     EmptyState* m_select;
+    QPointer<ChatView> m_view;
+    std::optional<ChatKey> m_shown;
 };
 
 } // namespace shell

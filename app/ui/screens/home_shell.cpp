@@ -3,7 +3,9 @@
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "ui/screens/account_menu.h"
+#include "ui/screens/chat_view.h"
 #include "ui/screens/chats_body.h"
+#include "ui/screens/chats_pane.h"
 #include "ui/screens/language_follower.h"
 #include "ui/screens/menu_screen.h"
 #include "ui/screens/order_page.h"
@@ -225,8 +227,28 @@ void HomeShell::routeOpen(PushOpen open)
         return;
     // Opens of requests land in their section, highlighted there; the
     // section is built on the spot when it was never visited, so that the
-    // user sees the request they clicked. Chats route with their own
-    // section's feature.
+    // user sees the request they clicked.
+    if (open.type == QLatin1String("chat") && me->has(QStringLiteral("chats"))) {
+        selectSection(QStringLiteral("chats"));
+        ChatsController* chats = m_state.chats();
+        if (!chats)
+            return;
+        // Each open is routed on its own: one that waits for a reload never
+        // holds up another, and the later opening wins.
+        auto route = [](QPointer<HomeShell> self, QPointer<ChatsController> chats, PushOpen open) -> QCoro::Task<> {
+            std::optional<models::Chat> chat = chatOf(*chats, open);
+            if (!chat) {
+                co_await chats->load();
+                if (!self || !chats)
+                    co_return;
+                chat = chatOf(*chats, open);
+            }
+            if (self && chat)
+                self->openChat(*chat);
+        };
+        async::spawn(route(this, chats, open), QStringLiteral("chat open"));
+        return;
+    }
     if (open.type == QLatin1String("requests") && me->has(QStringLiteral("requests"))) {
         selectSection(QStringLiteral("requests"));
         auto* screen = qobject_cast<RequestsScreen*>(sectionScreen(QStringLiteral("requests")));
@@ -320,7 +342,11 @@ QWidget* HomeShell::buildScreen(const QString& key, QWidget* host)
     } else if (key == QLatin1String("chats")) {
         auto* chats = new shell::ChatsBody(m_state, host);
         chats->setLayoutMode(m_wide, m_chatListWidth);
+        chats->chatsPane()->setOnOpen([this](const models::Chat& chat) { openChat(chat); });
+        // The hotel switcher attaches here when the shell has one:
+        // chats->chatsPane()->setObjectSwitcher(...) with home_shell::showObjectSwitcher.
         m_chats = chats;
+        chats->showChat(m_wide ? m_selectedChat : std::nullopt);
         screen = chats;
     } else if (key == QLatin1String("requests")) {
         screen = new RequestsScreen(m_state, host);
@@ -343,11 +369,111 @@ void HomeShell::selectSection(const QString& key)
     if (key == m_section)
         return;
     m_section = key;
-    // The conversation on screen (AppState's open chat room) follows the
-    // chats section in the wide layout; it is kept with the chat list's feature.
     // A section that is not there lands on the first one, as after a lost
     // permission.
     rebuild();
+    // In the wide layout the conversation in the pane counts as on screen
+    // only while the chats section shows; a page of the narrow layout is on
+    // screen whatever the section.
+    if (m_wide)
+        m_state.setOpenChat(m_section == QLatin1String("chats") && m_selectedChat
+                                ? std::optional(ChatKey::of(*m_selectedChat))
+                                : std::nullopt);
+}
+
+std::optional<models::Chat> HomeShell::chatOf(const ChatsController& chats, const PushOpen& open)
+{
+    const QString guest = open.guestId.value_or(QString());
+    if (!guest.isEmpty()) {
+        if (std::optional<models::Chat> chat = chats.find(open.monitorId, guest))
+            return chat;
+        for (const models::Chat& chat : chats.chats())
+            if (open.roomId && chat.roomId == *open.roomId && chat.guestId == guest)
+                return chat;
+        return std::nullopt;
+    }
+    // Without a guest the open names the room's shared chat, never another
+    // guest's chat that happens to be listed first.
+    for (const models::Chat& chat : chats.chats())
+        if (chat.guestId.isEmpty()
+            && ((open.roomId && chat.roomId == *open.roomId) || (!open.roomId && open.monitorId && chat.monitorId == *open.monitorId)))
+            return chat;
+    return std::nullopt;
+}
+
+ChatPage* HomeShell::chatRoute() const { return m_chatRoute.data(); }
+
+void HomeShell::afterFrame(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void HomeShell::showSelectedChat()
+{
+    if (m_chats)
+        m_chats->showChat(m_wide ? m_selectedChat : std::nullopt);
+}
+
+void HomeShell::openChat(const models::Chat& chat)
+{
+    if (m_section != QLatin1String("chats")) {
+        // Straight to the section, without the open-chat rule of selectSection.
+        m_section = QStringLiteral("chats");
+        rebuild();
+    }
+    if (m_wide) {
+        m_selectedChat = chat;
+        showSelectedChat();
+        m_state.setOpenChat(ChatKey::of(chat));
+    } else {
+        pushChat(chat);
+    }
+}
+
+void HomeShell::pushChat(models::Chat chat)
+{
+    if (m_chatRouteOpen && m_chatRoute && m_navigator->top() == m_chatRoute)
+        m_chatRoute->finish();
+    const int generation = ++m_chatGeneration;
+    m_chatRouteOpen = true;
+    const ChatKey key = ChatKey::of(chat);
+    m_state.setOpenChat(key);
+    auto* page = new ChatPage(m_state, std::move(chat));
+    m_chatRoute = page;
+    const ui::Completion<QVariant> closed = m_navigator->open(page);
+    auto wait = [](QPointer<HomeShell> self, ui::Completion<QVariant> closed, ChatPage* page, int generation,
+                   ChatKey key) -> QCoro::Task<> {
+        co_await closed;
+        if (!self)
+            co_return;
+        if (self->m_chatRoute.data() == page)
+            self->m_chatRoute = nullptr;
+        // A newer page, or the wide layout, took over meanwhile.
+        if (self->m_chatGeneration != generation)
+            co_return;
+        self->m_chatRouteOpen = false;
+        if (self->m_state.openChat() == key)
+            self->m_state.setOpenChat(std::nullopt);
+    };
+    async::spawn(wait(this, closed, page, generation, key), QStringLiteral("conversation page"));
+}
+
+void HomeShell::removeChatRoute()
+{
+    ChatPage* route = m_chatRoute.data();
+    if (!route || route->isFinished())
+        return;
+    // The pages above it close first, each as if the user left it: one
+    // holding unsaved edits keeps itself, and the conversation, open.
+    while (ui::Page* top = m_navigator->top()) {
+        if (top == route)
+            break;
+        if (!top->canLeave())
+            return;
+        top->finish();
+    }
+    if (m_navigator->top() == route)
+        route->finish();
 }
 
 void HomeShell::publishSectionLater()
@@ -367,14 +493,34 @@ void HomeShell::layoutPass(int width)
     if (isWide != m_wide) {
         m_wide = isWide;
         m_scope->setWide(isWide);
-        // Moving an open conversation between the pane and a page when the
-        // layout changes comes with the conversation view.
+    }
+    if (isWide && m_chatRouteOpen) {
+        // The window grew while a conversation page is open: the conversation
+        // moves into the pane.
+        const std::optional<ChatKey> open = m_state.openChat();
+        ++m_chatGeneration;
+        m_chatRouteOpen = false;
+        afterFrame([this, open] {
+            removeChatRoute();
+            ChatsController* chats = m_state.chats();
+            m_selectedChat = open && chats ? chats->byKey(*open) : std::nullopt;
+            showSelectedChat();
+            m_state.setOpenChat(open);
+        });
+    } else if (!isWide && m_selectedChat && !m_chatRouteOpen) {
+        // The window shrank under a conversation in the pane: it moves onto
+        // a page of its own, whatever section shows.
+        const models::Chat chat = *m_selectedChat;
+        m_selectedChat.reset();
+        afterFrame([this, chat] { pushChat(chat); });
     }
     const bool rail = width >= kRailWidth;
     m_rail->setVisible(rail);
     m_bottom->setVisible(!rail);
-    if (m_chats)
+    if (m_chats) {
         m_chats->setLayoutMode(m_wide, m_chatListWidth);
+        showSelectedChat();
+    }
 }
 
 void HomeShell::resizeEvent(QResizeEvent* event)

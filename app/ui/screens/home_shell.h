@@ -11,6 +11,7 @@
 // shell rebuilds whenever the session notifies, and the sections then follow
 // the record.
 #include "models/account.h"
+#include "models/work.h"
 #include "ui/screens/shell_nav.h"
 
 #include <QCoroTask>
@@ -27,6 +28,8 @@
 struct PushOpen;
 
 class AppState;
+class ChatPage;
+class ChatsController;
 class L10n;
 class QStackedWidget;
 class QVBoxLayout;
@@ -139,6 +142,15 @@ public:
     // session hands over is its pending one, which taking it clears.
     void routeOpen(PushOpen open);
 
+    // Opens a conversation: in the pane beside the list when wide, on a page
+    // of its own over the shell when narrow; the chats section comes first.
+    void openChat(const models::Chat& chat);
+    // The conversation in the pane of the wide layout.
+    const std::optional<models::Chat>& selectedChat() const { return m_selectedChat; }
+    // The conversation page the shell pushed while it is open, else nullptr.
+    ChatPage* chatRoute() const;
+    bool chatRouteOpen() const { return m_chatRouteOpen; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -155,6 +167,14 @@ private:
     // After the first frame: the question about notifications, then the open
     // still pending.
     QCoro::Task<> startUp();
+    void pushChat(models::Chat chat);
+    void removeChatRoute();
+    void showSelectedChat();
+    // Runs fn after the current frame, only while this shell still stands.
+    void afterFrame(std::function<void()> fn);
+    // The chat an open names: by monitored room and guest for a guest's own
+    // chat, the room's shared chat otherwise.
+    static std::optional<models::Chat> chatOf(const ChatsController& chats, const PushOpen& open);
 
     AppState& m_state;
     QString m_section;
@@ -176,4 +196,12 @@ private:
     QHash<QString, QWidget*> m_boxes;
     QHash<QString, QPointer<QWidget>> m_screens;
     QPointer<shell::ChatsBody> m_chats;
+
+    // The conversations: the one in the pane (wide), and the page pushed for
+    // one (narrow). A page whose generation is no longer current leaves the
+    // open chat alone when it closes.
+    std::optional<models::Chat> m_selectedChat;
+    bool m_chatRouteOpen = false;
+    int m_chatGeneration = 0;
+    QPointer<ChatPage> m_chatRoute;
 };
