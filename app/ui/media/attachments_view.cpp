@@ -66,7 +66,7 @@ QString cutUtf8(const QString& text, int maxBytes)
 
 QString saveName(const QString& name)
 {
-    // Besides what the Part of every platform forbids, "#" and "%" would change
+    // Besides what the file systems of every platform refuse, "#" and "%" would change
     // what a file address built from the name points at.
     static const QString refused = QStringLiteral("\\/:*?\"<>|#%");
     QString out;

@@ -409,29 +409,15 @@ void ChatsPane::renderList()
         m_body = m_refresh;
         m_body->setObjectName(QStringLiteral("chatsBodyList"));
         m_bodyLayout->addWidget(m_body);
-        // Only a move asks for the next page: the controller ignores the
-        // calls while one loads or when there is no more.
-        QScrollBar* bar = m_list->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-            if (m_state->chats() && value > bar->maximum() - kMoreAheadPx)
-                m_state->loadMore();
-        });
-        connect(m_list, &ui::LazyList::laidOut, this, &ChatsPane::fillView, Qt::QueuedConnection);
+        // Near the end, and while a short first page leaves the view
+        // unfilled: the controller ignores the call while a page loads or
+        // when there is no more.
+        m_list->setPaging(kMoreAheadPx);
+        connect(m_list, &ui::LazyList::moreWanted, this, [this] { m_state->loadMore(); });
         m_list->setEntries(count, [this](int index) { return buildEntry(index); });
         return;
     }
     if (count != m_list->count())
         m_list->setCount(count);
     m_list->rebuildVisible();
-}
-
-void ChatsPane::fillView()
-{
-    // A first page that leaves the view unfilled cannot be scrolled to its
-    // end: the next one is asked for while there are more.
-    ChatsController* c = m_state->chats();
-    if (!m_list || !c || !c->more() || c->loadingMore() || c->loadMoreFailed() || !isVisible())
-        return;
-    if (m_list->contentHeight() <= m_list->viewport()->height())
-        m_state->loadMore();
 }

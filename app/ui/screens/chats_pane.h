@@ -67,7 +67,6 @@ private:
     void renderList();
     void bindEntry(QWidget* widget, int index);
     QWidget* buildEntry(int index);
-    void fillView();
     void retranslate();
 
     AppState& m_app;

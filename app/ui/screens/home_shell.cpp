@@ -243,7 +243,9 @@ void HomeShell::routeOpen(PushOpen open)
                     co_return;
                 chat = chatOf(*chats, open);
             }
-            if (self && chat)
+            // A shell that went off screen meanwhile (signed out, another
+            // hotel) opens nothing.
+            if (self && chat && self->isVisible())
                 self->openChat(*chat);
         };
         async::spawn(route(this, chats, open), QStringLiteral("chat open"));
