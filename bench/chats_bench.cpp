@@ -1,0 +1,371 @@
+// The chats section against the sample hotel over real HTTP and web sockets
+// on 127.0.0.1, its timers on a virtual clock.
+//
+// BM_ConversationFirstFrame: a conversation of 5,000 messages opens: from
+// the view's construction to its first painted frame with the newest page.
+// Target: under 100 ms.
+// BM_ConversationPrependOlder: scrolled to its top, the older pages of 50
+// come one after another until all 5,000 are listed; reported: the longest
+// turn of the event loop while a page is put in front, with the frame
+// painted after it. Target: within 16 ms.
+// BM_ConversationScrollFrames: page by page through the 5,000 (layout and
+// paint). Target: within 16 ms.
+// BM_ChatListFirstFrame, BM_ChatListScrollFrames, BM_ChatListSearchKeystroke:
+// a list of 1,000 chats: its first frame, frames scrolled page by page with
+// all of them paged in, and one keystroke in the search field (the field,
+// the list's debounce and the frame; the search's load comes later).
+#include "bench_session.h"
+#include "base/assets.h"
+#include "l10n/l10n.h"
+#include "state/chat_controller.h"
+#include "state/chats_controller.h"
+#include "state/chats_pane_state.h"
+#include "state/conversation_state.h"
+#include "ui/screens/chat_message_list.h"
+#include "ui/screens/chat_view.h"
+#include "ui/screens/chats_pane.h"
+#include "ui/theme.h"
+#include "ui/widgets/lazy_list.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kMessages = 5000;
+constexpr int kChats = 1000;
+constexpr int kRoom = 204;
+
+using bench::waitUntil;
+
+double paint(QWidget* w, QImage& frame)
+{
+    QElapsedTimer t;
+    t.start();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (frame.size() != w->size())
+        frame = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    QPainter p(&frame);
+    w->render(&p);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Conversation : bench::SampleSession {
+    std::unique_ptr<ChatView> view;
+    QImage frame;
+    models::Chat chat;
+    bool ready = false;
+
+    Conversation()
+    {
+        const char* texts[] = {"Could we get two more towels?", "Of course, right away.",
+                               "Is breakfast served on the terrace tomorrow morning, even if it rains a little?",
+                               "Thank you!", "The taxi is booked for 6:30, it will wait at the main entrance."};
+        auto& messages = hotel.messages();
+        for (int i = 0; i < kMessages; ++i) {
+            sample::Message m;
+            m.id = 100'000 + i;
+            m.roomId = kRoom;
+            m.from = i % 3 == 1 ? QStringLiteral("staff") : QStringLiteral("guest");
+            m.text = QString::fromLatin1(texts[i % 5]);
+            m.at = hotel.nowText();
+            messages.push_back(m);
+        }
+        if (!signIn(2)) {
+            std::fprintf(stderr, "the session did not start\n");
+            return;
+        }
+        if (!waitUntil([&] { return state->chats() && !state->chats()->chats().isEmpty(); }))
+            return;
+        for (const models::Chat& c : state->chats()->chats())
+            if (c.roomId == kRoom)
+                chat = c;
+        ready = chat.roomId == kRoom;
+    }
+    ~Conversation()
+    {
+        view.reset();
+        state.reset();
+        waitUntil([] { return false; }, 50);
+    }
+    // Opens the view; the time to its first frame with messages, in ms.
+    double open()
+    {
+        view.reset();
+        QElapsedTimer t;
+        t.start();
+        view = std::make_unique<ChatView>(*state, chat, false);
+        view->resize(800, 860);
+        view->show();
+        ChatController* c = view->state()->controller();
+        if (!waitUntil([&] { return !c->loading() && view->messages()->list(); }))
+            return -1;
+        view->messages()->list()->layoutNow();
+        paint(view.get(), frame);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+};
+
+void BM_ConversationFirstFrame(benchmark::State& bench)
+{
+    Conversation scene;
+    if (!scene.ready) {
+        bench.SkipWithError("no conversation");
+        return;
+    }
+    double worst = 0;
+    for (auto _ : bench) {
+        const double ms = scene.open();
+        if (ms < 0) {
+            bench.SkipWithError("the first page did not come");
+            return;
+        }
+        worst = std::max(worst, ms);
+        bench.SetIterationTime(ms / 1e3);
+    }
+    bench.counters["max_ms"] = worst;
+}
+BENCHMARK(BM_ConversationFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ConversationPrependOlder(benchmark::State& bench)
+{
+    Conversation scene;
+    if (!scene.ready || scene.open() < 0) {
+        bench.SkipWithError("no conversation");
+        return;
+    }
+    ChatController* c = scene.view->state()->controller();
+    ui::LazyList* list = scene.view->messages()->list();
+    double worstTurn = 0;
+    double worstFrame = 0;
+    int pages = 0;
+    for (auto _ : bench) {
+        if (!c->more())
+            break;
+        const int before = int(c->messages().size());
+        // At the top: the next older page is asked for.
+        list->verticalScrollBar()->setValue(1);
+        list->verticalScrollBar()->setValue(0);
+        QElapsedTimer wall;
+        wall.start();
+        double pageTurn = 0;
+        while ((int(c->messages().size()) == before || c->loadingOlder()) && wall.elapsed() < 10000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            pageTurn = std::max(pageTurn, double(turn.nsecsElapsed()) / 1e6);
+        }
+        const double frameMs = paint(scene.view.get(), scene.frame);
+        worstTurn = std::max(worstTurn, pageTurn);
+        worstFrame = std::max(worstFrame, pageTurn + frameMs);
+        bench.SetIterationTime((pageTurn + frameMs) / 1e3);
+        ++pages;
+    }
+    bench.counters["pages"] = pages;
+    bench.counters["listed"] = double(c->messages().size());
+    bench.counters["longest_turn_ms"] = worstTurn;
+    bench.counters["turn_and_frame_ms"] = worstFrame;
+}
+BENCHMARK(BM_ConversationPrependOlder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kMessages / 50);
+
+void BM_ConversationScrollFrames(benchmark::State& bench)
+{
+    Conversation scene;
+    if (!scene.ready || scene.open() < 0) {
+        bench.SkipWithError("no conversation");
+        return;
+    }
+    ChatController* c = scene.view->state()->controller();
+    ui::LazyList* list = scene.view->messages()->list();
+    // Everything paged in first.
+    while (c->more()) {
+        const int before = int(c->messages().size());
+        list->verticalScrollBar()->setValue(1);
+        list->verticalScrollBar()->setValue(0);
+        if (!waitUntil([&] { return int(c->messages().size()) > before && !c->loadingOlder(); }, 10000))
+            break;
+    }
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    double worst = 0;
+    for (auto _ : bench) {
+        QElapsedTimer t;
+        t.start();
+        const int next = bar->value() - bar->pageStep();
+        bar->setValue(next < 0 ? bar->maximum() : next);
+        list->layoutNow();
+        paint(scene.view.get(), scene.frame);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        bench.SetIterationTime(ms / 1e3);
+    }
+    bench.counters["max_ms"] = worst;
+    bench.counters["listed"] = double(c->messages().size());
+}
+BENCHMARK(BM_ConversationScrollFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+struct ChatList : bench::SampleSession {
+    std::unique_ptr<ChatsPane> pane;
+    QImage frame;
+    bool ready = false;
+
+    ChatList()
+    {
+        for (int i = 0; i < kChats; ++i) {
+            sample::ChatThread t;
+            t.companyId = 12;
+            t.roomId = 1000 + i;
+            t.monitorId = 5000 + i;
+            t.room = QString::number(1000 + i);
+            t.title = t.room;
+            t.guestId = i % 4 == 0 ? QStringLiteral("g-%1").arg(i) : QString();
+            t.lang = i % 3 == 0 ? QStringLiteral("de") : QStringLiteral("en");
+            t.unread = i % 5;
+            hotel.chats().push_back(t);
+            sample::Message m;
+            m.id = 200'000 + i;
+            m.roomId = t.roomId;
+            m.guestId = t.guestId;
+            m.from = i % 2 ? QStringLiteral("guest") : QStringLiteral("staff");
+            m.text = QStringLiteral("Could we have a late check-out tomorrow, around 14:00?");
+            m.at = hotel.nowText();
+            hotel.messages().push_back(m);
+        }
+        ready = signIn(2);
+    }
+    ~ChatList()
+    {
+        pane.reset();
+        state.reset();
+        waitUntil([] { return false; }, 50);
+    }
+    double open()
+    {
+        pane.reset();
+        QElapsedTimer t;
+        t.start();
+        pane = std::make_unique<ChatsPane>(*state);
+        pane->resize(380, 860);
+        pane->show();
+        ChatsController* c = pane->state()->chats();
+        if (!c || !waitUntil([&] { return !c->loading() && pane->list(); }))
+            return -1;
+        pane->list()->layoutNow();
+        paint(pane.get(), frame);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+    bool pageAll()
+    {
+        ChatsController* c = pane->state()->chats();
+        while (c->more()) {
+            const int before = int(c->chats().size());
+            QScrollBar* bar = pane->list()->verticalScrollBar();
+            bar->setValue(bar->maximum() - 1);
+            bar->setValue(bar->maximum());
+            if (!waitUntil([&] { return int(c->chats().size()) > before && !c->loadingMore(); }, 10000))
+                return false;
+        }
+        return int(c->chats().size()) >= kChats;
+    }
+};
+
+void BM_ChatListFirstFrame(benchmark::State& bench)
+{
+    ChatList scene;
+    if (!scene.ready) {
+        bench.SkipWithError("the session did not start");
+        return;
+    }
+    double worst = 0;
+    for (auto _ : bench) {
+        const double ms = scene.open();
+        if (ms < 0) {
+            bench.SkipWithError("the first page did not come");
+            return;
+        }
+        worst = std::max(worst, ms);
+        bench.SetIterationTime(ms / 1e3);
+    }
+    bench.counters["max_ms"] = worst;
+}
+BENCHMARK(BM_ChatListFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ChatListScrollFrames(benchmark::State& bench)
+{
+    ChatList scene;
+    if (!scene.ready || scene.open() < 0 || !scene.pageAll()) {
+        bench.SkipWithError("the list did not fill");
+        return;
+    }
+    QScrollBar* bar = scene.pane->list()->verticalScrollBar();
+    bar->setValue(0);
+    double worst = 0;
+    for (auto _ : bench) {
+        QElapsedTimer t;
+        t.start();
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        scene.pane->list()->layoutNow();
+        paint(scene.pane.get(), scene.frame);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        bench.SetIterationTime(ms / 1e3);
+    }
+    bench.counters["max_ms"] = worst;
+    bench.counters["listed"] = double(scene.pane->state()->chats()->chats().size());
+}
+BENCHMARK(BM_ChatListScrollFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_ChatListSearchKeystroke(benchmark::State& bench)
+{
+    ChatList scene;
+    if (!scene.ready || scene.open() < 0 || !scene.pageAll()) {
+        bench.SkipWithError("the list did not fill");
+        return;
+    }
+    QLineEdit* field = scene.pane->searchField();
+    const QString typed = QStringLiteral("10");
+    double worst = 0;
+    int i = 0;
+    for (auto _ : bench) {
+        QElapsedTimer t;
+        t.start();
+        // One character more, or the field emptied again.
+        field->setText(i % 3 == 2 ? QString() : typed.left(i % 3 + 1));
+        paint(scene.pane.get(), scene.frame);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        bench.SetIterationTime(ms / 1e3);
+        ++i;
+    }
+    bench.counters["max_ms"] = worst;
+}
+BENCHMARK(BM_ChatListSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+    L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
+    theme::setAnimationsEnabled(false);
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
