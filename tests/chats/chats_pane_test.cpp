@@ -1,0 +1,180 @@
+// The chat list: the preview of a chat's last message, the rows' unread
+// marks, a search that finds nothing, a new search result from its top, a
+// short first page followed by the next, the hotel line, and nothing at all
+// without the chats section.
+#include "chats_fixture.h"
+
+#include "l10n/l10n.h"
+#include "state/chats_pane_state.h"
+#include "ui/screens/chat_tile.h"
+#include "ui/screens/chats_pane.h"
+#include "ui/widgets/count_badge.h"
+#include "ui/widgets/lazy_list.h"
+#include "ui/widgets/text_view.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace chatstest {
+namespace {
+
+class ChatsPaneTest : public ChatsTest {
+protected:
+    ChatsPane* pane = nullptr;
+
+    void build(QSize size = {380, 700})
+    {
+        pane = new ChatsPane(*state);
+        show(pane, size);
+    }
+    bool listed() const { return pane->state()->chats() && !pane->state()->chats()->loading() && pane->list(); }
+    // Rooms 600.. with one guest message each, the newest last.
+    void addRooms(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            sample::ChatThread t;
+            t.companyId = 12;
+            t.roomId = 600 + i;
+            t.monitorId = 1600 + i;
+            t.room = QString::number(600 + i);
+            t.title = t.room;
+            t.lang = QStringLiteral("en");
+            hotel.chats().push_back(t);
+            hotel.guestWrites(t.roomId, QString(), QStringLiteral("Hello from %1").arg(t.roomId));
+        }
+    }
+};
+
+TEST_F(ChatsPaneTest, ThePreviewOfTheLastMessage)
+{
+    const L10n texts(QStringLiteral("en"));
+    struct Case {
+        const char* from;
+        QString text;
+        QString image;
+        QString preview;
+    };
+    const Case cases[] = {
+        {"guest", QStringLiteral("Two towels,\nplease"), QString(), QStringLiteral("Two towels, please")},
+        {"staff", QStringLiteral("On their way"), QString(), QStringLiteral("You: On their way")},
+        {"ai", QStringLiteral("The pool opens at 7."), QString(), QStringLiteral("AI assistant: The pool opens at 7.")},
+        {"guest", QString(), QStringLiteral("/storage/a.png"), QString::fromUtf8("\xF0\x9F\x93\x8E file")},
+        {"staff", QString(), QString(), QStringLiteral("You: ")},
+        {"guest", QString(), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        models::LastMessage last;
+        last.from = QString::fromLatin1(c.from);
+        last.text = c.text;
+        last.image = c.image;
+        EXPECT_EQ(ChatsPaneState::preview(texts, last), c.preview) << c.from << " " << c.text.toStdString();
+    }
+}
+
+TEST_F(ChatsPaneTest, UnreadChatsAreMarkedAndTheRestAreQuiet)
+{
+    signInAs(kReception);
+    build();
+    ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
+    test::spin(30);
+    ChatTile* anna = pane->tileOf(ChatKey{101, 501, QStringLiteral("g-anna")});
+    ChatTile* room204 = pane->tileOf(ChatKey{204, 504, QString()});
+    ASSERT_NE(anna, nullptr);
+    ASSERT_NE(room204, nullptr);
+    ASSERT_EQ(anna->chat().unread, 2);
+    ASSERT_NE(anna->badge(), nullptr);
+    EXPECT_EQ(anna->titleView()->font().weight(), QFont::Bold);
+    EXPECT_EQ(room204->badge(), nullptr);
+    EXPECT_EQ(room204->titleView()->font().weight(), QFont::DemiBold);
+    EXPECT_NE(anna->timeView()->palette().color(QPalette::WindowText), room204->timeView()->palette().color(QPalette::WindowText));
+    // A tap opens the row's chat; the opened one is drawn selected.
+    std::optional<models::Chat> opened;
+    pane->setOnOpen([&](const models::Chat& chat) { opened = chat; });
+    QTest::mouseClick(room204, Qt::LeftButton);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->roomId, 204);
+    pane->setSelected(ChatKey{204, 504, QString()});
+    EXPECT_TRUE(pane->tileOf(ChatKey{204, 504, QString()})->isSelected());
+    EXPECT_FALSE(pane->tileOf(ChatKey{101, 501, QStringLiteral("g-anna")})->isSelected());
+}
+
+TEST_F(ChatsPaneTest, ASearchThatFindsNothingAndANewResultFromItsTop)
+{
+    addRooms(30);
+    signInAs(kReception);
+    build({380, 500});
+    ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
+    int toTop = 0;
+    QObject::connect(pane->state(), &ChatsPaneState::scrollToTopRequested, pane, [&] { ++toTop; });
+    pane->list()->verticalScrollBar()->setValue(600);
+    test::spin(20);
+
+    // A refresh with the same search keeps the place.
+    test::await(pane->state()->refresh());
+    test::spin(20);
+    EXPECT_EQ(toTop, 0);
+    EXPECT_GT(pane->list()->verticalScrollBar()->value(), 0);
+
+    pane->searchField()->setText(QStringLiteral("nowhere"));
+    advance(350);
+    ASSERT_TRUE(test::waitUntil([&] { return pane->state()->chats()->lastQuery() == QStringLiteral("nowhere"); }));
+    test::spin(20);
+    EXPECT_EQ(pane->list(), nullptr);
+    QStringList texts = shelltest::visibleTexts(pane);
+    EXPECT_TRUE(texts.contains(shelltest::englishText(QStringLiteral("nothing_found")))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(shelltest::englishText(QStringLiteral("chats_empty_hint"))));
+
+    // Clearing goes back through the debounced load, and the list starts at its top.
+    pane->searchField()->clear();
+    advance(350);
+    ASSERT_TRUE(test::waitUntil([&] { return pane->state()->chats()->lastQuery().isEmpty() && pane->list(); }));
+    test::spin(30);
+    EXPECT_EQ(toTop, 2);
+    EXPECT_EQ(pane->list()->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(ChatsPaneTest, AShortFirstPageIsFollowedByTheNextWhileThereIsMore)
+{
+    addRooms(60);
+    signInAs(kReception);
+    // A tall list: the first page of 40 rows does not fill it.
+    build({380, 4000});
+    ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return pane->state()->chats()->chats().size() == 65; }));
+    EXPECT_FALSE(pane->state()->chats()->more());
+    test::spin(30);
+    EXPECT_EQ(server.requestsFor(QStringLiteral("chats")).size(), 2u) << "no page asked for when there is no more";
+}
+
+TEST_F(ChatsPaneTest, TheHotelLineLeadsToTheSwitcherOnlyWithSeveralHotels)
+{
+    signInAs(kOwner);
+    build();
+    int switcher = 0;
+    pane->setObjectSwitcher([&] { ++switcher; });
+    ASSERT_TRUE(pane->hotelLineTappable()) << "the sample account has two hotels";
+    pane->openObjectSwitcher();
+    EXPECT_EQ(switcher, 1);
+
+    hotel.companies().pop_back();
+    test::await(state->reloadMe());
+    test::spin(20);
+    EXPECT_FALSE(pane->hotelLineTappable());
+    pane->openObjectSwitcher();
+    EXPECT_EQ(switcher, 1);
+}
+
+TEST_F(ChatsPaneTest, WithoutTheChatsSectionThePaneShowsNothing)
+{
+    grant(kReception, {"requests"});
+    signInAs(kReception);
+    build();
+    test::spin(30);
+    EXPECT_EQ(pane->state()->chats(), nullptr);
+    EXPECT_EQ(pane->list(), nullptr);
+    EXPECT_TRUE(server.requestsFor(QStringLiteral("chats")).empty());
+    EXPECT_EQ(pane->body()->sizeHint().height() <= 0 || pane->body()->children().isEmpty(), true);
+}
+
+} // namespace
+} // namespace chatstest

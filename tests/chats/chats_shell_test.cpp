@@ -1,0 +1,194 @@
+// The chats section in the home shell: the "chat" route (granted or not,
+// the chat listed, found after one reload or never, a guest's own chat or a
+// room's shared one), a narrow conversation page, a second open while the
+// first waits, and an open conversation moving between the pane and a page
+// when the window crosses 840 pixels.
+#include "chats_fixture.h"
+
+#include "core/push.h"
+#include "ui/screens/chats_body.h"
+#include "ui/screens/chats_pane.h"
+#include "ui/screens/home_shell.h"
+#include "ui/widgets/navigator.h"
+
+namespace chatstest {
+namespace {
+
+class ChatsShellTest : public ChatsTest {
+protected:
+    HomeShell* shell = nullptr;
+
+    void build(QSize size = {1200, 800})
+    {
+        shell = new HomeShell(*state);
+        show(shell, size);
+        ASSERT_TRUE(test::waitUntil([&] { return state->chats() && !state->chats()->chats().isEmpty(); }));
+    }
+    static PushOpen chatOpen(std::optional<qint64> room, std::optional<qint64> monitor, std::optional<QString> guest = {})
+    {
+        PushOpen o;
+        o.type = QStringLiteral("chat");
+        o.roomId = room;
+        o.monitorId = monitor;
+        o.guestId = guest;
+        return o;
+    }
+    shell::ChatsBody* body() const
+    {
+        return qobject_cast<shell::ChatsBody*>(shell->sectionScreen(QStringLiteral("chats")));
+    }
+    // The conversation on show: in the pane when wide, on the page when narrow.
+    std::optional<ChatKey> shown() const
+    {
+        if (ChatPage* page = shell->chatRoute())
+            return shell->navigator()->top() == page ? std::optional(ChatKey::of(page->chat())) : std::nullopt;
+        if (body() && body()->chatView())
+            return body()->chatView()->state()->controller()->key();
+        return std::nullopt;
+    }
+    int chatLoads() const { return int(server.requestsFor(QStringLiteral("chats")).size()); }
+    // A conversation that the list has not loaded yet.
+    void addThread(int roomId, int monitorId, const QString& guestId)
+    {
+        sample::ChatThread t;
+        t.companyId = 12;
+        t.roomId = roomId;
+        t.monitorId = monitorId;
+        t.room = QString::number(roomId);
+        t.title = t.room;
+        t.guestId = guestId;
+        t.lang = QStringLiteral("en");
+        hotel.chats().push_back(t);
+        hotel.guestWrites(roomId, guestId, QStringLiteral("Hello from a new room"));
+    }
+};
+
+TEST_F(ChatsShellTest, TheChatRoute)
+{
+    struct Case {
+        const char* name;
+        bool granted;
+        PushOpen open;
+        bool addedLater; // the chat appears on the server after the list loaded
+        std::optional<ChatKey> opens;
+        int extraLoads; // loads of the list the route makes
+    };
+    const Case cases[] = {
+        {"a room's shared chat", true, chatOpen(204, 504), false, ChatKey{204, 504, QString()}, 0},
+        {"a guest's own chat, not the room's first", true, chatOpen(101, 501, QStringLiteral("g-anna")), false,
+         ChatKey{101, 501, QStringLiteral("g-anna")}, 0},
+        {"by room only the shared chat", true, chatOpen(101, 501), false, ChatKey{101, 501, QString()}, 0},
+        {"found after one reload", true, chatOpen(412, 512), true, ChatKey{412, 512, QString()}, 1},
+        {"a guest found after one reload", true, chatOpen(413, 513, QStringLiteral("g-new")), true,
+         ChatKey{413, 513, QStringLiteral("g-new")}, 1},
+        {"never found", true, chatOpen(999, 999), false, std::nullopt, 1},
+        {"a guest id of nobody listed", true, chatOpen(101, 501, QStringLiteral("g-gone")), false, std::nullopt, 1},
+        {"without the chats section", false, chatOpen(204, 504), false, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.granted)
+            grant(kReception, {"requests", "orders"});
+        signInAs(kReception);
+        shell = new HomeShell(*state);
+        show(shell);
+        if (c.granted)
+            ASSERT_TRUE(test::waitUntil([&] { return state->chats() && !state->chats()->chats().isEmpty(); }));
+        if (c.addedLater)
+            addThread(int(*c.open.roomId), int(*c.open.monitorId), c.open.guestId.value_or(QString()));
+        if (c.granted)
+            shell->scope()->selectSection(QStringLiteral("requests"));
+        const int loads = chatLoads();
+        shell->routeOpen(c.open);
+        if (c.extraLoads > 0)
+            ASSERT_TRUE(test::waitUntil([&] { return chatLoads() >= loads + c.extraLoads; }));
+        if (c.opens)
+            ASSERT_TRUE(test::waitUntil([&] { return shown() == c.opens; }));
+        test::spin(30);
+        EXPECT_EQ(shown(), c.opens);
+        EXPECT_EQ(state->openChat(), c.opens);
+        EXPECT_EQ(chatLoads(), loads + c.extraLoads);
+        EXPECT_EQ(shell->section() == QStringLiteral("chats"), c.granted);
+        delete shell;
+        shell = nullptr;
+        test::await(state->logout());
+        grant(kReception, {"chats", "requests", "orders", "rooms", "reviews"});
+        std::erase_if(hotel.chats(), [](const sample::ChatThread& t) { return t.roomId > 400; });
+    }
+}
+
+TEST_F(ChatsShellTest, ANarrowWindowOpensTheConversationOnAPageOnTop)
+{
+    signInAs(kReception);
+    build({600, 800});
+    shell->routeOpen(chatOpen(204, 504));
+    ASSERT_TRUE(test::waitUntil([&] { return shell->chatRoute() != nullptr; }));
+    ChatPage* page = shell->chatRoute();
+    EXPECT_EQ(shell->navigator()->top(), page);
+    EXPECT_TRUE(page->view()->isPage());
+    ASSERT_NE(page->view()->backButton(), nullptr);
+    EXPECT_EQ(state->openChat(), (ChatKey{204, 504, QString()}));
+    EXPECT_EQ(body()->chatView(), nullptr) << "no conversation in a pane as well";
+
+    // Back closes the page and the conversation is no longer on screen.
+    page->view()->backButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return shell->chatRoute() == nullptr; }));
+    EXPECT_FALSE(state->openChat().has_value());
+}
+
+TEST_F(ChatsShellTest, ASecondOpenWhileTheFirstWaitsIsRoutedOnItsOwnAndTheLaterOpeningWins)
+{
+    signInAs(kReception);
+    build();
+    // The first open's reload waits on the virtual clock and brings a new room.
+    Json newRoom{{"room_id", 412}, {"monitor_id", 512}, {"room", "412"}, {"title", "412"}, {"guest_id", ""},
+                 {"lang", "en"}, {"last", nullptr}, {"unread", 1}};
+    test::Answer slowList = test::Answer::json(Json{{"chats", Json::array({newRoom})}, {"more", false}});
+    slowList.delayMs = 3000;
+    server.script(QStringLiteral("chats"), slowList);
+    const int loads = chatLoads();
+    shell->routeOpen(chatOpen(412, 512));
+    shell->routeOpen(chatOpen(204, 504));
+    // The second needs no reload and opens at once, while the first still waits.
+    ASSERT_TRUE(test::waitUntil([&] { return shown() == ChatKey{204, 504, QString()}; }));
+    ASSERT_TRUE(test::waitUntil([&] { return chatLoads() > loads; }));
+    test::spin(30);
+    EXPECT_EQ(shown(), (ChatKey{204, 504, QString()}));
+    advance(3000);
+    // The first found its chat after the reload and opened it later: it wins.
+    ASSERT_TRUE(test::waitUntil([&] { return shown() == ChatKey{412, 512, QString()}; }));
+    EXPECT_EQ(state->openChat(), (ChatKey{412, 512, QString()}));
+}
+
+TEST_F(ChatsShellTest, AnOpenConversationMovesBetweenThePaneAndAPageAcross840Pixels)
+{
+    signInAs(kReception);
+    build({1200, 800});
+    const models::Chat anna = listed(101, QStringLiteral("g-anna"));
+    shell->openChat(anna);
+    ASSERT_TRUE(test::waitUntil([&] { return body()->chatView() != nullptr; }));
+    EXPECT_EQ(body()->chatsPane()->selected(), ChatKey::of(anna));
+    body()->chatView()->composer()->field()->setPlainText(QStringLiteral("Half a reply"));
+
+    // Narrower than 840: onto a page of its own, the draft with it.
+    show(shell, {800, 800});
+    ASSERT_TRUE(test::waitUntil([&] { return shell->chatRoute() != nullptr; }));
+    EXPECT_EQ(shown(), ChatKey::of(anna));
+    EXPECT_EQ(state->openChat(), ChatKey::of(anna));
+    EXPECT_EQ(shell->chatRoute()->view()->composer()->field()->toPlainText(), QStringLiteral("Half a reply"));
+
+    // Wide again: back into the pane.
+    show(shell, {1200, 800});
+    ASSERT_TRUE(test::waitUntil([&] { return shell->chatRoute() == nullptr && body()->chatView() != nullptr; }));
+    EXPECT_EQ(shown(), ChatKey::of(anna));
+    EXPECT_EQ(state->openChat(), ChatKey::of(anna));
+
+    // In the wide layout the open chat follows the section.
+    shell->scope()->selectSection(QStringLiteral("requests"));
+    EXPECT_FALSE(state->openChat().has_value());
+    shell->scope()->selectSection(QStringLiteral("chats"));
+    EXPECT_EQ(state->openChat(), ChatKey::of(anna));
+}
+
+} // namespace
+} // namespace chatstest

@@ -1,0 +1,110 @@
+// `chats_tests --gtest_filter='Looks/*'` writes the chats section to PNGs
+// under <shots>/chats/ for review: the list and a conversation (a picture, a
+// PDF, a link, translations) narrow with the bottom bar and wide, light and
+// dark, English and Arabic; the emoji picker and the image viewer.
+#include "chats_fixture.h"
+
+#include "ui/media/image_viewer.h"
+#include "ui/screens/chats_body.h"
+#include "ui/screens/home_shell.h"
+#include "ui/theme.h"
+#include "ui/widgets/emoji_picker.h"
+#include "ui/widgets/navigator.h"
+
+namespace chatstest {
+namespace {
+
+struct Look {
+    const char* name;
+    theme::Brightness brightness;
+    int width;
+    const char* lang = "en";
+    ChatKey chat = {101, 501, QString()};
+};
+
+class ChatsLooks : public ChatsTest, public ::testing::WithParamInterface<Look> {
+protected:
+    HomeShell* shell = nullptr;
+
+    void SetUp() override { theme::Manager::I().setBrightness(GetParam().brightness); }
+
+    void build()
+    {
+        const QString lang = QString::fromLatin1(GetParam().lang);
+        settings.setLanguage(lang);
+        L10n::setScope(window.get(), lang);
+        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        signInAs(kReception);
+        shell = new HomeShell(*state);
+        show(shell, {GetParam().width, 760});
+        ASSERT_TRUE(test::waitUntil([&] { return state->chats() && !state->chats()->chats().isEmpty(); }));
+        test::spin(50);
+    }
+    ChatView* openChat()
+    {
+        std::optional<models::Chat> chat = state->chats()->byKey(GetParam().chat);
+        EXPECT_TRUE(chat);
+        if (!chat)
+            return nullptr;
+        shell->openChat(*chat);
+        ChatView* view = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            if (ChatPage* page = shell->chatRoute())
+                view = page->view();
+            else if (auto* body = qobject_cast<shell::ChatsBody*>(shell->sectionScreen(QStringLiteral("chats"))))
+                view = body->chatView();
+            return view && !view->state()->controller()->messages().isEmpty();
+        }));
+        // The pictures come over the network.
+        test::spin(300);
+        return view;
+    }
+    QString path(const char* what) const
+    {
+        return QStringLiteral("chats/%1_%2.png").arg(QLatin1String(GetParam().name), QLatin1String(what));
+    }
+};
+
+TEST_P(ChatsLooks, TheListAndAConversation)
+{
+    build();
+    EXPECT_TRUE(test::grabToPng(window.get(), path("list")));
+    ChatView* view = openChat();
+    ASSERT_NE(view, nullptr);
+    view->composer()->field()->setPlainText(QStringLiteral("We can bring them in ten minutes."));
+    test::spin(50);
+    EXPECT_TRUE(test::grabToPng(window.get(), path("conversation")));
+}
+
+TEST_P(ChatsLooks, TheEmojiPickerAndTheViewer)
+{
+    build();
+    ChatView* view = openChat();
+    ASSERT_NE(view, nullptr);
+    view->composer()->toggleEmoji();
+    ASSERT_NE(view->composer()->picker(), nullptr);
+    test::spin(30);
+    EXPECT_TRUE(test::grabToPng(view->composer()->picker()->window(), path("emoji_picker")));
+    view->composer()->toggleEmoji();
+
+    ImageViewer* viewer = ImageViewer::open(view, state->api(),
+                                            {models::Attachment::of(QString::fromLatin1(sample::SampleHotel::kPoolPicture))}, 0);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return viewer->isLoaded(0); }));
+    test::spin(50);
+    EXPECT_TRUE(test::grabToPng(window.get(), path("viewer")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ChatsLooks,
+    ::testing::Values(Look{"light_narrow", theme::Brightness::Light, 600},
+                      Look{"dark_narrow", theme::Brightness::Dark, 600},
+                      Look{"light_wide", theme::Brightness::Light, 1280},
+                      Look{"dark_wide", theme::Brightness::Dark, 1280},
+                      Look{"light_wide_pdf", theme::Brightness::Light, 1100, "en", ChatKey{204, 504, QString()}},
+                      Look{"light_wide_arabic", theme::Brightness::Light, 1280, "ar", ChatKey{305, 505, QStringLiteral("g-omar")}},
+                      Look{"dark_narrow_arabic", theme::Brightness::Dark, 600, "ar", ChatKey{305, 505, QStringLiteral("g-omar")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace chatstest

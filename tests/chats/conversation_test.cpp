@@ -1,0 +1,375 @@
+// One open conversation: the composer's keys, its limit and emoji, sending
+// with its echo, failure, retry and discard, the attach limit, drafts per
+// conversation and across a hotel switch, a file still delivered after its
+// conversation closed, and older pages put in front of what is on show.
+#include "chats_fixture.h"
+
+#include "base/files.h"
+#include "ui/widgets/emoji_picker.h"
+#include "ui/widgets/forms.h"
+#include "ui/widgets/lazy_list.h"
+#include "ui/widgets/link_text.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+namespace chatstest {
+namespace {
+
+using models::SendState;
+
+class ConversationTest : public ChatsTest {
+protected:
+    ~ConversationTest() override { forms::setFilePicker(nullptr); }
+
+    std::vector<Json> messageFrames() const
+    {
+        std::vector<Json> out;
+        const int id = conversationLink();
+        if (id < 0)
+            return out;
+        for (const test::WsFrame& f : server.link(id).frames) {
+            const Json j = f.json();
+            if (j.is_object() && j.value("type", Json()) == "message")
+                out.push_back(j);
+        }
+        return out;
+    }
+    // The picker hands this file to the composer.
+    void pickFile(const QString& path)
+    {
+        forms::setFilePicker([path](QWidget*, QStringList, bool) -> QCoro::Task<std::optional<QList<files::PickedFile>>> {
+            QFileInfo info(path);
+            co_return QList<files::PickedFile>{{path, info.fileName(), info.size()},
+                                               {QStringLiteral("/nowhere/second.png"), QStringLiteral("second.png"), 1}};
+        });
+    }
+    static QString writeFile(const QTemporaryDir& dir, const QString& name, qint64 size)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(size, 'x'));
+        return path;
+    }
+};
+
+TEST_F(ConversationTest, TheComposersKeys)
+{
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    ComposerField* field = view->composer()->field();
+    const int before = int(view->state()->controller()->messages().size());
+    struct Case {
+        const char* name;
+        QString text;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool repeat;
+        QString after; // the field's text after the key
+        bool sends;
+    };
+    const Case cases[] = {
+        {"Return in a blank field is swallowed", QStringLiteral("  "), Qt::Key_Return, Qt::NoModifier, false, QStringLiteral("  "), false},
+        {"Shift+Return breaks the line", QStringLiteral("a"), Qt::Key_Return, Qt::ShiftModifier, false, QStringLiteral("a\n"), false},
+        {"the keypad's Enter reaches the field", QStringLiteral("a"), Qt::Key_Enter, Qt::KeypadModifier, false, QStringLiteral("a\n"), false},
+        {"a held Return reaches the field", QStringLiteral("a"), Qt::Key_Return, Qt::NoModifier, true, QStringLiteral("a\n"), false},
+        {"Return sends", QStringLiteral("one\ntwo"), Qt::Key_Return, Qt::NoModifier, false, QString(), true},
+        {"Ctrl+Return sends", QStringLiteral("three"), Qt::Key_Return, Qt::ControlModifier, false, QString(), true},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        field->setPlainText(c.text);
+        field->moveCursor(QTextCursor::End);
+        press(field, c.key, c.mods, c.repeat, QStringLiteral("\r"));
+        EXPECT_EQ(field->toPlainText(), c.after) << c.name;
+        if (c.sends) {
+            ++sent;
+            EXPECT_EQ(last(view).text, c.text) << c.name << ": the text goes as typed";
+        }
+        EXPECT_EQ(int(view->state()->controller()->messages().size()), before + sent) << c.name;
+    }
+    // The send button follows the trimmed text.
+    field->setPlainText(QStringLiteral("   "));
+    EXPECT_FALSE(view->composer()->sendButton()->isEnabled());
+    field->setPlainText(QStringLiteral(" x "));
+    EXPECT_TRUE(view->composer()->sendButton()->isEnabled());
+}
+
+TEST_F(ConversationTest, TheFieldHoldsTwoThousandCharactersPastingIncluded)
+{
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    ComposerField* field = view->composer()->field();
+    field->setFocus();
+    field->insertPlainText(QString(1990, QLatin1Char('a')));
+    // A paste over the limit is cut at its end.
+    field->insertPlainText(QString(20, QLatin1Char('b')));
+    EXPECT_EQ(field->toPlainText().size(), composer::kMaxChars);
+    EXPECT_TRUE(field->toPlainText().endsWith(QString(10, QLatin1Char('b'))));
+    // A typed 2001st character is not taken; an emoji counts as one.
+    press(field, Qt::Key_C, Qt::NoModifier, false, QStringLiteral("c"));
+    EXPECT_EQ(field->toPlainText().size(), composer::kMaxChars);
+    field->setPlainText(QString(1999, QLatin1Char('a')));
+    field->moveCursor(QTextCursor::End);
+    field->insertEmoji(QString::fromUtf8("\xF0\x9F\x91\x8D")); // thumbs up, two UTF-16 units
+    EXPECT_EQ(composer::characterCount(field->toPlainText()), composer::kMaxChars);
+    EXPECT_TRUE(field->toPlainText().endsWith(QString::fromUtf8("\xF0\x9F\x91\x8D")));
+}
+
+TEST_F(ConversationTest, EmojiGoOverTheSelectionAtTheCaretOrAtTheEnd)
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x8A");
+    struct Case {
+        int start, end;
+        QString text;
+        int caret;
+    };
+    const Case cases[] = {
+        {6, 11, QStringLiteral("Hello ") + smile + QStringLiteral("!"), 6 + 2},
+        {5, 5, QStringLiteral("Hello") + smile + QStringLiteral(" world!"), 5 + 2},
+        {-1, -1, QStringLiteral("Hello world!") + smile, 12 + 2},
+    };
+    for (const Case& c : cases) {
+        const composer::Insertion r = composer::insertEmoji(QStringLiteral("Hello world!"), c.start, c.end, smile);
+        EXPECT_EQ(r.text, c.text) << c.start;
+        EXPECT_EQ(r.caret, c.caret) << c.start;
+    }
+
+    // In the composer: the picker stays open and the field keeps the focus.
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    ChatComposer* composer = view->composer();
+    composer->field()->setPlainText(QStringLiteral("Hello world!"));
+    QTextCursor word = composer->field()->textCursor();
+    word.setPosition(6);
+    word.setPosition(11, QTextCursor::KeepAnchor);
+    composer->field()->setTextCursor(word);
+    composer->toggleEmoji();
+    ASSERT_NE(composer->picker(), nullptr);
+    composer->picker()->pick(smile);
+    EXPECT_EQ(composer->field()->toPlainText(), QStringLiteral("Hello ") + smile + QStringLiteral("!"));
+    EXPECT_EQ(composer->field()->textCursor().position(), 8);
+    EXPECT_NE(composer->picker(), nullptr) << "the picker stays open";
+    composer->toggleEmoji();
+    test::spin(10);
+    EXPECT_EQ(composer->picker(), nullptr);
+}
+
+TEST_F(ConversationTest, ASentMessageShowsSendingThenSentAndAFailedOneOffersRetryAndDiscard)
+{
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    ComposerField* field = view->composer()->field();
+
+    field->setPlainText(QStringLiteral("Towels are on their way."));
+    view->composer()->send();
+    EXPECT_TRUE(field->toPlainText().isEmpty());
+    ASSERT_EQ(last(view).state, SendState::sending);
+    const QString key = chat_entries::keyOf(last(view));
+    ASSERT_TRUE(test::waitUntil([&] { return view->messages()->rowOf(key) != nullptr; }));
+    // Held by the server until the echo: the clock glyph, then the tick.
+    ASSERT_TRUE(test::waitUntil([&] { return last(view).state == SendState::sent; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        BubbleRow* row = view->messages()->rowOf(key);
+        return row && row->stateIcon() == QStringLiteral("check");
+    }));
+    EXPECT_EQ(messageFrames().size(), 1u);
+    ASSERT_FALSE(view->messages()->rowOf(key)->retryButton() && view->messages()->rowOf(key)->retryButton()->isVisibleTo(view));
+
+    // With the link away it fails after its time and offers to send it again or drop it.
+    server.setWsDecision(test::WsDecision::refuse(503));
+    server.dropLink(conversationLink());
+    ChatController* c = view->state()->controller();
+    ASSERT_TRUE(test::waitUntil([&] { return c->linkStatus() != RtStatus::online; }));
+    field->setPlainText(QStringLiteral("Lost one"));
+    view->composer()->send();
+    const QString lostKey = chat_entries::keyOf(last(view));
+    ASSERT_TRUE(test::waitUntil([&] {
+        BubbleRow* row = view->messages()->rowOf(lostKey);
+        return row && row->stateIcon() == QStringLiteral("schedule");
+    }));
+    field->setPlainText(QStringLiteral("Dropped one"));
+    view->composer()->send();
+    const QString droppedKey = chat_entries::keyOf(last(view));
+    advance(ChatController::kConfirmMs);
+    ASSERT_EQ(last(view).state, SendState::failed);
+    BubbleRow* dropped = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dropped = view->messages()->rowOf(droppedKey);
+        return dropped && dropped->discardButton() && dropped->discardButton()->isVisibleTo(dropped);
+    }));
+    EXPECT_NE(dropped->metaText().indexOf(shelltest::englishText(QStringLiteral("not_sent"))), -1)
+        << dropped->metaText().toStdString();
+    dropped->discardButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view->messages()->rowOf(droppedKey) == nullptr; }));
+
+    server.setWsDecision(test::WsDecision::accept());
+    for (int i = 0; i < 12 && c->linkStatus() != RtStatus::online; ++i) {
+        advance(2'000);
+        test::waitUntil([&] { return c->linkStatus() == RtStatus::online; }, 300);
+    }
+    ASSERT_EQ(c->linkStatus(), RtStatus::online);
+    BubbleRow* lost = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        lost = view->messages()->rowOf(lostKey);
+        return lost && lost->retryButton() && lost->retryButton()->isVisibleTo(lost);
+    }));
+    lost->retryButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return last(view).state == SendState::sent; }));
+    EXPECT_EQ(last(view).text, QStringLiteral("Lost one"));
+    const std::vector<Json> frames = messageFrames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back()["data"]["message_text"], "Lost one");
+}
+
+TEST_F(ConversationTest, AFileOfTenMebibytesGoesOneByteMoreIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    ASSERT_TRUE(view->composer()->attachButton()->isVisibleTo(view));
+
+    int tooLarge = 0;
+    QObject::connect(view->state(), &ConversationState::fileTooLarge, view, [&] { ++tooLarge; });
+    pickFile(writeFile(dir, QStringLiteral("big.pdf"), files::kMaxAttachmentBytes + 1));
+    view->composer()->attach();
+    ASSERT_TRUE(test::waitUntil([&] { return tooLarge == 1; }));
+    EXPECT_TRUE(server.requestsFor(QStringLiteral("upload")).empty());
+    EXPECT_FALSE(view->state()->sending());
+
+    pickFile(writeFile(dir, QStringLiteral("exact.pdf"), files::kMaxAttachmentBytes));
+    view->composer()->attach();
+    EXPECT_TRUE(view->state()->sending());
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state()->sending(); }, 30000));
+    ASSERT_EQ(server.requestsFor(QStringLiteral("upload")).size(), 1u) << "only the first file picked goes";
+    ASSERT_TRUE(test::waitUntil([&] { return last(view).state == SendState::sent; }));
+    EXPECT_TRUE(last(view).file.endsWith(QStringLiteral("/exact.pdf"))) << last(view).file.toStdString();
+    EXPECT_EQ(tooLarge, 1);
+}
+
+TEST_F(ConversationTest, WithoutFilesInThePlanThereIsNoAttachButton)
+{
+    hotel.plan().files = false;
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    EXPECT_FALSE(view->composer()->attachButton()->isVisibleTo(view));
+}
+
+TEST_F(ConversationTest, DraftsAreKeptPerConversationAndGoWithTheHotel)
+{
+    signInAs(kOwner);
+    const ChatKey shared = ChatKey::of(listed(101));
+    const ChatKey anna = ChatKey::of(listed(101, QStringLiteral("g-anna")));
+
+    ChatView* view = openView(101);
+    view->composer()->field()->setPlainText(QStringLiteral("For the room"));
+    delete view;
+    view = openView(101, QStringLiteral("g-anna"));
+    EXPECT_TRUE(view->composer()->field()->toPlainText().isEmpty()) << "another conversation, another draft";
+    view->composer()->field()->setPlainText(QStringLiteral("For Anna"));
+    delete view;
+    EXPECT_EQ(state->composerDraft(shared), QStringLiteral("For the room"));
+    EXPECT_EQ(state->composerDraft(anna), QStringLiteral("For Anna"));
+
+    view = openView(101);
+    EXPECT_EQ(view->composer()->field()->toPlainText(), QStringLiteral("For the room"));
+    // Only blanks left: the draft goes.
+    view->composer()->field()->setPlainText(QStringLiteral("   "));
+    delete view;
+    EXPECT_TRUE(state->composerDraft(shared).isEmpty());
+
+    // A conversation of the hotel left behind writes no draft into the next one's.
+    view = openView(101);
+    view->composer()->field()->setPlainText(QStringLiteral("Typed before the switch"));
+    test::await(state->switchObject(14));
+    delete view;
+    EXPECT_TRUE(state->composerDraft(shared).isEmpty());
+    EXPECT_TRUE(state->composerDraft(anna).isEmpty()) << "the drafts go with the hotel";
+}
+
+TEST_F(ConversationTest, AFileOnItsWayIsDeliveredAfterItsConversationClosed)
+{
+    QTemporaryDir dir;
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    // The upload's answer waits on the virtual clock.
+    test::Answer slow = test::Answer::json(Json{{"url", "/storage/uploads/late/photo.png"}});
+    slow.delayMs = 5000;
+    server.script(QStringLiteral("upload"), slow);
+    pickFile(writeFile(dir, QStringLiteral("photo.png"), 1000));
+    view->composer()->attach();
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("upload"), 1));
+    QPointer<ChatController> controller = view->state()->controller();
+    const int link = conversationLink();
+    delete view;
+    test::spin(20);
+    ASSERT_TRUE(controller) << "the controller waits for the file";
+    EXPECT_TRUE(controller->isRetiring());
+
+    advance(5000);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const sample::Message& m : hotel.messages())
+            if (m.file == QStringLiteral("/storage/uploads/late/photo.png"))
+                return true;
+        return false;
+    }));
+    // Delivered and confirmed, it ends, and its link with it.
+    ASSERT_TRUE(test::waitUntil([&] { return controller.isNull(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !server.link(link).isOpen(); }));
+    EXPECT_TRUE(server.requestsFor(QStringLiteral("chat_read")).size() <= 1u);
+}
+
+TEST_F(ConversationTest, AClosedConversationWithAnUploadEndsWithTheSession)
+{
+    QTemporaryDir dir;
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    test::Answer slow = test::Answer::json(Json{{"url", "/storage/uploads/late/photo.png"}});
+    slow.delayMs = 5000;
+    server.script(QStringLiteral("upload"), slow);
+    pickFile(writeFile(dir, QStringLiteral("photo.png"), 1000));
+    view->composer()->attach();
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("upload"), 1));
+    QPointer<ChatController> controller = view->state()->controller();
+    delete view;
+    test::await(state->logout());
+    ASSERT_TRUE(test::waitUntil([&] { return controller.isNull(); }));
+    advance(5000);
+    test::spin(50);
+    for (const sample::Message& m : hotel.messages())
+        EXPECT_NE(m.file, QStringLiteral("/storage/uploads/late/photo.png"));
+}
+
+TEST_F(ConversationTest, OlderPagesComeInFrontWithoutMovingWhatIsOnShow)
+{
+    for (int i = 0; i < 130; ++i)
+        hotel.guestWrites(204, QString(), QStringLiteral("Message number %1 of a long stay").arg(i));
+    signInAs(kReception);
+    ChatView* view = openView(204, QString(), {700, 700});
+    ui::LazyList* list = view->messages()->list();
+    ASSERT_NE(list, nullptr);
+    ChatController* c = view->state()->controller();
+    ASSERT_TRUE(c->more());
+    const int firstCount = int(c->messages().size());
+    EXPECT_TRUE(list->isAtEnd()) << "a conversation opens at its newest message";
+
+    // Scroll up until older messages are asked for; the bubble on show stays put.
+    const QString key = chat_entries::keyOf(c->messages().first());
+    list->scrollToEntry(2, 0.0);
+    test::spin(20);
+    BubbleRow* row = view->messages()->rowOf(key);
+    ASSERT_NE(row, nullptr);
+    const int yBefore = row->mapTo(list->viewport(), QPoint(0, 0)).y();
+    ASSERT_TRUE(test::waitUntil([&] { return int(c->messages().size()) > firstCount && !c->loadingOlder(); }));
+    test::spin(50);
+    row = view->messages()->rowOf(key);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->mapTo(list->viewport(), QPoint(0, 0)).y(), yBefore);
+    EXPECT_EQ(row->entry().key, key);
+}
+
+} // namespace
+} // namespace chatstest
