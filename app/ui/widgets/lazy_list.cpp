@@ -135,22 +135,26 @@ void LazyList::setCount(int count)
     layoutVisible();
 }
 
-void LazyList::prepend(int count)
+void LazyList::prepend(int count, int at)
 {
     if (count <= 0)
         return;
+    at = std::clamp(at, 0, int(m_entries.size()));
     ensureOffsets();
     QScrollBar* bar = verticalScrollBar();
     const qint64 scroll = bar->value();
-    const int anchor = entryAt(scroll);
+    int anchor = steadyEntry(scroll);
+    // An entry before the new ones does not move: the first behind them is what must hold still.
+    if (anchor >= 0 && anchor < at)
+        anchor = at < int(m_entries.size()) ? at : -1;
     const qint64 anchorShift = anchor >= 0 ? m_offsets[anchor] - scroll : 0;
-    m_entries.insert(m_entries.begin(), std::size_t(count), Entry{});
-    for (int i = count; i < int(m_entries.size()); ++i)
+    m_entries.insert(m_entries.begin() + at, std::size_t(count), Entry{});
+    for (int i = at + count; i < int(m_entries.size()); ++i)
         if (QWidget* w = m_entries[i].widget)
             w->setProperty(kIndexProperty, i);
     m_offsetsDirty = true;
-    // The entry at the top of the view keeps its place on the screen; a view
-    // held at the end stays there by itself.
+    // That entry keeps its place on the screen; a view held at the end
+    // stays there by itself.
     if (anchor >= 0 && !(m_anchorBottom && m_stickToEnd) && !m_inLayout) {
         ensureOffsets();
         m_inLayout = true; // the range change below must not lay out yet
@@ -197,7 +201,7 @@ void LazyList::rebuildVisible()
     ensureOffsets();
     QScrollBar* bar = verticalScrollBar();
     const qint64 scroll = bar->value();
-    const int anchor = entryAt(scroll);
+    const int anchor = steadyEntry(scroll);
     const qint64 anchorShift = anchor >= 0 ? m_offsets[anchor] - scroll : 0;
     for (int i = 0; i < int(m_entries.size()); ++i) {
         Entry& e = m_entries[i];
@@ -336,6 +340,15 @@ int LazyList::entryAt(qint64 y)
     auto it = std::upper_bound(m_offsets.begin(), m_offsets.end() - 1, y);
     const int i = int(it - m_offsets.begin()) - 1;
     return std::clamp(i, 0, int(m_entries.size()) - 1);
+}
+
+int LazyList::steadyEntry(qint64 scroll)
+{
+    const int top = entryAt(scroll);
+    if (top < 0 || m_offsets[top] >= scroll)
+        return top;
+    const int next = top + 1;
+    return next < int(m_entries.size()) && m_offsets[next] < scroll + viewport()->height() ? next : top;
 }
 
 int LazyList::measure(QWidget* w) const
@@ -478,7 +491,7 @@ void LazyList::layoutVisible()
     // Held at the end: the end is what shows, whatever the heights turn out to be.
     const bool toEnd = m_anchorBottom && m_stickToEnd;
     const qint64 scroll = toEnd ? std::max<qint64>(0, contentHeight() - vh) : verticalScrollBar()->value();
-    const int anchor = toEnd ? -1 : entryAt(scroll);
+    const int anchor = toEnd ? -1 : steadyEntry(scroll);
     const qint64 anchorShift = anchor >= 0 ? m_offsets[anchor] - scroll : 0;
 
     const bool showing = !m_entries.empty() && width > 0 && vh > 0;

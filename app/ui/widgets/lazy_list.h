@@ -55,8 +55,10 @@ public:
     // Entries were put in front of the others (an older page came): those
     // already there keep their widgets and measured heights, and what is on
     // show stays where it is on the screen. Their indexes grow by count;
-    // the builder and the rebinder read the data as it is now.
-    void prepend(int count);
+    // the builder and the rebinder read the data as it is now. With at, the
+    // entries go in before entry at (a first row that stays first, such as
+    // a spinner above a conversation's oldest message).
+    void prepend(int count, int at = 0);
     int count() const { return int(m_entries.size()); }
     // Lets widgets of entries that left the view be reused (none: they are
     // deleted, the pooled ones too). setEntries and rebuildVisible offer the
@@ -84,6 +86,10 @@ public:
     // The entry at a content offset (the last one whose top is at or above
     // it); -1 without entries.
     int entryAt(qint64 y);
+    // The entry that holds still while heights change around it: the first
+    // whose top is in the view at scroll (what changes above it cannot move
+    // it), else the one at the top.
+    int steadyEntry(qint64 scroll);
 
     // A widget shown as the last row, after the entries (a spinner while the
     // next page loads, a row to retry it); the list owns it. nullptr takes
