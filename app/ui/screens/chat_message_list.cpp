@@ -156,7 +156,8 @@ void MessageList::renderList()
         return;
     }
     if (shift > 0) {
-        m_list->prepend(shift);
+        // Behind the first row (the spinner above the oldest message), which stays first.
+        m_list->prepend(shift, 1);
         if (m_anchor.item > 0)
             m_anchor.item += shift;
         if (m_head.item > 0)
