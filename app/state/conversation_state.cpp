@@ -70,13 +70,16 @@ QCoro::Task<> ConversationState::sendFile(files::PickedFile file)
     std::exception_ptr failure;
     bool tooLarge = false;
     try {
-        const std::optional<QByteArray> bytes = co_await files::readPickedFile(file, files::kMaxAttachmentBytes);
+        std::optional<QByteArray> bytes = co_await files::readPickedFile(file, files::kMaxAttachmentBytes);
         if (!bytes) {
             tooLarge = true;
         } else if (self) {
             // The controller, not this state: it outlives a closed view while the file is on its way.
             QPointer<ChatController> controller = m_controller;
-            co_await controller->sendFile(UploadFile{file.name, *bytes});
+            // A named value, not a temporary in the awaited call: the
+            // compiler destroys such temporaries once too often.
+            UploadFile upload{file.name, std::move(*bytes)};
+            co_await controller->sendFile(std::move(upload));
         }
     } catch (...) {
         failure = std::current_exception();

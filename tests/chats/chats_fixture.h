@@ -18,6 +18,7 @@
 
 namespace chatstest {
 
+using chat_view::BubbleRow;
 using models::Json;
 using shelltest::kOwner;
 using shelltest::kReception;

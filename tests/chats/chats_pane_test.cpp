@@ -8,11 +8,12 @@
 #include "state/chats_pane_state.h"
 #include "ui/screens/chat_tile.h"
 #include "ui/screens/chats_pane.h"
-#include "ui/widgets/count_badge.h"
+#include "ui/widgets/pill.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/text_view.h"
 
 #include <QLineEdit>
+#include <QTest>
 #include <QScrollBar>
 
 namespace chatstest {
@@ -58,7 +59,7 @@ TEST_F(ChatsPaneTest, ThePreviewOfTheLastMessage)
         {"guest", QStringLiteral("Two towels,\nplease"), QString(), QStringLiteral("Two towels, please")},
         {"staff", QStringLiteral("On their way"), QString(), QStringLiteral("You: On their way")},
         {"ai", QStringLiteral("The pool opens at 7."), QString(), QStringLiteral("AI assistant: The pool opens at 7.")},
-        {"guest", QString(), QStringLiteral("/storage/a.png"), QString::fromUtf8("\xF0\x9F\x93\x8E file")},
+        {"guest", QString(), QStringLiteral("/storage/a.png"), QString::fromUtf8("\xF0\x9F\x93\x8E ") + texts.t(QStringLiteral("file"))},
         {"staff", QString(), QString(), QStringLiteral("You: ")},
         {"guest", QString(), QString(), QString()},
     };
@@ -86,7 +87,8 @@ TEST_F(ChatsPaneTest, UnreadChatsAreMarkedAndTheRestAreQuiet)
     EXPECT_EQ(anna->titleView()->font().weight(), QFont::Bold);
     EXPECT_EQ(room204->badge(), nullptr);
     EXPECT_EQ(room204->titleView()->font().weight(), QFont::DemiBold);
-    EXPECT_NE(anna->timeView()->palette().color(QPalette::WindowText), room204->timeView()->palette().color(QPalette::WindowText));
+    EXPECT_EQ(anna->timeView()->font().weight(), QFont::Bold);
+    EXPECT_EQ(room204->timeView()->font().weight(), QFont::Medium);
     // A tap opens the row's chat; the opened one is drawn selected.
     std::optional<models::Chat> opened;
     pane->setOnOpen([&](const models::Chat& chat) { opened = chat; });

@@ -9,6 +9,7 @@
 #include "ui/screens/chats_body.h"
 #include "ui/screens/chats_pane.h"
 #include "ui/screens/home_shell.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/navigator.h"
 
 namespace chatstest {
@@ -63,59 +64,61 @@ protected:
     }
 };
 
-TEST_F(ChatsShellTest, TheChatRoute)
+struct RouteCase {
+    const char* name;
+    bool granted;
+    std::optional<qint64> room, monitor;
+    std::optional<QString> guest;
+    bool addedLater; // the chat appears on the server after the list loaded
+    std::optional<ChatKey> opens;
+    int extraLoads; // loads of the list the route makes
+};
+
+class ChatRouteTest : public ChatsShellTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(ChatRouteTest, OpensTheChatItNames)
 {
-    struct Case {
-        const char* name;
-        bool granted;
-        PushOpen open;
-        bool addedLater; // the chat appears on the server after the list loaded
-        std::optional<ChatKey> opens;
-        int extraLoads; // loads of the list the route makes
-    };
-    const Case cases[] = {
-        {"a room's shared chat", true, chatOpen(204, 504), false, ChatKey{204, 504, QString()}, 0},
-        {"a guest's own chat, not the room's first", true, chatOpen(101, 501, QStringLiteral("g-anna")), false,
-         ChatKey{101, 501, QStringLiteral("g-anna")}, 0},
-        {"by room only the shared chat", true, chatOpen(101, 501), false, ChatKey{101, 501, QString()}, 0},
-        {"found after one reload", true, chatOpen(412, 512), true, ChatKey{412, 512, QString()}, 1},
-        {"a guest found after one reload", true, chatOpen(413, 513, QStringLiteral("g-new")), true,
-         ChatKey{413, 513, QStringLiteral("g-new")}, 1},
-        {"never found", true, chatOpen(999, 999), false, std::nullopt, 1},
-        {"a guest id of nobody listed", true, chatOpen(101, 501, QStringLiteral("g-gone")), false, std::nullopt, 1},
-        {"without the chats section", false, chatOpen(204, 504), false, std::nullopt, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!c.granted)
-            grant(kReception, {"requests", "orders"});
-        signInAs(kReception);
-        shell = new HomeShell(*state);
-        show(shell);
-        if (c.granted)
-            ASSERT_TRUE(test::waitUntil([&] { return state->chats() && !state->chats()->chats().isEmpty(); }));
-        if (c.addedLater)
-            addThread(int(*c.open.roomId), int(*c.open.monitorId), c.open.guestId.value_or(QString()));
-        if (c.granted)
-            shell->scope()->selectSection(QStringLiteral("requests"));
-        const int loads = chatLoads();
-        shell->routeOpen(c.open);
-        if (c.extraLoads > 0)
-            ASSERT_TRUE(test::waitUntil([&] { return chatLoads() >= loads + c.extraLoads; }));
-        if (c.opens)
-            ASSERT_TRUE(test::waitUntil([&] { return shown() == c.opens; }));
-        test::spin(30);
-        EXPECT_EQ(shown(), c.opens);
-        EXPECT_EQ(state->openChat(), c.opens);
-        EXPECT_EQ(chatLoads(), loads + c.extraLoads);
-        EXPECT_EQ(shell->section() == QStringLiteral("chats"), c.granted);
-        delete shell;
-        shell = nullptr;
-        test::await(state->logout());
-        grant(kReception, {"chats", "requests", "orders", "rooms", "reviews"});
-        std::erase_if(hotel.chats(), [](const sample::ChatThread& t) { return t.roomId > 400; });
+    const RouteCase& c = GetParam();
+    if (!c.granted)
+        grant(kReception, {"requests", "orders"});
+    signInAs(kReception);
+    shell = new HomeShell(*state);
+    show(shell);
+    if (c.granted) {
+        ASSERT_TRUE(test::waitUntil([&] { return state->chats() && !state->chats()->chats().isEmpty(); }));
+        shell->scope()->selectSection(QStringLiteral("requests"));
     }
+    if (c.addedLater)
+        addThread(int(*c.room), int(*c.monitor), c.guest.value_or(QString()));
+    const int loads = chatLoads();
+    shell->routeOpen(chatOpen(c.room, c.monitor, c.guest));
+    if (c.extraLoads > 0) {
+        ASSERT_TRUE(test::waitUntil([&] { return chatLoads() >= loads + c.extraLoads; }));
+    }
+    if (c.opens) {
+        ASSERT_TRUE(test::waitUntil([&] { return shown() == c.opens; }));
+    }
+    test::spin(30);
+    EXPECT_EQ(shown(), c.opens);
+    EXPECT_EQ(state->openChat(), c.opens);
+    EXPECT_EQ(chatLoads(), loads + c.extraLoads);
+    EXPECT_EQ(shell->section() == QStringLiteral("chats"), c.granted);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, ChatRouteTest,
+    ::testing::Values(
+        RouteCase{"shared_chat_of_a_room", true, 204, 504, {}, false, ChatKey{204, 504, QString()}, 0},
+        RouteCase{"guests_own_chat_not_the_rooms_first", true, 101, 501, QStringLiteral("g-anna"), false,
+                  ChatKey{101, 501, QStringLiteral("g-anna")}, 0},
+        RouteCase{"by_room_only_the_shared_chat", true, 101, 501, {}, false, ChatKey{101, 501, QString()}, 0},
+        RouteCase{"found_after_one_reload", true, 412, 512, {}, true, ChatKey{412, 512, QString()}, 1},
+        RouteCase{"guest_found_after_one_reload", true, 413, 513, QStringLiteral("g-new"), true,
+                  ChatKey{413, 513, QStringLiteral("g-new")}, 1},
+        RouteCase{"never_found", true, 999, 999, {}, false, std::nullopt, 1},
+        RouteCase{"guest_nobody_lists", true, 101, 501, QStringLiteral("g-gone"), false, std::nullopt, 1},
+        RouteCase{"without_the_chats_section", false, 204, 504, {}, false, std::nullopt, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChatsShellTest, ANarrowWindowOpensTheConversationOnAPageOnTop)
 {

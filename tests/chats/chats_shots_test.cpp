@@ -4,6 +4,7 @@
 // dark, English and Arabic; the emoji picker and the image viewer.
 #include "chats_fixture.h"
 
+#include "l10n/l10n.h"
 #include "ui/media/image_viewer.h"
 #include "ui/screens/chats_body.h"
 #include "ui/screens/home_shell.h"

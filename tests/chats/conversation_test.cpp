@@ -7,9 +7,11 @@
 #include "base/files.h"
 #include "ui/widgets/emoji_picker.h"
 #include "ui/widgets/forms.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/link_text.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -148,9 +150,13 @@ TEST_F(ConversationTest, EmojiGoOverTheSelectionAtTheCaretOrAtTheEnd)
     composer->field()->setTextCursor(word);
     composer->toggleEmoji();
     ASSERT_NE(composer->picker(), nullptr);
-    composer->picker()->pick(smile);
-    EXPECT_EQ(composer->field()->toPlainText(), QStringLiteral("Hello ") + smile + QStringLiteral("!"));
-    EXPECT_EQ(composer->field()->textCursor().position(), 8);
+    // The first face of the picker, clicked.
+    QAbstractButton* cell = composer->picker()->cells().value(0);
+    ASSERT_NE(cell, nullptr);
+    const QString face = EmojiPicker::categories()[0][0];
+    cell->click();
+    EXPECT_EQ(composer->field()->toPlainText(), QStringLiteral("Hello ") + face + QStringLiteral("!"));
+    EXPECT_EQ(composer->field()->textCursor().position(), 6 + int(face.size()));
     EXPECT_NE(composer->picker(), nullptr) << "the picker stays open";
     composer->toggleEmoji();
     test::spin(10);
