@@ -182,6 +182,9 @@ QCoro::Task<> main(QStringList arguments)
 
     // Avatars and photos of the kit come from the image cache.
     ui::setImageSource(&images::appImageSource());
+    // With the session's origin and token: pictures of chat messages are
+    // files of the service.
+    images::appImages().setApi(&services->state->api());
     engine->installRootView(new TavioApp(*services->state));
 
     const bool autostart = arguments.contains(QStringLiteral("--autostart"));

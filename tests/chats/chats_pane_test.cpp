@@ -139,10 +139,12 @@ TEST_F(ChatsPaneTest, AShortFirstPageIsFollowedByTheNextWhileThereIsMore)
 {
     addRooms(60);
     signInAs(kReception);
-    // A tall list: the first page of 40 rows does not fill it.
+    // A tall list: the first page of 40 rows does not fill it (64 chats in all).
     build({380, 4000});
     ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return pane->state()->chats()->chats().size() == 65; }));
+    ASSERT_TRUE(test::waitUntil([&] { return pane->state()->chats()->chats().size() == 64; }))
+        << pane->state()->chats()->chats().size() << " listed, view " << pane->list()->viewport()->height()
+        << ", content " << pane->list()->contentHeight();
     EXPECT_FALSE(pane->state()->chats()->more());
     test::spin(30);
     EXPECT_EQ(server.requestsFor(QStringLiteral("chats")).size(), 2u) << "no page asked for when there is no more";

@@ -6,6 +6,7 @@
 
 #include "l10n/l10n.h"
 #include "ui/media/image_viewer.h"
+#include "ui/media/images.h"
 #include "ui/screens/chats_body.h"
 #include "ui/screens/home_shell.h"
 #include "ui/theme.h"
@@ -36,6 +37,7 @@ protected:
         L10n::setScope(window.get(), lang);
         window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         signInAs(kReception);
+        images::appImages().setApi(&state->api());
         shell = new HomeShell(*state);
         show(shell, {GetParam().width, 760});
         ASSERT_TRUE(test::waitUntil([&] { return state->chats() && !state->chats()->chats().isEmpty(); }));

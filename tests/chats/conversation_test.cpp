@@ -364,8 +364,10 @@ TEST_F(ConversationTest, OlderPagesComeInFrontWithoutMovingWhatIsOnShow)
 
     // Scroll up until older messages are asked for; the bubble on show stays put.
     const QString key = chat_entries::keyOf(c->messages().first());
+    // A move of the user's, near the top: the first message in sight.
     list->scrollToEntry(2, 0.0);
     test::spin(20);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 1);
     BubbleRow* row = view->messages()->rowOf(key);
     ASSERT_NE(row, nullptr);
     const int yBefore = row->mapTo(list->viewport(), QPoint(0, 0)).y();

@@ -34,11 +34,14 @@ ChatTile::ChatTile(models::Chat chat, bool selected, std::function<void()> onTap
     first->setSpacing(6);
     m_title = TextView::line(QString(), this);
     m_title->setObjectName(QStringLiteral("chatTitle"));
-    first->addWidget(m_title, 1);
+    // The flag and the pill follow the title; the title gives way (elided) when the row is short.
+    m_title->setSizePolicy(QSizePolicy::Preferred, m_title->sizePolicy().verticalPolicy());
+    first->addWidget(m_title, 0);
     m_flag = new CountryFlag(QString(), 13, this);
     first->addWidget(m_flag, 0, Qt::AlignVCenter);
     m_roomPill = Pill::withRole(QString(), QStringLiteral("textMuted"), QString(), this);
     first->addWidget(m_roomPill, 0, Qt::AlignVCenter);
+    first->addStretch(1);
     m_time = TextView::line(QString(), this);
     m_time->setObjectName(QStringLiteral("chatTime"));
     m_time->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -79,6 +79,7 @@ void ChatView::buildUi()
     row->addWidget(m_avatar);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(1);
+    titles->addStretch(1);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(6);
     m_title = TextView::line(QString(), m_header);
@@ -94,6 +95,7 @@ void ChatView::buildUi()
     m_subtitle->setRole(QStringLiteral("textMuted"));
     m_subtitle->setTextFont(theme::font(12.5));
     titles->addWidget(m_subtitle);
+    titles->addStretch(1);
     row->addLayout(titles, 1);
     m_reconnecting = new Spinner(18, 2.0, m_header);
     m_reconnecting->setObjectName(QStringLiteral("reconnecting"));
