@@ -182,3 +182,35 @@ TEST_F(ChatsPaneTest, WithoutTheChatsSectionThePaneShowsNothing)
 
 } // namespace
 } // namespace chatstest
+
+namespace chatstest {
+namespace {
+
+TEST_F(ChatsPaneTest, TheSampleGuestWritesOnTheClockAndTheListFollows)
+{
+    signInAs(kReception);
+    build();
+    ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
+    const std::size_t before = hotel.messages().size();
+    hotel.sendGuestMessagesEvery(60'000);
+    advance(59'999);
+    EXPECT_EQ(hotel.messages().size(), before);
+    advance(1);
+    ASSERT_EQ(hotel.messages().size(), before + 1);
+    const sample::Message written = hotel.messages().back();
+    EXPECT_EQ(written.from, QStringLiteral("guest"));
+    // The chat it went to comes to the top of the list with it.
+    const QString shown = written.translation.isEmpty() ? written.text : written.translation;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<models::Chat>& chats = pane->state()->chats()->chats();
+        return !chats.isEmpty() && chats.front().roomId == written.roomId && chats.front().last.text == shown;
+    }));
+    advance(60'000);
+    EXPECT_EQ(hotel.messages().size(), before + 2);
+    hotel.sendGuestMessagesEvery(0);
+    advance(60'000);
+    EXPECT_EQ(hotel.messages().size(), before + 2);
+}
+
+} // namespace
+} // namespace chatstest

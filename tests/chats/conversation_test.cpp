@@ -12,9 +12,12 @@
 #include "ui/widgets/link_text.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace chatstest {
 namespace {
@@ -377,6 +380,37 @@ TEST_F(ConversationTest, OlderPagesComeInFrontWithoutMovingWhatIsOnShow)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->mapTo(list->viewport(), QPoint(0, 0)).y(), yBefore);
     EXPECT_EQ(row->entry().key, key);
+}
+
+} // namespace
+} // namespace chatstest
+
+namespace chatstest {
+namespace {
+
+TEST_F(ConversationTest, DraggingAcrossBubblesCopiesTheirTextsInOrder)
+{
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    chat_view::MessageList* list = view->messages();
+    ASSERT_NE(list->list(), nullptr);
+    BubbleRow* first = list->rowOf(QStringLiteral("m4006"));
+    BubbleRow* last = list->rowOf(QStringLiteral("m4010"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(first->mainText(), nullptr);
+    ASSERT_NE(last->mainText(), nullptr);
+    QWidget* viewport = list->list()->viewport();
+    const QPoint from = first->mainText()->mapTo(viewport, QPoint(1, first->mainText()->height() / 2));
+    const QPoint to = last->mainText()->mapTo(viewport, QPoint(last->mainText()->width() - 1, last->mainText()->height() / 2));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, (from + to) / 2);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(list->selectedText(),
+              QStringLiteral("The air conditioning is loud.\nA technician will come by at 3 pm.\nHere is your invoice."));
+    list->copySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), list->selectedText());
 }
 
 } // namespace

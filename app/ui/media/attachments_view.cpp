@@ -163,6 +163,19 @@ void showNotOpened(const QWidget* context, AttachmentResult result)
     common::showSnack(context, L10n::of(context).t(QStringLiteral("file_not_opened")));
 }
 
+QCoro::Task<> openWithFeedback(QWidget* context, Api& api, models::Attachment attachment)
+{
+    QPointer<QWidget> shown(context);
+    try {
+        const AttachmentResult result = co_await openAttachment(api, std::move(attachment));
+        if (shown)
+            showNotOpened(shown, result);
+    } catch (...) {
+        if (shown)
+            common::showSnack(shown, L10n::of(shown).t(QStringLiteral("err_download")), true);
+    }
+}
+
 void openFileSafely(const QString& file)
 {
     platform::DesktopOpen::current().openUrl(QUrl::fromLocalFile(file));
@@ -189,12 +202,6 @@ namespace {
 constexpr int kTilePad = 10;
 constexpr int kTileIcon = 36;
 constexpr int kTileHeight = 56;
-
-QColor withAlpha(QColor c, double a)
-{
-    c.setAlphaF(a);
-    return c;
-}
 } // namespace
 
 FileAttachment::FileAttachment(Api& api, models::Attachment attachment, QColor color, QWidget* parent)
@@ -263,14 +270,7 @@ void FileAttachment::open()
         return;
     setBusy(true);
     auto run = [](QPointer<FileAttachment> self, Api& api, models::Attachment attachment) -> QCoro::Task<> {
-        try {
-            const attachments_view::AttachmentResult result = co_await attachments_view::openAttachment(api, attachment);
-            if (self)
-                attachments_view::showNotOpened(self, result);
-        } catch (...) {
-            if (self)
-                common::showSnack(self, L10n::of(self).t(QStringLiteral("err_download")), true);
-        }
+        co_await attachments_view::openWithFeedback(self.data(), api, std::move(attachment));
         if (self)
             self->setBusy(false);
     };
@@ -301,14 +301,14 @@ void FileAttachment::paintEvent(QPaintEvent*)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF tile = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(m_color, 0.08));
+    p.setBrush(ui::withAlpha(m_color, 0.08));
     p.drawRoundedRect(tile, 12, 12);
     if (hasFocus())
         ui::paintFocusRing(p, tile, 12);
 
     const int iconX = rtl ? width() - kTilePad - kTileIcon : kTilePad;
     const QRectF square(iconX, (height() - kTileIcon) / 2.0, kTileIcon, kTileIcon);
-    p.setBrush(withAlpha(m_color, 0.12));
+    p.setBrush(ui::withAlpha(m_color, 0.12));
     p.drawRoundedRect(square, 10, 10);
     icons::paint(p, iconFor(m_attachment.mime()), m_color, square.adjusted(8, 8, -8, -8));
 
@@ -317,7 +317,7 @@ void FileAttachment::paintEvent(QPaintEvent*)
     if (m_busy)
         m_spinner->move(end.center() - QPoint(m_spinner->width() / 2, m_spinner->height() / 2));
     else
-        icons::paint(p, QStringLiteral("download"), withAlpha(m_color, 0.8), end);
+        icons::paint(p, QStringLiteral("download"), ui::withAlpha(m_color, 0.8), end);
 
     // The size says nothing for message attachments (the service gives none):
     // only a known size is shown under the name.
@@ -333,7 +333,7 @@ void FileAttachment::paintEvent(QPaintEvent*)
     if (m_attachment.size > 0) {
         p.drawText(QRect(textX, kTilePad, textWidth, fm.height()), align, name);
         p.setFont(theme::font(12));
-        p.setPen(withAlpha(m_color, 0.7));
+        p.setPen(ui::withAlpha(m_color, 0.7));
         p.drawText(QRect(textX, height() - kTilePad - fm.height(), textWidth, fm.height()), align,
                    QLocale(L10n::of(this).lang()).formattedDataSize(m_attachment.size));
     } else {

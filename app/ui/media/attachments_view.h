@@ -62,6 +62,10 @@ QCoro::Task<AttachmentResult> openAttachment(Api& api, models::Attachment attach
 // "file_not_opened".
 void showNotOpened(const QWidget* context, AttachmentResult result);
 
+// openAttachment, then what the user must hear while context is shown: the
+// snack of showNotOpened, or "err_download" when the download failed.
+QCoro::Task<> openWithFeedback(QWidget* context, Api& api, models::Attachment attachment);
+
 // Opens a local file with its default program; failures are ignored.
 void openFileSafely(const QString& file);
 

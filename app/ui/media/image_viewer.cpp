@@ -185,14 +185,7 @@ void ImageViewer::download()
         return;
     m_downloading = true;
     auto run = [](QPointer<ImageViewer> self, Api& api, models::Attachment picture) -> QCoro::Task<> {
-        try {
-            const attachments_view::AttachmentResult result = co_await attachments_view::openAttachment(api, picture);
-            if (self)
-                attachments_view::showNotOpened(self, result);
-        } catch (...) {
-            if (self)
-                common::showSnack(self, L10n::of(self).t(QStringLiteral("err_download")), true);
-        }
+        co_await attachments_view::openWithFeedback(self.data(), api, std::move(picture));
         if (self)
             self->m_downloading = false;
     };

@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/media/attachments_view.h"
 #include "ui/theme.h"
+#include "ui/widgets/painting.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/link_text.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr int kPadH = 12;
 constexpr int kPadV = 8;
 constexpr int kSlot = 30;
-
-QColor alpha(QColor c, double a)
-{
-    c.setAlphaF(a);
-    return c;
-}
 
 struct Look {
     QColor fill;
@@ -171,7 +166,7 @@ public:
         m_color = color;
         text->setText(second);
         text->setTextDirection(attachments_view::textDirectionOf(second));
-        text->setTextColor(alpha(color, 0.92));
+        text->setTextColor(ui::withAlpha(color, 0.92));
         text->setLinkColor(link);
         m_head->update();
     }
@@ -189,9 +184,9 @@ protected:
         if (watched == m_head && event->type() == QEvent::Paint) {
             QPainter p(m_head);
             p.setRenderHint(QPainter::Antialiasing);
-            p.fillRect(QRectF(0, 0, m_head->width(), 1), alpha(m_color, 0.28));
+            p.fillRect(QRectF(0, 0, m_head->width(), 1), ui::withAlpha(m_color, 0.28));
             const bool rtl = layoutDirection() == Qt::RightToLeft;
-            const QColor c = alpha(m_color, 0.75);
+            const QColor c = ui::withAlpha(m_color, 0.75);
             const QRectF glyph(rtl ? m_head->width() - 14 : 0, 6, 14, 14);
             icons::paint(p, QStringLiteral("translate"), c, glyph);
             p.setPen(c);

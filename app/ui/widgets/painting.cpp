@@ -95,4 +95,10 @@ bool paintFlag(QPainter& p, const QRectF& rect, const QString& code)
     return true;
 }
 
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
 } // namespace ui

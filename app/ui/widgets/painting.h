@@ -40,4 +40,7 @@ void paintRoundedImage(QPainter& p, const QRectF& rect, qreal radius, const QIma
 // edge), scaled to rect; false, and nothing drawn, for any other code.
 bool paintFlag(QPainter& p, const QRectF& rect, const QString& code);
 
+// The colour at this opacity (0 to 1).
+QColor withAlpha(QColor color, double alpha);
+
 } // namespace ui
