@@ -4,6 +4,7 @@
 // without the chats section.
 #include "chats_fixture.h"
 
+#include "core/realtime.h"
 #include "l10n/l10n.h"
 #include "state/chats_pane_state.h"
 #include "ui/screens/chat_tile.h"
@@ -191,6 +192,9 @@ TEST_F(ChatsPaneTest, TheSampleGuestWritesOnTheClockAndTheListFollows)
     signInAs(kReception);
     build();
     ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
+    // The news of the chats come on the notify link.
+    ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::online; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !hotel.linksOf(12, QStringLiteral("notify")).empty(); }));
     const std::size_t before = hotel.messages().size();
     hotel.sendGuestMessagesEvery(60'000);
     advance(59'999);
@@ -204,7 +208,8 @@ TEST_F(ChatsPaneTest, TheSampleGuestWritesOnTheClockAndTheListFollows)
     ASSERT_TRUE(test::waitUntil([&] {
         const QList<models::Chat>& chats = pane->state()->chats()->chats();
         return !chats.isEmpty() && chats.front().roomId == written.roomId && chats.front().last.text == shown;
-    }));
+    })) << written.roomId << " " << shown.toStdString() << " / top: " << pane->state()->chats()->chats().front().roomId
+        << " " << pane->state()->chats()->chats().front().last.text.toStdString();
     advance(60'000);
     EXPECT_EQ(hotel.messages().size(), before + 2);
     hotel.sendGuestMessagesEvery(0);

@@ -512,6 +512,43 @@ TEST_F(ReuseTest, LazyListPrependKeepsWhatIsOnShowInPlace)
     }
 }
 
+TEST_F(ReuseTest, LazyListPrependBehindAFirstRowThatShrinksKeepsWhatIsOnShow)
+{
+    // A conversation: a spinner row first (tall while older entries load,
+    // nothing after), the older entries put in behind it.
+    std::vector<Row> rows = makeRows(60, QStringLiteral("newer "));
+    rows.insert(rows.begin(), Row{QStringLiteral("spinner"), 40});
+    ui::LazyList list;
+    list.setAnchorBottom(true);
+    list.resize(400, 600);
+    list.show();
+    auto bind = [&](QWidget* w, int i) {
+        bindRow(static_cast<QLabel*>(w), rows[i]);
+        return true;
+    };
+    list.setRebinder(bind);
+    list.setEntries(int(rows.size()), [&](int i) {
+        auto* l = new RowLabel();
+        bind(l, i);
+        return l;
+    });
+    // At the top, the spinner and the first entries on show.
+    list.verticalScrollBar()->setValue(0);
+    list.layoutNow();
+    QWidget* watched = list.builtWidget(3);
+    ASSERT_NE(watched, nullptr);
+    const QRect before = watched->geometry();
+
+    std::vector<Row> older = makeRows(20, QStringLiteral("older "));
+    rows.insert(rows.begin() + 1, older.begin(), older.end());
+    rows[0].height = 0; // no more to load
+    list.prepend(20, 1);
+    list.rebuildVisible();
+    EXPECT_EQ(list.builtWidget(23), watched);
+    EXPECT_EQ(watched->geometry(), before);
+    expectRowsShown(list, rows);
+}
+
 // --- CardRows and CardGrid ----------------------------------------------------
 
 struct Dish {
