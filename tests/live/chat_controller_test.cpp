@@ -102,7 +102,7 @@ TEST_F(ChatTest, OpeningLoadsThePageConnectsClearsTheCardAndMarksRead)
     bootLive();
     state->setWindowFocused(true);
     openChat(204);
-    EXPECT_EQ(ids(), (std::vector<qint64>{4006, 4007}));
+    EXPECT_EQ(ids(), (std::vector<qint64>{4006, 4007, 4010}));
     EXPECT_FALSE(chat->loading());
     EXPECT_EQ(chat->chat().lang, QStringLiteral("fr"));
     EXPECT_EQ(server.requestsFor(QStringLiteral("messages")).front().query,
@@ -164,7 +164,7 @@ TEST_F(ChatTest, ASentMessageIsConfirmedByItsEcho)
     bootLive();
     openChat(204);
     chat->send(QStringLiteral("  We are on it  "));
-    ASSERT_EQ(chat->messages().size(), 3);
+    ASSERT_EQ(chat->messages().size(), 4);
     const ChatMessage sending = lastMessage();
     EXPECT_EQ(sending.state, SendState::sending);
     EXPECT_EQ(sending.text, QStringLiteral("We are on it"));
@@ -255,15 +255,15 @@ TEST_F(ChatTest, AFailedMessageCanBeSentAgainOrDiscarded)
     chat->send(QStringLiteral("Again"));
     chat->send(QStringLiteral("Never"));
     advance(ChatController::kConfirmMs);
-    ASSERT_EQ(chat->messages().size(), 4);
-    const ChatMessage again = chat->messages()[2];
-    const ChatMessage never = chat->messages()[3];
+    ASSERT_EQ(chat->messages().size(), 5);
+    const ChatMessage again = chat->messages()[3];
+    const ChatMessage never = chat->messages()[4];
     ASSERT_EQ(again.state, SendState::failed);
     allowAgain();
     ASSERT_TRUE(linkBack());
 
     chat->discard(never);
-    EXPECT_EQ(chat->messages().size(), 3);
+    EXPECT_EQ(chat->messages().size(), 4);
     chat->retry(again);
     EXPECT_EQ(lastMessage().state, SendState::sending);
     ASSERT_TRUE(test::waitUntil([&] { return lastMessage().state == SendState::sent; }));
@@ -287,7 +287,7 @@ TEST_F(ChatTest, FramesOfTheLinkUpdateTranslationsAndTheLanguage)
     EXPECT_EQ(chat->messages()[0].text, QStringLiteral("The air conditioning is loud."));
     EXPECT_EQ(chat->messages()[1].translation, QStringLiteral("Quiet"));
     EXPECT_EQ(chat->messages()[1].text, QStringLiteral("A technician will come by at 3 pm."));
-    EXPECT_EQ(chat->messages().size(), 2) << "a message without id is ignored";
+    EXPECT_EQ(chat->messages().size(), 3) << "a message without id is ignored";
 
     hotel.changeLanguage(204, QString(), QStringLiteral("es"));
     ASSERT_TRUE(test::waitUntil([&] { return chat->chat().lang == QStringLiteral("es"); }));
@@ -308,7 +308,7 @@ TEST_F(ChatTest, WhatWasMissedWhileTheLinkWasAwayIsFetchedOnce)
     ASSERT_TRUE(test::waitUntil([&] { return lastMessage().text == QStringLiteral("Are you there?"); }));
     const std::vector<test::Request> asked = server.requestsFor(QStringLiteral("messages"));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].query, (test::QueryList{{"a", "messages"}, {"room_id", "204"}, {"after_id", "4007"}}));
+    EXPECT_EQ(asked[0].query, (test::QueryList{{"a", "messages"}, {"room_id", "204"}, {"after_id", "4010"}}));
     advance(ChatController::kReadDelayMs);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("chat_read"), 1)) << "what came in is read";
 }
@@ -361,14 +361,14 @@ TEST_F(ChatTest, AReloadKeepsTheMessagesStillOnTheirWay)
     chat->send(QStringLiteral("Pending"));
     hotel.guestWrites(204, QString(), QStringLiteral("New from the guest"));
     test::await(chat->reload());
-    ASSERT_EQ(chat->messages().size(), 4);
-    EXPECT_EQ(chat->messages()[2].text, QStringLiteral("New from the guest"));
+    ASSERT_EQ(chat->messages().size(), 5);
+    EXPECT_EQ(chat->messages()[3].text, QStringLiteral("New from the guest"));
     EXPECT_EQ(lastMessage().text, QStringLiteral("Pending"));
     EXPECT_EQ(lastMessage().state, SendState::sending);
     allowAgain();
     ASSERT_TRUE(linkBack());
     ASSERT_TRUE(test::waitUntil([&] { return lastMessage().state == SendState::sent; }));
-    EXPECT_EQ(chat->messages().size(), 4) << "its echo confirms it instead of adding a stranger";
+    EXPECT_EQ(chat->messages().size(), 5) << "its echo confirms it instead of adding a stranger";
 }
 
 TEST_F(ChatTest, OlderPagesArePutInFront)

@@ -61,7 +61,7 @@ protected:
 TEST_F(LiveDataTest, RowPushesRaiseTheirTicksAndABurstCostsOneCountersRequest)
 {
     bootLive();
-    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{2, 2, 1}; }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{3, 2, 1}; }));
     hotel.guestRequests()[0].seen = true; // someone looked at request 201
     const Ticks before = ticks();
     rowPush(rowPushOf("receipts", "update", 9));
@@ -76,7 +76,7 @@ TEST_F(LiveDataTest, RowPushesRaiseTheirTicksAndABurstCostsOneCountersRequest)
     EXPECT_EQ(count("counters"), 0) << "not before 600 ms";
     advance(1);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("counters"), 1));
-    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{2, 1, 1}; }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{3, 1, 1}; }));
     rowPush(rowPushOf("receipts", "update", 9));
     ASSERT_TRUE(test::waitUntil([&] { return state->live().countsScheduled(); }));
     advance(600);
@@ -308,7 +308,7 @@ TEST_F(LiveDataTest, AUserWithoutRequestsAsksOnlyForOrders)
 TEST_F(LiveDataTest, TheConversationOnScreenStaysQuietOnlyWhileTheUserLooks)
 {
     bootLive();
-    ASSERT_TRUE(chatsListed(3));
+    ASSERT_TRUE(chatsListed(4));
     state->setOpenChat(ChatKey{101, 501, QString()});
     state->setWindowFocused(true);
 
@@ -316,7 +316,7 @@ TEST_F(LiveDataTest, TheConversationOnScreenStaysQuietOnlyWhileTheUserLooks)
     ASSERT_TRUE(test::waitUntil([&] { return state->chats()->find(501, QString())->unread == 2; }));
     ASSERT_TRUE(test::sessionQuiet(*state));
     EXPECT_EQ(program.count("show"), 0) << "the user is reading that conversation";
-    EXPECT_EQ(state->counts().chats, 2) << "the event's total of unread chats";
+    EXPECT_EQ(state->counts().chats, 3) << "the event's total of unread chats";
 
     // The same room's guest chat is another conversation.
     hotel.guestWrites(101, QStringLiteral("g-anna"), QStringLiteral("Noch da?"), QStringLiteral("Still there?"));
@@ -338,7 +338,7 @@ TEST_F(LiveDataTest, TheConversationOnScreenStaysQuietOnlyWhileTheUserLooks)
 TEST_F(LiveDataTest, AChatNotListedIsLookedForAgainThenTitledByTheWordRoom)
 {
     bootLive();
-    ASSERT_TRUE(chatsListed(3));
+    ASSERT_TRUE(chatsListed(4));
     ASSERT_TRUE(server.push(linkId(QStringLiteral("notify")),
                             {{"type", "notification"}, {"mid", 999}, {"guest_id", ""}, {"count", 1}, {"last_msg", ""}}));
     ASSERT_TRUE(notifyHandled());
@@ -360,7 +360,7 @@ TEST_F(LiveDataTest, AChatNotListedIsLookedForAgainThenTitledByTheWordRoom)
 TEST_F(LiveDataTest, AChatNotificationOfASessionThatEndedMeanwhileIsNotRaised)
 {
     bootLive();
-    ASSERT_TRUE(chatsListed(3));
+    ASSERT_TRUE(chatsListed(4));
     ASSERT_TRUE(server.push(linkId(QStringLiteral("notify")), {{"type", "notification"},
                                                                {"mid", 999},
                                                                {"guest_id", ""},
@@ -378,7 +378,7 @@ TEST_F(LiveDataTest, AChatNotificationOfASessionThatEndedMeanwhileIsNotRaised)
 TEST_F(LiveDataTest, ATotalFromTheNotifyLinkBeatsACountersAnswerStillUnderWay)
 {
     bootLive();
-    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{2, 2, 1}; }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{3, 2, 1}; }));
     server.script(QStringLiteral("counters"), Answer::json({{"chats", 9}, {"requests", 8}, {"orders", 7}}).after(1000));
     rowPush(rowPushOf("receipts", "update", 9));
     ASSERT_TRUE(test::waitUntil([&] { return state->live().countsScheduled(); }));
@@ -487,7 +487,7 @@ TEST_F(LiveDataTest, ASwitchStartsTheNewHotelFreshAndItsFirstFeedOnlyRecords)
 TEST_F(LiveDataTest, AReconnectRefreshesCountersChatsAndEveryTick)
 {
     bootLive();
-    ASSERT_TRUE(chatsListed(3));
+    ASSERT_TRUE(chatsListed(4));
     const Ticks before = ticks();
     server.dropLink(linkId(QStringLiteral("data-feed")));
     ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() != RtStatus::online; }));
