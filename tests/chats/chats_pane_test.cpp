@@ -196,8 +196,12 @@ TEST_F(ChatsPaneTest, TheSampleGuestWritesOnTheClockAndTheListFollows)
     ASSERT_TRUE(test::waitUntil([&] { return state->realtime().status() == RtStatus::online; }));
     ASSERT_TRUE(test::waitUntil([&] { return !hotel.linksOf(12, QStringLiteral("notify")).empty(); }));
     const std::size_t before = hotel.messages().size();
-    hotel.sendGuestMessagesEvery(60'000);
-    advance(59'999);
+    // The whole test stays within one ping interval of the links: two ping
+    // ticks in one jump of the clock leave no time for the pong between them,
+    // the links are dropped as dead and the guest's news is lost with them.
+    static_assert(3 * 5'000 < WsLink::kPingIntervalMs);
+    hotel.sendGuestMessagesEvery(5'000);
+    advance(4'999);
     EXPECT_EQ(hotel.messages().size(), before);
     advance(1);
     ASSERT_EQ(hotel.messages().size(), before + 1);
@@ -210,10 +214,10 @@ TEST_F(ChatsPaneTest, TheSampleGuestWritesOnTheClockAndTheListFollows)
         return !chats.isEmpty() && chats.front().roomId == written.roomId && chats.front().last.text == shown;
     })) << written.roomId << " " << shown.toStdString() << " / top: " << pane->state()->chats()->chats().front().roomId
         << " " << pane->state()->chats()->chats().front().last.text.toStdString();
-    advance(60'000);
+    advance(5'000);
     EXPECT_EQ(hotel.messages().size(), before + 2);
     hotel.sendGuestMessagesEvery(0);
-    advance(60'000);
+    advance(5'000);
     EXPECT_EQ(hotel.messages().size(), before + 2);
 }
 
