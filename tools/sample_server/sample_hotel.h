@@ -276,7 +276,6 @@ public:
     std::vector<Staff>& staffList() { return m_staff; }
     std::vector<Company>& companies() { return m_companies; }
     std::vector<ChatThread>& chats() { return m_chats; }
-    Plan& plan() { return m_plan; }
     std::vector<Message>& messages() { return m_messages; }
     std::vector<GuestRequestRow>& guestRequests() { return m_requests; }
     std::vector<OrderRow>& orders() { return m_orders; }
