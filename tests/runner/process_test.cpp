@@ -11,6 +11,11 @@
 
 namespace {
 
+// A program built with sanitizers can take many seconds to show its first
+// frame on a machine running every test at once; a wait that is met returns
+// at once, so the bound is generous.
+constexpr int kProcessPatienceMs = 60000;
+
 class ProgramProcess : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,7 +51,7 @@ protected:
         return bin;
     }
 
-    bool waitForOutput(QProcess& p, const QByteArray& text, int ms = 20000)
+    bool waitForOutput(QProcess& p, const QByteArray& text, int ms = kProcessPatienceMs)
     {
         return QTest::qWaitFor(
             [&] {
@@ -77,7 +82,7 @@ TEST_F(ProgramProcess, EndsWithCodeOneWhenTheApplicationCannotBeLoaded)
         QProcess p;
         p.setProcessEnvironment(env());
         p.start(programWith(c.dataDir), {});
-        ASSERT_TRUE(p.waitForFinished(20000));
+        ASSERT_TRUE(p.waitForFinished(kProcessPatienceMs));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
     }
@@ -93,7 +98,7 @@ TEST_F(ProgramProcess, SecondStartRaisesTheFirstAndEndsWithZero)
     QProcess second;
     second.setProcessEnvironment(env());
     second.start(QStringLiteral(TAVIO_BIN), {QStringLiteral("--some-argument")});
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(second.waitForFinished(kProcessPatienceMs));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(waitForOutput(first, "tavio: raised by a second start")) << m_output.constData();
     EXPECT_EQ(first.state(), QProcess::Running);

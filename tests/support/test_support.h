@@ -26,8 +26,9 @@ class FakeServer;
 
 // How long a wait for an event lasts before it counts as a failure. A wait
 // that is met returns at once, so the bound is generous: a machine running
-// every test binary at once with sanitizers can take seconds for a socket.
-inline constexpr int kPatienceMs = 20'000;
+// every test binary at once with sanitizers (or sharing its cores with other
+// builds) can take many seconds for a socket or a first layout.
+inline constexpr int kPatienceMs = 60'000;
 
 // Runs the event loop until predicate() holds or timeoutMs of real time pass.
 // The bound is a safety net for a failing test, not a measurement.
