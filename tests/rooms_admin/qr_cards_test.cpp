@@ -114,7 +114,7 @@ protected:
         page = new QrCardsPage(*state);
         nav->open(page);
         ASSERT_TRUE(test::waitUntil([&] { return page->state()->hasCatalogue() || page->state()->error(); }));
-        test::spin(20);
+        ASSERT_TRUE(settled());
     }
     void closeCards()
     {
@@ -136,7 +136,7 @@ protected:
         QComboBox* combo = page->languageField()->combo();
         combo->setCurrentIndex(index);
         emit combo->activated(index);
-        test::spin(10);
+        test::drainPosted();
     }
     // Runs the virtual clock through the job's status turns.
     void turns(int n)
@@ -146,7 +146,7 @@ protected:
             ASSERT_TRUE(test::waitUntil([&] { return page->state()->waitingForStatus(); }));
             advance(QrCardsState::kStatusEveryMs);
             ASSERT_TRUE(test::waitUntil([&] { return int(qrCalls(QStringLiteral("status")).size()) > before; }));
-            test::spin(20);
+            ASSERT_TRUE(settled());
         }
     }
 };
@@ -189,7 +189,7 @@ TEST_F(QrTest, ARoomsDialogShowsItsCodeAndSavesIt)
     snacks->dismiss();
     answer = [](const QString&) { return std::nullopt; };
     dialog->saveButton()->click();
-    test::spin(30);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(snackText().isEmpty());
     dialog->doneButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() == nullptr; }));
@@ -221,7 +221,7 @@ TEST_F(QrTest, ACodeThatFailsShowsWhyAndOffersNoSave)
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
     auto* dialog = openFrame()->findChild<RoomQrDialog*>();
     ASSERT_TRUE(test::waitUntil([&] { return dialog->state()->error() != nullptr; }));
-    test::spin(10);
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(dialog->saveButton()->isVisibleTo(dialog));
     EXPECT_TRUE(dialog->copyButton()->isVisibleTo(dialog));
     EXPECT_TRUE(dialog->square()->imageRect().isNull());
@@ -288,8 +288,11 @@ TEST_F(QrTest, AFailedCatalogueOffersARetry)
     EXPECT_TRUE(page->failureView()->body().isEmpty());
     // The retry keeps the failure on show until its answer comes.
     server.script(QStringLiteral("qr"), test::Answer::json(Json{{"ok", true}, {"rooms", 3}}).after(300));
+    const int catalogues = int(qrCalls(QStringLiteral("catalog")).size());
     qobject_cast<QPushButton*>(page->failureView()->action())->click();
-    test::spin(20);
+    // The answer waits on the virtual clock from the moment the request arrives.
+    ASSERT_TRUE(test::waitUntil([&] { return int(qrCalls(QStringLiteral("catalog")).size()) > catalogues; }));
+    test::drainPosted();
     EXPECT_EQ(page->currentView(), page->failureView());
     advance(400);
     ASSERT_TRUE(test::waitUntil([&] { return page->state()->hasCatalogue(); }));
@@ -317,7 +320,7 @@ TEST_F(QrTest, PreviewsAreFetchedOncePerKeyAndKeptForTheHotel)
     EXPECT_EQ(page->state()->lang(), "de");
     ASSERT_TRUE(test::waitUntil([&] { return previews() == 8; }));
     chooseLanguage(0);
-    test::spin(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(previews(), 8);
     for (const auto& tile : page->grid()->tiles())
         EXPECT_TRUE(tile->hasPreview());
@@ -325,7 +328,6 @@ TEST_F(QrTest, PreviewsAreFetchedOncePerKeyAndKeptForTheHotel)
     // The page again: still from the cache.
     closeCards();
     openCards();
-    test::spin(50);
     EXPECT_EQ(previews(), 8);
     closeCards();
 
@@ -348,7 +350,7 @@ TEST_F(QrTest, AFailedPreviewIsAskedForAgainOnlyByANewTile)
     });
     openCards();
     ASSERT_TRUE(test::waitUntil([&] { return page->grid()->tiles()[2]->failed(); }));
-    test::spin(30);
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(page->grid()->tiles()[2]->hasPreview());
     EXPECT_TRUE(page->grid()->tiles()[0]->hasPreview());
     EXPECT_EQ(previews(), 4);
@@ -365,7 +367,7 @@ TEST_F(QrTest, ACardJobFollowsTheServerToTheArchive)
     answer = [&](const QString&) { return std::optional<QString>(path); };
     chooseLanguage(1);
     page->downloadButton()->click();
-    test::spin(20);
+    test::drainPosted();
     EXPECT_FALSE(page->downloadButton()->isEnabled());
     EXPECT_FALSE(page->rawButton()->isEnabled());
     EXPECT_TRUE(page->progress()->isVisibleTo(page));
@@ -441,7 +443,7 @@ TEST_F(QrTest, EveryWayAJobEnds)
         c.script();
         page->rawButton()->click();
         ASSERT_TRUE(test::waitUntil([&] { return !qrCalls(QStringLiteral("prepare")).empty(); }));
-        test::spin(20);
+        ASSERT_TRUE(settled());
         turns(c.turns);
         ASSERT_TRUE(test::waitUntil([&] { return !page->state()->busy(); }));
         EXPECT_EQ(page->statusLine()->text(), shelltest::englishText(QString::fromLatin1(c.status)));
@@ -482,7 +484,7 @@ TEST_F(QrTest, AJobIsGivenUpAfterTwentyMinutesOnTheMonotonicClock)
     });
     page->downloadButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !qrCalls(QStringLiteral("prepare")).empty(); }));
-    test::spin(20);
+    ASSERT_TRUE(settled());
     startedAt = clock.clock.monotonicMs();
     // A jump of the wall clock changes nothing.
     clock.clock.setWallTime(clock.clock.now() + std::chrono::hours(3));
@@ -505,7 +507,7 @@ TEST_F(QrTest, LeavingThePageEndsTheJobWithoutADownload)
     closeCards();
     advance(QrCardsState::kStatusEveryMs);
     advance(QrCardsState::kStatusEveryMs * 4);
-    test::spin(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(int(qrCalls(QStringLiteral("status")).size()), statuses);
     EXPECT_TRUE(qrCalls(QStringLiteral("download")).empty());
     EXPECT_TRUE(offered.isEmpty());

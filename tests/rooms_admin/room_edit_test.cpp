@@ -32,7 +32,7 @@ protected:
         nav = navigatorWindow();
         page = new RoomEditPage(*state, std::move(room));
         result = nav->open(page);
-        test::spin(20);
+        ASSERT_TRUE(settled());
     }
     models::ManagedRoom sampleRoom(const QString& number)
     {
@@ -97,7 +97,7 @@ TEST_F(RoomEdit, TheNewRoomsEmptyNetworkRowIsNoChange)
     EXPECT_TRUE(page->wifiRows()[1].name->edit()->hasFocus());
     EXPECT_FALSE(page->guard()->isClean()) << "a second empty row is a change";
     page->wifiRows()[1].remove->click();
-    test::spin(10);
+    test::drainPosted();
     ASSERT_EQ(page->wifiRows().size(), 1);
     EXPECT_TRUE(page->guard()->isClean());
 
@@ -106,7 +106,7 @@ TEST_F(RoomEdit, TheNewRoomsEmptyNetworkRowIsNoChange)
     page->requestBack();
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() && openFrame()->findChild<QPushButton*>("confirmCancel"); }));
     openFrame()->findChild<QPushButton*>("confirmCancel")->click();
-    test::spin(20);
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(page->isFinished());
 }
 
@@ -169,13 +169,13 @@ TEST_F(RoomEdit, ChecksStopASaveBeforeAnythingIsSent)
         open(c.add ? std::nullopt : std::optional<models::ManagedRoom>(sampleRoom(QStringLiteral("204"))));
         page->numberField()->edit()->setText(QString::fromUtf8(c.number));
         page->saveButton()->click();
-        test::spin(20);
+        ASSERT_TRUE(settled());
         EXPECT_EQ(snackText(), c.snack);
         EXPECT_TRUE(snackIsError());
         EXPECT_TRUE(page->saveButton()->isEnabled());
         EXPECT_FALSE(result->isDone());
         page->finish();
-        test::spin(10);
+        test::drainPosted();
     }
     EXPECT_EQ(calls(QStringLiteral("cabinet")), 0);
     EXPECT_NE(L10n(QStringLiteral("en")).t(QStringLiteral("room_range_refused"), {{QStringLiteral("range"), "x"}})
@@ -240,6 +240,7 @@ TEST_F(RoomEdit, ASaveWhosePageWasLeftIsDropped)
     EXPECT_FALSE(result->value()->isValid());
     ASSERT_TRUE(test::waitUntil([&] { return page.isNull(); }));
     advance(600);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(snackText().isEmpty());
 }
 

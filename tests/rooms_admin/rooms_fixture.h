@@ -28,11 +28,16 @@ protected:
         signInAs(kOwner);
     }
 
+    // Moves the virtual clock; what it started runs on its own.
     void advance(int ms)
     {
         clock.clock.advance(ms);
-        test::spin(20);
+        test::drainPosted();
     }
+    // Every request the session started has been answered and handled, and
+    // what that posted has run: what a test waits for before it checks the
+    // screen, or that something did NOT happen.
+    ::testing::AssertionResult settled() { return test::sessionQuiet(*state); }
     int calls(const QString& action) const { return int(server.requestsFor(action).size()); }
     // The requests of "qr" with one "action".
     std::vector<test::Request> qrCalls(const QString& action) const

@@ -95,7 +95,7 @@ protected:
         screen = new RoomsManageScreen(*state);
         nav->open(screen);
         ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
-        test::spin(20);
+        ASSERT_TRUE(settled());
     }
     std::vector<Kind> kinds() const
     {
@@ -127,7 +127,7 @@ protected:
         auto* row = openFrame()->findChild<QAbstractButton*>(QStringLiteral("sheetAction_") + code);
         ASSERT_NE(row, nullptr) << code.toStdString();
         row->click();
-        test::spin(20);
+        ASSERT_TRUE(settled());
     }
     QStringList sheetCodes()
     {
@@ -141,7 +141,7 @@ protected:
     {
         ASSERT_TRUE(test::waitUntil([&] { return openFrame() && openFrame()->findChild<QPushButton*>("confirmOk"); }));
         openFrame()->findChild<QPushButton*>(yes ? "confirmOk" : "confirmCancel")->click();
-        test::spin(20);
+        ASSERT_TRUE(settled());
     }
 };
 
@@ -217,8 +217,9 @@ TEST_F(RoomsManage, AnAnswerForAClosedPageChangesNothing)
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("rooms_manage"), 1));
     page->finish();
     ASSERT_TRUE(test::waitUntil([&] { return nav->depth() == 0; }));
-    test::spin(20);
+    test::drainPosted();
     advance(600);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(state->roomsTick(), tick);
 }
 
@@ -286,7 +287,7 @@ TEST_F(RoomsManage, DeleteIsOfferedOnlyWhereTheServerAllowsIt)
     // The QR dialog of the room is on show; it closes with "done".
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() && openFrame()->findChild<QPushButton*>("qrDone"); }));
     openFrame()->findChild<QPushButton*>("qrDone")->click();
-    test::spin(20);
+    ASSERT_TRUE(settled());
 
     async::spawn(screen->actions(2), QStringLiteral("test"));
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
@@ -295,13 +296,13 @@ TEST_F(RoomsManage, DeleteIsOfferedOnlyWhereTheServerAllowsIt)
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->accessibleName(), server.origin() + room("102")->path);
     openFrame()->dismiss();
-    test::spin(20);
+    ASSERT_TRUE(settled());
 
     async::spawn(screen->actions(0), QStringLiteral("test")); // the demo room
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
     EXPECT_EQ(sheetCodes(), (QStringList{"qr", "edit"}));
     openFrame()->dismiss();
-    test::spin(20);
+    ASSERT_TRUE(settled());
 
     server.script(QStringLiteral("rooms_manage"), test::Answer::json(Json{
                                                       {"rooms", Json::array({Json{{"id", 5}, {"room", "1"}}})},
@@ -339,7 +340,7 @@ TEST_F(RoomsManage, AConfirmedDeleteReloadsAndARefusedOneIsTold)
     ASSERT_TRUE(test::waitUntil([&] { return !snackText().isEmpty(); }));
     EXPECT_EQ(snackText(), "Room has open requests");
     EXPECT_TRUE(snackIsError());
-    test::spin(30);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(calls(QStringLiteral("rooms_manage")), loads + 1);
     EXPECT_TRUE(shownRooms().contains(QStringLiteral("204")));
 }
@@ -354,7 +355,7 @@ TEST_F(RoomsManage, OnlyASaveInTheEditorReloadsTheList)
     EXPECT_EQ(editor->appBar()->title(), shelltest::englishText("room_edit"));
     editor->requestBack(); // nothing changed: it closes without a result
     ASSERT_TRUE(test::waitUntil([&] { return nav->top() == screen; }));
-    test::spin(30);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(calls(QStringLiteral("rooms_manage")), loads);
 
     // The floating button opens it for new rooms; a save reloads.

@@ -125,17 +125,17 @@ TEST_P(RoomsLooks, TheListTheEditorAndTheQrPages)
     auto* screen = new RoomsManageScreen(*state, nav);
     nav->open(screen);
     ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
-    test::spin(50);
+    ASSERT_TRUE(settled());
     ASSERT_GT(screen->state()->shownCount(), 0);
     EXPECT_TRUE(test::grabToPng(window.get(), shot("list")));
 
     // Searched down to one building's rooms.
     ASSERT_NE(screen->searchField(), nullptr);
     screen->searchField()->setText(QStringLiteral("30"));
-    test::spin(30);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(test::grabToPng(window.get(), shot("list_searched")));
     screen->searchField()->setText(QString());
-    test::spin(20);
+    ASSERT_TRUE(settled());
 
     // A room's QR dialog over the list.
     async::spawn(qr_cards_page::showRoomQr(screen, *state, screen->state()->rooms()[1]), QStringLiteral("shot"));
@@ -143,7 +143,7 @@ TEST_P(RoomsLooks, TheListTheEditorAndTheQrPages)
     auto* dialog = openFrame()->findChild<RoomQrDialog*>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return dialog->state()->png().has_value(); }));
-    test::spin(50);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(test::grabToPng(window.get(), shot("qr_dialog")));
     dialog->doneButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() == nullptr; }));
@@ -151,21 +151,21 @@ TEST_P(RoomsLooks, TheListTheEditorAndTheQrPages)
     // The editor for new rooms, with a list of numbers typed.
     auto* add = new RoomEditPage(*state, std::nullopt, nav);
     nav->open(add);
-    test::spin(30);
+    ASSERT_TRUE(settled());
     add->numberField()->edit()->setText(QStringLiteral("401-410, 415"));
     add->labelField()->edit()->setText(QStringLiteral("Standard"));
-    test::spin(30);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(test::grabToPng(window.get(), shot("editor_add")));
     add->finish();
-    test::spin(30);
+    ASSERT_TRUE(settled());
 
     // The editor for one room, with its two networks.
     auto* edit = new RoomEditPage(*state, screen->state()->rooms()[4], nav);
     nav->open(edit);
-    test::spin(50);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(test::grabToPng(window.get(), shot("editor_edit")));
     edit->finish();
-    test::spin(30);
+    ASSERT_TRUE(settled());
 
     // The QR cards page, and its line while the cards are drawn.
     auto* cards = new QrCardsPage(*state, nav);
@@ -177,17 +177,17 @@ TEST_P(RoomsLooks, TheListTheEditorAndTheQrPages)
                 return false;
         return true;
     }));
-    test::spin(50);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(test::grabToPng(window.get(), shot("cards")));
     async::spawn(cards->state()->make(QStringLiteral("classic")), QStringLiteral("shot"));
     ASSERT_TRUE(test::waitUntil([&] { return cards->state()->busy(); }));
     ASSERT_TRUE(test::waitUntil([&] { return cards->state()->waitingForStatus(); }));
     advance(QrCardsState::kStatusEveryMs);
     ASSERT_TRUE(test::waitUntil([&] { return cards->state()->status() == QrCardsState::Status::Progress; }));
-    test::spin(30);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(test::grabToPng(window.get(), shot("cards_busy")));
     cards->finish();
-    test::spin(30);
+    ASSERT_TRUE(settled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, RoomsLooks,

@@ -55,7 +55,7 @@ TEST_F(SampleRooms, TheListHoldsTheHotelsRoomsAndWhoMayDeleteThem)
 
     // The reception sees the same rooms and may not delete them.
     state.reset();
-    test::spin(20);
+    test::drainPosted();
     state = std::make_unique<AppState>(settings, tokens, server.origin());
     signInAs(kReception);
     EXPECT_EQ(manage()["can_delete"], false);
@@ -135,7 +135,7 @@ TEST_F(SampleRooms, OnlyTheOwnerDeletesAndNeverTheDemoRoom)
     EXPECT_EQ(room("103"), nullptr);
 
     state.reset();
-    test::spin(20);
+    test::drainPosted();
     state = std::make_unique<AppState>(settings, tokens, server.origin());
     signInAs(kReception);
     EXPECT_EQ(refusal(QStringLiteral("delMonitoring"), Json{{"id", 502}}),
