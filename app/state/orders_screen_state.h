@@ -8,9 +8,11 @@
 // The view reads it and redraws on changed(), which comes after each whole
 // update; failures the user must hear of come as failed(). Everything that
 // waits checks, after each await, that the state still exists and that no
-// newer load began since.
+// newer load began since. Loading and paging are the shared PagedList's
+// (state/paged_list.h).
 #include "models/work.h"
 #include "platform/clock.h"
+#include "state/paged_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -26,21 +28,20 @@ class OrdersScreenState final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPage = 30;
-    static constexpr int kQuietMs = 400;
 
     explicit OrdersScreenState(AppState& app, QObject* parent = nullptr);
 
     // In the order of the server's answers, further pages behind.
-    const QList<models::OrderSummary>& orders() const { return m_orders; }
+    const QList<models::OrderSummary>& orders() const { return m_list.records(); }
     // The hotel's currency as the first page named it ("" when it did not).
     const QString& currency() const { return m_currency; }
     // A load runs while nothing is listed.
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_list.loading(); }
     // Further orders can be paged in.
-    bool more() const { return m_more; }
-    bool loadingMore() const { return m_loadingMore; }
+    bool more() const { return m_list.more(); }
+    bool loadingMore() const { return m_list.loadingMore(); }
     // The failure of the last load, or null.
-    std::exception_ptr error() const { return m_error; }
+    std::exception_ptr error() const { return m_list.error(); }
     // The open orders (true) or all of them.
     bool openTab() const { return m_openTab; }
     // The new orders last marked seen, their ids joined by ",".
@@ -48,11 +49,11 @@ public:
 
     // Loads the first page; quiet: a failure while orders are listed is not
     // told (a reload after a tick or an order page). Never raises.
-    QCoro::Task<> load(bool quiet = false);
+    QCoro::Task<> load(bool quiet = false) { return m_list.load(quiet); }
     // Appends the next page, once at a time. Never raises.
-    QCoro::Task<> loadMore();
+    QCoro::Task<> loadMore() { return m_list.loadMore(); }
     // A quiet load 400 ms after the last call of a burst.
-    void quiet();
+    void quiet() { m_list.quietReload(); }
     void setTab(bool open);
 
     // Whether the section is the one on show (the view follows the shell);
@@ -71,22 +72,22 @@ signals:
     void failed(std::exception_ptr error);
 
 private:
+    // One answer of "orders" (a large one read on a worker thread).
+    struct Page {
+        QList<models::OrderSummary> records;
+        bool more = false;
+        QString currency;
+    };
+    static Page readPage(const models::Json& answer);
+
     models::Json query() const;
     void seenOnScreen();
     QCoro::Task<> sendSeen();
 
     AppState& m_app;
-    platform::SingleTimer m_reloadTimer;
-
-    QList<models::OrderSummary> m_orders;
+    PagedList<Page, QString> m_list;
     QString m_currency;
-    bool m_loading = true;
-    bool m_more = false;
-    bool m_loadingMore = false;
-    std::exception_ptr m_error;
     bool m_openTab = true;
     bool m_sectionCurrent = true;
     QString m_lastSeenKey;
-    // Raised by every load: an answer to an older load or page is dropped.
-    int m_generation = 0;
 };

@@ -13,7 +13,6 @@ using models::Json;
 namespace {
 
 constexpr int kPage = 40;
-constexpr int kQuietMs = 400;
 constexpr int kRepollMs = 5000;
 constexpr int kSeenRedrawMs = 3000;
 constexpr int kHighlightMs = 3000;
@@ -21,28 +20,31 @@ constexpr int kRemoveMs = 700;
 
 models::Time now() { return platform::Clock::current().now(); }
 
-// One answer of "requests", read where the client reads it (a large one on
-// a worker thread): only these records come back to the window.
-struct Page {
-    QList<GuestRequest> requests;
-    bool more = false;
-    bool locked = false;
-    bool translating = false;
-};
+} // namespace
 
-Page readPage(const Json& answer)
+RequestsScreenState::Page RequestsScreenState::readPage(const Json& answer)
 {
     Page page;
-    page.requests = models::recordList<GuestRequest>(models::member(answer, "requests"));
+    page.records = models::recordList<GuestRequest>(models::member(answer, "requests"));
     page.more = models::asBool(models::member(answer, "more"));
     page.locked = models::asBool(models::member(answer, "locked"));
     page.translating = models::asBool(models::member(answer, "translating"));
     return page;
 }
 
-} // namespace
-
-RequestsScreenState::RequestsScreenState(AppState& app, QObject* parent) : QObject(parent), m_app(app)
+RequestsScreenState::RequestsScreenState(AppState& app, QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      m_list(this, app,
+             {.action = QStringLiteral("requests"),
+              .query = [this] { return query(); },
+              .after = [](Json& q, const GuestRequest& last) { q["before_id"] = last.id; },
+              .read = &RequestsScreenState::readPage,
+              .key = [](const GuestRequest& r) { return std::optional<qint64>(r.id); }},
+             {.changed = [this] { emit changed(); },
+              .failed = [this](std::exception_ptr e) { emit failed(e); },
+              .loaded = [this](const Page& page, int g) { loaded(page, g); },
+              .appended = [this] { seenOnScreen(); }})
 {
     connect(&m_app, &AppState::requestsTickChanged, this, [this] { quiet(); });
     connect(&m_app, &AppState::lookingAtAppChanged, this, [this] { seenOnScreen(); });
@@ -65,37 +67,13 @@ Json RequestsScreenState::query() const
     return q;
 }
 
-QCoro::Task<> RequestsScreenState::load(bool quiet)
+void RequestsScreenState::loaded(const Page& page, int g)
 {
-    QPointer<RequestsScreenState> self(this);
-    const int g = ++m_generation;
-    m_loading = m_requests.isEmpty();
-    m_error = nullptr;
-    emit changed();
-    Page answer;
-    try {
-        answer = co_await m_app.api().actRead(QString::fromLatin1("requests"), readPage, std::nullopt, query());
-    } catch (...) {
-        if (!self || m_generation != g)
-            co_return;
-        m_error = std::current_exception();
-        m_loading = false;
-        emit changed();
-        if (!quiet && !m_requests.isEmpty())
-            emit failed(m_error);
-        co_return;
-    }
-    if (!self || m_generation != g)
-        co_return;
-    m_requests = std::move(answer.requests);
-    m_more = answer.more;
-    m_locked = answer.locked;
-    m_loading = false;
-    emit changed();
+    m_locked = page.locked;
     seenOnScreen();
     // One re-poll after a load that found the text still being translated;
     // the next successful load clears the mark and schedules nothing.
-    if (answer.translating) {
+    if (page.translating) {
         if (!m_repollPending) {
             m_repollPending = true;
             // On the side: whoever awaits this load (the highlight, a pull
@@ -113,52 +91,13 @@ QCoro::Task<> RequestsScreenState::repollLater(int g)
 {
     QPointer<RequestsScreenState> self(this);
     co_await platform::sleepFor(kRepollMs);
-    if (self && m_generation == g)
+    if (self && m_list.generation() == g)
         co_await load(true);
-}
-
-QCoro::Task<> RequestsScreenState::loadMore()
-{
-    if (m_loadingMore || !m_more || m_requests.isEmpty())
-        co_return;
-    QPointer<RequestsScreenState> self(this);
-    m_loadingMore = true;
-    emit changed();
-    const int g = m_generation;
-    Json q = query();
-    q["before_id"] = m_requests.last().id;
-    try {
-        Page answer = co_await m_app.api().actRead(QString::fromLatin1("requests"), readPage, std::nullopt, q);
-        if (self && m_generation == g) {
-            // A page may repeat a listed request when the order changed
-            // between two calls: it is left out, so every card keeps one key.
-            QSet<qint64> listed;
-            for (const GuestRequest& r : m_requests)
-                listed.insert(r.id);
-            for (const GuestRequest& r : answer.requests)
-                if (!listed.contains(r.id))
-                    m_requests.push_back(r);
-            m_more = answer.more;
-            emit changed();
-            seenOnScreen();
-        }
-    } catch (...) {
-        // Silent: the next scroll near the end tries again.
-    }
-    if (!self)
-        co_return;
-    m_loadingMore = false;
-    emit changed();
-}
-
-void RequestsScreenState::quiet()
-{
-    m_reloadTimer.start(kQuietMs, [this] { async::spawn(load(true), QString::fromLatin1("requests reload")); });
 }
 
 void RequestsScreenState::replaceSeen(const QSet<qint64>& ids)
 {
-    for (GuestRequest& r : m_requests)
+    for (GuestRequest& r : m_list.records())
         if (ids.contains(r.id) && !r.seen)
             r = r.copyWith({}, r.updated.value_or(now()));
 }
@@ -168,7 +107,7 @@ void RequestsScreenState::seenOnScreen()
     if (m_locked || !m_app.lookingAtApp() || !m_sectionCurrent)
         return;
     QList<qint64> ids;
-    for (const GuestRequest& r : m_requests)
+    for (const GuestRequest& r : m_list.records())
         if (!r.seen && !m_seenPending.contains(r.id))
             ids.push_back(r.id);
     if (ids.isEmpty())
@@ -214,7 +153,7 @@ QCoro::Task<> RequestsScreenState::seenAll()
     }
     if (!self)
         co_return;
-    for (GuestRequest& r : m_requests)
+    for (GuestRequest& r : m_list.records())
         if (!r.seen)
             r = r.copyWith({}, r.updated.value_or(now()));
     emit changed();
@@ -223,10 +162,7 @@ QCoro::Task<> RequestsScreenState::seenAll()
 void RequestsScreenState::filter(std::function<void()> change)
 {
     change();
-    m_requests.clear();
-    m_more = false;
-    emit changed();
-    async::spawn(load(), QString::fromLatin1("requests load"));
+    m_list.restart();
 }
 
 void RequestsScreenState::setTab(bool open)
@@ -247,7 +183,7 @@ QCoro::Task<> RequestsScreenState::setStatus(qint64 id, qint64 status)
         co_return;
     QPointer<RequestsScreenState> self(this);
     std::optional<GuestRequest> before;
-    for (GuestRequest& r : m_requests) {
+    for (GuestRequest& r : m_list.records()) {
         if (r.id == id) {
             before = r;
             r = r.copyWith({.status = status}, now());
@@ -275,10 +211,10 @@ QCoro::Task<> RequestsScreenState::setStatus(qint64 id, qint64 status)
             co_await platform::sleepFor(kRemoveMs);
             if (!self)
                 co_return;
-            m_requests.removeIf([id](const GuestRequest& r) { return r.id == id; });
+            m_list.records().removeIf([id](const GuestRequest& r) { return r.id == id; });
         }
     } else {
-        for (GuestRequest& r : m_requests)
+        for (GuestRequest& r : m_list.records())
             if (r.id == id && before)
                 r = *before;
         emit changed();
@@ -292,8 +228,8 @@ QCoro::Task<> RequestsScreenState::highlight(qint64 id)
 {
     QPointer<RequestsScreenState> self(this);
     auto listed = [this, id] {
-        for (int i = 0; i < m_requests.size(); ++i)
-            if (m_requests[i].id == id)
+        for (int i = 0; i < m_list.records().size(); ++i)
+            if (m_list.records()[i].id == id)
                 return i;
         return -1;
     };
@@ -314,7 +250,7 @@ QCoro::Task<> RequestsScreenState::highlight(qint64 id)
     if (index < 0)
         co_return;
     emit revealRequested(id, index);
-    if (m_requests[index].seen)
+    if (m_list.records()[index].seen)
         co_return;
     // Opened from a notification: marked seen whatever the lock, the window
     // or the section.

@@ -9,8 +9,10 @@
 // update; failures the user must hear of come as failed(), and the view
 // turns them into snack bars. Everything that waits checks, after each
 // await, that the state still exists and that no newer load began since.
+// Loading and paging are the shared PagedList's (state/paged_list.h).
 #include "models/work.h"
 #include "platform/clock.h"
+#include "state/paged_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -28,16 +30,16 @@ class RequestsScreenState final : public QObject {
 public:
     explicit RequestsScreenState(AppState& app, QObject* parent = nullptr);
 
-    const QList<models::GuestRequest>& requests() const { return m_requests; }
+    const QList<models::GuestRequest>& requests() const { return m_list.records(); }
     // A load runs while nothing is listed.
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_list.loading(); }
     // The server has more requests after the last one listed.
-    bool more() const { return m_more; }
-    bool loadingMore() const { return m_loadingMore; }
+    bool more() const { return m_list.more(); }
+    bool loadingMore() const { return m_list.loadingMore(); }
     // The hotel's plan hides the guests' own words.
     bool locked() const { return m_locked; }
     // The failure of the last load, or null.
-    std::exception_ptr error() const { return m_error; }
+    std::exception_ptr error() const { return m_list.error(); }
     // The unfinished requests (true) or all of them.
     bool openTab() const { return m_openTab; }
     // The type shown, 0 for every type.
@@ -52,11 +54,11 @@ public:
 
     // Loads the first page; quiet: a failure while requests are listed is
     // not told (a reload after a tick). Never raises.
-    QCoro::Task<> load(bool quiet = false);
+    QCoro::Task<> load(bool quiet = false) { return m_list.load(quiet); }
     // Appends the next page, once at a time. Never raises.
-    QCoro::Task<> loadMore();
+    QCoro::Task<> loadMore() { return m_list.loadMore(); }
     // A quiet load 400 ms after the last call of a burst.
-    void quiet();
+    void quiet() { m_list.quietReload(); }
     QCoro::Task<> seenAll();
     void setTab(bool open);
     void setTypeFilter(qint64 type);
@@ -79,7 +81,18 @@ signals:
     void revealRequested(qint64 id, int index);
 
 private:
+    // One answer of "requests", read where the client reads it (a large one
+    // on a worker thread): only these records come back to the window.
+    struct Page {
+        QList<models::GuestRequest> records;
+        bool more = false;
+        bool locked = false;
+        bool translating = false;
+    };
+    static Page readPage(const models::Json& answer);
+
     models::Json query() const;
+    void loaded(const Page& page, int generation);
     void filter(std::function<void()> change);
     void seenOnScreen();
     void replaceSeen(const QSet<qint64>& ids);
@@ -87,15 +100,10 @@ private:
     QCoro::Task<> repollLater(int generation);
 
     AppState& m_app;
-    platform::SingleTimer m_reloadTimer;
     platform::SingleTimer m_highlightTimer;
 
-    QList<models::GuestRequest> m_requests;
-    bool m_loading = true;
-    bool m_more = false;
-    bool m_loadingMore = false;
+    PagedList<Page, qint64> m_list;
     bool m_locked = false;
-    std::exception_ptr m_error;
     bool m_openTab = true;
     qint64 m_typeFilter = 0;
     std::optional<qint64> m_highlightedId;
@@ -103,6 +111,4 @@ private:
     QSet<qint64> m_seenPending;
     bool m_repollPending = false;
     bool m_sectionCurrent = true;
-    // Raised by every load: an answer to an older one is dropped.
-    int m_generation = 0;
 };

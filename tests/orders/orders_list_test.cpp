@@ -129,7 +129,7 @@ TEST_F(OrdersListTest, ATabChangeEmptiesTheListAndLoadsLoudly)
     EXPECT_GE(emptied, 1);
     EXPECT_FALSE(listCalls().back().queryValue(u"status").has_value());
     s->setTab(false);
-    test::spin(30);
+    ASSERT_TRUE(test::quiet(state->api()));
     EXPECT_EQ(listCount(), 2) << "the tab on show changes nothing";
 }
 
@@ -257,7 +257,7 @@ TEST_F(SeenTest, OneMarkPerSetOfNewOrdersWhileTheUserLooks)
         SCOPED_TRACE(step.name);
         step.change();
         test::await(s->load(true));
-        test::spin(50);
+        ASSERT_TRUE(test::quiet(state->api()));
         EXPECT_EQ(seenCalls(), step.calls);
         EXPECT_EQ(s->lastSeenKey(), QString::fromLatin1(step.key));
     }
@@ -294,7 +294,7 @@ TEST_F(SeenTest, NothingIsMarkedUntilTheUserLooksAtTheOrdersSection)
         OrdersScreenState s(*state);
         s.setSectionCurrent(c.section);
         test::await(s.load());
-        test::spin(50);
+        ASSERT_TRUE(test::quiet(state->api()));
         EXPECT_EQ(seenCalls(), 0);
         EXPECT_TRUE(s.lastSeenKey().isEmpty());
         // Looking at the section again marks them.
@@ -315,7 +315,7 @@ TEST_F(OrdersListTest, APageMarksNothingSeen)
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("seen_all"), 1)) << "7000 is new";
     hotel.order(QStringLiteral("6964"))->status = 1; // a new order on the second page
     test::await(s->loadMore());
-    test::spin(50);
+    ASSERT_TRUE(test::quiet(state->api()));
     EXPECT_EQ(calls(QStringLiteral("seen_all")), 1);
     EXPECT_EQ(s->lastSeenKey(), QStringLiteral("7000"));
 }
