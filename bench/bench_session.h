@@ -33,6 +33,14 @@ struct SampleSession {
     std::unique_ptr<AppState> state;
 
     SampleSession() { server.setClock(&clock.clock); }
+    // What a benchmark built over the session (its screen) is gone by now;
+    // the session's own requests end as cancelled on a later turn, while the
+    // server and the clock still stand.
+    ~SampleSession()
+    {
+        state.reset();
+        waitUntil([] { return false; }, 50);
+    }
 
     // Starts the session of a staff member from a saved token; true once the
     // user's record is in and the live links are online.

@@ -14,9 +14,8 @@
 // a list of 1,000 chats: its first frame, frames scrolled page by page with
 // all of them paged in, and one keystroke in the search field (the field,
 // the list's debounce and the frame; the search's load comes later).
+#include "bench_main.h"
 #include "bench_session.h"
-#include "base/assets.h"
-#include "l10n/l10n.h"
 #include "state/chat_controller.h"
 #include "state/chats_controller.h"
 #include "state/chats_pane_state.h"
@@ -24,14 +23,11 @@
 #include "ui/screens/chat_message_list.h"
 #include "ui/screens/chat_view.h"
 #include "ui/screens/chats_pane.h"
-#include "ui/theme.h"
 #include "ui/widgets/lazy_list.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -45,21 +41,8 @@ constexpr int kMessages = 5000;
 constexpr int kChats = 1000;
 constexpr int kRoom = 204;
 
+using bench::paint;
 using bench::waitUntil;
-
-double paint(QWidget* w, QImage& frame)
-{
-    QElapsedTimer t;
-    t.start();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (frame.size() != w->size())
-        frame = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
-    frame.fill(Qt::transparent);
-    QPainter p(&frame);
-    w->render(&p);
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 struct Conversation : bench::SampleSession {
     std::unique_ptr<ChatView> view;
@@ -92,12 +75,6 @@ struct Conversation : bench::SampleSession {
             if (c.roomId == kRoom)
                 chat = c;
         ready = chat.roomId == kRoom;
-    }
-    ~Conversation()
-    {
-        view.reset();
-        state.reset();
-        waitUntil([] { return false; }, 50);
     }
     // Opens the view; the time to its first frame with messages, in ms.
     double open()
@@ -157,15 +134,8 @@ void BM_ConversationPrependOlder(benchmark::State& bench)
         // At the top: the next older page is asked for.
         list->verticalScrollBar()->setValue(1);
         list->verticalScrollBar()->setValue(0);
-        QElapsedTimer wall;
-        wall.start();
-        double pageTurn = 0;
-        while ((int(c->messages().size()) == before || c->loadingOlder()) && wall.elapsed() < 10000) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            pageTurn = std::max(pageTurn, double(turn.nsecsElapsed()) / 1e6);
-        }
+        const double pageTurn = bench::longestTurnUntil(
+            [&] { return int(c->messages().size()) != before && !c->loadingOlder(); }, 10000);
         const double frameMs = paint(scene.view.get(), scene.frame);
         worstTurn = std::max(worstTurn, pageTurn);
         worstFrame = std::max(worstFrame, pageTurn + frameMs);
@@ -196,21 +166,9 @@ void BM_ConversationScrollFrames(benchmark::State& bench)
         if (!waitUntil([&] { return int(c->messages().size()) > before && !c->loadingOlder(); }, 10000))
             break;
     }
-    QScrollBar* bar = list->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    double worst = 0;
-    for (auto _ : bench) {
-        QElapsedTimer t;
-        t.start();
-        const int next = bar->value() - bar->pageStep();
-        bar->setValue(next < 0 ? bar->maximum() : next);
-        list->layoutNow();
-        paint(scene.view.get(), scene.frame);
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        worst = std::max(worst, ms);
-        bench.SetIterationTime(ms / 1e3);
-    }
-    bench.counters["max_ms"] = worst;
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    bench.counters["max_ms"] =
+        bench::scrollFrames(bench, list, [&] { paint(scene.view.get(), scene.frame); }, bench::Scroll::Up);
     bench.counters["listed"] = double(c->messages().size());
 }
 BENCHMARK(BM_ConversationScrollFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -243,12 +201,6 @@ struct ChatList : bench::SampleSession {
             hotel.messages().push_back(m);
         }
         ready = signIn(2);
-    }
-    ~ChatList()
-    {
-        pane.reset();
-        state.reset();
-        waitUntil([] { return false; }, 50);
     }
     double open()
     {
@@ -308,21 +260,8 @@ void BM_ChatListScrollFrames(benchmark::State& bench)
         bench.SkipWithError("the list did not fill");
         return;
     }
-    QScrollBar* bar = scene.pane->list()->verticalScrollBar();
-    bar->setValue(0);
-    double worst = 0;
-    for (auto _ : bench) {
-        QElapsedTimer t;
-        t.start();
-        const int next = bar->value() + bar->pageStep();
-        bar->setValue(next > bar->maximum() ? 0 : next);
-        scene.pane->list()->layoutNow();
-        paint(scene.pane.get(), scene.frame);
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        worst = std::max(worst, ms);
-        bench.SetIterationTime(ms / 1e3);
-    }
-    bench.counters["max_ms"] = worst;
+    scene.pane->list()->verticalScrollBar()->setValue(0);
+    bench.counters["max_ms"] = bench::scrollFrames(bench, scene.pane->list(), [&] { paint(scene.pane.get(), scene.frame); });
     bench.counters["listed"] = double(scene.pane->state()->chats()->chats().size());
 }
 BENCHMARK(BM_ChatListScrollFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -355,17 +294,4 @@ BENCHMARK(BM_ChatListSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillise
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
-    L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
-    theme::setAnimationsEnabled(false);
-    theme::Manager::I().setBrightness(theme::Brightness::Light);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run(argc, argv); }

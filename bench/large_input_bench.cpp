@@ -11,6 +11,7 @@
 // answer (32 MiB): configure the build with -DTAVIO_INPUT_LIMIT_BYTES=67108864
 // to have it read; with the default the figures are those of its refusal
 // ("records" 0).
+#include "bench_main.h"
 #include "bench_wait.h"
 #include "core/api.h"
 #include "core/realtime.h"
@@ -18,7 +19,6 @@
 #include "models/coerce.h"
 #include "models/work.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -219,11 +219,4 @@ BENCHMARK(BM_LargeFrame)->ArgName("worker")->Arg(0)->Arg(1)->UseManualTime()->Un
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run(argc, argv); }

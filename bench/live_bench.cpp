@@ -9,12 +9,12 @@
 // timers ran. Argument 0: the user is away from the window (no read mark);
 // 1: the user looks at the conversation, so the guest's messages are marked
 // read once, and that read mark refreshes the counters once more.
+#include "bench_main.h"
 #include "bench_session.h"
 #include "core/desktop_popups.h"
 #include "state/chat_controller.h"
 #include "state/live_data.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -186,11 +186,4 @@ BENCHMARK(BM_SessionRowPushes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run(argc, argv); }

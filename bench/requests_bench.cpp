@@ -11,19 +11,15 @@
 // the burst is handled (what a frame would wait for), the frame painted
 // after it, and how many reloads of the list the server sees once the
 // 400 ms quiet period has passed (one is the target).
+#include "bench_main.h"
 #include "bench_session.h"
-#include "base/assets.h"
-#include "l10n/l10n.h"
 #include "state/live_data.h"
 #include "state/requests_screen_state.h"
 #include "ui/screens/requests_screen.h"
-#include "ui/theme.h"
 #include "ui/widgets/lazy_list.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -70,16 +66,9 @@ struct Scene : bench::SampleSession {
         s->setTab(false);
         if (!waitUntil([&] { return !s->loading() && screen->list(); }))
             { fail("the all tab did not come"); return; }
-        // Page in every request the way the user does: scrolling to the end.
-        while (s->more()) {
-            const int before = int(s->requests().size());
-            QScrollBar* bar = screen->list()->verticalScrollBar();
-            // A move, as a wheel makes: a value equal to the last one is none.
-            bar->setValue(bar->maximum() - 1);
-            bar->setValue(bar->maximum());
-            if (!waitUntil([&] { return int(s->requests().size()) > before && !s->loadingMore(); }))
-                { fail("a page did not come"); return; }
-        }
+        if (!bench::pageInByScrolling(screen->list(), [&] { return s->more(); },
+                                      [&] { return int(s->requests().size()); }, [&] { return s->loadingMore(); }))
+            { fail("a page did not come"); return; }
         screen->list()->verticalScrollBar()->setValue(0);
         frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
         clock.clock.advance(1000); // the session's first feed run and counters, out of the way
@@ -87,26 +76,9 @@ struct Scene : bench::SampleSession {
         ready = int(s->requests().size()) == kRequests;
     }
 
-    ~Scene()
-    {
-        screen.reset();
-        state.reset();
-        waitUntil([] { return false; }, 50);
-    }
-
     void fail(const char* why) { std::fprintf(stderr, "%s\n", why); }
 
-    double paint()
-    {
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        frame.fill(Qt::transparent);
-        QPainter p(&frame);
-        screen->render(&p);
-        return double(t.nsecsElapsed()) / 1e6;
-    }
+    double paint() { return bench::paint(screen.get(), frame); }
 };
 
 void BM_RequestsScrolledPageByPage(benchmark::State& bench)
@@ -116,26 +88,10 @@ void BM_RequestsScrolledPageByPage(benchmark::State& bench)
         bench.SkipWithError("the list did not fill");
         return;
     }
-    ui::LazyList* list = scene.screen->list();
-    QScrollBar* bar = list->verticalScrollBar();
-    double worst = 0;
-    std::int64_t frames = 0;
-    for (auto _ : bench) {
-        QElapsedTimer t;
-        t.start();
-        const int next = bar->value() + bar->pageStep();
-        bar->setValue(next > bar->maximum() ? 0 : next);
-        list->layoutNow();
-        scene.paint();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        worst = std::max(worst, ms);
-        bench.SetIterationTime(ms / 1e3);
-        ++frames;
-    }
-    bench.counters["max_ms"] = worst;
+    bench.counters["max_ms"] = bench::scrollFrames(bench, scene.screen->list(), [&] { scene.paint(); });
     bench.counters["listed"] = double(scene.screen->state()->requests().size());
     bench.counters["columns"] = double(scene.screen->columns());
-    bench.SetItemsProcessed(frames);
+    bench.SetItemsProcessed(bench.iterations());
 }
 BENCHMARK(BM_RequestsScrolledPageByPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
@@ -159,12 +115,8 @@ void BM_RequestsBurstOf200Ticks(benchmark::State& bench)
         for (int i = 0; i < kTicks; ++i)
             scene.server.push(feed, {{"type", "row_push"}, {"section", "receipts"}, {"action", "update"},
                                      {"receipt_type", 9}});
-        while (state.requestsTick() < ticks + kTicks && wall.elapsed() < 30000) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
-        }
+        longestTurn = std::max(longestTurn, bench::longestTurnUntil(
+                                                 [&] { return state.requestsTick() >= ticks + kTicks; }, 30000));
         bench.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
         frameAfter = scene.paint();
         if (state.requestsTick() < ticks + kTicks) {
@@ -185,17 +137,4 @@ BENCHMARK(BM_RequestsBurstOf200Ticks)->UseManualTime()->Unit(benchmark::kMillise
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
-    L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
-    theme::setAnimationsEnabled(false);
-    theme::Manager::I().setBrightness(theme::Brightness::Light);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run(argc, argv); }

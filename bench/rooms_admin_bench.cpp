@@ -13,19 +13,15 @@
 // BM_RoomsSearchKeystroke: one iteration is one keystroke in the search
 // field (typing "1", "12", "120", then clearing it, in turn) with the frame
 // painted after it. Target: under 16 ms.
+#include "bench_main.h"
 #include "bench_session.h"
-#include "base/assets.h"
-#include "l10n/l10n.h"
 #include "state/rooms_manage_state.h"
 #include "ui/screens/rooms_manage_screen.h"
-#include "ui/theme.h"
 #include "ui/widgets/lazy_list.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -82,13 +78,6 @@ struct Scene : bench::SampleSession {
         ready = true;
     }
 
-    ~Scene()
-    {
-        screen.reset();
-        state.reset();
-        waitUntil([] { return false; }, 50);
-    }
-
     // Opens the page; the longest event-loop turn until its list is in.
     double open()
     {
@@ -98,15 +87,7 @@ struct Scene : bench::SampleSession {
         screen->resize(1100, 860);
         screen->show();
         frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
-        double longest = 0;
-        QElapsedTimer wall;
-        wall.start();
-        while (screen->state()->loading() && wall.elapsed() < 30000) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
-        }
+        const double longest = bench::longestTurnUntil([&] { return !screen->state()->loading(); }, 30000);
         return screen->state()->loading() ? -1 : longest;
     }
 
@@ -115,11 +96,7 @@ struct Scene : bench::SampleSession {
         QElapsedTimer t;
         t.start();
         screen->list()->layoutNow();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        frame.fill(Qt::transparent);
-        QPainter p(&frame);
-        screen->render(&p);
+        bench::paint(screen.get(), frame);
         return double(t.nsecsElapsed()) / 1e6;
     }
 };
@@ -196,17 +173,4 @@ BENCHMARK(BM_RoomsSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecon
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
-    L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
-    theme::setAnimationsEnabled(false);
-    theme::Manager::I().setBrightness(theme::Brightness::Light);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run(argc, argv); }

@@ -5,14 +5,13 @@
 // The target is a frame under 16 ms; "max_ms" is the slowest frame seen.
 // Argument 0: every card is built anew; 1: the rows that scroll off are
 // reused, their cards rebound to the records coming into view.
-#include "base/assets.h"
+#include "bench_main.h"
 #include "ui/theme.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/text_view.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QImage>
@@ -289,16 +288,4 @@ BENCHMARK(BM_OneCard)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosec
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
-    theme::setAnimationsEnabled(false);
-    theme::Manager::I().setBrightness(theme::Brightness::Light);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run(argc, argv, bench::Texts::None); }

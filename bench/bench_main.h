@@ -1,0 +1,154 @@
+#pragma once
+// What every benchmark program repeats around its measures: main() is one
+// call, and a frame is painted the same way in each, so that the figures of
+// two programs compare.
+//
+//   int main(int argc, char** argv) { return bench::run(argc, argv); }
+//
+// run() makes the application (QApplication with widgets, set up as the
+// tests have it: offscreen unless QT_QPA_PLATFORM says otherwise, the source
+// tree's assets and English texts, animations off, the light theme; else
+// QCoreApplication) and runs the benchmarks the command line names.
+#include "bench_wait.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+
+#ifdef QT_WIDGETS_LIB
+#include "base/assets.h"
+#include "l10n/l10n.h"
+#include "ui/theme.h"
+#include "ui/widgets/lazy_list.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWidget>
+#endif
+
+namespace bench {
+
+// Runs the benchmarks the command line names, in the application made.
+inline int runBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// The longest turn of the event loop until done() holds or timeoutMs pass,
+// in ms: what a frame waits for while work runs in turns.
+inline double longestTurnUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer wall;
+    wall.start();
+    double longest = 0;
+    while (!done() && wall.elapsed() < timeoutMs) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+    }
+    return longest;
+}
+
+#ifdef QT_WIDGETS_LIB
+
+// What the program loads besides the assets.
+enum class Texts { English, None };
+
+inline int run(int argc, char** argv, Texts texts = Texts::English)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+    if (texts == Texts::English)
+        L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
+    theme::setAnimationsEnabled(false);
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    return runBenchmarks(argc, argv);
+}
+
+// One frame of w, in ms: what is posted delivered (layout requests, deferred
+// deletes), then w rendered into frame, made w's size when it is not.
+inline double paint(QWidget* w, QImage& frame)
+{
+    QElapsedTimer t;
+    t.start();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (frame.size() != w->size())
+        frame = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    QPainter p(&frame);
+    w->render(&p);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Pages a whole list in the way the user does, scrolling to its end until
+// more() no longer holds: true once every page came, each within 30 s.
+// count() is what is listed, loadingMore() whether a page is on its way.
+inline bool pageInByScrolling(ui::LazyList* list, const std::function<bool()>& more, const std::function<int()>& count,
+                              const std::function<bool()>& loadingMore)
+{
+    while (more()) {
+        const int before = count();
+        QScrollBar* bar = list->verticalScrollBar();
+        // A move, as a wheel makes: a value equal to the last one is none.
+        bar->setValue(bar->maximum() - 1);
+        bar->setValue(bar->maximum());
+        if (!waitUntil([&] { return count() > before && !loadingMore(); }))
+            return false;
+    }
+    return true;
+}
+
+enum class Scroll { Down, Up };
+
+// Frames scrolled a page at a time through list; one iteration is one frame
+// (the move, the layout of what comes into view, and paint()), given as
+// manual time. Down, back to the top past the end; or up, back to the
+// bottom past the top. Returns the longest frame in ms.
+inline double scrollFrames(benchmark::State& bench, ui::LazyList* list, const std::function<void()>& paint,
+                           Scroll way = Scroll::Down)
+{
+    QScrollBar* bar = list->verticalScrollBar();
+    double worst = 0;
+    for (auto _ : bench) {
+        QElapsedTimer t;
+        t.start();
+        if (way == Scroll::Down) {
+            const int next = bar->value() + bar->pageStep();
+            bar->setValue(next > bar->maximum() ? 0 : next);
+        } else {
+            const int next = bar->value() - bar->pageStep();
+            bar->setValue(next < 0 ? bar->maximum() : next);
+        }
+        list->layoutNow();
+        paint();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        bench.SetIterationTime(ms / 1e3);
+    }
+    return worst;
+}
+
+#else
+
+inline int run(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return runBenchmarks(argc, argv);
+}
+
+#endif
+
+} // namespace bench
