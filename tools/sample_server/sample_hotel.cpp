@@ -178,6 +178,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveTranslations();
     serveCheckout();
     serveSupport();
+    serveMenu();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

@@ -11,7 +11,8 @@
 // (the web-socket links and the counters), sample_hotel_rooms.cpp (the rooms,
 // their QR codes and printable cards), sample_hotel_support.cpp (support
 // tickets), sample_hotel_translations.cpp (the guest offer's
-// translations) and sample_hotel_checkout.cpp (payments through a hosted
+// translations), sample_hotel_menu.cpp (the room-service menu) and
+// sample_hotel_checkout.cpp (payments through a hosted
 // checkout page); the release feed is sample_release.*. A subject's file
 // defines its serve<Subject>(), called once from the constructor, which
 // registers what the subject answers:
@@ -231,6 +232,33 @@ struct SupportMessageRow {
     QString at;
 };
 
+// One dish category of a hotel's room-service menu.
+struct MenuCategoryRow {
+    int id = 0;
+    int companyId = 0;
+    QString name;
+    bool on = true;
+    bool bar = false; // set with "updateBar"
+};
+
+// One dish ("menu") or drink ("drink") of a hotel's menu.
+struct MenuItemRow {
+    int id = 0; // unique per kind: a dish and a drink may share an id
+    int companyId = 0;
+    QString kind = QStringLiteral("menu");
+    QString name;
+    QString description;
+    double price = 0.0;
+    double volume = 0.0;
+    QString unit = QStringLiteral("g");
+    int category = 0; // dishes only; 0 for none
+    std::vector<QString> images{};
+    bool on = true;
+    bool forBar = false;
+    std::vector<QString> excludeRooms{};
+    test::Json options = test::Json::array(); // the option groups as the editor wrote them
+};
+
 // A checkout the hotel started: what is paid for, and its hosted page.
 struct CheckoutRow {
     int id = 0;
@@ -281,6 +309,10 @@ public:
     std::vector<OrderRow>& orders() { return m_orders; }
     std::vector<RoomRow>& rooms() { return m_rooms; }
     std::vector<QrCardJob>& qrJobs() { return m_qrJobs; }
+    std::vector<MenuCategoryRow>& menuCategories() { return m_menuCategories; }
+    std::vector<MenuItemRow>& menuItems() { return m_menuItems; }
+    // The hotel's dish or drink of an id; nullptr for none.
+    MenuItemRow* menuItem(int companyId, const QString& kind, qint64 id);
     // The room's title as lists show it: the number, and its type after a dot.
     static QString roomTitle(const RoomRow& room);
     // The PNG of a QR code of text, as the service renders the codes of rooms.
@@ -551,6 +583,28 @@ private:
     std::vector<SupportTicketRow> m_supportTickets;
     std::vector<SupportMessageRow> m_supportMessages;
     int m_nextSupportTicket = 300;
+
+    // --- The room-service menu (sample_hotel_menu.cpp) --------------------
+    // "menu" (the live menu: categories, dishes and drinks with their first
+    // photo), "menu_editor" (everything, with the units, the rooms and what
+    // the user may edit: dishes for roles 1 to 3, drinks for 1, 2 and 4),
+    // "menu_toggle" {kind, id, on} and "menu_price" {kind, id, price}; the
+    // operations "add-category", "edit-category", "delCategory", "updateBar",
+    // "add-menu", "edit-menu", "add-drink", "edit-drink", "delMenu" and
+    // "delDrink". A form's missing flag reads as false, as a web form's
+    // unticked box does.
+    void serveMenu();
+    test::Json menuItemJson(const MenuItemRow& item, bool editor) const;
+    test::Answer menuToggle(const Session& session, const test::Request& request);
+    test::Answer menuPrice(const Session& session, const test::Request& request);
+    test::Answer saveMenuItem(const Session& session, const QString& kind, bool edit, const test::Json& params,
+                              const std::vector<test::MultipartPart>& files);
+    MenuCategoryRow* menuCategory(int companyId, qint64 id);
+
+    std::vector<MenuCategoryRow> m_menuCategories;
+    std::vector<MenuItemRow> m_menuItems;
+    int m_nextMenuCategory = 40;
+    int m_nextMenuItem = 900;
 
     // --- Payments (sample_hotel_checkout.cpp) -----------------------------
     // "checkout" (POST, the owner only) {"kind", its keys,

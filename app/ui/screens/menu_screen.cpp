@@ -1,14 +1,404 @@
 #include "ui/screens/menu_screen.h"
 
-#include "ui/screens/section_placeholder.h"
+#include "base/async.h"
+#include "l10n/format.h"
+#include "l10n/l10n.h"
+#include "state/app_state.h"
+#include "state/menu_screen_state.h"
+#include "ui/icons.h"
+#include "ui/screens/menu_editor_screen.h"
+#include "ui/screens/menu_parts.h"
+#include "ui/theme.h"
+#include "ui/widgets/card_layouts.h"
+#include "ui/widgets/common.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/forms.h"
+#include "ui/widgets/icon_view.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/screen_header.h"
+#include "ui/widgets/skeleton.h"
+#include "ui/widgets/switch.h"
+#include "ui/widgets/text_view.h"
 
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
-MenuScreen::MenuScreen(AppState& state, QWidget* parent) : QWidget(parent)
+using models::MenuItem;
+
+namespace {
+
+// Lays a veil in the card's colour over a row, so that it reads as dimmed
+// without an opacity effect per row; clicks go through to the row.
+class Veil final : public QWidget {
+public:
+    explicit Veil(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor veil = ThemeX::cc().cardBg;
+        veil.setAlphaF(0.45); // what is under it shows at 0.55
+        p.setPen(Qt::NoPen);
+        p.setBrush(veil);
+        p.drawRoundedRect(QRectF(rect()), 14, 14);
+    }
+};
+
+// The price with a small pencil: a tap asks for a new one.
+class PriceStrip final : public QAbstractButton {
+public:
+    explicit PriceStrip(QWidget* parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("menuPrice"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 2, 6, 2);
+        row->setSpacing(4);
+        m_text = TextView::line({}, this);
+        m_text->setTextFont(theme::font(14, 600));
+        m_text->setRole(QStringLiteral("primary"));
+        row->addWidget(m_text);
+        row->addWidget(new IconView(QStringLiteral("edit"), 14, QStringLiteral("textMuted"), this));
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    void setPrice(const QString& text)
+    {
+        m_text->setText(text);
+        setText(text);
+        setAccessibleName(text);
+    }
+    QString priceText() const { return m_text->text(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    TextView* m_text;
+};
+
+class ItemCard final : public QWidget {
+public:
+    explicit ItemCard(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("menuItemCard"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        thumb = new menu_parts::Thumb(52, this);
+        row->addWidget(thumb, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        name = new TextView({}, this);
+        name->setTextFont(theme::font(15, 600));
+        name->setMaxLines(2);
+        texts->addWidget(name);
+        description = TextView::line({}, this);
+        description->setTextFont(theme::font(12.5));
+        description->setRole(QStringLiteral("textMuted"));
+        texts->addWidget(description);
+        price = new PriceStrip(this);
+        texts->addWidget(price, 0, Qt::AlignLeading);
+        texts->addStretch(1);
+        row->addLayout(texts, 1);
+        toggle = new ui::Switch(this);
+        toggle->setObjectName(QStringLiteral("menuItemSwitch"));
+        row->addWidget(toggle, 0, Qt::AlignVCenter);
+        veil = new Veil(this);
+        setMinimumHeight(84);
+    }
+    void bind(const MenuItem& item, const QString& priceText, bool categoryOff, const format::Context& fc)
+    {
+        kind = item.kind;
+        id = item.id;
+        thumb->bind(item.image.value_or(QString()), item.kind == QLatin1String("drink"));
+        name->setText(item.name);
+        description->setText(item.description);
+        description->setVisible(!item.description.isEmpty());
+        price->setPrice(priceText);
+        toggle->setOn(item.on);
+        toggle->setTip(fc.t(item.on ? QStringLiteral("available") : QStringLiteral("unavailable")));
+        dimmed = !item.on || categoryOff;
+        veil->setVisible(dimmed);
+        veil->raise();
+    }
+
+    QString kind;
+    qint64 id = 0;
+    bool dimmed = false;
+    menu_parts::Thumb* thumb;
+    TextView* name;
+    TextView* description;
+    PriceStrip* price;
+    ui::Switch* toggle;
+    Veil* veil;
+
+protected:
+    void resizeEvent(QResizeEvent*) override { veil->setGeometry(rect()); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ChatColors& cc = ThemeX::cc();
+        p.setPen(QPen(cc.hairline, 1));
+        p.setBrush(cc.cardBg);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    }
+};
+
+// A category's name over its dishes, with its switch for those who may.
+class CategoryHeader final : public QWidget {
+public:
+    explicit CategoryHeader(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("menuCategoryHeader"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(4, 10, 4, 2);
+        row->setSpacing(8);
+        title = TextView::line({}, this);
+        title->setTextFont(theme::font(12.5, 700));
+        row->addWidget(title);
+        toggle = new ui::Switch(this);
+        toggle->setObjectName(QStringLiteral("menuCategorySwitch"));
+        row->addWidget(toggle);
+        row->addStretch(1);
+    }
+    TextView* title;
+    ui::Switch* toggle;
+    qint64 categoryId = 0;
+};
+
+} // namespace
+
+MenuScreen::MenuScreen(AppState& app, QWidget* parent)
+    : QWidget(parent), m_app(app), m_state(new MenuScreenState(app, this))
+{
+    buildUi();
+    wire();
+    redraw();
+    async::spawn(m_state->load(), QStringLiteral("menu load"));
+}
+
+void MenuScreen::buildUi()
 {
     setObjectName(QStringLiteral("menuScreen"));
+    setAutoFillBackground(true);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    m_body = new shell::SectionPlaceholder(state, QStringLiteral("nav_menu"), QStringLiteral("restaurant_menu"), this);
-    col->addWidget(m_body);
+    col->setSpacing(0);
+    m_header = new ScreenHeader(QString(), this);
+    col->addWidget(m_header);
+    m_search = new QLineEdit();
+    m_search->setObjectName(QStringLiteral("menuSearch"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(40);
+    m_search->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
+    m_header->setBottom(m_search);
+    auto* bodyHost = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(bodyHost);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(bodyHost, 1);
+}
+
+void MenuScreen::wire()
+{
+    connect(m_state, &MenuScreenState::changed, this, &MenuScreen::redraw);
+    connect(m_state, &MenuScreenState::failed, this,
+            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    connect(m_search, &QLineEdit::textChanged, m_state, [this](const QString& text) { m_state->setSearch(text); });
+    // The role is known once the user's record is in.
+    connect(&m_app, &AppState::changed, this, &MenuScreen::renderHeader);
+}
+
+void MenuScreen::renderHeader()
+{
+    const format::Context fc = format::contextOf(this);
+    const MenuScreenState& s = *m_state;
+    m_header->setTitle(fc.t(QStringLiteral("nav_menu")));
+    m_search->setPlaceholderText(fc.t(QStringLiteral("search_menu")));
+    m_search->setAccessibleName(fc.t(QStringLiteral("search_menu")));
+    const bool editor = s.showEditorButton();
+    if (editor != (m_editorButton != nullptr)) {
+        if (editor) {
+            m_editorButton = new FilterBox(false, QStringLiteral("edit"));
+            m_editorButton->setObjectName(QStringLiteral("menuEditorButton"));
+            connect(m_editorButton, &QAbstractButton::clicked, this,
+                    [this] { async::spawn(openEditor(), QStringLiteral("menu editor")); });
+            m_header->setActions({m_editorButton});
+        } else {
+            m_editorButton = nullptr;
+            m_header->setActions({});
+        }
+    }
+    if (m_editorButton) {
+        m_editorButton->setToolTip(fc.t(QStringLiteral("menu_editor")));
+        m_editorButton->setAccessibleName(fc.t(QStringLiteral("menu_editor")));
+    }
+    QList<TabChipData> tabs;
+    if (s.showChips()) {
+        TabChipData dishes;
+        dishes.label = fc.t(QStringLiteral("dishes"));
+        dishes.selected = !s.drinks();
+        dishes.count = s.dishesOn();
+        dishes.onTap = [this] { m_state->setDrinks(false); };
+        TabChipData drinks;
+        drinks.label = fc.t(QStringLiteral("drinks"));
+        drinks.selected = s.drinks();
+        drinks.count = s.drinksOn();
+        drinks.onTap = [this] { m_state->setDrinks(true); };
+        tabs = {dishes, drinks};
+    }
+    m_header->setTabs(tabs);
+}
+
+void MenuScreen::redraw()
+{
+    renderHeader();
+    const format::Context fc = format::contextOf(this);
+    const MenuScreenState& s = *m_state;
+    const bool listed = s.menu() && !s.sections().isEmpty();
+    if (listed) {
+        renderList();
+    } else {
+        delete m_body;
+        m_body = nullptr;
+        m_grid = nullptr;
+        auto reload = [this]() -> QCoro::Task<> { co_await m_state->load(); };
+        if (!s.menu() && !s.error()) {
+            m_body = new ListSkeleton(8, 52);
+        } else if (!s.menu()) {
+            auto* failed = new EmptyState(loadFailedIcon(), fc.t(QStringLiteral("err_network")), std::nullopt,
+                                          EmptyState::retryButton(m_state, [this] {
+                                              async::spawn(m_state->load(), QStringLiteral("menu load"));
+                                          }));
+            m_body = new RefreshableEmpty(reload, failed);
+        } else {
+            const bool searching = !s.search().isEmpty();
+            auto* empty = new EmptyState(
+                QStringLiteral("restaurant_menu"),
+                fc.t(searching ? QStringLiteral("nothing_found") : QStringLiteral("menu_empty")),
+                searching ? std::nullopt : std::optional<QString>(fc.t(QStringLiteral("menu_empty_hint"))));
+            m_body = new RefreshableEmpty(reload, empty);
+        }
+        m_body->setObjectName(QStringLiteral("menuBody"));
+        m_bodyLayout->addWidget(m_body);
+    }
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
+    setPalette(pal);
+}
+
+QWidget* MenuScreen::buildHeader(int section)
+{
+    const format::Context fc = format::contextOf(this);
+    const MenuScreenState::Section& sec = m_state->sections()[section];
+    auto* header = new CategoryHeader();
+    header->categoryId = sec.categoryId;
+    const QString name = sec.name.isEmpty() ? fc.t(QStringLiteral("no_category")) : sec.name;
+    header->title->setText(name.toUpper());
+    header->title->setRole(sec.on ? QStringLiteral("textMuted") : QStringLiteral("danger"));
+    const bool withSwitch = sec.categoryId > 0 && m_state->showCategorySwitches();
+    header->toggle->setVisible(withSwitch);
+    header->toggle->setOn(sec.on);
+    header->toggle->setTip(fc.t(sec.on ? QStringLiteral("category_on") : QStringLiteral("category_off")));
+    const qint64 id = sec.categoryId;
+    connect(header->toggle, &QAbstractButton::toggled, m_state, [this, id](bool on) {
+        async::spawn(m_state->toggleCategory(id, on), QStringLiteral("menu category switch"));
+    });
+    return header;
+}
+
+void MenuScreen::renderList()
+{
+    const MenuScreenState& s = *m_state;
+    if (!m_grid) {
+        delete m_body;
+        m_grid = new CardGrid();
+        m_grid->setObjectName(QStringLiteral("menuGrid"));
+        m_grid->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
+        m_grid->setRebinder([this](QWidget* w, int section, int index) {
+            if (w->objectName() != QLatin1String("menuItemCard"))
+                return false;
+            const MenuScreenState& st = *m_state;
+            const MenuItem& item = st.shownItems()[st.sections()[section].items[index]];
+            static_cast<ItemCard*>(w)->bind(item, format::money(item.price, st.menu()->currency),
+                                            st.categoryDims(item), format::contextOf(this));
+            return true;
+        });
+        m_body = m_grid;
+        m_bodyLayout->addWidget(m_body);
+    }
+    std::vector<CardSection> sections;
+    for (int i = 0; i < s.sections().size(); ++i) {
+        CardSection cs;
+        if (s.sections()[i].header)
+            cs.header = [this, i] { return buildHeader(i); };
+        cs.count = int(s.sections()[i].items.size());
+        sections.push_back(std::move(cs));
+    }
+    m_grid->setSections(std::move(sections), [this](int section, int index) -> QWidget* {
+        const MenuScreenState& st = *m_state;
+        const MenuItem& item = st.shownItems()[st.sections()[section].items[index]];
+        auto* card = new ItemCard();
+        card->bind(item, format::money(item.price, st.menu()->currency), st.categoryDims(item),
+                   format::contextOf(this));
+        // The card reads its item when tapped: it may show another by then.
+        connect(card->toggle, &QAbstractButton::toggled, m_state, [this, card](bool on) {
+            if (const MenuItem* it = findShown(card->kind, card->id))
+                async::spawn(m_state->toggle(*it, on), QStringLiteral("menu switch"));
+        });
+        connect(card->price, &QAbstractButton::clicked, this, [this, card] {
+            if (const MenuItem* it = findShown(card->kind, card->id))
+                async::spawn(editPrice(*it), QStringLiteral("menu price"));
+        });
+        return card;
+    });
+}
+
+const MenuItem* MenuScreen::findShown(const QString& kind, qint64 id) const
+{
+    for (const MenuItem& item : m_state->shownItems())
+        if (item.kind == kind && item.id == id)
+            return &item;
+    return nullptr;
+}
+
+QCoro::Task<> MenuScreen::editPrice(MenuItem item)
+{
+    QPointer<MenuScreen> self(this);
+    const format::Context fc = format::contextOf(this);
+    menu_parts::AskOptions ask;
+    ask.title = item.name;
+    ask.label = fc.t(QStringLiteral("price"));
+    ask.initial = forms::priceText(item.price);
+    ask.suffix = m_state->menu() ? m_state->menu()->currency : QString();
+    ask.numeric = true;
+    const std::optional<QString> text = co_await menu_parts::askText(this, std::move(ask));
+    if (!self || !text)
+        co_return;
+    const std::optional<double> price = MenuScreenState::parsePriceInput(*text);
+    if (!price || *price < 0 || *price == item.price)
+        co_return;
+    co_await m_state->setPrice(std::move(item), *price);
+}
+
+QCoro::Task<> MenuScreen::openEditor()
+{
+    QPointer<MenuScreen> self(this);
+    ui::Navigator* nav = ui::Navigator::of(this);
+    if (!nav)
+        co_return;
+    co_await nav->push(new MenuEditorScreen(m_app, m_state->editorOnDrinks(), nav));
+    if (self)
+        co_await m_state->load();
 }

@@ -1,15 +1,23 @@
 #pragma once
-// The home shell's "menu" section: built the first time the section is
-// shown, kept (hidden) while another section is shown, needing nothing from
-// the shell. This version shows the section's frame only; the live menu
-// (its own load of "menu", switching dishes on and off, the bar's start on
-// the drinks list) fills it when it lands.
+// The home shell's "menu" section: the view of MenuScreenState (app/state).
+// The room-service menu as guests see it, dishes grouped by category or the
+// drinks, in a card grid of one to three columns; each card switches its
+// dish or drink on and off and opens the price dialog; category headers
+// carry their own switch for the owner and the reception. The menu editor
+// opens from the header; the menu is loaded again when it closes.
+#include <QCoroTask>
 #include <QWidget>
 
 class AppState;
+class CardGrid;
+class MenuScreenState;
+class QLineEdit;
+class QVBoxLayout;
+class ScreenHeader;
+class FilterBox;
 
-namespace shell {
-class SectionPlaceholder;
+namespace models {
+struct MenuItem;
 }
 
 class MenuScreen final : public QWidget {
@@ -17,8 +25,34 @@ class MenuScreen final : public QWidget {
 public:
     explicit MenuScreen(AppState& state, QWidget* parent = nullptr);
 
-    shell::SectionPlaceholder* placeholder() const { return m_body; }
+    MenuScreenState* state() const { return m_state; }
+    ScreenHeader* header() const { return m_header; }
+    QLineEdit* searchField() const { return m_search; }
+    // The grid while the menu is listed, else nullptr.
+    CardGrid* grid() const { return m_grid; }
+    // The body shown under the header (skeleton, empty or failure view, grid).
+    QWidget* body() const { return m_body; }
+
+    // Asks for a new price of an item and saves it.
+    QCoro::Task<> editPrice(models::MenuItem item);
+    // Opens the menu editor and loads the menu again when it closes.
+    QCoro::Task<> openEditor();
 
 private:
-    shell::SectionPlaceholder* m_body;
+    void buildUi();
+    void wire();
+    void redraw();
+    void renderHeader();
+    void renderList();
+    QWidget* buildHeader(int section);
+    const models::MenuItem* findShown(const QString& kind, qint64 id) const;
+
+    AppState& m_app;
+    MenuScreenState* m_state;
+    ScreenHeader* m_header = nullptr;
+    FilterBox* m_editorButton = nullptr;
+    QLineEdit* m_search = nullptr;
+    QVBoxLayout* m_bodyLayout = nullptr;
+    QWidget* m_body = nullptr;
+    CardGrid* m_grid = nullptr;
 };

@@ -19,13 +19,8 @@ class QWidget;
 
 namespace forms {
 
-// A whole number as its digits ("12"), any other as the shortest decimal
-// text that reads back as the same number ("12.5", "0.1"); "." always, no
-// grouping. A value that is not finite gives the empty text.
+// As models::priceText and models::parsePrice (the forms' names for them).
 QString priceText(double value);
-
-// Trimmed, "," read as "."; empty gives 0; a negative number, a text that is
-// not a number and a number too large to hold give none.
 std::optional<double> parsePrice(const QString& text);
 
 // The system's file dialog for images (jpg, jpeg, png, gif), one or several.

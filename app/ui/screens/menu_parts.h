@@ -1,0 +1,52 @@
+#pragma once
+// Pieces the live menu and the menu editor share: the thumbnail of a dish or
+// drink, and the one-field dialog that asks for a price or a name.
+#include <QCoroTask>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace menu_parts {
+
+// A square picture rounded 10: the item's photo scaled to cover, or a quiet
+// box with a glass (drinks) or a plate while it has none; while a photo loads
+// the box is plain, and a photo that cannot be had shows a broken picture.
+class Thumb final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Thumb(int side, QWidget* parent = nullptr);
+    // path: the photo's server path, empty for none.
+    void bind(const QString& path, bool drink);
+    QString path() const { return m_path; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    enum class Look { Icon, Loading, Image, Failed };
+    int m_side;
+    QString m_path;
+    bool m_drink = false;
+    Look m_look = Look::Icon;
+    QImage m_image;
+    int m_ticket = 0;
+};
+
+struct AskOptions {
+    QString title;
+    QString label;
+    QString initial;
+    QString okLabel;
+    QString suffix;      // shown after the text (a currency)
+    bool numeric = false; // only digits, "." and "," go in
+    bool submitCloses = true;
+    int width = 360;
+};
+
+// A dialog with one focused field; the field's text (untrimmed) when the
+// user confirms, none when cancelled or dismissed.
+QCoro::Task<std::optional<QString>> askText(QWidget* context, AskOptions options);
+
+} // namespace menu_parts
