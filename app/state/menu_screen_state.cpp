@@ -30,7 +30,7 @@ std::pair<QString, qint64> splitKey(const QString& key)
     return {key.left(digits), key.mid(digits).toLongLong()};
 }
 
-std::function<QCoro::Task<>()> sender(AppState& app, const char* action, Json body)
+std::function<QCoro::Task<>()> actionSender(AppState& app, const char* action, Json body)
 {
     return [&app, action, body = std::move(body)]() -> QCoro::Task<> {
         co_await app.api().act(QString::fromLatin1(action), body);
@@ -262,7 +262,7 @@ QCoro::Task<> MenuScreenState::toggle(MenuItem item, bool on)
     body["kind"] = item.kind.toStdString();
     body["id"] = item.id;
     body["on"] = on;
-    OptimisticChanges<QString, bool>::Send send = sender(m_app, "menu_toggle", std::move(body));
+    OptimisticChanges<QString, bool>::Send send = actionSender(m_app, "menu_toggle", std::move(body));
     QCoro::Task<changes::Result> change = m_switches.change(keyOf(item), on, std::move(send));
     const changes::Result result = co_await std::move(change);
     if (self)
@@ -276,7 +276,7 @@ QCoro::Task<> MenuScreenState::toggleCategory(qint64 categoryId, bool on)
     body["kind"] = "category";
     body["id"] = categoryId;
     body["on"] = on;
-    OptimisticChanges<qint64, bool>::Send send = sender(m_app, "menu_toggle", std::move(body));
+    OptimisticChanges<qint64, bool>::Send send = actionSender(m_app, "menu_toggle", std::move(body));
     QCoro::Task<changes::Result> change = m_categories.change(categoryId, on, std::move(send));
     const changes::Result result = co_await std::move(change);
     if (self)
@@ -292,7 +292,7 @@ QCoro::Task<> MenuScreenState::setPrice(MenuItem item, double price)
     body["kind"] = item.kind.toStdString();
     body["id"] = item.id;
     body["price"] = price;
-    OptimisticChanges<QString, double>::Send send = sender(m_app, "menu_price", std::move(body));
+    OptimisticChanges<QString, double>::Send send = actionSender(m_app, "menu_price", std::move(body));
     QCoro::Task<changes::Result> change = m_prices.change(keyOf(item), price, std::move(send));
     const changes::Result result = co_await std::move(change);
     if (self)

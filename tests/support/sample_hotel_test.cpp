@@ -124,7 +124,8 @@ TEST(SampleHotel, EveryActionOfTheStaffAsksForALiveSession)
     for (const char* action : {"me", "logout", "switch", "terms_accept", "push", "cabinet", "upload", "counters",
                                "requests", "request_status", "request_seen", "seen_all", "orders", "order",
                                "order_item_status", "order_status", "chats", "messages", "chat_read",
-                               "rooms_manage", "qr", "checkout", "support", "support_ticket"}) {
+                               "rooms_manage", "qr", "checkout", "support", "support_ticket", "menu",
+                               "menu_editor", "menu_toggle", "menu_price"}) {
         for (const QByteArray& auth : {QByteArray(), QByteArray("Bearer " + ended.toUtf8())}) {
             SCOPED_TRACE(std::string(action) + " with \"" + auth.toStdString() + '"');
             const Reply r = call(nam, server, QString::fromLatin1(action), auth);

@@ -1,0 +1,209 @@
+// The live menu of a hotel with 1,000 dishes in 30 categories, against the
+// sample hotel over real HTTP on 127.0.0.1, its timers on a virtual clock.
+//
+// BM_MenuFirstPaintAfterTheAnswer: one iteration opens the screen and waits
+// for its menu. Reported: the longest turn of the event loop while the answer
+// is taken in (the menu read, grouped and the grid set up happen in one
+// turn), the first frame painted after it, and their sum. The answer is
+// served ready-made, so that the server's own work (it shares the thread) is
+// not counted.
+//
+// BM_MenuSearchKeystroke: one iteration is one keystroke in the search field
+// (typing "s", "so", "sou", then clearing it, in turn) with the frame painted
+// after it. Target: under 16 ms.
+#include "bench_session.h"
+#include "base/assets.h"
+#include "l10n/l10n.h"
+#include "state/menu_screen_state.h"
+#include "ui/screens/menu_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/card_layouts.h"
+#include "ui/widgets/lazy_list.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kDishes = 1000;
+constexpr int kCategories = 30;
+constexpr int kCompany = 12;
+
+using bench::waitUntil;
+
+struct Scene : bench::SampleSession {
+    std::unique_ptr<MenuScreen> screen;
+    QImage frame;
+    bool ready = false;
+
+    Scene()
+    {
+        auto& cats = hotel.menuCategories();
+        auto& items = hotel.menuItems();
+        std::erase_if(cats, [](const auto& c) { return c.companyId == kCompany; });
+        std::erase_if(items, [](const auto& r) { return r.companyId == kCompany && r.kind == QLatin1String("menu"); });
+        for (int c = 0; c < kCategories; ++c)
+            cats.push_back({500 + c, kCompany, QStringLiteral("Category %1").arg(c + 1), c % 7 != 3, false});
+        const char* names[] = {"Soup", "Salad", "Steak", "Pasta", "Pizza", "Curry", "Tart", "Cake"};
+        for (int i = 0; i < kDishes; ++i) {
+            sample::MenuItemRow r;
+            r.id = 10'000 + i;
+            r.companyId = kCompany;
+            r.name = QStringLiteral("%1 number %2").arg(QLatin1String(names[i % 8])).arg(i);
+            r.description = QStringLiteral("House recipe with seasonal sides, %1").arg(i);
+            r.price = 5 + (i % 40) * 0.5;
+            r.category = 500 + i % kCategories;
+            r.on = i % 9 != 0;
+            items.push_back(r);
+        }
+        if (!signIn(1))
+            { std::fprintf(stderr, "the session did not start\n"); return; }
+        std::optional<models::Json> answer;
+        [](AppState& s, std::optional<models::Json>& out) -> QCoro::Task<> {
+            out = co_await s.api().act(QStringLiteral("menu"));
+        }(*state, answer);
+        if (!waitUntil([&] { return answer.has_value(); }))
+            { std::fprintf(stderr, "the menu did not come\n"); return; }
+        server.scriptSticky(QStringLiteral("menu"),
+                            test::Answer::raw(QByteArray::fromStdString(answer->dump()), 200, "application/json"));
+        ready = true;
+    }
+
+    ~Scene()
+    {
+        screen.reset();
+        state.reset();
+        waitUntil([] { return false; }, 50);
+    }
+
+    // Opens the screen; the longest event-loop turn until its menu is in.
+    double open()
+    {
+        screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen = std::make_unique<MenuScreen>(*state);
+        screen->resize(1100, 860);
+        screen->show();
+        frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
+        double longest = 0;
+        QElapsedTimer wall;
+        wall.start();
+        while (!screen->state()->menu() && wall.elapsed() < 30000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+        }
+        return screen->state()->menu() ? longest : -1;
+    }
+
+    double paint()
+    {
+        QElapsedTimer t;
+        t.start();
+        if (screen->grid())
+            screen->grid()->list()->layoutNow();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        screen->render(&p);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+};
+
+void BM_MenuFirstPaintAfterTheAnswer(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ready) {
+        bench.SkipWithError("the session did not start");
+        return;
+    }
+    double worstTurn = 0;
+    double worstPaint = 0;
+    double worstSum = 0;
+    for (auto _ : bench) {
+        const double turn = scene.open();
+        if (turn < 0) {
+            bench.SkipWithError("the menu did not come");
+            return;
+        }
+        const double paint = scene.paint();
+        worstTurn = std::max(worstTurn, turn);
+        worstPaint = std::max(worstPaint, paint);
+        worstSum = std::max(worstSum, turn + paint);
+        bench.SetIterationTime((turn + paint) / 1e3);
+    }
+    bench.counters["max_answer_turn_ms"] = worstTurn;
+    bench.counters["max_first_paint_ms"] = worstPaint;
+    bench.counters["max_total_ms"] = worstSum;
+    bench.counters["dishes"] = double(scene.screen->state()->menu()->items.size());
+    bench.counters["sections"] = double(scene.screen->state()->sections().size());
+}
+BENCHMARK(BM_MenuFirstPaintAfterTheAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_MenuSearchKeystroke(benchmark::State& bench)
+{
+    Scene scene;
+    if (!scene.ready || scene.open() < 0) {
+        bench.SkipWithError("the menu did not come");
+        return;
+    }
+    scene.paint();
+    QLineEdit* field = scene.screen->searchField();
+    if (!field) {
+        bench.SkipWithError("no search field");
+        return;
+    }
+    const QString steps[] = {QStringLiteral("s"), QStringLiteral("so"), QStringLiteral("sou"), QString()};
+    double worst = 0;
+    double worstUpdate = 0;
+    double worstPaint = 0;
+    std::int64_t keystrokes = 0;
+    for (auto _ : bench) {
+        QElapsedTimer t;
+        t.start();
+        field->setText(steps[keystrokes % 4]);
+        const double update = double(t.nsecsElapsed()) / 1e6;
+        const double paint = scene.paint();
+        const double ms = update + paint;
+        worst = std::max(worst, ms);
+        worstUpdate = std::max(worstUpdate, update);
+        worstPaint = std::max(worstPaint, paint);
+        bench.SetIterationTime(ms / 1e3);
+        ++keystrokes;
+    }
+    bench.counters["max_ms"] = worst;
+    bench.counters["max_update_ms"] = worstUpdate;
+    bench.counters["max_paint_ms"] = worstPaint;
+    bench.counters["widgets"] = double(scene.screen->findChildren<QWidget*>().size());
+    bench.counters["built"] = double(scene.screen->grid() ? scene.screen->grid()->list()->builtCount() : 0);
+    bench.SetItemsProcessed(keystrokes);
+}
+BENCHMARK(BM_MenuSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+    L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
+    theme::setAnimationsEnabled(false);
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,202 @@
+// The menu editor: its tabs by what the server lets the user edit, every
+// dish shown, the bar switch by role, and its changes against the sample
+// hotel (switches one at a time, refusals put back, the category
+// operations).
+#include "menu_fixture.h"
+
+#include "base/async.h"
+#include "state/menu_editor_state.h"
+#include "state/menu_screen_state.h"
+#include "ui/screens/menu_editor_screen.h"
+#include "ui/widgets/card_layouts.h"
+#include "ui/widgets/screen_header.h"
+#include "ui/widgets/section_page.h"
+
+#include <QLineEdit>
+
+namespace menutest {
+namespace {
+
+using Tab = MenuEditorState::Tab;
+
+TEST(MenuEditorRules, TheTabFollowsWhatMayBeEdited)
+{
+    struct Case {
+        Tab from;
+        bool dishes;
+        bool drinks;
+        Tab to;
+    };
+    const Case cases[] = {
+        {Tab::Dishes, true, true, Tab::Dishes},     {Tab::Dishes, false, true, Tab::Drinks},
+        {Tab::Dishes, false, false, Tab::Dishes},   {Tab::Drinks, true, false, Tab::Dishes},
+        {Tab::Drinks, false, true, Tab::Drinks},    {Tab::Drinks, false, false, Tab::Dishes},
+        {Tab::Categories, false, false, Tab::Categories},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuEditorState::correctedTab(c.from, c.dishes, c.drinks), c.to)
+            << int(c.from) << c.dishes << c.drinks;
+}
+
+TEST(MenuEditorRules, EveryDishIsShownUnlikeTheLiveMenu)
+{
+    const char* json = R"({
+        "categories": [{"id": 5, "name": "Mains", "on": true}, {"id": 2, "name": "Soups"}],
+        "items": [{"id": 1, "category": 2}, {"id": 2, "category": 0}, {"id": 3, "category": 5},
+                  {"id": 4, "category": 9}, {"id": 5, "category": 2}]})";
+    const auto data = models::MenuEditorData::fromJson(*models::parseJson(json));
+    const QList<MenuEditorState::Section> editor = MenuEditorState::groupItems(data, Tab::Dishes, {});
+    const QList<MenuEditorState::Section> expected = {
+        {true, 5, "Mains", {2}}, {true, 2, "Soups", {0, 4}}, {true, 0, "", {1, 3}}};
+    EXPECT_EQ(editor, expected);
+    // The live menu of the same dishes leaves the unknown category's dish out.
+    const auto live = MenuScreenState::groupItems(models::MenuData::fromJson(*models::parseJson(json)), false, {});
+    ASSERT_EQ(live.size(), 3);
+    EXPECT_EQ(live[2].items, QList<int>({1}));
+}
+
+class MenuEditorTest : public MenuTest {
+protected:
+    MenuEditorScreen* screen = nullptr;
+
+    void open(int staffId, bool drinks = false)
+    {
+        signInAs(staffId);
+        ui::Navigator* nav = navigatorWindow();
+        screen = new MenuEditorScreen(*state, drinks, nav);
+        nav->open(screen);
+        ASSERT_TRUE(quiet());
+        test::drainPosted();
+        ASSERT_TRUE(s().data());
+    }
+    MenuEditorState& s() { return *screen->state(); }
+    const models::EditorCategory& category(qint64 id)
+    {
+        for (const models::EditorCategory& c : s().data()->categories)
+            if (c.id == id)
+                return c;
+        throw std::runtime_error("no such category");
+    }
+    QStringList chipLabels()
+    {
+        QStringList out;
+        for (TabChip* chip : screen->header()->chips())
+            out << chip->data().label;
+        return out;
+    }
+};
+
+TEST_F(MenuEditorTest, TheKitchenLandsOnDishesWithoutTheBarSwitchAndTheBarOnDrinks)
+{
+    open(kKitchen, true);
+    EXPECT_EQ(s().tab(), Tab::Dishes); // may not edit drinks
+    EXPECT_EQ(chipLabels(), QStringList({"Dishes", "Categories"}));
+    EXPECT_FALSE(s().showBarSwitch());
+}
+
+TEST_F(MenuEditorTest, TheBarOpenedFromDishesLandsOnDrinks)
+{
+    open(kBar, false);
+    EXPECT_EQ(s().tab(), Tab::Drinks);
+    EXPECT_EQ(chipLabels(), QStringList({"Drinks", "Categories"}));
+    EXPECT_TRUE(s().showBarSwitch());
+}
+
+TEST_F(MenuEditorTest, CountsIncludeWhatIsOffAndTheSearchStaysAcrossTabs)
+{
+    open(kOwner);
+    const QList<TabChip*> chips = screen->header()->chips();
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_EQ(chips[0]->data().count, 10);
+    EXPECT_EQ(chips[1]->data().count, 6);
+    EXPECT_EQ(chips[2]->data().count, 5);
+    screen->searchField()->setText(QStringLiteral("Wine"));
+    EXPECT_TRUE(s().sections().isEmpty());
+    chips[1]->click();
+    EXPECT_EQ(s().search(), "wine");
+    ASSERT_EQ(s().sections().size(), 1);
+    EXPECT_EQ(s().dishCount(42), 4);
+    chips[2]->click();
+    EXPECT_FALSE(screen->searchField()->isVisibleTo(screen));
+    ASSERT_TRUE(screen->grid());
+}
+
+TEST_F(MenuEditorTest, TwoFailingTapsLeaveTheFlagAsItWas)
+{
+    open(kOwner);
+    server.script(QStringLiteral("menu_toggle"), test::Answer::error(500, QStringLiteral("oops")).after(500));
+    server.script(QStringLiteral("menu_toggle"), test::Answer::error(500, QStringLiteral("oops")).after(500));
+    async::spawn(s().toggleItem(QStringLiteral("menu"), 101, false), QStringLiteral("tap"));
+    async::spawn(s().toggleItem(QStringLiteral("menu"), 101, true), QStringLiteral("tap"));
+    advance(500);
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    async::spawn(s().toggleItem(QStringLiteral("menu"), 101, false), QStringLiteral("tap"));
+    advance(500);
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    EXPECT_EQ(calls(QStringLiteral("menu_toggle")), 2);
+    EXPECT_TRUE(s().data()->items[0].on);
+    EXPECT_TRUE(row("menu", 101)->on);
+}
+
+TEST_F(MenuEditorTest, ARefusedBarFlagIsPutBackAndToldOnce)
+{
+    open(kOwner);
+    server.script(QStringLiteral("cabinet"), test::Answer::json({{"status", "error"}, {"message", "No"}}));
+    int told = 0;
+    connect(&s(), &MenuEditorState::failed, [&](std::exception_ptr) { ++told; });
+    async::spawn(s().setBar(41, true), QStringLiteral("bar"));
+    EXPECT_TRUE(category(41).bar);
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    EXPECT_FALSE(category(41).bar);
+    EXPECT_EQ(told, 1);
+    async::spawn(s().setBar(41, true), QStringLiteral("bar"));
+    ASSERT_TRUE(quiet());
+    EXPECT_TRUE(hotel.menuCategories()[0].bar);
+    EXPECT_EQ(ops("updateBar").back().body, R"({"op":"updateBar","id":41,"statusId":1})");
+}
+
+TEST_F(MenuEditorTest, CategoryOperationsReloadAfterTheyWentThrough)
+{
+    open(kOwner);
+    async::spawn(s().addCategory(QStringLiteral("  Soups ")), QStringLiteral("add"));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(s().data()->categories.size(), 6);
+    EXPECT_EQ(s().data()->categories.last().name, "Soups");
+    const qint64 soups = s().data()->categories.last().id;
+    async::spawn(s().renameCategory(soups, QStringLiteral("   ")), QStringLiteral("blank"));
+    ASSERT_TRUE(quiet());
+    EXPECT_TRUE(ops("edit-category").empty());
+    async::spawn(s().renameCategory(soups, QStringLiteral("Soups")), QStringLiteral("same"));
+    ASSERT_TRUE(quiet());
+    ASSERT_EQ(ops("edit-category").size(), 1u);
+    EXPECT_EQ(ops("edit-category")[0].body,
+              QByteArray(R"({"op":"edit-category","edit-category":)") + QByteArray::number(soups) +
+                  R"(,"category":"Soups"})");
+    async::spawn(s().deleteCategory(42), QStringLiteral("delete"));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(s().data()->categories.size(), 5);
+    // Its dishes now gather without a category.
+    EXPECT_EQ(s().sections().last().items.size(), 5);
+    async::spawn(s().deleteItem(QStringLiteral("drink"), 106), QStringLiteral("delete drink"));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(s().data()->drinks.size(), 5);
+    EXPECT_EQ(ops("delDrink")[0].body, R"({"op":"delDrink","id":106})");
+}
+
+TEST_F(MenuEditorTest, ARefusedOperationIsToldAndReloadsNothing)
+{
+    open(kOwner);
+    const int loads = calls(QStringLiteral("menu_editor"));
+    server.script(QStringLiteral("cabinet"), test::Answer::json({{"status", "error"}, {"message", "In use"}}));
+    async::spawn(s().deleteCategory(41), QStringLiteral("delete"));
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    EXPECT_EQ(calls(QStringLiteral("menu_editor")), loads);
+    EXPECT_EQ(snackText(), "In use");
+}
+
+} // namespace
+} // namespace menutest

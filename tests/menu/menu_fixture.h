@@ -1,0 +1,80 @@
+#pragma once
+// The session signed in to the sample hotel on the fake server (real HTTP on
+// 127.0.0.1), its timers and the server's scripted delays on a virtual
+// clock: what the menu's tests stand on.
+#include "shell_fixture.h"
+
+#include "state/app_state.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/navigator.h"
+#include "ui/widgets/snack_host.h"
+
+namespace menutest {
+
+using models::Json;
+using shelltest::kKitchen;
+using shelltest::kOwner;
+using shelltest::kReception;
+// A bar user the tests add to the sample hotel.
+inline constexpr int kBar = 7;
+
+class MenuTest : public shelltest::ShellTest {
+protected:
+    ui::SnackHost* snacks = nullptr;
+
+    MenuTest()
+    {
+        server.setClock(&clock.clock);
+        snacks = ui::SnackHost::install(window.get());
+        sample::Staff bar;
+        bar.id = kBar;
+        bar.name = QStringLiteral("Bea Bar");
+        bar.email = QStringLiteral("bar@seaside.example");
+        bar.roleId = 4;
+        bar.lang = QStringLiteral("en");
+        bar.sections = {QStringLiteral("orders"), QStringLiteral("menu")};
+        hotel.staffList().push_back(bar);
+    }
+
+    void advance(int ms)
+    {
+        clock.clock.advance(ms);
+        test::drainPosted();
+    }
+    bool quiet() { return bool(test::sessionQuiet(*state)); }
+    int calls(const QString& action) const { return server.countFor(action); }
+    // The requests of "cabinet" with one "op", in order.
+    std::vector<test::Request> ops(const char* op) const
+    {
+        std::vector<test::Request> out;
+        for (const test::Request& r : server.requestsFor(QStringLiteral("cabinet"))) {
+            const Json body = r.json();
+            if (body.is_object() && body.value("op", std::string()) == op)
+                out.push_back(r);
+            else if (const auto parts = r.parts())
+                for (const test::MultipartPart& p : *parts)
+                    if (p.name == "op" && p.data == op)
+                        out.push_back(r);
+        }
+        return out;
+    }
+    sample::MenuItemRow* row(const char* kind, int id) { return hotel.menuItem(12, QString::fromLatin1(kind), id); }
+    ui::Navigator* navigatorWindow(QSize size = {1000, 800})
+    {
+        auto* root = new QWidget();
+        auto* nav = new ui::Navigator(root);
+        show(nav, size);
+        return nav;
+    }
+    QString snackText() const { return snacks->isShowing() ? snacks->currentText() : QString(); }
+    ui::ModalFrame* openFrame() const
+    {
+        const auto frames = ui::ModalFrame::openOn(window.get());
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+            if (!(*it)->isFinished())
+                return *it;
+        return nullptr;
+    }
+};
+
+} // namespace menutest

@@ -1,0 +1,129 @@
+// `menu_tests --gtest_filter='Looks/*'` writes the menu to PNGs under
+// <shots>/menu/ for review: the live menu in one, two and three columns, the
+// editor's three tabs and the dish editor with option groups; light and
+// dark, in English and in Arabic (right to left).
+#include "menu_fixture.h"
+
+#include "l10n/l10n.h"
+#include "state/menu_editor_state.h"
+#include "state/menu_screen_state.h"
+#include "ui/screens/menu_editor_screen.h"
+#include "ui/screens/menu_item_edit_page.h"
+#include "ui/screens/menu_screen.h"
+#include "ui/theme.h"
+
+#include <QFile>
+
+namespace menutest {
+namespace {
+
+const std::pair<const char*, const char*> kArabic[] = {
+    {"nav_menu", "القائمة"},
+    {"search_menu", "ابحث في القائمة"},
+    {"dishes", "الأطباق"},
+    {"drinks", "المشروبات"},
+    {"categories", "الفئات"},
+    {"no_category", "بلا فئة"},
+    {"menu_editor", "محرر القائمة"},
+    {"dish_add", "إضافة طبق"},
+    {"dish_edit", "تعديل الطبق"},
+    {"category_add", "إضافة فئة"},
+    {"drink_add", "إضافة مشروب"},
+    {"save", "حفظ"},
+    {"name", "الاسم"},
+    {"price", "السعر"},
+    {"options", "الخيارات"},
+};
+
+void loadTextsWithArabic()
+{
+    QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json source = Json::parse(file.readAll().toStdString());
+    Json arabic = Json::object();
+    for (const auto& [key, text] : kArabic)
+        arabic[key] = text;
+    const Json catalogue{{"en", source.at("en")}, {"ar", arabic}};
+    QString error;
+    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error)) << error.toStdString();
+}
+
+struct Look {
+    const char* name;
+    theme::Brightness brightness;
+    int width;
+    const char* lang = "en";
+};
+
+class MenuLooks : public MenuTest, public ::testing::WithParamInterface<Look> {
+protected:
+    ui::Navigator* nav = nullptr;
+
+    void SetUp() override
+    {
+        loadTextsWithArabic();
+        const QString lang = QString::fromLatin1(GetParam().lang);
+        settings.setLanguage(lang);
+        L10n::setScope(window.get(), lang);
+        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        theme::Manager::I().setBrightness(GetParam().brightness);
+        signInAs(kOwner);
+        nav = navigatorWindow({GetParam().width, 820});
+    }
+    void TearDown() override { theme::Manager::I().setBrightness(theme::Brightness::Light); }
+
+    QString shot(const char* what) const
+    {
+        return QStringLiteral("menu/%1_%2.png").arg(QLatin1String(what), QLatin1String(GetParam().name));
+    }
+    void settle()
+    {
+        ASSERT_TRUE(quiet());
+        test::drainPosted();
+        test::spin(50);
+    }
+};
+
+TEST_P(MenuLooks, TheLiveMenuTheEditorAndTheDishEditor)
+{
+    auto* menu = new MenuScreen(*state);
+    auto* host = new ui::Page(nav);
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(menu);
+    nav->open(host);
+    settle();
+    EXPECT_TRUE(test::grabToPng(window.get(), shot("live")));
+    menu->state()->setDrinks(true);
+    settle();
+    EXPECT_TRUE(test::grabToPng(window.get(), shot("live_drinks")));
+
+    auto* editor = new MenuEditorScreen(*state, false, nav);
+    nav->open(editor);
+    settle();
+    EXPECT_TRUE(test::grabToPng(window.get(), shot("editor_dishes")));
+    editor->state()->setTab(MenuEditorState::Tab::Drinks);
+    settle();
+    EXPECT_TRUE(test::grabToPng(window.get(), shot("editor_drinks")));
+    editor->state()->setTab(MenuEditorState::Tab::Categories);
+    settle();
+    EXPECT_TRUE(test::grabToPng(window.get(), shot("editor_categories")));
+
+    models::EditorItem eggs = editor->state()->data()->items[0];
+    nav->open(new MenuItemEditPage(*state, eggs, false, *editor->state()->data(), nav));
+    settle();
+    EXPECT_TRUE(test::grabToPng(window.get(), shot("dish_edit")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, MenuLooks,
+                         ::testing::Values(Look{"light_narrow", theme::Brightness::Light, 560},
+                                           Look{"dark_narrow", theme::Brightness::Dark, 560},
+                                           Look{"light_two", theme::Brightness::Light, 1000},
+                                           Look{"dark_two", theme::Brightness::Dark, 1000},
+                                           Look{"light_three", theme::Brightness::Light, 1400},
+                                           Look{"ar_two", theme::Brightness::Light, 1000, "ar"},
+                                           Look{"ar_narrow_dark", theme::Brightness::Dark, 560, "ar"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace menutest
