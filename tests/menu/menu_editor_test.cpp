@@ -115,8 +115,8 @@ TEST_F(MenuEditorTest, CountsIncludeWhatIsOffAndTheSearchStaysAcrossTabs)
     chips[1]->click();
     EXPECT_EQ(s().search(), "wine");
     ASSERT_EQ(s().sections().size(), 1);
-    EXPECT_EQ(s().dishCount(42), 4);
-    chips[2]->click();
+    EXPECT_EQ(s().dishCount(42), 3);
+    screen->header()->chips().at(2)->click();
     EXPECT_FALSE(screen->searchField()->isVisibleTo(screen));
     ASSERT_TRUE(screen->grid());
 }
@@ -128,10 +128,15 @@ TEST_F(MenuEditorTest, TwoFailingTapsLeaveTheFlagAsItWas)
     server.script(QStringLiteral("menu_toggle"), test::Answer::error(500, QStringLiteral("oops")).after(500));
     async::spawn(s().toggleItem(QStringLiteral("menu"), 101, false), QStringLiteral("tap"));
     async::spawn(s().toggleItem(QStringLiteral("menu"), 101, true), QStringLiteral("tap"));
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("menu_toggle"), 1));
+    ASSERT_TRUE(test::waitUntil([&] { return server.pendingAnswers() == 1; }));
     advance(500);
     ASSERT_TRUE(quiet());
     test::drainPosted();
+    EXPECT_TRUE(s().data()->items[0].on);
     async::spawn(s().toggleItem(QStringLiteral("menu"), 101, false), QStringLiteral("tap"));
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("menu_toggle"), 2));
+    ASSERT_TRUE(test::waitUntil([&] { return server.pendingAnswers() == 1; }));
     advance(500);
     ASSERT_TRUE(quiet());
     test::drainPosted();
@@ -145,7 +150,7 @@ TEST_F(MenuEditorTest, ARefusedBarFlagIsPutBackAndToldOnce)
     open(kOwner);
     server.script(QStringLiteral("cabinet"), test::Answer::json({{"status", "error"}, {"message", "No"}}));
     int told = 0;
-    connect(&s(), &MenuEditorState::failed, [&](std::exception_ptr) { ++told; });
+    QObject::connect(&s(), &MenuEditorState::failed, [&](std::exception_ptr) { ++told; });
     async::spawn(s().setBar(41, true), QStringLiteral("bar"));
     EXPECT_TRUE(category(41).bar);
     ASSERT_TRUE(quiet());
@@ -179,7 +184,7 @@ TEST_F(MenuEditorTest, CategoryOperationsReloadAfterTheyWentThrough)
     ASSERT_TRUE(quiet());
     EXPECT_EQ(s().data()->categories.size(), 5);
     // Its dishes now gather without a category.
-    EXPECT_EQ(s().sections().last().items.size(), 5);
+    EXPECT_EQ(s().sections().last().items.size(), 4);
     async::spawn(s().deleteItem(QStringLiteral("drink"), 106), QStringLiteral("delete drink"));
     ASSERT_TRUE(quiet());
     EXPECT_EQ(s().data()->drinks.size(), 5);

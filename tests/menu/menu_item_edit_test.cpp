@@ -115,9 +115,14 @@ protected:
         test::await(get());
         return models::MenuEditorData::fromJson(answer);
     }
+    void signIn()
+    {
+        if (!state->me())
+            signInAs(kOwner);
+    }
     void open(std::optional<EditorItem> item, bool drinks)
     {
-        signInAs(kOwner);
+        signIn();
         const models::MenuEditorData data = load();
         nav = navigatorWindow();
         page = new MenuItemEditPage(*state, std::move(item), drinks, data, nav);
@@ -129,6 +134,7 @@ protected:
     }
     EditorItem item(const char* kind, qint64 id)
     {
+        signIn();
         const models::MenuEditorData data = load();
         for (const EditorItem& i : QString::fromLatin1(kind) == QLatin1String("drink") ? data.drinks : data.items)
             if (i.id == id)
@@ -153,7 +159,7 @@ TEST_F(MenuItemEditTest, TheChecksComeInOrder)
         const char* key;
     };
     QStringList told;
-    connect(&s(), &MenuItemEditState::checkFailed, [&](const QString& key) { told << key; });
+    QObject::connect(&s(), &MenuItemEditState::checkFailed, [&](const QString& key) { told << key; });
     save();
     page->nameField()->setText(QStringLiteral("Soup"));
     page->priceField()->setText(QStringLiteral("1.2.3"));
@@ -174,7 +180,7 @@ TEST_F(MenuItemEditTest, WithoutCategoriesANewOneIsAddedInlineAndSelected)
     open(std::nullopt, false);
     EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("menuItemCategoryNeeded"))->isVisibleTo(page));
     QStringList told;
-    connect(&s(), &MenuItemEditState::checkFailed, [&](const QString& key) { told << key; });
+    QObject::connect(&s(), &MenuItemEditState::checkFailed, [&](const QString& key) { told << key; });
     page->nameField()->setText(QStringLiteral("Soup"));
     page->priceField()->setText(QStringLiteral("6"));
     save();
@@ -184,11 +190,12 @@ TEST_F(MenuItemEditTest, WithoutCategoriesANewOneIsAddedInlineAndSelected)
     ASSERT_EQ(s().categories().size(), 1);
     EXPECT_EQ(s().values().category, s().categories()[0].id);
     EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("menuItemCategoryNeeded"))->isVisibleTo(page));
+    const qint64 soups = s().categories()[0].id;
     save();
     ASSERT_EQ(ops("add-menu").size(), 1u);
     EXPECT_EQ(result, QVariant(true));
     EXPECT_EQ(hotel.menuItems().back().name, "Soup");
-    EXPECT_EQ(hotel.menuItems().back().category, s().categories()[0].id);
+    EXPECT_EQ(hotel.menuItems().back().category, soups);
 }
 
 TEST_F(MenuItemEditTest, AnInlineCategoryWithoutAnIdChangesNothing)

@@ -13,6 +13,7 @@
 #include "ui/theme.h"
 
 #include <QFile>
+#include <QVBoxLayout>
 
 namespace menutest {
 namespace {

@@ -15,6 +15,7 @@
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/lazy_list.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/skeleton.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -302,7 +304,7 @@ void MenuEditorScreen::redraw()
             m_body = new ListSkeleton(8, 52);
         } else if (!s.data()) {
             m_body = new EmptyState(loadFailedIcon(), fc.t(QStringLiteral("load_failed")),
-                                    common::errorText(this, s.error()),
+                                    std::optional<QString>(common::errorText(this, s.error())),
                                     EmptyState::retryButton(m_state, [this] {
                                         async::spawn(m_state->load(), QStringLiteral("menu editor load"));
                                     }));
@@ -340,6 +342,7 @@ void MenuEditorScreen::renderList()
         m_grid->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
         m_body = m_grid;
         m_bodyLayout->addWidget(m_body);
+        m_shape.clear();
     }
     auto bindItem = [this](RowCard* card, const EditorItem& item) {
         const format::Context fc = format::contextOf(this);
@@ -377,6 +380,18 @@ void MenuEditorScreen::renderList()
             bindItem(static_cast<RowCard*>(w), m_state->shownItems()[m_state->sections()[section].items[index]]);
         return true;
     });
+    // The same shape (a switch): rebound in place, where the user is.
+    QList<std::tuple<bool, qint64, int>> shape{{categories, -1, 0}};
+    if (categories)
+        shape.append({false, 0, int(s.data()->categories.size())});
+    for (const MenuEditorState::Section& sec : s.sections())
+        shape.append({sec.header, sec.categoryId, int(sec.items.size())});
+    if (shape == m_shape && int(s.tab()) == m_shapeTab) {
+        m_grid->list()->rebuildVisible();
+        return;
+    }
+    m_shape = shape;
+    m_shapeTab = int(s.tab());
     std::vector<CardSection> sections;
     if (categories) {
         sections.push_back({{}, int(s.data()->categories.size())});
@@ -409,12 +424,18 @@ void MenuEditorScreen::renderList()
             auto* bar = new BarRow(card);
             card->column->addWidget(bar);
             bindCategory(card, m_state->data()->categories[index]);
-            connect(row->toggle, &QAbstractButton::toggled, m_state, [this, card](bool on) {
-                async::spawn(m_state->toggleCategory(card->id, on), QStringLiteral("menu category switch"));
-            });
-            connect(bar->toggle, &QAbstractButton::toggled, m_state, [this, card](bool on) {
-                async::spawn(m_state->setBar(card->id, on), QStringLiteral("menu bar flag"));
-            });
+            // Queued, as every switch here: the change redraws the list
+            // while the switch is still in its click.
+            connect(
+                row->toggle, &QAbstractButton::toggled, card,
+                [this, card](bool on) {
+                    async::spawn(m_state->toggleCategory(card->id, on), QStringLiteral("menu category switch"));
+                },
+                Qt::QueuedConnection);
+            connect(
+                bar->toggle, &QAbstractButton::toggled, card,
+                [this, card](bool on) { async::spawn(m_state->setBar(card->id, on), QStringLiteral("menu bar flag")); },
+                Qt::QueuedConnection);
             connect(row, &QAbstractButton::clicked, this, [this, card] {
                 for (const EditorCategory& c : m_state->data()->categories)
                     if (c.id == card->id)
@@ -424,9 +445,12 @@ void MenuEditorScreen::renderList()
             card->setObjectName(QStringLiteral("menuEditorItem"));
             row->toggle->setObjectName(QStringLiteral("menuEditorItemSwitch"));
             bindItem(card, m_state->shownItems()[m_state->sections()[section].items[index]]);
-            connect(row->toggle, &QAbstractButton::toggled, m_state, [this, card](bool on) {
-                async::spawn(m_state->toggleItem(card->kind, card->id, on), QStringLiteral("menu item switch"));
-            });
+            connect(
+                row->toggle, &QAbstractButton::toggled, card,
+                [this, card](bool on) {
+                    async::spawn(m_state->toggleItem(card->kind, card->id, on), QStringLiteral("menu item switch"));
+                },
+                Qt::QueuedConnection);
             connect(row, &QAbstractButton::clicked, this, [this, card] {
                 for (const EditorItem& it : m_state->shownItems())
                     if (it.kind == card->kind && it.id == card->id)

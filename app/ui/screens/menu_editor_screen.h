@@ -8,8 +8,10 @@
 #include "ui/widgets/navigator.h"
 
 #include <QCoroTask>
+#include <QList>
 
 #include <optional>
+#include <tuple>
 
 class AppState;
 class CardGrid;
@@ -57,5 +59,8 @@ private:
     QWidget* m_body = nullptr;
     CardGrid* m_grid = nullptr;
     FloatingButton* m_add = nullptr;
+    // What the grid was last given, and on which tab.
+    QList<std::tuple<bool, qint64, int>> m_shape;
+    int m_shapeTab = -1;
     int m_addTab = -1;
 };

@@ -24,6 +24,7 @@
 #include "ui/widgets/text_view.h"
 
 #include <QHBoxLayout>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

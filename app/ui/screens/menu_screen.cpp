@@ -14,6 +14,7 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/forms.h"
 #include "ui/widgets/icon_view.h"
+#include "ui/widgets/lazy_list.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/skeleton.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -312,9 +314,11 @@ QWidget* MenuScreen::buildHeader(int section)
     header->toggle->setOn(sec.on);
     header->toggle->setTip(fc.t(sec.on ? QStringLiteral("category_on") : QStringLiteral("category_off")));
     const qint64 id = sec.categoryId;
-    connect(header->toggle, &QAbstractButton::toggled, m_state, [this, id](bool on) {
-        async::spawn(m_state->toggleCategory(id, on), QStringLiteral("menu category switch"));
-    });
+    // Queued: the change redraws the list, which builds this header anew.
+    connect(
+        header->toggle, &QAbstractButton::toggled, header,
+        [this, id](bool on) { async::spawn(m_state->toggleCategory(id, on), QStringLiteral("menu category switch")); },
+        Qt::QueuedConnection);
     return header;
 }
 
@@ -337,7 +341,18 @@ void MenuScreen::renderList()
         });
         m_body = m_grid;
         m_bodyLayout->addWidget(m_body);
+        m_shape.clear();
     }
+    // The same shape (a switch, a price): rebound in place, where the user is.
+    QList<std::tuple<bool, qint64, int>> shape;
+    for (const MenuScreenState::Section& sec : s.sections())
+        shape.append({sec.header, sec.categoryId, int(sec.items.size())});
+    if (shape == m_shape && m_shapeDrinks == s.drinks()) {
+        m_grid->list()->rebuildVisible();
+        return;
+    }
+    m_shape = shape;
+    m_shapeDrinks = s.drinks();
     std::vector<CardSection> sections;
     for (int i = 0; i < s.sections().size(); ++i) {
         CardSection cs;
@@ -353,10 +368,15 @@ void MenuScreen::renderList()
         card->bind(item, format::money(item.price, st.menu()->currency), st.categoryDims(item),
                    format::contextOf(this));
         // The card reads its item when tapped: it may show another by then.
-        connect(card->toggle, &QAbstractButton::toggled, m_state, [this, card](bool on) {
-            if (const MenuItem* it = findShown(card->kind, card->id))
-                async::spawn(m_state->toggle(*it, on), QStringLiteral("menu switch"));
-        });
+        // Queued: the change redraws the list while the switch is still in
+        // its click.
+        connect(
+            card->toggle, &QAbstractButton::toggled, card,
+            [this, card](bool on) {
+                if (const MenuItem* it = findShown(card->kind, card->id))
+                    async::spawn(m_state->toggle(*it, on), QStringLiteral("menu switch"));
+            },
+            Qt::QueuedConnection);
         connect(card->price, &QAbstractButton::clicked, this, [this, card] {
             if (const MenuItem* it = findShown(card->kind, card->id))
                 async::spawn(editPrice(*it), QStringLiteral("menu price"));

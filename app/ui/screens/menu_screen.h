@@ -6,7 +6,10 @@
 // carry their own switch for the owner and the reception. The menu editor
 // opens from the header; the menu is loaded again when it closes.
 #include <QCoroTask>
+#include <QList>
 #include <QWidget>
+
+#include <tuple>
 
 class AppState;
 class CardGrid;
@@ -55,4 +58,7 @@ private:
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_body = nullptr;
     CardGrid* m_grid = nullptr;
+    // What the grid was last given: (header, category, items) per section.
+    QList<std::tuple<bool, qint64, int>> m_shape;
+    bool m_shapeDrinks = false;
 };
