@@ -210,7 +210,11 @@ void MenuEditorScreen::buildUi()
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(40);
     m_search->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
-    m_header->setBottom(m_search);
+    auto* searchRow = new QWidget();
+    auto* searchLayout = new QHBoxLayout(searchRow);
+    searchLayout->setContentsMargins(16, 0, 16, 4);
+    searchLayout->addWidget(m_search);
+    m_header->setBottom(searchRow);
     auto* bodyHost = new QWidget(this);
     m_bodyLayout = new QVBoxLayout(bodyHost);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -233,7 +237,7 @@ void MenuEditorScreen::renderHeader()
     m_header->setTitle(fc.t(QStringLiteral("menu_editor")));
     m_search->setPlaceholderText(fc.t(QStringLiteral("search_menu")));
     m_search->setAccessibleName(fc.t(QStringLiteral("search_menu")));
-    m_search->setVisible(s.tab() != Tab::Categories);
+    m_search->parentWidget()->setVisible(s.tab() != Tab::Categories);
     QList<TabChipData> chips;
     for (Tab tab : s.tabs()) {
         TabChipData chip;
@@ -339,6 +343,7 @@ void MenuEditorScreen::renderList()
         delete m_body;
         m_grid = new CardGrid();
         m_grid->setObjectName(QStringLiteral("menuEditorGrid"));
+        m_grid->setPadding(QMargins(16, 4, 16, 96));
         m_grid->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
         m_body = m_grid;
         m_bodyLayout->addWidget(m_body);

@@ -205,7 +205,11 @@ void MenuScreen::buildUi()
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(40);
     m_search->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
-    m_header->setBottom(m_search);
+    auto* searchRow = new QWidget();
+    auto* searchLayout = new QHBoxLayout(searchRow);
+    searchLayout->setContentsMargins(16, 0, 16, 4);
+    searchLayout->addWidget(m_search);
+    m_header->setBottom(searchRow);
     auto* bodyHost = new QWidget(this);
     m_bodyLayout = new QVBoxLayout(bodyHost);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -329,6 +333,7 @@ void MenuScreen::renderList()
         delete m_body;
         m_grid = new CardGrid();
         m_grid->setObjectName(QStringLiteral("menuGrid"));
+        m_grid->setPadding(QMargins(16, 4, 16, 16));
         m_grid->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
         m_grid->setRebinder([this](QWidget* w, int section, int index) {
             if (w->objectName() != QLatin1String("menuItemCard"))
