@@ -2,6 +2,7 @@
 
 #include "models/coerce.h"
 #include "state/app_state.h"
+#include "state/menu_screen_state.h"
 
 #include <QHash>
 #include <QPointer>
@@ -239,15 +240,9 @@ void MenuEditorState::report(const changes::Result& result)
 QCoro::Task<> MenuEditorState::toggleItem(QString kind, qint64 id, bool on)
 {
     QPointer<MenuEditorState> self(this);
-    Json body = Json::object();
-    body["kind"] = kind.toStdString();
-    body["id"] = id;
-    body["on"] = on;
-    AppState* app = &m_app;
-    OptimisticChanges<QString, bool>::Send send = [app, body]() -> QCoro::Task<> {
-        co_await app->api().act(QStringLiteral("menu_toggle"), body);
-    };
-    QCoro::Task<changes::Result> change = m_items.change(keyOf(kind, id), on, std::move(send));
+    const QString key = keyOf(kind, id);
+    OptimisticChanges<QString, bool>::Send send = menu_state::toggleSender(m_app, std::move(kind), id, on);
+    QCoro::Task<changes::Result> change = m_items.change(key, on, std::move(send));
     const changes::Result result = co_await std::move(change);
     if (self)
         report(result);
@@ -256,14 +251,7 @@ QCoro::Task<> MenuEditorState::toggleItem(QString kind, qint64 id, bool on)
 QCoro::Task<> MenuEditorState::toggleCategory(qint64 id, bool on)
 {
     QPointer<MenuEditorState> self(this);
-    Json body = Json::object();
-    body["kind"] = "category";
-    body["id"] = id;
-    body["on"] = on;
-    AppState* app = &m_app;
-    OptimisticChanges<qint64, bool>::Send send = [app, body]() -> QCoro::Task<> {
-        co_await app->api().act(QStringLiteral("menu_toggle"), body);
-    };
+    OptimisticChanges<qint64, bool>::Send send = menu_state::toggleSender(m_app, QStringLiteral("category"), id, on);
     QCoro::Task<changes::Result> change = m_categories.change(id, on, std::move(send));
     const changes::Result result = co_await std::move(change);
     if (self)

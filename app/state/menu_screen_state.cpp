@@ -39,6 +39,15 @@ std::function<QCoro::Task<>()> actionSender(AppState& app, const char* action, J
 
 } // namespace
 
+std::function<QCoro::Task<>()> menu_state::toggleSender(AppState& app, QString kind, qint64 id, bool on)
+{
+    Json body = Json::object();
+    body["kind"] = kind.toStdString();
+    body["id"] = id;
+    body["on"] = on;
+    return actionSender(app, "menu_toggle", std::move(body));
+}
+
 MenuScreenState::MenuScreenState(AppState& app, QObject* parent)
     : QObject(parent),
       m_app(app),
@@ -258,11 +267,7 @@ void MenuScreenState::report(const changes::Result& result)
 QCoro::Task<> MenuScreenState::toggle(MenuItem item, bool on)
 {
     QPointer<MenuScreenState> self(this);
-    Json body = Json::object();
-    body["kind"] = item.kind.toStdString();
-    body["id"] = item.id;
-    body["on"] = on;
-    OptimisticChanges<QString, bool>::Send send = actionSender(m_app, "menu_toggle", std::move(body));
+    OptimisticChanges<QString, bool>::Send send = menu_state::toggleSender(m_app, item.kind, item.id, on);
     QCoro::Task<changes::Result> change = m_switches.change(keyOf(item), on, std::move(send));
     const changes::Result result = co_await std::move(change);
     if (self)
@@ -272,11 +277,8 @@ QCoro::Task<> MenuScreenState::toggle(MenuItem item, bool on)
 QCoro::Task<> MenuScreenState::toggleCategory(qint64 categoryId, bool on)
 {
     QPointer<MenuScreenState> self(this);
-    Json body = Json::object();
-    body["kind"] = "category";
-    body["id"] = categoryId;
-    body["on"] = on;
-    OptimisticChanges<qint64, bool>::Send send = actionSender(m_app, "menu_toggle", std::move(body));
+    OptimisticChanges<qint64, bool>::Send send =
+        menu_state::toggleSender(m_app, QStringLiteral("category"), categoryId, on);
     QCoro::Task<changes::Result> change = m_categories.change(categoryId, on, std::move(send));
     const changes::Result result = co_await std::move(change);
     if (self)

@@ -19,9 +19,16 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 class AppState;
+
+namespace menu_state {
+// Sends "menu_toggle" {kind, id, on}: a dish ("menu"), a drink ("drink") or
+// a dish category ("category") switched on or off; raises when refused.
+std::function<QCoro::Task<>()> toggleSender(AppState& app, QString kind, qint64 id, bool on);
+} // namespace menu_state
 
 class MenuScreenState final : public QObject {
     Q_OBJECT

@@ -205,16 +205,7 @@ void MenuEditorScreen::buildUi()
     m_header = new ScreenHeader(QString(), this);
     m_header->setBack(true);
     col->addWidget(m_header);
-    m_search = new QLineEdit();
-    m_search->setObjectName(QStringLiteral("menuEditorSearch"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setMinimumHeight(40);
-    m_search->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
-    auto* searchRow = new QWidget();
-    auto* searchLayout = new QHBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 0, 16, 4);
-    searchLayout->addWidget(m_search);
-    m_header->setBottom(searchRow);
+    m_header->setBottom(menu_parts::searchRow(QStringLiteral("menuEditorSearch"), &m_search));
     auto* bodyHost = new QWidget(this);
     m_bodyLayout = new QVBoxLayout(bodyHost);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);

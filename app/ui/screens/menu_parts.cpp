@@ -79,6 +79,21 @@ void Thumb::paintEvent(QPaintEvent*)
     p.drawPixmap(QRectF((m_side - icon) / 2.0, (m_side - icon) / 2.0, icon, icon), pm, QRectF(pm.rect()));
 }
 
+QWidget* searchRow(const QString& objectName, QLineEdit** edit)
+{
+    auto* row = new QWidget();
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 16, 4);
+    auto* field = new QLineEdit(row);
+    field->setObjectName(objectName);
+    field->setClearButtonEnabled(true);
+    field->setMinimumHeight(40);
+    field->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
+    layout->addWidget(field);
+    *edit = field;
+    return row;
+}
+
 QCoro::Task<std::optional<QString>> askText(QWidget* context, AskOptions o)
 {
     const L10n texts = L10n::of(context);

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QLineEdit;
+
 namespace menu_parts {
 
 // A square picture rounded 10: the item's photo scaled to cover, or a quiet
@@ -33,6 +35,10 @@ private:
     QImage m_image;
     int m_ticket = 0;
 };
+
+// The search line under a menu page's header, with the page's side margins;
+// *edit is its field.
+QWidget* searchRow(const QString& objectName, QLineEdit** edit);
 
 struct AskOptions {
     QString title;

@@ -200,16 +200,7 @@ void MenuScreen::buildUi()
     col->setSpacing(0);
     m_header = new ScreenHeader(QString(), this);
     col->addWidget(m_header);
-    m_search = new QLineEdit();
-    m_search->setObjectName(QStringLiteral("menuSearch"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setMinimumHeight(40);
-    m_search->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
-    auto* searchRow = new QWidget();
-    auto* searchLayout = new QHBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 0, 16, 4);
-    searchLayout->addWidget(m_search);
-    m_header->setBottom(searchRow);
+    m_header->setBottom(menu_parts::searchRow(QStringLiteral("menuSearch"), &m_search));
     auto* bodyHost = new QWidget(this);
     m_bodyLayout = new QVBoxLayout(bodyHost);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
