@@ -11,6 +11,7 @@
 // BM_MenuSearchKeystroke: one iteration is one keystroke in the search field
 // (typing "s", "so", "sou", then clearing it, in turn) with the frame painted
 // after it. Target: under 16 ms.
+#include "bench_main.h"
 #include "bench_session.h"
 #include "base/assets.h"
 #include "l10n/l10n.h"
@@ -193,17 +194,4 @@ BENCHMARK(BM_MenuSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
-    L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
-    theme::setAnimationsEnabled(false);
-    theme::Manager::I().setBrightness(theme::Brightness::Light);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run(argc, argv); }
