@@ -167,6 +167,39 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     };
     for (RoomRow& r : m_rooms)
         r.path = guestPath(r.id);
+    // The guests' stays: Anna came yesterday and leaves on Friday, Lucie's
+    // arrival was not recorded.
+    m_rooms[1].guestSince = isoAt(start - 20 * 3'600'000LL);
+    m_rooms[1].guestUntil = QStringLiteral("2026-12-18T11:00:00");
+    m_rooms[4].guestUntil = QStringLiteral("2026-12-20T12:00:00");
+    // Room 305's guest Omar writes in Arabic; the demo room is in use.
+    m_rooms[7].occupied = true;
+    m_rooms[7].guestName = QStringLiteral("Omar Haddad");
+    m_rooms[7].guestLang = QStringLiteral("ar");
+    m_rooms[0].occupied = true;
+
+    // Reviews of the last weeks, more than a page of them; some rate only
+    // part of the stay, some say nothing.
+    static const char* const kReviewTexts[] = {
+        "Lovely staff and a quiet room. The breakfast terrace is a dream.",
+        "",
+        "The shower was lukewarm on the second day, otherwise fine.",
+        "Great view from the tower, we will come back!",
+        "Room service took a while, but the food was excellent.",
+    };
+    const int reviewRooms[] = {501, 504, 507, 508, 502, 512};
+    for (int i = 0; i < 24; ++i) {
+        ReviewRow r;
+        r.id = 900 + i;
+        r.companyId = 12;
+        r.roomId = reviewRooms[i % 6];
+        r.service = 5 - i % 3;
+        r.atmosphere = i % 4 == 1 ? 0 : 4 + i % 2;
+        r.kitchen = i % 5 == 2 ? 0 : 3 + i % 3;
+        r.text = QString::fromUtf8(kReviewTexts[i % 5]);
+        r.at = isoAt(start - (24 - i) * 86'400'000LL);
+        m_reviews.push_back(r);
+    }
 
     serveAccounts();
     serveConfiguration();
@@ -175,6 +208,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveChats();
     serveLiveLinks();
     serveRooms();
+    serveRoomDesk();
     serveTranslations();
     serveCheckout();
     serveSupport();

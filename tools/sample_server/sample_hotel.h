@@ -9,7 +9,8 @@
 // and uploads), sample_hotel_requests.cpp (requests), sample_hotel_orders.cpp
 // (orders and their lines), sample_hotel_chats.cpp, sample_hotel_live.cpp
 // (the web-socket links and the counters), sample_hotel_rooms.cpp (the rooms,
-// their QR codes and printable cards), sample_hotel_support.cpp (support
+// their QR codes and printable cards), sample_hotel_room_desk.cpp (the
+// rooms as the front desk follows them, and the guests' reviews), sample_hotel_support.cpp (support
 // tickets), sample_hotel_translations.cpp (the guest offer's
 // translations), sample_hotel_menu.cpp (the room-service menu) and
 // sample_hotel_checkout.cpp (payments through a hosted
@@ -194,6 +195,20 @@ struct RoomRow {
     QString dndUntil{}; // ISO-8601, UTC; empty: the guest may be disturbed
     QString guestName{}; // empty: no guest checked in
     QString guestLang{};
+    QString guestSince{}; // ISO-8601, UTC; empty: not known
+    QString guestUntil{}; // the day of departure as the hotel wrote it ("2026-12-18T11:00:00")
+};
+
+// A guest's review of the hotel, written from a room's guest page.
+struct ReviewRow {
+    qint64 id = 0;
+    int companyId = 0;
+    int roomId = 0; // the room's record (RoomRow::id)
+    int service = 0; // ratings 1 to 5; 0: not given
+    int atmosphere = 0;
+    int kitchen = 0;
+    QString text;
+    QString at; // ISO-8601, UTC
 };
 
 // A run of the printable QR cards: each status request moves it on, until
@@ -313,6 +328,7 @@ public:
     std::vector<MenuItemRow>& menuItems() { return m_menuItems; }
     // The hotel's dish or drink of an id; nullptr for none.
     MenuItemRow* menuItem(int companyId, const QString& kind, qint64 id);
+    std::vector<ReviewRow>& reviews() { return m_reviews; }
     // The room's title as lists show it: the number, and its type after a dot.
     static QString roomTitle(const RoomRow& room);
     // The PNG of a QR code of text, as the service renders the codes of rooms.
@@ -549,6 +565,24 @@ private:
 
     std::vector<RoomRow> m_rooms;
     int m_nextRoom = 600;
+
+    // --- The front desk's rooms and the reviews (sample_hotel_room_desk.cpp)
+    void serveRoomDesk();
+    // "rooms": every room with its occupancy, block, do-not-disturb time and
+    // open requests. "room" {id}: one room with its guest and the lists
+    // ("sections") the user may see of it.
+    test::Answer roomList(const Session& session, const test::Request& request) const;
+    test::Answer roomDetail(const Session& session, const test::Request& request) const;
+    test::Json roomJson(const RoomRow& room) const;
+    // "room_status" {id, status: 2 occupied, 1 free (the guest leaves)} and
+    // "room_block" {id, blocked}; both announce the change on the feed.
+    test::Answer roomStatus(const Session& session, const test::Request& request);
+    test::Answer roomBlock(const Session& session, const test::Request& request);
+    // "reviews": newest first, "limit" (10) at a time, older than "before_id";
+    // "monitor" keeps to one room.
+    test::Answer reviewList(const Session& session, const test::Request& request) const;
+
+    std::vector<ReviewRow> m_reviews;
     std::vector<QrCardJob> m_qrJobs;
     int m_nextQrJob = 1;
     // --- Translations of the guest offer (sample_hotel_translations.cpp) --

@@ -201,9 +201,13 @@ test::Answer SampleHotel::chatList(const Session& session, const test::Request& 
     const qint64 limit = std::max<qint64>(1, queryInt(request, "limit").value_or(40));
     const QString q = request.queryValue(u"q").value_or(QString()).trimmed();
     const std::optional<qint64> beforeId = queryInt(request, "before_id");
+    // One room's conversations (its room page).
+    if (queryNotInt(request, "monitor"))
+        return test::Answer::error(400, QStringLiteral("bad_request"));
+    const std::optional<qint64> monitor = queryInt(request, "monitor");
     std::vector<std::pair<qint64, test::Json>> rows; // by the last message's id
     for (const ChatThread& chat : m_chats) {
-        if (chat.companyId != session.companyId)
+        if (chat.companyId != session.companyId || (monitor && chat.monitorId != *monitor))
             continue;
         if (!q.isEmpty() && !chat.title.contains(q, Qt::CaseInsensitive) && !chat.room.contains(q, Qt::CaseInsensitive))
             continue;

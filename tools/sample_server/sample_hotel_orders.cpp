@@ -151,8 +151,16 @@ test::Answer SampleHotel::orderList(const Session& session, const test::Request&
         !status || status->isEmpty() || *status == QLatin1String("open") || !queryNotInt(request, "status");
     const std::optional<QString> beforeText = request.queryValue(u"before");
     const std::optional<qint64> before = beforeText ? microsOf(*beforeText) : std::nullopt;
-    if (!statusOk || queryNotInt(request, "limit") || (beforeText && !before))
+    if (!statusOk || queryNotInt(request, "limit") || (beforeText && !before) || queryNotInt(request, "monitor"))
         return test::Answer::error(400, QStringLiteral("bad_request"));
+    // One room's orders (its room page): those placed from its number.
+    std::optional<QString> roomNumber;
+    if (const std::optional<qint64> monitor = queryInt(request, "monitor")) {
+        roomNumber = QString();
+        for (const RoomRow& r : m_rooms)
+            if (r.companyId == session.companyId && r.id == *monitor)
+                roomNumber = r.room;
+    }
     const qint64 limit = std::max<qint64>(1, queryInt(request, "limit").value_or(20));
     struct Placed {
         const OrderRow* order;
@@ -160,7 +168,7 @@ test::Answer SampleHotel::orderList(const Session& session, const test::Request&
     };
     std::vector<Placed> rows;
     for (const OrderRow& o : m_orders) {
-        if (o.companyId != session.companyId || !statusMatches(status, o.status))
+        if (o.companyId != session.companyId || !statusMatches(status, o.status) || (roomNumber && o.title != *roomNumber))
             continue;
         const std::optional<qint64> at = microsOf(o.at);
         // Placed then or earlier: the order at the edge of a page comes again.

@@ -51,15 +51,18 @@ test::Answer SampleHotel::requestList(const Session& session, const test::Reques
     const std::optional<QString> status = request.queryValue(u"status");
     const bool statusOk =
         !status || status->isEmpty() || *status == QLatin1String("open") || !queryNotInt(request, "status");
-    if (!statusOk || queryNotInt(request, "limit") || queryNotInt(request, "before_id") || queryNotInt(request, "type"))
+    if (!statusOk || queryNotInt(request, "limit") || queryNotInt(request, "before_id") || queryNotInt(request, "type") ||
+        queryNotInt(request, "monitor"))
         return test::Answer::error(400, QStringLiteral("bad_request"));
+    // One room's requests (its room page).
+    const std::optional<qint64> monitor = queryInt(request, "monitor");
     const qint64 limit = std::max<qint64>(1, queryInt(request, "limit").value_or(20));
     const std::optional<qint64> before = queryInt(request, "before_id");
     const std::optional<qint64> type = queryInt(request, "type");
     std::vector<const GuestRequestRow*> rows;
     for (const GuestRequestRow& r : m_requests) {
         if (r.companyId == session.companyId && statusMatches(status, r.status) && (!before || r.id < *before) &&
-            (!type || r.type == *type))
+            (!type || r.type == *type) && (!monitor || r.monitorId == *monitor))
             rows.push_back(&r);
     }
     // Newest first.
