@@ -10,11 +10,11 @@
 #include "ui/screens/menu_screen.h"
 #include "ui/screens/order_page.h"
 #include "ui/screens/orders_screen.h"
+#include "ui/screens/rooms_screen.h"
 #include "ui/screens/push_health.h"
 #include "base/async.h"
 #include "state/requests_screen_state.h"
 #include "ui/screens/requests_screen.h"
-#include "ui/screens/section_placeholder.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/screens/shell_banners.h"
 #include "ui/screens/stats_screen.h"
@@ -357,8 +357,7 @@ QWidget* HomeShell::buildScreen(const QString& key, QWidget* host)
     } else if (key == QLatin1String("menu")) {
         screen = new MenuScreen(m_state, host);
     } else if (key == QLatin1String("rooms")) {
-        screen = new shell::SectionPlaceholder(m_state, QStringLiteral("nav_rooms"), QStringLiteral("meeting_room"),
-                                               host);
+        screen = new RoomsScreen(m_state, host);
     } else {
         screen = new SettingsScreen(m_state, host);
     }

@@ -1,0 +1,461 @@
+#include "ui/screens/rooms_screen.h"
+
+#include "base/async.h"
+#include "l10n/format.h"
+#include "state/app_state.h"
+#include "state/rooms_screen_state.h"
+#include "ui/icons.h"
+#include "ui/screens/room_page.h"
+#include "ui/theme.h"
+#include "ui/widgets/card_layouts.h"
+#include "ui/widgets/common.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/lazy_list.h"
+#include "ui/widgets/pill.h"
+#include "ui/widgets/refresh_area.h"
+#include "ui/widgets/screen_header.h"
+#include "ui/widgets/spinner.h"
+#include "ui/widgets/text_view.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using models::Room;
+using Filter = RoomsScreenState::Filter;
+
+namespace {
+
+constexpr int kGap = 10;
+constexpr int kSide = 12;
+
+// The state of a room as its pill and colour tell it: first that applies.
+QString stateKey(const Room& r)
+{
+    if (r.blocked)
+        return QStringLiteral("room_blocked");
+    return r.occupied ? QStringLiteral("room_occupied") : QStringLiteral("room_free");
+}
+
+QColor stateColorOf(const Room& r)
+{
+    if (r.blocked)
+        return ThemeX::cc().danger;
+    return r.occupied ? ThemeX::cs().primary : ThemeX::cc().positive;
+}
+
+// A row of the grid: `columns` cards side by side, the unused ones hidden
+// but keeping their room so every card has the width it has in full rows.
+class RoomsRow final : public QWidget {
+public:
+    explicit RoomsRow(int columns)
+    {
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, kGap);
+        line->setSpacing(kGap);
+        for (int i = 0; i < columns; ++i) {
+            auto* card = new RoomCard(this);
+            QSizePolicy policy = card->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            card->setSizePolicy(policy);
+            line->addWidget(card, 1);
+            cards.push_back(card);
+        }
+    }
+    QList<RoomCard*> cards;
+};
+
+} // namespace
+
+// The do-not-disturb pill, drawn smaller when the card is too narrow for it.
+class FittedPill final : public QWidget {
+public:
+    explicit FittedPill(QWidget* parent = nullptr) : QWidget(parent), m_pill(new Pill())
+    {
+        m_pill->setParent(this);
+        m_pill->hide();
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    Pill* pill() const { return m_pill; }
+    void refit() { updateGeometry(); update(); }
+    QSize sizeHint() const override
+    {
+        const QSize natural = m_pill->sizeHint();
+        const int room = parentWidget() ? parentWidget()->width() - 20 : natural.width();
+        if (room <= 0 || natural.width() <= room)
+            return natural;
+        const double k = double(room) / natural.width();
+        return QSize(room, std::max(1, int(natural.height() * k)));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QSize natural = m_pill->sizeHint();
+        m_pill->resize(natural);
+        QPainter p(this);
+        const double k = std::min(1.0, double(width()) / std::max(1, natural.width()));
+        p.scale(k, k);
+        m_pill->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+
+private:
+    Pill* m_pill;
+};
+
+RoomCard::RoomCard(QWidget* parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("roomCard"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(kHeight);
+    setMaximumWidth(kMaxWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(12, 10, 10, 10);
+    col->setSpacing(2);
+    auto* top = new QHBoxLayout();
+    top->setSpacing(6);
+    m_title = new TextView(QString(), this);
+    m_title->setTextFont(theme::font(14, 700));
+    m_title->setMaxLines(2);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    top->addWidget(m_title, 1, Qt::AlignTop);
+    m_badge = new CountBadge(0, this);
+    top->addWidget(m_badge, 0, Qt::AlignTop);
+    col->addLayout(top);
+    m_demo = TextView::line(QString(), this);
+    m_demo->setRole(QStringLiteral("textMuted"));
+    m_demo->setTextFont(theme::font(12));
+    col->addWidget(m_demo);
+    col->addStretch(1);
+    auto* pills = new QWidget(this);
+    pills->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* flow = new FlowLayout(pills, 4, 4);
+    flow->setContentsMargins(0, 0, 0, 0);
+    m_state = new Pill(QString(), std::nullopt, QString(), pills);
+    flow->addWidget(m_state);
+    m_dnd = new FittedPill(pills);
+    flow->addWidget(m_dnd);
+    col->addWidget(pills);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_onTap)
+            m_onTap();
+    });
+}
+
+void RoomCard::bind(const Room& room, std::function<void()> onTap)
+{
+    m_room = room;
+    m_onTap = std::move(onTap);
+    redraw();
+}
+
+void RoomCard::redraw()
+{
+    const format::Context ctx = format::contextOf(this);
+    const Room& r = m_room;
+    m_title->setText(format::roomOf(ctx, r.title));
+    m_badge->setCount(int(std::clamp<qint64>(r.openRequests, 0, 1'000'000)));
+    m_badge->setVisible(r.openRequests > 0);
+    m_demo->setText(ctx.t(QStringLiteral("demo_room")));
+    m_demo->setVisible(r.demo);
+    m_state->setText(ctx.t(stateKey(r)));
+    m_state->setColor(stateColorOf(r));
+    if (r.dnd) {
+        Pill* dnd = m_dnd->pill();
+        dnd->setRole(QStringLiteral("warning"));
+        dnd->setIcon(QStringLiteral("do_not_disturb"));
+        dnd->setText(ctx.t(QStringLiteral("dnd_short"), {{QStringLiteral("time"), format::dndTime(ctx, r.dnd)}}));
+        m_dnd->setToolTip(ctx.t(QStringLiteral("dnd_until")) + u' ' + format::fullDate(ctx, r.dnd));
+        m_dnd->show();
+        m_dnd->refit();
+    } else {
+        m_dnd->setToolTip(QString());
+        m_dnd->hide();
+    }
+    const QString name = m_title->text() + QStringLiteral(", ") + m_state->text();
+    setAccessibleName(name);
+    setText(name);
+    update();
+}
+
+QString RoomCard::titleText() const { return m_title->text(); }
+QString RoomCard::stateText() const { return m_state->text(); }
+QColor RoomCard::stateColor() const { return m_state->color(); }
+bool RoomCard::showsDemo() const { return !m_demo->isHidden(); }
+QWidget* RoomCard::dndPill() const { return m_dnd->isHidden() ? nullptr : m_dnd; }
+int RoomCard::badgeCount() const { return m_badge->isHidden() ? 0 : m_badge->count(); }
+
+void RoomCard::paintEvent(QPaintEvent*)
+{
+    const ChatColors& cc = ThemeX::cc();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(cc.hairline, 1));
+    p.setBrush(underMouse() || isDown() ? cc.cardBg.darker(104) : cc.cardBg);
+    p.drawRoundedRect(box, 12, 12);
+    // The state colour as a stripe along the card's leading edge.
+    QPainterPath clip;
+    clip.addRoundedRect(box, 12, 12);
+    p.setClipPath(clip);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    p.fillRect(QRectF(rtl ? box.right() - 4 : box.left(), box.top(), 4, box.height()), stateColorOf(m_room));
+    if (hasFocus()) {
+        p.setClipping(false);
+        p.setPen(QPen(ThemeX::cs().primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
+    }
+}
+
+void RoomCard::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
+        redraw();
+}
+
+// ---------------------------------------------------------------------------
+
+RoomsScreen::RoomsScreen(AppState& app, QWidget* parent)
+    : QWidget(parent), m_app(app), m_state(new RoomsScreenState(app, this))
+{
+    buildUi();
+    wire();
+    redraw();
+    async::spawn(m_state->load(), QStringLiteral("rooms load"));
+}
+
+int RoomsScreen::columnsFor(int width)
+{
+    // As many as fit with no tile wider than 170.
+    const int w = std::max(1, width);
+    return std::max(1, (w + kGap + RoomCard::kMaxWidth + kGap - 1) / (RoomCard::kMaxWidth + kGap));
+}
+
+void RoomsScreen::buildUi()
+{
+    setObjectName(QStringLiteral("roomsScreen"));
+    setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_header = new ScreenHeader(QString(), this);
+    col->addWidget(m_header);
+    auto* searchRow = new QWidget();
+    auto* searchLayout = new QVBoxLayout(searchRow);
+    searchLayout->setContentsMargins(16, 0, 16, 4);
+    m_search = new QLineEdit(searchRow);
+    m_search->setObjectName(QStringLiteral("roomsSearchField"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(40);
+    m_search->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
+    searchLayout->addWidget(m_search);
+    m_header->setBottom(searchRow);
+    auto* bodyHost = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(bodyHost);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(bodyHost, 1);
+}
+
+void RoomsScreen::wire()
+{
+    connect(m_state, &RoomsScreenState::changed, this, &RoomsScreen::redraw);
+    // At once with every keystroke: the grid is cheap to narrow.
+    connect(m_search, &QLineEdit::textChanged, m_state, [this](const QString& text) { m_state->setQuery(text); });
+}
+
+RoomCard* RoomsScreen::cardOf(qint64 roomId) const
+{
+    if (!m_list)
+        return nullptr;
+    for (int i : m_list->builtIndexes())
+        if (auto* row = dynamic_cast<RoomsRow*>(m_list->builtWidget(i)))
+            for (RoomCard* card : row->cards)
+                if (!card->isHidden() && card->room().id == roomId)
+                    return card;
+    return nullptr;
+}
+
+QCoro::Task<> RoomsScreen::openRoom(Room room)
+{
+    QPointer<RoomsScreen> self(this);
+    QCoro::Task<bool> shown = room_page::openRoom(this, m_app, std::move(room));
+    co_await std::move(shown);
+    // Whatever the page did: a colleague may have changed rooms meanwhile.
+    if (self)
+        co_await m_state->load();
+}
+
+int RoomsScreen::gridWidth() const
+{
+    const int w = m_list ? m_list->viewport()->width() : width();
+    return std::max(1, w - 2 * kSide);
+}
+
+void RoomsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int c = columnsFor(gridWidth());
+    if (c != m_columns && m_list)
+        renderGrid();
+}
+
+void RoomsScreen::renderHeader()
+{
+    const format::Context ctx = format::contextOf(this);
+    m_header->setTitle(ctx.t(QStringLiteral("nav_rooms")));
+    auto* refresh = new IconButton(QStringLiteral("refresh"), ctx.t(QStringLiteral("refresh")));
+    refresh->setObjectName(QStringLiteral("roomsRefresh"));
+    connect(refresh, &QToolButton::clicked, m_state, [this] { async::spawn(m_state->load(), QStringLiteral("rooms load")); });
+    m_header->setActions({refresh});
+    m_search->setPlaceholderText(ctx.t(QStringLiteral("search_room")));
+    m_search->setAccessibleName(ctx.t(QStringLiteral("search_room")));
+    QList<TabChipData> tabs;
+    for (Filter f : RoomsScreenState::kFilters) {
+        TabChipData tab;
+        tab.label = ctx.t(RoomsScreenState::tabKey(f));
+        tab.selected = m_state->filter() == f;
+        tab.count = m_state->count(f);
+        tab.onTap = [this, f] { m_state->setFilter(f); };
+        tabs.push_back(tab);
+    }
+    m_header->setTabs(tabs);
+}
+
+void RoomsScreen::redraw()
+{
+    renderHeader();
+    const format::Context ctx = format::contextOf(this);
+    const RoomsScreenState& s = *m_state;
+    const QList<Room> visible = s.loading() ? QList<Room>() : s.visible();
+    if (!s.loading() && !(s.error() && s.rooms().isEmpty()) && !visible.isEmpty()) {
+        renderGrid();
+    } else {
+        delete m_body;
+        m_body = nullptr;
+        m_list = nullptr;
+        const auto reload = [this]() -> QCoro::Task<> { co_await m_state->load(); };
+        if (s.loading()) {
+            auto* box = new QWidget();
+            auto* center = new QVBoxLayout(box);
+            center->addWidget(new Spinner(28), 0, Qt::AlignCenter);
+            m_body = box;
+        } else if (s.error() && s.rooms().isEmpty()) {
+            auto* empty = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")), std::optional<QString>(),
+                                         EmptyState::retryButton(m_state, [this] {
+                                             async::spawn(m_state->load(), QStringLiteral("rooms load"));
+                                         }));
+            m_body = new RefreshableEmpty(reload, empty);
+        } else {
+            auto* empty = new EmptyState(QStringLiteral("meeting_room"),
+                                         ctx.t(s.rooms().isEmpty() ? QStringLiteral("rooms_empty")
+                                                                   : QStringLiteral("nothing_found")));
+            m_body = new RefreshableEmpty(reload, empty);
+        }
+        m_bodyLayout->addWidget(m_body);
+    }
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
+    setPalette(pal);
+}
+
+// One lazy list of captions and rows of cards: only the rows in sight are
+// built, so a hotel of a thousand rooms costs what a screenful does.
+void RoomsScreen::renderGrid()
+{
+    if (!m_list) {
+        delete m_body;
+        m_list = new ui::LazyList();
+        m_list->setObjectName(QStringLiteral("roomsGrid"));
+        m_list->setMargins(QMargins(kSide, 8, kSide, 24));
+        auto* area = new ui::RefreshArea(m_list);
+        area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
+        m_body = area;
+        m_bodyLayout->addWidget(m_body);
+        m_listedColumns = 0;
+    }
+    m_columns = columnsFor(gridWidth());
+    m_groups.clear();
+    m_entries.clear();
+    const std::vector<RoomsScreenState::Group> groups = m_state->groups();
+    const bool captions = RoomsScreenState::captioned(groups);
+    for (const RoomsScreenState::Group& g : groups) {
+        const int index = int(m_groups.size());
+        m_groups.push_back({g.building, g.rooms});
+        if (captions)
+            m_entries.push_back({index, true, 0});
+        for (int i = 0; i < g.rooms.size(); i += m_columns)
+            m_entries.push_back({index, false, i});
+    }
+    const int cols = m_columns;
+    m_list->setRebinder([this, cols](QWidget* widget, int index) {
+        const Entry& e = m_entries[std::size_t(index)];
+        if (e.caption) {
+            if (!dynamic_cast<SectionTitle*>(widget))
+                return false;
+        } else {
+            auto* row = dynamic_cast<RoomsRow*>(widget);
+            if (!row || row->cards.size() != cols)
+                return false;
+        }
+        bindEntry(widget, index);
+        return true;
+    });
+    // The same shape of rows: the rows on show are rebound in place, and the
+    // scroll position stays (a quiet reload while the user looks further down).
+    if (cols == m_listedColumns) {
+        if (int(m_entries.size()) != m_list->count())
+            m_list->setCount(int(m_entries.size()));
+        m_list->rebuildVisible();
+        return;
+    }
+    m_listedColumns = cols;
+    m_list->setEntries(int(m_entries.size()), [this, cols](int index) -> QWidget* {
+        QWidget* widget = nullptr;
+        if (m_entries[std::size_t(index)].caption) {
+            auto* title = new SectionTitle(QString());
+            title->layout()->setContentsMargins(2, 8, 2, 8);
+            widget = title;
+        } else {
+            widget = new RoomsRow(cols);
+        }
+        bindEntry(widget, index);
+        return widget;
+    });
+}
+
+void RoomsScreen::bindEntry(QWidget* widget, int index)
+{
+    const Entry& e = m_entries[std::size_t(index)];
+    const Shown& g = m_groups[std::size_t(e.group)];
+    if (e.caption) {
+        const format::Context ctx = format::contextOf(this);
+        static_cast<SectionTitle*>(widget)->setText(g.building.isEmpty() ? ctx.t(QStringLiteral("main_building"))
+                                                                          : g.building);
+        return;
+    }
+    const QList<RoomCard*>& cards = static_cast<RoomsRow*>(widget)->cards;
+    for (int slot = 0; slot < cards.size(); ++slot) {
+        const int i = e.first + slot;
+        RoomCard* card = cards[slot];
+        if (i >= g.rooms.size()) {
+            card->hide();
+            continue;
+        }
+        const Room room = g.rooms[i];
+        card->bind(room, [this, room] { async::spawn(openRoom(room), QStringLiteral("room page")); });
+        card->show();
+    }
+}

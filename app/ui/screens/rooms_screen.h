@@ -1,0 +1,121 @@
+#pragma once
+// The rooms section: the view of RoomsScreenState (app/state). A grid of
+// small room cards grouped by building, narrowed by a search field and four
+// filter tabs with counts; a tap on a card opens the room page, and the
+// grid reloads once it closes.
+#include "models/work.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+
+class AppState;
+class CountBadge;
+class FlowLayout;
+class Pill;
+class QLineEdit;
+class QVBoxLayout;
+class RoomsScreenState;
+class ScreenHeader;
+class TextView;
+namespace ui {
+class LazyList;
+class RefreshArea;
+}
+
+// One room of the grid; the whole card is the tap target.
+class RoomCard final : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 170;
+    static constexpr int kHeight = 112;
+
+    explicit RoomCard(QWidget* parent = nullptr);
+    void bind(const models::Room& room, std::function<void()> onTap);
+    const models::Room& room() const { return m_room; }
+
+    // What the card shows (tests).
+    QString titleText() const;
+    QString stateText() const;
+    QColor stateColor() const;
+    bool showsDemo() const;
+    // The do-not-disturb pill, nullptr without one.
+    QWidget* dndPill() const;
+    int badgeCount() const;
+
+    QSize sizeHint() const override { return {kMaxWidth, kHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void redraw();
+
+    models::Room m_room;
+    std::function<void()> m_onTap;
+    TextView* m_title;
+    CountBadge* m_badge;
+    TextView* m_demo;
+    Pill* m_state;
+    class FittedPill* m_dnd;
+};
+
+class RoomsScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoomsScreen(AppState& app, QWidget* parent = nullptr);
+
+    RoomsScreenState* state() const { return m_state; }
+    ScreenHeader* header() const { return m_header; }
+    QLineEdit* searchField() const { return m_search; }
+    // The grid while rooms are visible, else nullptr.
+    ui::LazyList* list() const { return m_list; }
+    QWidget* body() const { return m_body; }
+    int columns() const { return m_columns; }
+    // The card on show for a room, nullptr when it is not built.
+    RoomCard* cardOf(qint64 roomId) const;
+    // Columns of tiles at most 170 px wide, 10 px apart, in a width.
+    static int columnsFor(int width);
+
+    // Opens the room page; once it is closed the rooms load again.
+    QCoro::Task<> openRoom(models::Room room);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildUi();
+    void wire();
+    void redraw();
+    void renderHeader();
+    void renderGrid();
+    void bindEntry(QWidget* widget, int index);
+    int gridWidth() const;
+
+    AppState& m_app;
+    RoomsScreenState* m_state;
+    ScreenHeader* m_header = nullptr;
+    QLineEdit* m_search = nullptr;
+    QVBoxLayout* m_bodyLayout = nullptr;
+    QWidget* m_body = nullptr;
+    ui::LazyList* m_list = nullptr;
+    int m_columns = 1;
+    int m_listedColumns = 0; // the columns of the rows built so far
+
+    // What each entry of the grid shows: a building's caption, or a row of
+    // cards of a group starting at an index.
+    struct Entry {
+        int group;
+        bool caption;
+        int first;
+    };
+    std::vector<Entry> m_entries;
+    struct Shown {
+        QString building;
+        QList<models::Room> rooms;
+    };
+    std::vector<Shown> m_groups;
+};
