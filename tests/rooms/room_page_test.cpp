@@ -1,0 +1,247 @@
+// The room page against the sample hotel: only the granted lists are
+// asked for, a failing list fails the load and keeps what was shown, the
+// switches change the room at once and roll back when refused, blocking
+// asks first, and every way out tells whether anything changed.
+#include "rooms_fixture.h"
+
+#include "core/push.h"
+#include "state/room_page_state.h"
+#include "ui/screens/room_page.h"
+#include "ui/widgets/section_page.h"
+#include "ui/widgets/snack_host.h"
+
+#include <QCheckBox>
+#include <QTest>
+
+namespace roomstest {
+namespace {
+
+class RoomPageTest : public RoomsTest {
+protected:
+    std::unique_ptr<QCoro::Task<bool>> opening;
+
+    RoomPageTest() : RoomsTest(2) {}
+
+    models::Room roomOf(int id)
+    {
+        const sample::RoomRow* r = room(id);
+        return models::Room::fromJson(Json{{"id", r->id}, {"room", r->room.toStdString()}, {"title", r->room.toStdString()}});
+    }
+    RoomPage* open(int id)
+    {
+        opening = std::make_unique<QCoro::Task<bool>>(room_page::openRoom(navigator->root(), *state, roomOf(id)));
+        RoomPage* p = nullptr;
+        if (!test::waitUntil([&] { return (p = page()) && !p->state()->loading(); }))
+            return nullptr;
+        test::drainPosted();
+        return p;
+    }
+    RoomPage* page() const { return window->findChild<RoomPage*>(); }
+    bool closedWith(bool value)
+    {
+        return test::await(std::move(*opening)) == value;
+    }
+    // The list actions sent with "monitor".
+    QStringList listActions() const
+    {
+        QStringList out;
+        for (const char* a : {"chats", "requests", "orders", "reviews"})
+            for (const test::Request& r : server.requestsFor(QString::fromLatin1(a)))
+                if (r.queryValue(u"monitor"))
+                    out << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(a), *r.queryValue(u"monitor"),
+                                                          r.queryValue(u"limit").value_or(QString()));
+        return out;
+    }
+};
+
+TEST_F(RoomPageTest, OnlyTheGrantedListsAreAskedForAndShown)
+{
+    struct Case {
+        const char* name;
+        std::vector<QString> sections;
+        QStringList actions;
+        QStringList cards;
+    };
+    const Case cases[] = {
+        {"reception", {"chats", "requests", "orders", "rooms", "reviews"},
+         {"chats 501 5", "requests 501 20", "orders 501 10", "reviews 501 10"},
+         {"chats", "requests", "orders", "reviews"}},
+        {"requests_only", {"requests", "rooms"}, {"requests 501 20"}, {"requests"}},
+        {"none", {"rooms"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hotel.staffList()[1].sections = c.sections;
+        server.clearRequests();
+        RoomPage* p = open(501);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(test::quiet(state->api()));
+        EXPECT_EQ(listActions(), c.actions);
+        EXPECT_EQ(p->listCards(), c.cards);
+        EXPECT_EQ(p->showsNoLists(), c.cards.isEmpty());
+        EXPECT_TRUE(p->twoColumns()) << "the window is 1200 px wide";
+        navigator->back();
+        EXPECT_TRUE(closedWith(false));
+    }
+}
+
+TEST_F(RoomPageTest, ReviewsGrantedButNoneLoadedLeaveTheirCardOut)
+{
+    hotel.reviews().clear();
+    RoomPage* p = open(502); // no guest, nothing in the room
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->listCards(), (QStringList{"chats", "requests", "orders"}));
+    EXPECT_EQ(p->rowTexts(QStringLiteral("chats")), QStringList{text("room_list_empty")});
+    EXPECT_EQ(p->guestRows(), QStringList{text("room_guest_none")});
+}
+
+TEST_F(RoomPageTest, TheRoomsListsAndGuest)
+{
+    RoomPage* p = open(501);
+    ASSERT_NE(p, nullptr);
+    const RoomPageState& s = *p->state();
+    EXPECT_EQ(s.requests().size(), 2);
+    EXPECT_EQ(s.chats().size(), 2);
+    EXPECT_FALSE(s.reviews().isEmpty());
+    const QStringList guest = p->guestRows();
+    ASSERT_EQ(guest.size(), 4);
+    EXPECT_EQ(guest[0], QStringLiteral("Anna Keller"));
+    EXPECT_TRUE(guest[1].startsWith(QStringLiteral("Checked in ")));
+    EXPECT_TRUE(guest[2].startsWith(QStringLiteral("Stays until ")));
+    EXPECT_TRUE(guest[2].contains(QStringLiteral("18"))) << "the day as written, no zone shift";
+    EXPECT_EQ(guest[3], QStringLiteral("Guest speaks Deutsch"));
+    // A row of a request names its type when it has no label of its own.
+    EXPECT_TRUE(p->rowTexts(QStringLiteral("requests")).join(u'|').contains(QStringLiteral("taxi")));
+}
+
+TEST_F(RoomPageTest, AGuestWithOnlyADepartureAndAnUnknownLanguage)
+{
+    sample::RoomRow* r = room(502);
+    r->guestUntil = QStringLiteral("2026-12-18T23:30:00Z");
+    r->guestLang = QStringLiteral("xx");
+    RoomPage* p = open(502);
+    ASSERT_NE(p, nullptr);
+    const QStringList guest = p->guestRows();
+    ASSERT_EQ(guest.size(), 2);
+    EXPECT_TRUE(guest[0].startsWith(QStringLiteral("Stays until ")));
+    EXPECT_TRUE(guest[0].contains(QStringLiteral("18")));
+    EXPECT_EQ(guest[1], QStringLiteral("Guest speaks XX"));
+}
+
+TEST_F(RoomPageTest, AFailingListFailsTheLoadAndTheListsKeepTheirContent)
+{
+    RoomPage* p = open(501);
+    ASSERT_NE(p, nullptr);
+    const int requests = int(p->state()->requests().size());
+    server.script(QStringLiteral("orders"), test::Answer::error(500, QStringLiteral("server_error")));
+    hotel.guestRequests().clear();
+    test::await(p->state()->load());
+    EXPECT_TRUE(p->state()->error());
+    EXPECT_EQ(p->section()->state(), SectionPage::State::Failed);
+    EXPECT_EQ(p->state()->requests().size(), requests) << "the requests answered, but the load failed";
+    // The retry clears the error and loads again.
+    test::await(p->state()->load());
+    EXPECT_FALSE(p->state()->error());
+    EXPECT_TRUE(p->state()->requests().isEmpty());
+}
+
+TEST_F(RoomPageTest, SettingTheRoomFreeClearsTheGuestAndClosesWithTrue)
+{
+    RoomPage* p = open(501);
+    ASSERT_NE(p, nullptr);
+    p->occupiedSwitch()->click();
+    EXPECT_FALSE(p->state()->room().occupied) << "shown at once";
+    EXPECT_FALSE(p->occupiedSwitch()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return !p->state()->busy(); }));
+    EXPECT_EQ(server.requestsFor(QStringLiteral("room_status")).back().json(), (Json{{"id", 501}, {"status", 1}}));
+    EXPECT_EQ(p->guestRows().first(), text("room_guest_none"));
+    EXPECT_FALSE(room(501)->occupied);
+    navigator->back();
+    EXPECT_TRUE(closedWith(true));
+}
+
+TEST_F(RoomPageTest, BlockingAsksFirstAndACancelSendsNothing)
+{
+    RoomPage* p = open(502);
+    ASSERT_NE(p, nullptr);
+    p->blockedSwitch()->click();
+    answerConfirmation(false);
+    ASSERT_TRUE(test::quiet(state->api()));
+    EXPECT_EQ(calls(QStringLiteral("room_block")), 0);
+    EXPECT_FALSE(p->blockedSwitch()->isChecked());
+    EXPECT_FALSE(p->state()->wasChanged());
+    p->blockedSwitch()->click();
+    answerConfirmation(true);
+    ASSERT_TRUE(test::waitUntil([&] { return p->state()->wasChanged(); }));
+    EXPECT_TRUE(room(502)->blocked);
+    // Unblocking asks nothing.
+    p->blockedSwitch()->click();
+    EXPECT_EQ(confirmation(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !room(502)->blocked; }));
+}
+
+TEST_F(RoomPageTest, ARefusedBlockRestoresTheSwitchAndTellsTheUser)
+{
+    RoomPage* p = open(506); // blocked
+    ASSERT_NE(p, nullptr);
+    server.script(QStringLiteral("room_block"), test::Answer::error(500, QStringLiteral("server_error")));
+    p->blockedSwitch()->click();
+    EXPECT_FALSE(p->blockedSwitch()->isChecked());
+    ASSERT_TRUE(test::waitUntil([&] { return !p->state()->busy(); }));
+    EXPECT_TRUE(p->blockedSwitch()->isChecked());
+    EXPECT_TRUE(p->state()->room().blocked);
+    EXPECT_TRUE(p->blockedSwitch()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return ui::SnackHost::of(window.get())->isShowing(); }));
+    navigator->back();
+    EXPECT_TRUE(closedWith(false));
+}
+
+TEST_F(RoomPageTest, ARefusalAfterANewerReloadKeepsTheNewerState)
+{
+    RoomPage* p = open(502);
+    ASSERT_NE(p, nullptr);
+    server.script(QStringLiteral("room_status"), test::Answer::error(500, QStringLiteral("server_error")).after(400));
+    p->occupiedSwitch()->click();
+    ASSERT_TRUE(p->state()->room().occupied);
+    // A colleague set the room occupied meanwhile; the reload shows it.
+    room(502)->occupied = true;
+    test::await(p->state()->load());
+    ASSERT_TRUE(test::waitUntil([&] { return !p->state()->busy(); }));
+    EXPECT_TRUE(p->state()->room().occupied);
+}
+
+TEST_F(RoomPageTest, AHousemaidSeesNoBlockSwitchButWithoutARecordItIsOffered)
+{
+    hotel.staffList()[1].roleId = 5;
+    test::await(state->reloadMe());
+    RoomPage* p = open(502);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->blockedSwitch(), nullptr);
+    EXPECT_NE(p->occupiedSwitch(), nullptr);
+    navigator->back();
+    closedWith(false);
+    // Without a user record (signed out): role 1 is taken.
+    test::await(state->logout());
+    RoomPageState bare(*state, roomOf(502));
+    EXPECT_TRUE(bare.mayBlock());
+}
+
+TEST_F(RoomPageTest, AChatRowClosesThePageFirstThenHandsTheOpenOn)
+{
+    RoomPage* p = open(501);
+    ASSERT_NE(p, nullptr);
+    std::vector<std::pair<bool, PushOpen>> seen; // page still there, the open
+    QObject::connect(state.get(), &AppState::opens, window.get(),
+            [&](const PushOpen& o) { seen.push_back({page() && !page()->isFinished(), o}); });
+    const QList<QWidget*> rows = p->rows(QStringLiteral("chats"));
+    ASSERT_FALSE(rows.isEmpty());
+    QTest::mouseClick(rows.first(), Qt::LeftButton);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].first) << "the page closes before the open is handed on";
+    EXPECT_EQ(seen[0].second.type, QStringLiteral("chat"));
+    EXPECT_EQ(seen[0].second.monitorId, 501);
+    EXPECT_TRUE(closedWith(false));
+}
+
+} // namespace
+} // namespace roomstest

@@ -1,0 +1,243 @@
+// The rooms overview: which rooms show under a search and a filter, the
+// tab counts, the groups by building, the quiet reload after a burst of
+// ticks, and the grid against the sample hotel.
+#include "rooms_fixture.h"
+
+#include "state/room_page_state.h"
+#include "state/rooms_screen_state.h"
+#include "ui/screens/room_page.h"
+#include "ui/screens/rooms_screen.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/lazy_list.h"
+#include "ui/widgets/screen_header.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "ui/theme.h"
+
+namespace roomstest {
+namespace {
+
+using Filter = RoomsScreenState::Filter;
+using models::Room;
+
+Room room(qint64 id, const char* number, const char* title, const char* building, bool occupied = false,
+          bool blocked = false, bool demo = false, int open = 0)
+{
+    return Room::fromJson(roomRow(id, number, title, building, occupied, blocked, demo, open));
+}
+
+QList<qint64> ids(const QList<Room>& rooms)
+{
+    QList<qint64> out;
+    for (const Room& r : rooms)
+        out << r.id;
+    return out;
+}
+
+TEST(RoomsFilter, VisibleRoomsBySearchAndFilter)
+{
+    const QList<Room> rooms = {
+        room(1, "101", "101", ""),
+        room(2, "A1", "Garden room", "A", true),
+        room(3, "7", "Suite A1", "A"),
+        room(4, "206", "206", "", false, true),                 // blocked, free
+        room(5, "000", "Demo", "", true, false, true, 2),      // demo, occupied, with requests
+        room(6, "B12", "b12 loft", "B", true, false, false, 1),
+    };
+    struct Case {
+        const char* query;
+        Filter filter;
+        QList<qint64> visible;
+    };
+    const Case cases[] = {
+        {"", Filter::all, {1, 2, 3, 4, 5, 6}},
+        {"", Filter::occupied, {2, 5, 6}},
+        {"", Filter::free, {1, 3, 4}},
+        {"", Filter::requests, {5, 6}},
+        // The title is lower-cased; the number is matched whatever its case.
+        {"a1", Filter::all, {2, 3}},
+        {"suite", Filter::all, {3}},
+        {"b1", Filter::occupied, {6}},
+        {"20", Filter::free, {4}},
+        {"nothing", Filter::all, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(ids(RoomsScreenState::visibleRooms(rooms, QString::fromLatin1(c.query), c.filter)), c.visible);
+    }
+    // Tabs count over all rooms; the demo room only among those with requests.
+    EXPECT_EQ(RoomsScreenState::tabCount(rooms, Filter::all), 5);
+    EXPECT_EQ(RoomsScreenState::tabCount(rooms, Filter::occupied), 2);
+    EXPECT_EQ(RoomsScreenState::tabCount(rooms, Filter::free), 3);
+    EXPECT_EQ(RoomsScreenState::tabCount(rooms, Filter::requests), 2);
+}
+
+TEST(RoomsFilter, GroupsByBuildingInFirstSeenOrder)
+{
+    struct Case {
+        const char* name;
+        QList<Room> rooms;
+        QStringList buildings;
+        bool captioned;
+    };
+    const Case cases[] = {
+        {"main_then_a", {room(1, "1", "1", ""), room(2, "2", "2", "A"), room(3, "3", "3", "")}, {"", "A"}, true},
+        {"only_main", {room(1, "1", "1", ""), room(2, "2", "2", "")}, {""}, false},
+        {"only_a", {room(1, "1", "1", "A")}, {"A"}, true},
+        {"a_first", {room(1, "1", "1", "A"), room(2, "2", "2", "")}, {"A", ""}, true},
+        {"none", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto groups = RoomsScreenState::groupRooms(c.rooms);
+        QStringList buildings;
+        for (const auto& g : groups)
+            buildings << g.building;
+        EXPECT_EQ(buildings, c.buildings);
+        EXPECT_EQ(RoomsScreenState::captioned(groups), c.captioned);
+    }
+    const auto groups = RoomsScreenState::groupRooms(cases[0].rooms);
+    EXPECT_EQ(ids(groups[0].rooms), (QList<qint64>{1, 3}));
+}
+
+TEST(RoomsFilter, ColumnsKeepTilesAtMost170Wide)
+{
+    for (int width : {100, 170, 171, 349, 350, 351, 656, 1000, 1800}) {
+        const int c = RoomsScreen::columnsFor(width);
+        SCOPED_TRACE(width);
+        EXPECT_LE((width - (c - 1) * 10) / double(c), 170.0);
+        if (c > 1) // one column fewer would be too wide
+            EXPECT_GT((width - (c - 2) * 10) / double(c - 1), 170.0);
+    }
+}
+
+class RoomsScreenTest : public RoomsTest {
+protected:
+    RoomsScreen* screen = nullptr;
+    void build()
+    {
+        screen = new RoomsScreen(*state, navigator->root());
+        navigator->root()->setLayout(new QVBoxLayout());
+        navigator->root()->layout()->addWidget(screen);
+        ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
+        test::drainPosted();
+    }
+    QString emptyTitle() const
+    {
+        auto* empty = screen->findChild<EmptyState*>();
+        return empty && empty->isVisible() ? empty->title() : QString();
+    }
+};
+
+TEST_F(RoomsScreenTest, TheSampleHotelsRoomsInGroupsWithTheirCards)
+{
+    build();
+    const RoomsScreenState& s = *screen->state();
+    ASSERT_EQ(s.rooms().size(), 10);
+    ASSERT_NE(screen->list(), nullptr);
+    // The main building first (upper-cased caption), then the two wings.
+    const auto groups = s.groups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].building, QString());
+    EXPECT_EQ(groups[1].building, QStringLiteral("Garden"));
+    auto* caption = qobject_cast<QWidget*>(screen->list()->builtWidget(0));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->findChild<QLabel*>()->text() == QStringLiteral("MAIN BUILDING"));
+    // Tabs: the demo room counts nowhere but among rooms with requests.
+    QStringList tabs;
+    for (TabChip* chip : screen->header()->chips())
+        tabs << chip->data().label + u' ' + chip->countText();
+    EXPECT_EQ(tabs, (QStringList{"All 9", "Occupied 3", "Free 6", "With requests 2"}));
+
+    RoomCard* blocked = screen->cardOf(506);
+    ASSERT_NE(blocked, nullptr);
+    EXPECT_EQ(blocked->stateText(), QStringLiteral("Blocked"));
+    EXPECT_EQ(blocked->stateColor(), ThemeX::cc().danger);
+    RoomCard* anna = screen->cardOf(501);
+    EXPECT_EQ(anna->stateText(), QStringLiteral("Occupied"));
+    EXPECT_EQ(anna->badgeCount(), 2);
+    EXPECT_EQ(anna->dndPill(), nullptr);
+    RoomCard* lucie = screen->cardOf(504);
+    ASSERT_NE(lucie->dndPill(), nullptr);
+    EXPECT_TRUE(lucie->dndPill()->toolTip().startsWith(QStringLiteral("Do not disturb until ")));
+    EXPECT_TRUE(screen->cardOf(500)->showsDemo());
+    EXPECT_FALSE(anna->showsDemo());
+    EXPECT_LE(anna->width(), RoomCard::kMaxWidth);
+    EXPECT_EQ(anna->height(), RoomCard::kHeight);
+
+    // A blocked free room is among the free ones; the search narrows at once.
+    screen->header()->chips()[2]->click();
+    EXPECT_TRUE(ids(s.visible()).contains(506));
+    screen->searchField()->setText(QStringLiteral("  GARDEN "));
+    EXPECT_EQ(s.query(), QStringLiteral("garden"));
+    EXPECT_EQ(ids(s.visible()), (QList<qint64>{505, 506}));
+}
+
+TEST_F(RoomsScreenTest, EmptyStatesTellAnEmptyHotelFromAnEmptyFilter)
+{
+    build();
+    // No room of the hotel has a request of its own in the filter's sense.
+    for (sample::GuestRequestRow& r : hotel.guestRequests())
+        r.status = 4;
+    test::await(screen->state()->load());
+    screen->header()->chips()[3]->click();
+    EXPECT_EQ(emptyTitle(), QStringLiteral("Nothing found"));
+    hotel.rooms().clear();
+    test::await(screen->state()->load());
+    EXPECT_EQ(emptyTitle(), text("rooms_empty"));
+}
+
+TEST_F(RoomsScreenTest, AFailedLoadShowsOnlyOnAnEmptyGrid)
+{
+    server.script(QStringLiteral("rooms"), test::Answer::error(500, QStringLiteral("server_error")));
+    screen = new RoomsScreen(*state, navigator->root());
+    navigator->root()->setLayout(new QVBoxLayout());
+    navigator->root()->layout()->addWidget(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
+    EXPECT_EQ(emptyTitle(), text("err_network"));
+    // The retry loads; a later failure keeps the grid without a word.
+    auto* retry = qobject_cast<QPushButton*>(screen->findChild<EmptyState*>()->action());
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->list() != nullptr; }));
+    ASSERT_NE(screen->list(), nullptr);
+    server.script(QStringLiteral("rooms"), test::Answer::error(500, QStringLiteral("server_error")));
+    test::await(screen->state()->load());
+    EXPECT_NE(screen->list(), nullptr);
+    EXPECT_TRUE(screen->state()->error());
+    EXPECT_EQ(screen->state()->rooms().size(), 10);
+}
+
+TEST_F(RoomsScreenTest, ABurstOfTicksGivesOneLoad600MsAfterTheLast)
+{
+    build();
+    const int before = calls(QStringLiteral("rooms"));
+    for (int i = 0; i < 5; ++i) {
+        state->raiseRoomsTick();
+        advance(100);
+    }
+    advance(499);
+    ASSERT_TRUE(test::quiet(state->api()));
+    EXPECT_EQ(calls(QStringLiteral("rooms")), before);
+    advance(1);
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("rooms"), before + 1));
+    ASSERT_TRUE(test::quiet(state->api()));
+    EXPECT_EQ(calls(QStringLiteral("rooms")), before + 1);
+}
+
+TEST_F(RoomsScreenTest, ReturningFromTheRoomPageReloadsWhateverItReturned)
+{
+    build();
+    const int before = calls(QStringLiteral("rooms"));
+    QCoro::Task<> opened = screen->openRoom(screen->state()->rooms()[2]);
+    RoomPage* page = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (page = window->findChild<RoomPage*>()) && !page->state()->loading(); }));
+    navigator->back(); // nothing changed
+    test::await(std::move(opened));
+    EXPECT_EQ(calls(QStringLiteral("rooms")), before + 1);
+}
+
+} // namespace
+} // namespace roomstest
