@@ -82,6 +82,7 @@ QCoro::Task<> RoomPageState::load()
             co_return;
         const Json& room = models::member(answer, "room");
         m_room = models::Room::fromJson(room.is_object() ? room : Json::object());
+        m_loadedRoom = m_room;
         const Json& guest = models::member(room, "guest");
         m_guest = guest.is_object() ? std::optional<Json>(guest) : std::nullopt;
         m_lang = models::asStr(models::member(room, "lang")).value_or(QString());
@@ -92,6 +93,7 @@ QCoro::Task<> RoomPageState::load()
         m_reviews = models::recordList<models::Review>(models::member(lists[3], "reviews"));
         m_currency = models::asStr(models::member(lists[2], "currency")).value_or(QString());
         m_loading = false;
+        ++m_loaded;
         emit changed();
     } catch (...) {
         if (!self || m_generation != g)
@@ -122,6 +124,7 @@ QCoro::Task<> RoomPageState::change(Switch which, bool value)
             body["blocked"] = value;
         co_await api.act(which == occupancy ? QStringLiteral("room_status") : QStringLiteral("room_block"), body);
     };
+    const int loadedBefore = m_loaded;
     QCoro::Task<changes::Result> sent = m_switches.change(int(which), value, std::move(send));
     emit changed(); // the switches wait now
     const changes::Result result = co_await std::move(sent);
@@ -133,6 +136,15 @@ QCoro::Task<> RoomPageState::change(Switch which, bool value)
         if (which == occupancy && !value)
             m_guest.reset();
     } else if (result.failed()) {
+        // A load that landed while the change was on its way holds what the
+        // server had then: that stays, not the value from before the change
+        // (a colleague may have made the same change meanwhile).
+        if (result.rolledBack && m_loaded != loadedBefore) {
+            models::Room::Changes c;
+            (which == occupancy ? c.occupied : c.blocked) = which == occupancy ? m_loadedRoom.occupied
+                                                                               : m_loadedRoom.blocked;
+            m_room = m_room.copyWith(c);
+        }
         emit failed(result.error);
     }
     emit changed();

@@ -94,5 +94,8 @@ private:
     std::exception_ptr m_error;
     bool m_changed = false;
     int m_generation = 0;
+    // Successful loads so far, and the room of the last one.
+    int m_loaded = 0;
+    models::Room m_loadedRoom;
     OptimisticChanges<int, bool> m_switches;
 };

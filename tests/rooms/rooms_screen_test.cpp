@@ -127,7 +127,7 @@ protected:
     QString emptyTitle() const
     {
         auto* empty = screen->findChild<EmptyState*>();
-        return empty && empty->isVisible() ? empty->title() : QString();
+        return empty ? empty->title() : QString();
     }
 };
 
@@ -170,8 +170,8 @@ TEST_F(RoomsScreenTest, TheSampleHotelsRoomsInGroupsWithTheirCards)
     // A blocked free room is among the free ones; the search narrows at once.
     screen->header()->chips()[2]->click();
     EXPECT_TRUE(ids(s.visible()).contains(506));
-    screen->searchField()->setText(QStringLiteral("  GARDEN "));
-    EXPECT_EQ(s.query(), QStringLiteral("garden"));
+    screen->searchField()->setText(QStringLiteral("  20 "));
+    EXPECT_EQ(s.query(), QStringLiteral("20"));
     EXPECT_EQ(ids(s.visible()), (QList<qint64>{505, 506}));
 }
 

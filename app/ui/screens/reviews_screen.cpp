@@ -34,9 +34,13 @@ class CardCell final : public QWidget {
 public:
     CardCell() : card(new ReviewCard(this))
     {
-        auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 10);
-        col->addWidget(card, 0, Qt::AlignHCenter);
+        // Centred, as wide as the list allows up to the card's limit.
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 10);
+        row->setSpacing(0);
+        row->addStretch(1);
+        row->addWidget(card, 1000);
+        row->addStretch(1);
     }
     ReviewCard* card;
 };

@@ -90,7 +90,11 @@ public:
     QSize sizeHint() const override
     {
         const QSize natural = m_pill->sizeHint();
-        const int room = parentWidget() ? parentWidget()->width() - 20 : natural.width();
+        // The card's inner width: what is left beside nothing else on a row
+        // of its own.
+        const QWidget* card = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+        const int cardWidth = card && card->width() > 0 ? std::min(card->width(), RoomCard::kMaxWidth) : RoomCard::kMaxWidth;
+        const int room = cardWidth - 22;
         if (room <= 0 || natural.width() <= room)
             return natural;
         const double k = double(room) / natural.width();
@@ -219,6 +223,14 @@ void RoomCard::paintEvent(QPaintEvent*)
     }
 }
 
+void RoomCard::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    // The do-not-disturb pill is fitted to the card's width.
+    if (!m_dnd->isHidden())
+        m_dnd->refit();
+}
+
 void RoomCard::changeEvent(QEvent* event)
 {
     QAbstractButton::changeEvent(event);
@@ -307,9 +319,14 @@ int RoomsScreen::gridWidth() const
 void RoomsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int c = columnsFor(gridWidth());
-    if (c != m_columns && m_list)
+}
+
+bool RoomsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_list && watched == m_list->viewport() && event->type() == QEvent::Resize &&
+        columnsFor(gridWidth()) != m_columns)
         renderGrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RoomsScreen::renderHeader()
@@ -380,6 +397,8 @@ void RoomsScreen::renderGrid()
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("roomsGrid"));
         m_list->setMargins(QMargins(kSide, 8, kSide, 24));
+        // The columns follow the list's own width (a scroll bar coming or going too).
+        m_list->viewport()->installEventFilter(this);
         auto* area = new ui::RefreshArea(m_list);
         area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
         m_body = area;
