@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 
@@ -54,6 +56,34 @@ struct SampleSession {
             done = true;
         }(*state, booted);
         return waitUntil([&] { return booted && state->me() && state->realtime().status() == RtStatus::online; });
+    }
+
+    // Replaces the rooms of a hotel with `count` rooms spread over
+    // `buildings` wings ("Wing A", "Wing B" ...), numbered per wing, in
+    // five types, made after the hotel's last room that is no demo room.
+    void fillRooms(int companyId, int count, int buildings)
+    {
+        auto& rows = hotel.rooms();
+        sample::RoomRow model = rows.front();
+        for (const sample::RoomRow& r : rows)
+            if (r.companyId == companyId && !r.demo)
+                model = r;
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const auto& r) { return r.companyId == companyId; }),
+                   rows.end());
+        const char* types[] = {"Standard", "Deluxe", "Suite", "Sea view", "Family"};
+        for (int i = 0; i < count; ++i) {
+            sample::RoomRow r = model;
+            r.id = 20'000 + i;
+            r.companyId = companyId;
+            const int building = i % buildings;
+            r.building = QStringLiteral("Wing %1").arg(QChar(u'A' + building));
+            r.room = QString::number((building + 1) * 1000 + i / buildings);
+            r.label = QString::fromLatin1(types[i % 5]);
+            r.path = QStringLiteral("/r/bench-%1").arg(i);
+            r.occupied = i % 3 == 0;
+            r.blocked = i % 41 == 0;
+            rows.push_back(r);
+        }
     }
 };
 

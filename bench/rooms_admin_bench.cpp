@@ -44,25 +44,7 @@ struct Scene : bench::SampleSession {
 
     Scene()
     {
-        auto& rows = hotel.rooms();
-        sample::RoomRow model = rows.front();
-        for (const sample::RoomRow& r : rows)
-            if (r.companyId == kCompany && !r.demo)
-                model = r;
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return r.companyId == kCompany; }),
-                   rows.end());
-        const char* types[] = {"Standard", "Deluxe", "Suite", "Sea view", "Family"};
-        for (int i = 0; i < kRooms; ++i) {
-            sample::RoomRow r = model;
-            r.id = 20'000 + i;
-            r.companyId = kCompany;
-            const int building = i % kBuildings;
-            r.building = QStringLiteral("Wing %1").arg(QChar(u'A' + building));
-            r.room = QString::number((building + 1) * 1000 + i / kBuildings);
-            r.label = QString::fromLatin1(types[i % 5]);
-            r.path = QStringLiteral("/r/bench-%1").arg(i);
-            rows.push_back(r);
-        }
+        fillRooms(kCompany, kRooms, kBuildings);
         if (!signIn(1))
             { std::fprintf(stderr, "the session did not start\n"); return; }
         // The sample hotel's answer, made once and then served as it stands:
