@@ -321,10 +321,23 @@ void RoomsScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+RoomsScreen::~RoomsScreen() { dropGrid(); }
+
+// The grid's viewport stops reporting to the screen before either goes away.
+void RoomsScreen::dropGrid()
+{
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    m_viewport = nullptr;
+    delete m_body;
+    m_body = nullptr;
+    m_list = nullptr;
+}
+
 bool RoomsScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_list && watched == m_list->viewport() && event->type() == QEvent::Resize &&
-        columnsFor(gridWidth()) != m_columns)
+    if (m_list && watched == m_viewport && event->type() == QEvent::Resize &&
+        columnsFor(std::max(1, m_viewport->width() - 2 * kSide)) != m_columns)
         renderGrid();
     return QWidget::eventFilter(watched, event);
 }
@@ -360,9 +373,7 @@ void RoomsScreen::redraw()
     if (!s.loading() && !(s.error() && s.rooms().isEmpty()) && !visible.isEmpty()) {
         renderGrid();
     } else {
-        delete m_body;
-        m_body = nullptr;
-        m_list = nullptr;
+        dropGrid();
         const auto reload = [this]() -> QCoro::Task<> { co_await m_state->load(); };
         if (s.loading()) {
             auto* box = new QWidget();
@@ -393,12 +404,13 @@ void RoomsScreen::redraw()
 void RoomsScreen::renderGrid()
 {
     if (!m_list) {
-        delete m_body;
+        dropGrid();
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("roomsGrid"));
         m_list->setMargins(QMargins(kSide, 8, kSide, 24));
         // The columns follow the list's own width (a scroll bar coming or going too).
-        m_list->viewport()->installEventFilter(this);
+        m_viewport = m_list->viewport();
+        m_viewport->installEventFilter(this);
         auto* area = new ui::RefreshArea(m_list);
         area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
         m_body = area;

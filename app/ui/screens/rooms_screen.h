@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +69,7 @@ class RoomsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit RoomsScreen(AppState& app, QWidget* parent = nullptr);
+    ~RoomsScreen() override;
 
     RoomsScreenState* state() const { return m_state; }
     ScreenHeader* header() const { return m_header; }
@@ -95,6 +97,7 @@ private:
     void renderHeader();
     void renderGrid();
     void bindEntry(QWidget* widget, int index);
+    void dropGrid();
     int gridWidth() const;
 
     AppState& m_app;
@@ -104,6 +107,7 @@ private:
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_body = nullptr;
     ui::LazyList* m_list = nullptr;
+    QPointer<QWidget> m_viewport; // the grid's, while it is watched
     int m_columns = 1;
     int m_listedColumns = 0; // the columns of the rows built so far
 
