@@ -53,10 +53,12 @@ Api& ChatController::api() const { return m_app->api(); }
 
 RtStatus ChatController::linkStatus() const { return m_link ? m_link->status() : RtStatus::offline; }
 
-void ChatController::notify()
+void ChatController::notify(Touched touched)
 {
     if (m_disposed)
         return;
+    if (touched == Touched::messages)
+        ++m_revision;
     emit changed();
     settleLater();
 }
@@ -70,7 +72,7 @@ QCoro::Task<> ChatController::load()
     QPointer<ChatController> self = this;
     m_loading = m_messages.isEmpty();
     m_error = nullptr;
-    notify();
+    notify(Touched::flags);
     try {
         Json query = Json::object();
         query["room_id"] = m_chat.roomId;
@@ -144,9 +146,10 @@ QCoro::Task<> ChatController::loadOlder()
         co_return;
     QPointer<ChatController> self = this;
     m_loadingOlder = true;
-    notify();
+    notify(Touched::flags);
     const auto withId = std::find_if(m_messages.cbegin(), m_messages.cend(), [](const ChatMessage& m) { return m.id > 0; });
     const qint64 before = withId != m_messages.cend() ? withId->id : m_messages.first().id;
+    int added = 0;
     try {
         Json query = Json::object();
         query["room_id"] = m_chat.roomId;
@@ -163,14 +166,20 @@ QCoro::Task<> ChatController::loadOlder()
                 m_ids.insert(m.id);
             older.append(std::move(m));
         }
-        m_messages = older + m_messages;
+        // One at a time at the front, where the list keeps room: a page
+        // costs its own messages, not the whole conversation's.
+        for (qsizetype i = older.size() - 1; i >= 0; --i)
+            m_messages.prepend(std::move(older[i]));
+        added = int(older.size());
         m_more = models::asBool(models::member(answer, "more"));
     } catch (...) {
         if (!self)
             co_return;
     }
     m_loadingOlder = false;
-    notify();
+    if (added > 0)
+        m_olderPage = {m_revision, m_revision + 1, added};
+    notify(added > 0 ? Touched::messages : Touched::flags);
 }
 
 QCoro::Task<> ChatController::catchUp()
@@ -225,7 +234,7 @@ void ChatController::onLinkStatus(RtStatus status)
             async::spawn(catchUp(), QStringLiteral("chat catch-up"));
     }
     // The view shows that the conversation reconnects.
-    notify();
+    notify(Touched::flags);
 }
 
 void ChatController::onFrame(const Json& frame)
@@ -242,7 +251,7 @@ void ChatController::onFrame(const Json& frame)
         if (!guest.isEmpty() && guest != m_chat.guestId)
             return;
         m_chat = m_chat.copyWith({.lang = *lang});
-        notify();
+        notify(Touched::flags);
     } else if (type == QLatin1String("message")) {
         onMessageFrame(models::asMap(models::member(frame, "data")));
     }

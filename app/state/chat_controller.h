@@ -58,6 +58,18 @@ public:
     // "message" frames not yet written to the link.
     int unsentCount() const { return int(m_unsent.size()); }
     bool isDisposed() const { return m_disposed; }
+    // Grows with every change that may have touched the messages (a change
+    // of flags only, such as loading or the link, leaves it), so that a view
+    // can tell what it must work out again.
+    quint64 revision() const { return m_revision; }
+    // The last older page: it took the messages from revision `from` to
+    // `to` by putting `count` messages in front.
+    struct OlderPage {
+        quint64 from = 0;
+        quint64 to = 0;
+        int count = 0;
+    };
+    const OlderPage& lastOlderPage() const { return m_olderPage; }
 
     // The first load, then the link, a read mark, and the conversation's
     // desktop notification goes.
@@ -108,7 +120,9 @@ private:
     void flushUnsent();
     void markRead();
     void sendReadMark();
-    void notify();
+    // What a change touched: flags only, or (maybe) the messages.
+    enum class Touched { flags, messages };
+    void notify(Touched touched = Touched::messages);
     void append(models::ChatMessage message);
     void forgetUnsent(const QString& localId);
     void cancelConfirm(const QString& localId);
@@ -121,6 +135,8 @@ private:
     platform::Clock& m_clock;
     models::Chat m_chat;
     QList<models::ChatMessage> m_messages;
+    quint64 m_revision = 0;
+    OlderPage m_olderPage;
     // Server ids of the listed messages, for the frames and pages that repeat them.
     QSet<qint64> m_ids;
     bool m_loading = true;

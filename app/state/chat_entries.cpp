@@ -2,6 +2,8 @@
 
 #include "l10n/hotel_time.h"
 
+#include <algorithm>
+
 using models::ChatMessage;
 using models::Time;
 
@@ -62,6 +64,41 @@ QList<ChatEntry> build(const QList<ChatMessage>& messages, Time now)
         out.append(std::move(e));
     }
     return out;
+}
+
+int prepend(QList<ChatEntry>& entries, const QList<ChatMessage>& messages, qsizetype count, Time now)
+{
+    count = std::clamp<qsizetype>(count, 0, messages.size());
+    if (count == 0)
+        return 0;
+    // Without an old first day and message there is no seam to mend.
+    if (entries.size() < 2 || entries[0].kind != ChatEntry::Kind::Day || entries[1].kind != ChatEntry::Kind::Message) {
+        entries = build(messages, now);
+        return -1;
+    }
+    QList<ChatEntry> head = build(messages.first(count), now);
+    ChatEntry& oldest = entries[1];
+    ChatEntry& newest = head.back();
+    const bool joined = together(newest.message, newest.at, oldest.message, oldest.at);
+    newest.last = !joined;
+    oldest.first = !joined;
+    // The new page ends on the old first day: that day's separator is the
+    // page's own now.
+    QString lastDay;
+    for (qsizetype i = head.size() - 1; i >= 0; --i) {
+        if (head[i].kind == ChatEntry::Kind::Day) {
+            lastDay = head[i].key;
+            break;
+        }
+    }
+    const bool sameDay = lastDay == entries[0].key;
+    if (sameDay)
+        entries.removeFirst();
+    // One at a time at the front: the list keeps room there, so the old
+    // items are not moved.
+    for (qsizetype i = head.size() - 1; i >= 0; --i)
+        entries.prepend(std::move(head[i]));
+    return int(head.size()) - (sameDay ? 1 : 0);
 }
 
 BubbleTexts bubbleTexts(const ChatMessage& message, bool showOriginal)

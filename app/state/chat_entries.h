@@ -41,6 +41,18 @@ inline constexpr int kGroupMinutes = 5;
 // time counts as written at now.
 QList<ChatEntry> build(const QList<models::ChatMessage>& messages, models::Time now);
 
+// An older page came: the first `count` of messages (oldest first) are new,
+// and entries were built for the rest. Puts the items of the new messages in
+// front, doing work for those only and the seam: the newest new message and
+// the oldest old one may now be one group, and the old first day's separator
+// goes when the new page ends on that day. Afterwards entries are what
+// build() makes of messages (but for the times given to messages without
+// one). Returns how many items went in between the first item (a day, now
+// the new page's first day, in place of the old first day) and the item of
+// the oldest old message; -1 when entries were empty (then built anew).
+int prepend(QList<ChatEntry>& entries, const QList<models::ChatMessage>& messages, qsizetype count,
+            models::Time now);
+
 // Whether a later message goes in the same group as an earlier one.
 bool together(const models::ChatMessage& earlier, models::Time earlierAt, const models::ChatMessage& later,
               models::Time laterAt);

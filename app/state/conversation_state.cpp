@@ -11,12 +11,43 @@ ConversationState::ConversationState(AppState& app, models::Chat chat, QObject* 
       m_generation(app.generation()),
       m_controller(new ChatController(app, std::move(chat), this))
 {
-    connect(m_controller, &ChatController::changed, this, [this] {
-        rebuildEntries();
-        emit changed();
-    });
-    connect(&app.settings(), &AppSettings::changed, this, &ConversationState::changed);
+    connect(m_controller, &ChatController::changed, this, &ConversationState::onControllerChanged);
+    // Whether guests' own words show changes what bubbles show.
+    connect(&app.settings(), &AppSettings::changed, this, [this] { announce(Update::Kind::Changed); });
     rebuildEntries();
+}
+
+void ConversationState::announce(Update::Kind kind, int inserted)
+{
+    m_update.kind = kind;
+    m_update.inserted = inserted;
+    ++m_update.serial;
+    emit changed();
+}
+
+void ConversationState::onControllerChanged()
+{
+    const quint64 revision = m_controller->revision();
+    const bool sameLang = m_controller->chat().lang == m_builtLang;
+    if (revision == m_builtRevision) {
+        m_builtLang = m_controller->chat().lang;
+        announce(sameLang ? Update::Kind::Flags : Update::Kind::Changed);
+        return;
+    }
+    const ChatController::OlderPage& page = m_controller->lastOlderPage();
+    if (page.from == m_builtRevision && page.to == revision && sameLang) {
+        const int inserted = chat_entries::prepend(m_entries, m_controller->messages(), page.count,
+                                                   platform::Clock::current().now());
+        m_builtRevision = revision;
+        if (inserted >= 0) {
+            announce(Update::Kind::Prepended, inserted);
+            return;
+        }
+        announce(Update::Kind::Changed);
+        return;
+    }
+    rebuildEntries();
+    announce(Update::Kind::Changed);
 }
 
 ConversationState::~ConversationState()
@@ -44,6 +75,8 @@ void ConversationState::open() { async::spawn(m_controller->open(), QStringLiter
 void ConversationState::rebuildEntries()
 {
     m_entries = chat_entries::build(m_controller->messages(), platform::Clock::current().now());
+    m_builtRevision = m_controller->revision();
+    m_builtLang = m_controller->chat().lang;
 }
 
 QString ConversationState::draft() const
@@ -66,7 +99,7 @@ QCoro::Task<> ConversationState::sendFile(files::PickedFile file)
         co_return;
     QPointer<ConversationState> self(this);
     m_sending = true;
-    emit changed();
+    announce(Update::Kind::Flags);
     std::exception_ptr failure;
     bool tooLarge = false;
     try {
@@ -87,7 +120,7 @@ QCoro::Task<> ConversationState::sendFile(files::PickedFile file)
     if (!self)
         co_return;
     m_sending = false;
-    emit changed();
+    announce(Update::Kind::Flags);
     if (tooLarge)
         emit fileTooLarge();
     else if (failure)

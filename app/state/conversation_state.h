@@ -31,6 +31,26 @@ public:
     const models::Chat& chat() const;
     // The list's items for the controller's messages as they are now.
     const QList<ChatEntry>& entries() const { return m_entries; }
+    // What the last changed() did to the items and to what bubbles show, so
+    // that a view redraws only that.
+    struct Update {
+        enum class Kind {
+            // Items and bubbles are as they were (a flag changed: loading, the link, a file on its way).
+            Flags,
+            // An older page went in front: the first item (a day) shows the
+            // new oldest day, `inserted` items follow it, then the items
+            // that were there from the second on, the first of those
+            // perhaps now inside a group.
+            Prepended,
+            // Anything else.
+            Changed,
+        };
+        Kind kind = Kind::Changed;
+        int inserted = 0;
+        // One more with each changed(): a view that missed one redraws all.
+        quint64 serial = 0;
+    };
+    const Update& lastUpdate() const { return m_update; }
     // The user asked to see guests' own words beside their translations.
     bool showOriginal() const;
     // The plan translates for this guest.
@@ -62,10 +82,16 @@ signals:
 
 private:
     void rebuildEntries();
+    void onControllerChanged();
+    void announce(Update::Kind kind, int inserted = 0);
 
     QPointer<AppState> m_app;
     quint64 m_generation;
     ChatController* m_controller;
     QList<ChatEntry> m_entries;
+    // The controller's revision and guest language the items were made for.
+    quint64 m_builtRevision = 0;
+    QString m_builtLang;
+    Update m_update;
     bool m_sending = false;
 };

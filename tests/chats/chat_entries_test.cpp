@@ -112,6 +112,86 @@ TEST_F(ChatEntriesTest, KeysAreTheLocalIdElseTheServerIdAndMayRepeat)
     EXPECT_EQ(entries[4].key, QStringLiteral("l1765792800000000-17"));
 }
 
+QString keys(const QList<ChatEntry>& entries)
+{
+    QStringList out;
+    for (const ChatEntry& e : entries)
+        out << e.key;
+    return out.join(QLatin1Char(' '));
+}
+
+TEST_F(ChatEntriesTest, AnOlderPageInFrontMendsOnlyTheSeam)
+{
+    // Berlin: 22:59:30 UTC is 23:59:30 on the 15th, a minute later is the 16th.
+    HotelTime::setZone(QStringLiteral("Europe/Berlin"));
+    const Time lateOn15 = sys_days{year{2026} / 12 / 15} + hours{22} + minutes{59} + seconds{30};
+    struct Case {
+        const char* name;
+        QList<ChatMessage> older; // the page that comes
+        QList<ChatMessage> listed; // the messages listed before it
+        const char* shape; // of the whole after the page
+        int inserted; // items between the first day and the oldest message listed before
+    };
+    const Case cases[] = {
+        {"one group across the seam",
+         {msg(1, "guest", kBase), msg(2, "guest", kBase + minutes{1})},
+         {msg(3, "guest", kBase + minutes{2}), msg(4, "staff", kBase + minutes{3})},
+         "D[-]o", 2},
+        {"same day, another sender",
+         {msg(1, "staff", kBase), msg(2, "staff", kBase + minutes{1})},
+         {msg(3, "guest", kBase + minutes{2}), msg(4, "guest", kBase + minutes{3})},
+         "D[][]", 2},
+        {"the page ends the day before",
+         {msg(1, "guest", lateOn15 - minutes{2}), msg(2, "guest", lateOn15)},
+         {msg(3, "guest", lateOn15 + minutes{1}), msg(4, "guest", lateOn15 + minutes{2})},
+         "D[]D[]", 3},
+        {"the page spans two days",
+         {msg(1, "guest", lateOn15 - hours{30}), msg(2, "staff", lateOn15 + minutes{1})},
+         {msg(3, "staff", lateOn15 + minutes{2})},
+         "DoD[]", 3},
+        {"one message",
+         {msg(1, "ai", kBase)},
+         {msg(2, "guest", kBase + seconds{5})},
+         "Doo", 1},
+        {"repeated ids, the oldest listed without a time",
+         {msg(7, "guest", kBase), msg(7, "guest", kBase + seconds{30})},
+         {msg(7, "guest", std::nullopt)},
+         "D[]o", 2},
+    };
+    for (const Case& c : cases) {
+        const QList<ChatEntry> listedEntries = chat_entries::build(c.listed, kBase + minutes{10});
+        QList<ChatEntry> entries = listedEntries;
+        const QList<ChatMessage> all = c.older + c.listed;
+        const int inserted = chat_entries::prepend(entries, all, c.older.size(), kBase + minutes{10});
+        const QList<ChatEntry> whole = chat_entries::build(all, kBase + minutes{10});
+        EXPECT_EQ(shape(entries), QString::fromLatin1(c.shape)) << c.name;
+        EXPECT_EQ(shape(entries), shape(whole)) << c.name;
+        EXPECT_EQ(keys(entries), keys(whole)) << c.name;
+        EXPECT_EQ(inserted, c.inserted) << c.name;
+        ASSERT_EQ(entries.size(), listedEntries.size() + inserted) << c.name;
+        // Behind the inserted items come those listed before, from the second (the oldest message) on.
+        for (qsizetype i = 1; i < listedEntries.size(); ++i)
+            EXPECT_EQ(entries[i + inserted].key, listedEntries[i].key) << c.name << " item " << i;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].at, whole[i].at) << c.name << " item " << i;
+            EXPECT_EQ(entries[i].message.text, whole[i].message.text) << c.name << " item " << i;
+        }
+    }
+}
+
+TEST_F(ChatEntriesTest, NoPageOrNoItemsBeforeIt)
+{
+    HotelTime::setZone(QStringLiteral("UTC"));
+    const QList<ChatMessage> messages{msg(1, "guest", kBase), msg(2, "guest", kBase + minutes{1})};
+    QList<ChatEntry> entries = chat_entries::build(messages, kBase);
+    EXPECT_EQ(chat_entries::prepend(entries, messages, 0, kBase), 0);
+    EXPECT_EQ(shape(entries), QStringLiteral("D[]"));
+    // Nothing listed before: the items are made anew, and nothing was put in front.
+    QList<ChatEntry> none;
+    EXPECT_EQ(chat_entries::prepend(none, messages, 2, kBase), -1);
+    EXPECT_EQ(keys(none), QStringLiteral("d2026-12-15 m1 m2"));
+}
+
 TEST_F(ChatEntriesTest, BubbleTextsShowTranslationsBothWays)
 {
     ChatMessage guest = msg(1, "guest", kBase);

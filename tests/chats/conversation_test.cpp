@@ -373,13 +373,128 @@ TEST_F(ConversationTest, OlderPagesComeInFrontWithoutMovingWhatIsOnShow)
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 1);
     BubbleRow* row = view->messages()->rowOf(key);
     ASSERT_NE(row, nullptr);
-    const int yBefore = row->mapTo(list->viewport(), QPoint(0, 0)).y();
+    const int yBefore = row->bubble()->mapTo(list->viewport(), QPoint(0, 0)).y();
     ASSERT_TRUE(test::waitUntil([&] { return int(c->messages().size()) > firstCount && !c->loadingOlder(); }));
     test::spin(50);
     row = view->messages()->rowOf(key);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->mapTo(list->viewport(), QPoint(0, 0)).y(), yBefore);
+    EXPECT_EQ(row->bubble()->mapTo(list->viewport(), QPoint(0, 0)).y(), yBefore);
     EXPECT_EQ(row->entry().key, key);
+}
+
+// Every row built shows the item of its place: the kind, the key, the
+// group's ends, a day's date.
+void expectRowsMatch(chat_view::MessageList* messages, const QList<ChatEntry>& entries, const char* when)
+{
+    ui::LazyList* list = messages->list();
+    for (int i : list->builtIndexes()) {
+        QWidget* w = list->builtWidget(i);
+        if (i == 0) {
+            EXPECT_NE(qobject_cast<chat_view::OlderRow*>(w), nullptr) << when;
+            continue;
+        }
+        ASSERT_LE(i, entries.size()) << when;
+        const ChatEntry& e = entries[i - 1];
+        if (e.kind == ChatEntry::Kind::Day) {
+            auto* day = qobject_cast<chat_view::DayRow*>(w);
+            ASSERT_NE(day, nullptr) << when << ": row " << i << " should be the day " << e.key.toStdString();
+            EXPECT_EQ(day->label(), chat_view::DayRow(e.at).label()) << when << ": row " << i;
+            continue;
+        }
+        auto* row = qobject_cast<BubbleRow*>(w);
+        ASSERT_NE(row, nullptr) << when << ": row " << i << " should be " << e.key.toStdString();
+        EXPECT_EQ(row->entry().key, e.key) << when << ": row " << i;
+        EXPECT_EQ(row->entry().first, e.first) << when << ": row " << i << " " << e.key.toStdString();
+        EXPECT_EQ(row->entry().last, e.last) << when << ": row " << i << " " << e.key.toStdString();
+    }
+}
+
+TEST_F(ConversationTest, OlderPagesMendTheSeamDaysKeysAndGroupsAsAWholeLoadWould)
+{
+    // 130 messages of room 204 (the hotel keeps Lisbon time, UTC in
+    // December): 30 on the 11th seven minutes apart up to 23:59, then 100
+    // on the 12th two minutes apart from 00:01, senders taking turns every
+    // three. Pages of 50 from the newest: the second page ends on the day
+    // the first begins, its last message in one group with the first
+    // page's oldest; the third ends the day before.
+    auto& rows = hotel.messages();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const sample::Message& m) { return m.roomId == 204; }),
+               rows.end());
+    const QDateTime midnight(QDate(2026, 12, 12), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < 130; ++i) {
+        sample::Message m;
+        m.id = 900'000 + i;
+        m.roomId = 204;
+        m.from = (i / 3) % 2 ? QStringLiteral("staff") : QStringLiteral("guest");
+        m.text = QStringLiteral("Message %1").arg(i);
+        const QDateTime at = i < 30 ? midnight.addSecs(-60 - 7 * 60 * (29 - i)) : midnight.addSecs(60 + 2 * 60 * (i - 30));
+        m.at = at.toString(Qt::ISODateWithMs);
+        rows.push_back(m);
+    }
+    signInAs(kReception);
+    ChatView* view = openView(204, QString(), {700, 700});
+    ui::LazyList* list = view->messages()->list();
+    ASSERT_NE(list, nullptr);
+    ChatController* c = view->state()->controller();
+    const auto& entries = view->state()->entries();
+    ASSERT_EQ(c->messages().size(), 50);
+
+    for (int page = 2; page <= 3; ++page) {
+        const int before = int(c->messages().size());
+        const QString oldest = chat_entries::keyOf(c->messages().first());
+        list->scrollToEntry(2, 0.0);
+        test::spin(20);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 1);
+        BubbleRow* row = view->messages()->rowOf(oldest);
+        ASSERT_NE(row, nullptr);
+        const int yBefore = row->bubble()->mapTo(list->viewport(), QPoint(0, 0)).y();
+        ASSERT_TRUE(test::waitUntil([&] { return int(c->messages().size()) > before && !c->loadingOlder(); }));
+        test::spin(50);
+        const std::string when = "after page " + std::to_string(page);
+        row = view->messages()->rowOf(oldest);
+        ASSERT_NE(row, nullptr) << when;
+        EXPECT_EQ(row->bubble()->mapTo(list->viewport(), QPoint(0, 0)).y(), yBefore) << when;
+        // The items are those a load of everything listed makes.
+        const QList<ChatEntry> whole = chat_entries::build(c->messages(), platform::Clock::current().now());
+        ASSERT_EQ(entries.size(), whole.size()) << when;
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(entries[i].key, whole[i].key) << when << " item " << i;
+            EXPECT_EQ(entries[i].first, whole[i].first) << when << " item " << i;
+            EXPECT_EQ(entries[i].last, whole[i].last) << when << " item " << i;
+        }
+        EXPECT_EQ(list->count(), whole.size() + 1) << when;
+        expectRowsMatch(view->messages(), entries, when.c_str());
+    }
+    ASSERT_EQ(c->messages().size(), 130);
+    EXPECT_FALSE(c->more());
+
+    // The whole conversation in order: the 11th, its 30 messages, the 12th, its 100.
+    QStringList expected{QStringLiteral("d2026-12-11")};
+    for (int i = 0; i < 130; ++i) {
+        if (i == 30)
+            expected << QStringLiteral("d2026-12-12");
+        expected << QStringLiteral("m%1").arg(900'000 + i);
+    }
+    QStringList listed;
+    for (const ChatEntry& e : entries)
+        listed << e.key;
+    EXPECT_EQ(listed, expected);
+    // The seam of the second page: message 79 and 80 are one group of three (78-80).
+    EXPECT_FALSE(entries[expected.indexOf(QStringLiteral("m900079"))].last);
+    EXPECT_FALSE(entries[expected.indexOf(QStringLiteral("m900080"))].first);
+
+    // Scrolled from the top to the end, every row built shows its own item.
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(0);
+    list->layoutNow();
+    for (int guard = 0; guard < 200; ++guard) {
+        expectRowsMatch(view->messages(), entries, "scrolled");
+        if (bar->value() >= bar->maximum())
+            break;
+        bar->setValue(bar->value() + bar->pageStep() / 2);
+        list->layoutNow();
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 } // namespace

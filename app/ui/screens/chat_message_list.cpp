@@ -73,7 +73,8 @@ void MessageList::redraw()
     delete m_body;
     m_body = nullptr;
     m_list = nullptr;
-    m_keys.clear();
+    m_firstKey.clear();
+    m_firstIndex = -1;
     m_selecting = false;
     m_anchor = m_head = Point{};
     const L10nContext l(this);
@@ -96,14 +97,32 @@ void MessageList::redraw()
     m_layout->addWidget(m_body);
 }
 
+namespace {
+
+// The first message's item (days' items come before it): its index, or -1.
+qsizetype firstMessage(const QList<ChatEntry>& entries)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].kind == ChatEntry::Kind::Message)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 void MessageList::renderList()
 {
     const QList<ChatEntry>& entries = m_state.entries();
-    QStringList keys;
-    keys.reserve(entries.size());
-    for (const ChatEntry& e : entries)
-        keys << e.key;
     const int count = int(entries.size()) + 1;
+    const ConversationState::Update& update = m_state.lastUpdate();
+    // This redraw follows the state's next change (not a theme or a language change, nor one missed).
+    const bool next = update.serial == m_seenSerial + 1;
+    m_seenSerial = update.serial;
+    const auto remember = [&] {
+        const qsizetype first = firstMessage(entries);
+        m_firstKey = first >= 0 ? entries[first].key : QString();
+        m_firstIndex = int(first);
+    };
     if (!m_list) {
         delete m_body;
         m_list = new ui::LazyList();
@@ -129,27 +148,51 @@ void MessageList::renderList()
         connect(m_list, &ui::LazyList::laidOut, this, &MessageList::askOlderIfRoom, Qt::QueuedConnection);
         m_body = m_list;
         m_layout->addWidget(m_list);
-        m_keys = keys;
+        remember();
         m_listWidth = m_list->contentWidth();
         m_list->setEntries(count, [this](int index) { return build(index); });
+        return;
+    }
+    using Kind = ConversationState::Update::Kind;
+    if (next && update.kind == Kind::Flags && count == m_list->count()) {
+        // Of the rows, only the one above the oldest message shows a flag
+        // (an older page on its way).
+        m_list->rebuild(0);
+        return;
+    }
+    if (next && update.kind == Kind::Prepended && count == m_list->count() + update.inserted) {
+        // The new items go in behind the first day, which shows the new
+        // oldest day from now on; the oldest message listed before (the
+        // seam: it may now be inside a group) keeps its place on the screen
+        // while the rows of the new page are made above it.
+        const int seam = 2 + update.inserted;
+        m_list->prepend(update.inserted, 2);
+        if (m_anchor.item >= 2)
+            m_anchor.item += update.inserted;
+        if (m_head.item >= 2)
+            m_head.item += update.inserted;
+        // Only the seam and the two rows above the new ones are drawn anew,
+        // each time with the row below the seam held still, so that the
+        // bubble on show does not move.
+        m_list->rebuild(seam, 1, seam + 1);
+        m_list->rebuild(0, 2, seam + 1);
+        remember();
         return;
     }
     // Where the first message listed before is now tells how many items came
     // in front (an older page); anything else (a reload) starts over.
     int shift = 0;
     bool kept = false;
-    for (int i = 0; i < m_keys.size(); ++i) {
-        // The first message's key (days' keys begin with "d").
-        if (!m_keys[i].startsWith(QLatin1Char('d'))) {
-            const qsizetype j = keys.indexOf(m_keys[i]);
-            if (j >= 0) {
-                shift = int(j) - i;
+    if (m_firstIndex >= 0) {
+        for (qsizetype j = 0; j < entries.size(); ++j) {
+            if (entries[j].key == m_firstKey) {
+                shift = int(j) - m_firstIndex;
                 kept = shift >= 0;
+                break;
             }
-            break;
         }
     }
-    m_keys = keys;
+    remember();
     if (!kept) {
         clearSelection();
         m_list->setEntries(count, [this](int index) { return build(index); });

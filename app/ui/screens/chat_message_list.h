@@ -69,7 +69,11 @@ private:
     QVBoxLayout* m_layout;
     QWidget* m_body = nullptr;
     ui::LazyList* m_list = nullptr;
-    QStringList m_keys; // of the entries listed, item index - 1
+    // The first message listed: its key and its index in the entries.
+    QString m_firstKey;
+    int m_firstIndex = -1;
+    // The serial of the state's change the list was last drawn for.
+    quint64 m_seenSerial = 0;
     int m_listWidth = -1;
     Point m_anchor;
     Point m_head;

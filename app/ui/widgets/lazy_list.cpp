@@ -196,14 +196,26 @@ void LazyList::scrollToEnd()
 
 void LazyList::rebuildVisible()
 {
+    if (m_entries.empty())
+        layoutVisible();
+    else
+        rebuild(0, int(m_entries.size()));
+}
+
+void LazyList::rebuild(int from, int count, int hold)
+{
+    from = std::max(0, from);
+    const int end = int(std::min<qint64>(qint64(from) + std::max(0, count), qint64(m_entries.size())));
+    if (from >= end)
+        return;
     // The entry at the top stays where it is while the ones on show are
     // measured again (forgetting their heights changes the estimates above).
     ensureOffsets();
     QScrollBar* bar = verticalScrollBar();
     const qint64 scroll = bar->value();
-    const int anchor = steadyEntry(scroll);
+    const int anchor = hold >= 0 && hold < int(m_entries.size()) ? hold : steadyEntry(scroll);
     const qint64 anchorShift = anchor >= 0 ? m_offsets[anchor] - scroll : 0;
-    for (int i = 0; i < int(m_entries.size()); ++i) {
+    for (int i = from; i < end; ++i) {
         Entry& e = m_entries[i];
         if (!e.widget)
             continue;

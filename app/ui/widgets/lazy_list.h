@@ -48,6 +48,11 @@ public:
     // Rebuilds the entries on show (after the data behind them changed),
     // keeping the scroll position.
     void rebuildVisible();
+    // The same for the entries from `from` on, `count` of them, that are
+    // built (the data of a few changed): the others are not touched. With
+    // hold, that entry keeps its place on the screen (as an entry below
+    // rows that may change height must), else the steady entry does.
+    void rebuild(int from, int count = 1, int hold = -1);
     // Entries were added or taken away at the end (a page came, a reload
     // found fewer): the others keep their widgets and measured heights, so
     // nothing on show moves. The builder stays.
