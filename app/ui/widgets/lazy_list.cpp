@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -111,6 +112,7 @@ void LazyList::setEntries(int count, Builder builder)
     for (int i = 0; i < int(m_entries.size()); ++i)
         releaseEntry(i);
     m_entries.assign(std::max(0, count), Entry{});
+    m_hold = -1;
     m_builder = std::move(builder);
     m_measuredSum = 0;
     m_measuredCount = 0;
@@ -153,8 +155,11 @@ void LazyList::prepend(int count, int at)
         if (QWidget* w = m_entries[i].widget)
             w->setProperty(kIndexProperty, i);
     m_offsetsDirty = true;
-    // That entry keeps its place on the screen; a view held at the end
-    // stays there by itself.
+    // That entry keeps its place on the screen, also while the new entries
+    // coming into view are measured; a view held at the end stays there by
+    // itself.
+    if (anchor >= 0 && !m_inLayout)
+        m_hold = anchor + count;
     if (anchor >= 0 && !(m_anchorBottom && m_stickToEnd) && !m_inLayout) {
         ensureOffsets();
         m_inLayout = true; // the range change below must not lay out yet
@@ -213,8 +218,11 @@ void LazyList::rebuild(int from, int count, int hold)
     ensureOffsets();
     QScrollBar* bar = verticalScrollBar();
     const qint64 scroll = bar->value();
-    const int anchor = hold >= 0 && hold < int(m_entries.size()) ? hold : steadyEntry(scroll);
+    const bool held = hold >= 0 && hold < int(m_entries.size());
+    const int anchor = held ? hold : steadyEntry(scroll);
     const qint64 anchorShift = anchor >= 0 ? m_offsets[anchor] - scroll : 0;
+    if (held && !m_inLayout)
+        m_hold = hold;
     for (int i = from; i < end; ++i) {
         Entry& e = m_entries[i];
         if (!e.widget)
@@ -503,7 +511,8 @@ void LazyList::layoutVisible()
     // Held at the end: the end is what shows, whatever the heights turn out to be.
     const bool toEnd = m_anchorBottom && m_stickToEnd;
     const qint64 scroll = toEnd ? std::max<qint64>(0, contentHeight() - vh) : verticalScrollBar()->value();
-    const int anchor = toEnd ? -1 : steadyEntry(scroll);
+    const int hold = std::exchange(m_hold, -1);
+    const int anchor = toEnd ? -1 : hold >= 0 && hold < int(m_entries.size()) ? hold : steadyEntry(scroll);
     const qint64 anchorShift = anchor >= 0 ? m_offsets[anchor] - scroll : 0;
 
     const bool showing = !m_entries.empty() && width > 0 && vh > 0;

@@ -211,6 +211,9 @@ private:
     bool m_anchorBottom = false;
     // Anchored at the bottom and the view at the end: it stays there.
     bool m_stickToEnd = false;
+    // The entry the next layout holds in place instead of the steady one
+    // (after a prepend or a rebuild told which); -1: none.
+    int m_hold = -1;
 };
 
 } // namespace ui
