@@ -206,9 +206,7 @@ void OrderTile::paintEvent(QPaintEvent*)
                                            hairline.blueF() + (primary.blueF() - hairline.blueF()) * t,
                                            hairline.alphaF() + (primary.alphaF() - hairline.alphaF()) * t);
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(border, 1));
-    p.setBrush(cc.cardBg);
-    p.drawRoundedRect(outline, kRadius, kRadius);
+    ui::paintRoundedBox(p, outline, kRadius, cc.cardBg, border);
     // The ink of a pointer over it or a press.
     if (isDown() || underMouse()) {
         QColor ink = cc.textStrong;

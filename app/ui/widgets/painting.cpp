@@ -10,7 +10,9 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -99,6 +101,74 @@ QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
+}
+
+namespace {
+
+void drawRoundedBox(QPainter& p, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border)
+{
+    if (border.isValid())
+        p.setPen(QPen(border, 1));
+    else
+        p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(rect, radius, radius);
+}
+
+} // namespace
+
+void paintRoundedBox(QPainter& p, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border)
+{
+    const QTransform& t = p.deviceTransform();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    // Copies land on whole device pixels only under a plain shift by whole pixels.
+    const bool plain = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+        t.dy() == std::floor(t.dy()) && dpr == 1.0 && p.testRenderHint(QPainter::Antialiasing) &&
+        p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1.0;
+    if (!plain || rect.isEmpty()) {
+        p.save();
+        drawRoundedBox(p, rect, radius, fill, border);
+        p.restore();
+        return;
+    }
+    // The copy starts at the whole pixel at or before the rectangle, which
+    // keeps its place within that pixel (a 1 px outline sits on half pixels).
+    const QPointF origin(std::floor(rect.left()), std::floor(rect.top()));
+    const QRectF local = rect.translated(-origin);
+    const QSize size(int(std::ceil(local.right())) + 1, int(std::ceil(local.bottom())) + 1);
+    struct Key {
+        QRectF rect;
+        qreal radius;
+        QRgb fill;
+        QRgb border;
+        bool hasBorder;
+        bool operator==(const Key& o) const
+        {
+            return rect == o.rect && radius == o.radius && fill == o.fill && border == o.border &&
+                hasBorder == o.hasBorder;
+        }
+    };
+    static std::vector<std::pair<Key, QImage>> cache; // the most recently used last
+    const Key key{local, radius, fill.rgba(), border.isValid() ? border.rgba() : 0, border.isValid()};
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const auto& e) { return e.first == key; });
+    if (it == cache.end()) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter ip(&image);
+            ip.setRenderHint(QPainter::Antialiasing);
+            drawRoundedBox(ip, local, radius, fill, border);
+        }
+        // A few sizes and looks are in use at a time (a list's tiles, their states).
+        if (cache.size() >= 32)
+            cache.erase(cache.begin());
+        cache.emplace_back(key, std::move(image));
+        it = cache.end() - 1;
+    } else if (it != cache.end() - 1) {
+        std::rotate(it, it + 1, cache.end());
+        it = cache.end() - 1;
+    }
+    p.drawImage(origin, it->second);
 }
 
 } // namespace ui

@@ -43,4 +43,12 @@ bool paintFlag(QPainter& p, const QRectF& rect, const QString& code);
 // The colour at this opacity (0 to 1).
 QColor withAlpha(QColor color, double alpha);
 
+// An antialiased rounded rectangle filled with fill and outlined 1 px wide
+// in border (none when invalid), as QPainter::drawRoundedRect draws it. The
+// shape is drawn once per size, radius and colours and copied after: list
+// tiles draw it for every frame, and an antialiased rounded path costs far
+// more than a copy. A painter that scales or turns draws it directly.
+void paintRoundedBox(QPainter& p, const QRectF& rect, qreal radius, const QColor& fill,
+                     const QColor& border = QColor());
+
 } // namespace ui

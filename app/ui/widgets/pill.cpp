@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/painting.h"
 
 #include <QPainter>
 
@@ -29,6 +30,7 @@ void Pill::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_shownWidth = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -85,10 +87,8 @@ void Pill::paintEvent(QPaintEvent*)
     const QColor c = color();
     QColor fill = c;
     fill.setAlphaF(c.alphaF() * 0.12);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
     const QRectF r = QRectF(rect());
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    ui::paintRoundedBox(p, r, r.height() / 2, fill);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     QRectF content = r.adjusted(kPadH, 0, -kPadH, 0);
     if (!m_icon.isEmpty()) {
@@ -101,8 +101,14 @@ void Pill::paintEvent(QPaintEvent*)
     }
     p.setFont(pillFont());
     p.setPen(c);
-    const QString text = QFontMetrics(p.font()).elidedText(m_text, Qt::ElideRight, int(content.width()) + 1);
-    p.drawText(content, Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextSingleLine, text);
+    // Cut once per width, not at every paint.
+    const int room = int(content.width()) + 1;
+    if (room != m_shownWidth || p.font() != m_shownFont) {
+        m_shown = QFontMetrics(p.font()).elidedText(m_text, Qt::ElideRight, room);
+        m_shownWidth = room;
+        m_shownFont = p.font();
+    }
+    p.drawText(content, Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextSingleLine, m_shown);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // at 12 %) and CountBadge (an unread count on the primary colour).
 #include <QColor>
 #include <QString>
+#include <QFont>
 #include <QWidget>
 
 #include <optional>
@@ -34,6 +35,10 @@ protected:
 
 private:
     QString m_text;
+    // The text as cut to fit, for the width it was cut for (-1: none yet).
+    QString m_shown;
+    int m_shownWidth = -1;
+    QFont m_shownFont;
     std::optional<QColor> m_color;
     QString m_role;
     QString m_icon;
