@@ -11,6 +11,28 @@
 using models::HotelObject;
 using models::Json;
 
+namespace {
+
+// Built outside the coroutine: GCC 12 cannot take braced JSON with string
+// literals inside a coroutine's frame.
+Json addBody(const ObjectsScreenState::NewHotel& h)
+{
+    return Json{{"object_name", h.name.trimmed().toStdString()},
+                {"object_email", h.email.trimmed().toStdString()},
+                {"object_password", h.password.toStdString()},
+                {"object_inherit", h.inherit}};
+}
+
+Json groupBody(qint64 period, const QList<qint64>& ids)
+{
+    Json cids = Json::array();
+    for (qint64 id : ids)
+        cids.push_back(id);
+    return Json{{"kind", "group"}, {"period", period}, {"cids", std::move(cids)}};
+}
+
+} // namespace
+
 ObjectsScreenState::ObjectsScreenState(AppState& app, QObject* parent) : QObject(parent), m_app(app) {}
 
 int ObjectsScreenState::expiredCount() const
@@ -96,10 +118,7 @@ QCoro::Task<> ObjectsScreenState::add(NewHotel hotel)
     }
     try {
         Cabinet cabinet(m_app.api());
-        co_await cabinet.run(QStringLiteral("add-object"), Json{{"object_name", hotel.name.trimmed().toStdString()},
-                                                                {"object_email", hotel.email.trimmed().toStdString()},
-                                                                {"object_password", hotel.password.toStdString()},
-                                                                {"object_inherit", hotel.inherit}});
+        co_await cabinet.run(QStringLiteral("add-object"), addBody(hotel));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());
@@ -186,10 +205,7 @@ QCoro::Task<bool> GroupPayState::pay(Checkout checkout)
     QPointer<GroupPayState> self(this);
     m_busy = true;
     emit changed();
-    Json cids = Json::array();
-    for (qint64 id : m_sel)
-        cids.push_back(id);
-    const bool paid = co_await checkout(Json{{"kind", "group"}, {"period", m_period}, {"cids", std::move(cids)}});
+    const bool paid = co_await checkout(groupBody(m_period, m_sel));
     if (!self)
         co_return false;
     m_busy = false;

@@ -17,6 +17,31 @@ namespace {
 
 models::Time now() { return platform::Clock::current().now(); }
 
+// Bodies are built outside the coroutines: GCC 12 cannot take braced JSON
+// with string literals inside a coroutine's frame.
+Json renewBody(bool on) { return Json{{"on", on}}; }
+Json opBody(const char* op) { return Json{{"op", op}}; }
+Json planOpBody(const char* op, qint64 plan) { return Json{{"op", op}, {"plan", plan}}; }
+Json promoBody(const QString& code) { return Json{{"applyPromocode", code.toStdString()}}; }
+Json salesBody(const PlanScreenState::SalesRequest& r)
+{
+    bool ok = false;
+    const qint64 rooms = r.rooms.toLongLong(&ok);
+    return Json{{"company_name", r.hotel.toStdString()},
+                {"email", r.email.toStdString()},
+                {"phone", r.phone.toStdString()},
+                {"rooms", ok ? rooms : 0},
+                {"message", r.wishes.toStdString()}};
+}
+QString joinedMessage(const Json& answer)
+{
+    QStringList parts;
+    for (const char* key : {"message", "description"})
+        if (auto text = models::asStr(models::member(answer, key)); text && !text->isEmpty())
+            parts << *text;
+    return parts.join(QStringLiteral(". "));
+}
+
 } // namespace
 
 PlanScreenState::PlanScreenState(AppState& app, QObject* parent) : QObject(parent), m_app(app) {}
@@ -145,13 +170,13 @@ QCoro::Task<> PlanScreenState::renew(bool on)
     m_renewing = true;
     emit changed();
     try {
-        co_await m_app.api().act(QStringLiteral("plan_renew"), Json{{"on", on}});
+        co_await m_app.api().act(QStringLiteral("plan_renew"), renewBody(on));
         if (!self)
             co_return;
         co_await load();
         if (!self)
             co_return;
-        emit notice(t(on ? QStringLiteral("renew_on_done") : QStringLiteral("renew_off_done")), false);
+        emit notice(t(QString::fromLatin1(on ? "renew_on_done" : "renew_off_done")), false);
     } catch (...) {
         if (self)
             emit failed(std::current_exception());
@@ -170,7 +195,7 @@ QCoro::Task<> PlanScreenState::applyPromo(QString code)
     QPointer<PlanScreenState> self(this);
     Json answer;
     try {
-        answer = co_await cabinet().run(QStringLiteral("applyPromocode"), Json{{"applyPromocode", code.toStdString()}});
+        answer = co_await cabinet().run(QStringLiteral("applyPromocode"), promoBody(code));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());
@@ -184,11 +209,7 @@ QCoro::Task<> PlanScreenState::applyPromo(QString code)
     co_await reloadMeQuietly();
     if (!self)
         co_return;
-    QStringList parts;
-    for (const char* key : {"message", "description"})
-        if (auto text = models::asStr(models::member(answer, key)); text && !text->isEmpty())
-            parts << *text;
-    emit notice(parts.join(QStringLiteral(". ")), false);
+    emit notice(joinedMessage(answer), false);
 }
 
 QCoro::Task<> PlanScreenState::changePlan(models::PlanOption option, Ask ask)
@@ -201,7 +222,7 @@ QCoro::Task<> PlanScreenState::changePlan(models::PlanOption option, Ask ask)
     const format::Context fc = format::contextOf(this);
     try {
         const Json prorate = Cabinet::check(
-            co_await m_app.api().act(QStringLiteral("cabinet"), Json{{"op", "calcProrate"}, {"plan", option.id}}));
+            co_await m_app.api().act(QStringLiteral("cabinet"), planOpBody("calcProrate", option.id)));
         if (!self)
             co_return;
         // Without a price the confirmation would offer the change for nothing.
@@ -225,7 +246,7 @@ QCoro::Task<> PlanScreenState::changePlan(models::PlanOption option, Ask ask)
             co_return;
         if (yes) {
             const Json answer = models::asMap(
-                co_await m_app.api().act(QStringLiteral("cabinet"), Json{{"op", "changePlan"}, {"plan", option.id}}));
+                co_await m_app.api().act(QStringLiteral("cabinet"), planOpBody("changePlan", option.id)));
             if (!self)
                 co_return;
             if (models::asStr(models::member(answer, "status")) == QStringLiteral("success")) {
@@ -267,13 +288,7 @@ QCoro::Task<> PlanScreenState::requestExclusive(SalesRequest request)
         co_return;
     }
     QPointer<PlanScreenState> self(this);
-    bool ok = false;
-    const qint64 rooms = request.rooms.toLongLong(&ok);
-    Json params{{"company_name", request.hotel.toStdString()},
-                {"email", request.email.toStdString()},
-                {"phone", request.phone.toStdString()},
-                {"rooms", ok ? rooms : 0},
-                {"message", request.wishes.toStdString()}};
+    Json params = salesBody(request);
     try {
         co_await cabinet().run(QStringLiteral("submit-sales-request"), std::move(params));
     } catch (...) {
@@ -290,12 +305,12 @@ QCoro::Task<> PlanScreenState::takeGrace()
     QPointer<PlanScreenState> self(this);
     try {
         const Json answer = models::asMap(
-            co_await m_app.api().act(QStringLiteral("cabinet"), Json{{"op", "activate-grace"}}));
+            co_await m_app.api().act(QStringLiteral("cabinet"), opBody("activate-grace")));
         if (!self)
             co_return;
         if (!models::asBool(models::member(answer, "success"))) {
             const bool used = models::asStr(models::member(answer, "error")) == QStringLiteral("already_used");
-            emit notice(t(used ? QStringLiteral("grace_used") : QStringLiteral("grace_failed")), true);
+            emit notice(t(QString::fromLatin1(used ? "grace_used" : "grace_failed")), true);
             co_return;
         }
         co_await load();

@@ -64,6 +64,8 @@ SYMBOLS=(
   lock_clock hourglass_top policy system_update_alt swap_horiz workspace_premium
   waving_hand lightbulb picture_as_pdf description movie music_note folder_zip table_chart
   auto_awesome:stars_2
+  smart_toy redeem domain diamond autorenew hourglass_empty percent update event credit_card add_business
+  account_balance_wallet
 )
 rm -f "$ASSETS/icon/symbols/"*.svg
 for entry in "${SYMBOLS[@]}"; do

@@ -35,6 +35,27 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     // The plan ends two and a half days after the server started, so that the
     // access banner counts 2 days left for the first half day of a run.
     m_plan = {3, "Business", QString::fromUtf8("Бизнес"), false, true, true, nowMs() + 60 * 3'600'000LL, false};
+    m_subscription.offers = {
+        {1, "Start", QString::fromUtf8("Старт"), 19, 5},
+        {3, "Business", QString::fromUtf8("Бизнес"), 49, 40},
+        {5, "Premium", QString::fromUtf8("Премиум"), 89, std::nullopt},
+        {7, "Flex", QString::fromUtf8("Гибкий"), 0, std::nullopt, true, 2.5},
+    };
+    m_subscription.periods = {{1, 0}, {3, 10}, {6, 15}, {12, 25}};
+    m_subscription.renewal = true;
+    m_subscription.description = "Guest requests, orders, chat with translation and file messages.";
+    m_subscription.descriptionRu = QString::fromUtf8("Заявки гостей, заказы, чат с переводом и файлами.");
+    m_subscription.aiBalance = 3.2;
+    m_subscription.aiSpentMonth = 6.8;
+    m_subscription.aiFree = 5;
+    m_subscription.aiFreeLeft = 1.2;
+    m_subscription.aiPaidLeft = 2;
+    m_subscription.aiPacks = {5, 10, 20};
+    m_subscription.storageUsedMb = 812.44;
+    m_subscription.storageMaxMb = 1000;
+    m_subscription.storagePacks = {{1000, 3}, {2500, 6}};
+    m_subscription.promoCode = "WELCOME10";
+    m_subscription.hotelPrices = {{14, 19}};
     m_terms = {"We now keep guests' chat transcripts for 90 days instead of 30, and explain how guests can ask "
                "for theirs to be deleted.",
                m_server.origin() + QStringLiteral("/storage/terms.html")};
@@ -213,6 +234,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveCheckout();
     serveSupport();
     serveMenu();
+    servePlan();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

@@ -283,6 +283,57 @@ struct CheckoutRow {
     QString page;      // the address of its hosted page
 };
 
+// A plan that can be bought; none of rooms: unlimited; a flexible plan is
+// priced per room.
+struct PlanOffer {
+    int id = 0;
+    QString name;
+    QString nameRu;
+    double price = 0.0;
+    std::optional<int> rooms;
+    bool flex = false;
+    double perRoom = 0.0;
+};
+
+// A period that can be paid, with its discount in percent.
+struct PayPeriodRow {
+    int months = 1;
+    int off = 0;
+};
+
+// What the plan page shows beside the plan itself (Plan): the offers, the
+// periods, renewal, grace, the assistant's balance and extra storage. One
+// for the server, as the plan is; the other hotels of the account keep only
+// their price in Company-wide terms (hotelPrices).
+struct Subscription {
+    std::vector<PlanOffer> offers;
+    std::vector<PayPeriodRow> periods;
+    QString currency = QStringLiteral("$");
+    std::optional<int> nextPlan;
+    std::optional<bool> renewal; // none: the plan has no automatic renewal
+    bool exclusive = false;
+    double discount = 0.0; // percent
+    bool graceUsed = false;
+    QString description;
+    QString descriptionRu;
+    bool aiOn = true; // false: the assistant is not in the plan
+    bool aiShown = true; // false: the answer has no "ai"
+    double aiBalance = 0.0;
+    double aiSpentMonth = 0.0;
+    double aiFree = 0.0;
+    double aiFreeLeft = 0.0;
+    double aiPaidLeft = 0.0;
+    std::vector<int> aiPacks;
+    bool storageUnlimited = false;
+    double storageUsedMb = 0.0;
+    int storageMaxMb = 0;
+    std::vector<std::pair<int, int>> storagePacks; // megabytes and price
+    QString promoCode; // the one code that the sample accepts
+    int maxHotels = 5;
+    std::map<int, double> hotelPrices; // per month, by company id
+    std::vector<test::Json> salesRequests; // as sent
+};
+
 class SampleHotel {
 public:
     // The code every password reset of the sample hotel "e-mails".
@@ -336,6 +387,7 @@ public:
     std::vector<SupportTicketRow>& supportTickets() { return m_supportTickets; }
     std::vector<SupportMessageRow>& supportMessages() { return m_supportMessages; }
     Plan& plan() { return m_plan; }
+    Subscription& subscription() { return m_subscription; }
     TermsChange& termsChange() { return m_terms; }
 
     // --- Live events, as the service pushes them --------------------------
@@ -639,6 +691,24 @@ private:
     std::vector<MenuItemRow> m_menuItems;
     int m_nextMenuCategory = 40;
     int m_nextMenuItem = 900;
+    // --- The plan and the account's hotels (sample_hotel_plan.cpp) --------
+    // "plan", "plan_renew", "objects"; configuration operations
+    // "activate-grace", "calcProrate", "changePlan", "applyPromocode",
+    // "submit-sales-request", "add-object".
+    void servePlan();
+    test::Answer planPage(const Session& session, const test::Request& request) const;
+    test::Answer planRenew(const Session& session, const test::Request& request);
+    test::Answer hotelObjects(const Session& session, const test::Request& request) const;
+    test::Answer takeGrace(const Session& session, const test::Json& params);
+    test::Answer prorate(const Session& session, const test::Json& params) const;
+    test::Answer changePlan(const Session& session, const test::Json& params);
+    test::Answer applyPromo(const Session& session, const test::Json& params);
+    test::Answer salesRequest(const Session& session, const test::Json& params);
+    test::Answer addHotel(const Session& session, const test::Json& params);
+    const PlanOffer* offer(int id) const;
+    double monthlyOf(int companyId) const;
+
+    Subscription m_subscription;
 
     // --- Payments (sample_hotel_checkout.cpp) -----------------------------
     // "checkout" (POST, the owner only) {"kind", its keys,

@@ -1,0 +1,130 @@
+#pragma once
+// The pieces the plan page, the account's hotels and the group payment are
+// built from: cards with a tint or a coloured border, tappable when asked,
+// rows of the actions card, detail rows, and labels in the theme's roles.
+#include <QAbstractButton>
+#include <QPainter>
+#include <QString>
+#include <QVBoxLayout>
+
+#include "ui/theme.h"
+#include "ui/widgets/icon_view.h"
+
+class QLabel;
+class QPushButton;
+class TextView;
+
+namespace subscription_ui {
+
+// A card of the page: the card colour or a tint, a hairline or a coloured
+// border; optionally tappable.
+class PlanCard : public QAbstractButton {
+public:
+    explicit PlanCard(QWidget* parent = nullptr) : QAbstractButton(parent)
+    {
+        col = new QVBoxLayout(this);
+        col->setContentsMargins(16, 14, 16, 14);
+        col->setSpacing(8);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setTint(const QString& role, double alpha)
+    {
+        m_tintRole = role;
+        m_tintAlpha = alpha;
+        update();
+    }
+    void setBorder(const QString& role, double width)
+    {
+        m_borderRole = role;
+        m_borderWidth = width;
+        update();
+    }
+    void setTappable(bool on)
+    {
+        m_tappable = on;
+        setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+        setAttribute(Qt::WA_Hover, on);
+    }
+    bool tappable() const { return m_tappable; }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    QVBoxLayout* col;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ChatColors& cc = ThemeX::cc();
+        QColor fill = cc.cardBg;
+        if (!m_tintRole.isEmpty()) {
+            QColor tint = theme::roleColor(m_tintRole);
+            tint.setAlphaF(m_tintAlpha);
+            fill = tint;
+        } else if (m_tappable && (underMouse() || hasFocus())) {
+            fill = cc.subtleFill;
+        }
+        const double half = m_borderWidth / 2.0;
+        p.setPen(m_borderWidth > 0 ? QPen(theme::roleColor(m_borderRole), m_borderWidth) : Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 14, 14);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (m_tappable)
+            QAbstractButton::mouseReleaseEvent(e);
+        else
+            setDown(false);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (m_tappable)
+            QAbstractButton::keyPressEvent(e);
+        else
+            QWidget::keyPressEvent(e);
+    }
+
+private:
+    QString m_tintRole;
+    double m_tintAlpha = 0;
+    QString m_borderRole = QStringLiteral("hairline");
+    double m_borderWidth = 1.0;
+    bool m_tappable = false;
+};
+
+
+QLabel* label(const QString& text, double px, int weight, const char* role, QWidget* parent, bool wrap = true);
+// Outside text (names and descriptions of the service), wrapped; lines 1:
+// one elided line.
+TextView* outside(const QString& text, double px, int weight, const QString& role, QWidget* parent, int lines = 0);
+// A button of a kind ("tonal", "outlined"; nullptr: filled) with an optional glyph.
+QPushButton* button(const QString& text, const char* kind, QWidget* parent, const QString& icon = {});
+// A detail row: a muted icon, the label filling the width, the value
+// (child "value") in semi-bold.
+QWidget* detailRow(const QString& name, const QString& icon, const QString& text, const QString& value, QWidget* parent);
+PlanCard* card(const QString& name, QWidget* parent = nullptr);
+// "  −" before a discount, and " · " between parts of a line.
+QString minus();
+QString dot();
+
+// A row of an actions card: icon, title and subtitle, and a chevron.
+class ActionRow final : public QAbstractButton {
+public:
+    ActionRow(const QString& icon, const QString& title, const QString& subtitle, QWidget* parent);
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!(underMouse() || hasFocus() || isDown()))
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? ThemeX::cc().hairline : ThemeX::cc().subtleFill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
+    }
+};
+
+} // namespace subscription_ui
