@@ -380,11 +380,10 @@ void GroupPayPage::redraw()
 QCoro::Task<> GroupPayPage::pay()
 {
     QPointer<GroupPayPage> self(this);
-    const bool paid = co_await m_state->pay([self](Json request) -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        co_return co_await payment::payCheckout(self, self->m_app, std::move(request));
-    });
+    GroupPayState::Checkout checkout = [context = QPointer<QWidget>(this), app = &m_app](Json r) {
+        return checkoutFrom(context, app, std::move(r));
+    };
+    const bool paid = co_await m_state->pay(std::move(checkout));
     if (self && paid)
         finish(true);
 }

@@ -376,16 +376,11 @@ QList<QWidget*> PlanScreen::content()
             connect(c, &QAbstractButton::clicked, this, [this, o] {
                 if (m_state->changing())
                     return;
-                QPointer<PlanScreen> self(this);
-                async::spawn(m_state->changePlan(o,
-                                                 [self](QString title, QString body) -> QCoro::Task<bool> {
-                                                     if (!self)
-                                                         co_return false;
-                                                     co_return co_await common::confirm(
-                                                         self, L10nContext(self).t(QStringLiteral("change_plan")),
-                                                         title, body);
-                                                 }),
-                             QStringLiteral("plan change"));
+                const QString label = L10nContext(this).t(QStringLiteral("change_plan"));
+                PlanScreenState::Ask ask = [context = QPointer<QWidget>(this), label](QString title, QString body) {
+                    return confirmFrom(context, label, std::move(title), std::move(body));
+                };
+                async::spawn(m_state->changePlan(o, std::move(ask)), QStringLiteral("plan change"));
             });
             blocks << c;
         }
@@ -495,12 +490,10 @@ QWidget* PlanScreen::aiCard()
 
 QCoro::Task<> PlanScreen::pay(Json request)
 {
-    QPointer<PlanScreen> self(this);
-    co_await m_state->pay(std::move(request), [self](Json r) -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        co_return co_await payment::payCheckout(self, self->m_app, std::move(r));
-    });
+    PlanScreenState::Checkout checkout = [context = QPointer<QWidget>(this), app = &m_app](Json r) {
+        return checkoutFrom(context, app, std::move(r));
+    };
+    co_await m_state->pay(std::move(request), std::move(checkout));
 }
 
 QCoro::Task<> PlanScreen::renew(bool on)

@@ -1,6 +1,8 @@
 #include "ui/screens/subscription_parts.h"
 
 #include "ui/icons.h"
+#include "ui/screens/payment.h"
+#include "ui/widgets/common.h"
 #include "ui/theme.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/text_view.h"
@@ -68,6 +70,20 @@ PlanCard* card(const QString& name, QWidget* parent)
     auto* c = new PlanCard(parent);
     c->setObjectName(name);
     return c;
+}
+
+QCoro::Task<bool> checkoutFrom(QPointer<QWidget> context, AppState* app, models::Json request)
+{
+    if (!context)
+        co_return false;
+    co_return co_await payment::payCheckout(context, *app, std::move(request));
+}
+
+QCoro::Task<bool> confirmFrom(QPointer<QWidget> context, QString label, QString title, QString body)
+{
+    if (!context)
+        co_return false;
+    co_return co_await common::confirm(context, std::move(label), std::move(title), std::move(body));
 }
 
 QString minus() { return QString::fromUtf8("  \u2212"); }

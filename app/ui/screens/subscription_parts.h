@@ -10,6 +10,12 @@
 #include "ui/theme.h"
 #include "ui/widgets/icon_view.h"
 
+#include "models/json.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+class AppState;
 class QLabel;
 class QPushButton;
 class TextView;
@@ -104,6 +110,11 @@ QPushButton* button(const QString& text, const char* kind, QWidget* parent, cons
 // (child "value") in semi-bold.
 QWidget* detailRow(const QString& name, const QString& icon, const QString& text, const QString& value, QWidget* parent);
 PlanCard* card(const QString& name, QWidget* parent = nullptr);
+// The checkout and the confirmation as the states take them: plain
+// coroutines over a guarded context, so that no coroutine lambda holds a
+// capture across its waits.
+QCoro::Task<bool> checkoutFrom(QPointer<QWidget> context, AppState* app, models::Json request);
+QCoro::Task<bool> confirmFrom(QPointer<QWidget> context, QString label, QString title, QString body);
 // "  −" before a discount, and " · " between parts of a line.
 QString minus();
 QString dot();

@@ -1,0 +1,127 @@
+// `plan_tests --gtest_filter='Looks/*'` writes the plan page (on trial,
+// expired with an empty assistant, on an individual plan), the account's
+// hotels and the group payment to PNGs under <shots>/plan/ for review:
+// light and dark, English and Arabic (right to left), narrow and wide; the
+// long plan page at its top and scrolled to its end.
+#include "plan_fixture.h"
+
+#include "l10n/l10n.h"
+#include "ui/theme.h"
+
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace plantest {
+namespace {
+
+// Arabic texts of the pages' own keys, so that the right-to-left PNGs show
+// the script they are made for; the rest falls back to English.
+const std::pair<const char*, const char*> kArabic[] = {
+    {"plan_title", "الاشتراك"},
+    {"plan_state_active", "نشط"},
+    {"plan_state_trial", "تجريبي"},
+    {"plan_state_expired", "منتهٍ"},
+    {"per_month", "{price} / شهر"},
+    {"paid_until_label", "مدفوع حتى"},
+    {"days_left_label", "الأيام المتبقية"},
+    {"rooms_in_plan", "الغرف المستخدمة"},
+    {"extend_plan", "تمديد الخطة"},
+    {"pay_plan", "ادفع للخطة"},
+    {"months_n", "{n} أشهر"},
+    {"pay_amount", "ادفع {price}"},
+    {"renew_title", "التجديد التلقائي"},
+    {"promo_title", "رمز ترويجي"},
+    {"all_plans", "كل الخطط"},
+    {"plan_current", "الحالية"},
+    {"web_objects", "فنادقي"},
+    {"objects", "الفنادق"},
+    {"group_payment", "الدفع لعدة فنادق"},
+    {"pay", "ادفع"},
+};
+
+void loadTextsWithArabic()
+{
+    QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json source = Json::parse(file.readAll().toStdString());
+    Json arabic = Json::object();
+    for (const auto& [key, text] : kArabic)
+        arabic[key] = text;
+    const Json catalogue{{"en", source.at("en")}, {"ar", arabic}};
+    QString error;
+    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error)) << error.toStdString();
+}
+
+class PlanLooks : public PlanTest, public ::testing::WithParamInterface<shelltest::ShotVariant> {
+protected:
+    void SetUp() override
+    {
+        loadTextsWithArabic();
+        const QString lang = GetParam().lang;
+        settings.setLanguage(lang);
+        L10n::setScope(window.get(), lang);
+        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        theme::Manager::I().setBrightness(GetParam().dark ? theme::Brightness::Dark : theme::Brightness::Light);
+        PlanTest::SetUp();
+        window->resize(GetParam().size);
+        test::spin(10);
+    }
+    void TearDown() override
+    {
+        PlanTest::TearDown();
+        theme::Manager::I().setBrightness(theme::Brightness::Light);
+    }
+    void shoot(const char* what)
+    {
+        test::spin(30);
+        EXPECT_TRUE(test::grabToPng(window.get(),
+                                    QStringLiteral("plan/%1_%2.png").arg(QLatin1String(what), GetParam().name())));
+    }
+    void shootPlan(const char* what)
+    {
+        PlanScreen* page = openPlan();
+        test::spin(30);
+        shoot((std::string(what) + "_top").c_str());
+        QScrollBar* bar = page->sectionPage()->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        shoot((std::string(what) + "_end").c_str());
+        page->finish();
+        test::spin(10);
+    }
+};
+
+TEST_P(PlanLooks, ThePlanPageTheHotelsAndTheGroupPayment)
+{
+    hotel.plan().trial = true;
+    shootPlan("plan_trial");
+
+    hotel.plan().trial = false;
+    hotel.plan().expired = true;
+    hotel.subscription().aiBalance = 0;
+    hotel.subscription().nextPlan = 5;
+    shootPlan("plan_expired");
+
+    hotel.plan().expired = false;
+    hotel.subscription().exclusive = true;
+    hotel.subscription().aiOn = false;
+    hotel.subscription().discount = 7.5;
+    shootPlan("plan_exclusive");
+    hotel.subscription().exclusive = false;
+
+    ObjectsScreen* objects = openObjects();
+    shoot("hotels");
+    find<QAbstractButton>(objects, QStringLiteral("groupPayRow"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<GroupPayPage*>(nav->top()) != nullptr; }));
+    shoot("group_payment");
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PlanLooks, ::testing::ValuesIn(shelltest::shotVariants()),
+                         [](const auto& info) {
+                             QString name = info.param.name();
+                             name.replace(QLatin1Char('-'), QLatin1Char('_'));
+                             return name.toStdString();
+                         });
+
+} // namespace
+} // namespace plantest
