@@ -26,7 +26,7 @@ protected:
     {
         embedded_web::resetForTesting();
         embedded_web::setEngineForTesting(&engine);
-        open();
+        open(shelltest::kOwner, windowSize);
     }
     void TearDown() override
     {
@@ -106,6 +106,7 @@ protected:
     void planAnswer(const Json& answer) { server.scriptSticky(QStringLiteral("plan"), Answer::json(answer)); }
 
     test::FakeBrowserEngine engine;
+    QSize windowSize{1000, 760};
 };
 
 } // namespace plantest

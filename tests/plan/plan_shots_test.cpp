@@ -63,8 +63,8 @@ protected:
         L10n::setScope(window.get(), lang);
         window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         theme::Manager::I().setBrightness(GetParam().dark ? theme::Brightness::Dark : theme::Brightness::Light);
+        windowSize = GetParam().size;
         PlanTest::SetUp();
-        window->resize(GetParam().size);
         test::spin(10);
     }
     void TearDown() override

@@ -142,7 +142,7 @@ QList<QWidget*> ObjectsScreen::content()
 
     if (s.groupPayOffered()) {
         auto* c = card(QStringLiteral("groupPayCard"));
-        c->col->setContentsMargins(4, 4, 4, 4);
+        c->setPadding(4, 4, 4, 4);
         auto* row = new ActionRow(QStringLiteral("payments"), t("group_payment"), t("group_payment_hint"), c);
         row->setObjectName(QStringLiteral("groupPayRow"));
         connect(row, &QAbstractButton::clicked, this, [this] { async::spawn(groupPay(), QStringLiteral("group payment")); });
@@ -238,7 +238,8 @@ QCoro::Task<> ObjectsScreen::add()
     inherit->setChecked(true);
     dialog.column()->addWidget(inherit);
     QLabel* inheritHint = dialog.addNote(texts.t(QStringLiteral("object_inherit_hint")));
-    inheritHint->setContentsMargins(26, 0, 0, 0);
+    dialog.column()->removeWidget(inheritHint);
+    addIndented(dialog.column(), inheritHint, 26);
     dialog.addNote(texts.t(QStringLiteral("object_setup_days"), {{QStringLiteral("n"), m_state->data().setupDays}}));
     ObjectsScreenState::NewHotel hotel;
     const bool ok = co_await dialog.run(this, texts.t(QStringLiteral("add")), 400, [&] {
@@ -325,8 +326,7 @@ void GroupPayPage::redraw()
             auto* sub = label(s.money(o.amountFor(s.period())) + dot() + s.money(o.monthly) + QStringLiteral(" / ")
                                   + t("month_short"),
                               12.5, 400, "textMuted", row);
-            sub->setContentsMargins(26, 0, 0, 0);
-            rc->addWidget(sub);
+            addIndented(rc, sub, 26);
             const qint64 id = o.id;
             connect(tick, &QCheckBox::toggled, this, [this, id](bool on) { m_state->setTicked(id, on); });
             c->col->addWidget(row);
@@ -356,8 +356,7 @@ void GroupPayPage::redraw()
                                           : s.money(s.sum(p.months));
             auto* subtitle = label(sub, 12.5, 400, "textMuted", row);
             subtitle->setObjectName(QStringLiteral("subtitle"));
-            subtitle->setContentsMargins(26, 0, 0, 0);
-            rc->addWidget(subtitle);
+            addIndented(rc, subtitle, 26);
             const qint64 months = p.months;
             connect(radio, &QRadioButton::toggled, this, [this, months](bool on) {
                 if (on)

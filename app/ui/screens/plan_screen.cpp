@@ -242,8 +242,7 @@ QList<QWidget*> PlanScreen::content()
                                            : price(p.amount);
             auto* subtitle = label(sub, 12.5, 400, "textMuted", choice);
             subtitle->setObjectName(QStringLiteral("subtitle"));
-            subtitle->setContentsMargins(26, 0, 0, 0);
-            col->addWidget(subtitle);
+            addIndented(col, subtitle, 26);
             const qint64 months = p.months;
             connect(radio, &QRadioButton::toggled, this, [this, months](bool on) {
                 if (on)
@@ -308,7 +307,7 @@ QList<QWidget*> PlanScreen::content()
     // The actions.
     {
         auto* c = card(QStringLiteral("actionsCard"));
-        c->col->setContentsMargins(4, 4, 4, 4);
+        c->setPadding(4, 4, 4, 4);
         c->col->setSpacing(0);
         auto* promoRow = new ActionRow(QStringLiteral("redeem"), t("promo_title"), {}, c);
         promoRow->setObjectName(QStringLiteral("promoRow"));
@@ -458,8 +457,7 @@ QWidget* PlanScreen::aiCard()
                                               format::fullDay(format::contextOf(this),
                                                               format::wall(*ai.renews, QTimeZone::utc()).date())}}),
                              12, 400, "textMuted", c);
-        renews->setContentsMargins(30, 0, 0, 0);
-        c->col->addWidget(renews);
+        addIndented(c->col, renews, 30);
     }
     c->col->addWidget(detailRow(QStringLiteral("aiPaidRow"), QStringLiteral("account_balance_wallet"), t("ai_paid_left"),
                                 usd(ai.paidLeft), c));
@@ -467,7 +465,7 @@ QWidget* PlanScreen::aiCard()
         auto* box = card(QStringLiteral("aiEmptyBox"), c);
         box->setTint(QStringLiteral("danger"), 0.10);
         box->setBorder(QStringLiteral("danger"), 0);
-        box->col->setContentsMargins(12, 10, 12, 10);
+        box->setPadding(12, 10, 12, 10);
         box->col->addWidget(label(t("ai_empty_text"), 13, 400, "danger", box));
         c->col->addWidget(box);
     }

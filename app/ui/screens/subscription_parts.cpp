@@ -86,6 +86,16 @@ QCoro::Task<bool> confirmFrom(QPointer<QWidget> context, QString label, QString 
     co_return co_await common::confirm(context, std::move(label), std::move(title), std::move(body));
 }
 
+void addIndented(QBoxLayout* column, QWidget* w, int px)
+{
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addSpacing(px);
+    row->addWidget(w, 1);
+    column->addLayout(row);
+}
+
 QString minus() { return QString::fromUtf8("  \u2212"); }
 QString dot() { return QString::fromUtf8(" \u00B7 "); }
 

@@ -16,6 +16,7 @@
 #include <QPointer>
 
 class AppState;
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class TextView;
@@ -29,7 +30,8 @@ public:
     explicit PlanCard(QWidget* parent = nullptr) : QAbstractButton(parent)
     {
         col = new QVBoxLayout(this);
-        col->setContentsMargins(16, 14, 16, 14);
+        // The gap below the card belongs to it.
+        col->setContentsMargins(16, 14, 16, 14 + kGap);
         col->setSpacing(8);
         setFocusPolicy(Qt::NoFocus);
     }
@@ -55,7 +57,10 @@ public:
     bool tappable() const { return m_tappable; }
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    // Sets the inner margins; the gap below is added.
+    void setPadding(int left, int top, int right, int bottom) { col->setContentsMargins(left, top, right, bottom + kGap); }
     QVBoxLayout* col;
+    static constexpr int kGap = 12;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -74,7 +79,7 @@ protected:
         const double half = m_borderWidth / 2.0;
         p.setPen(m_borderWidth > 0 ? QPen(theme::roleColor(m_borderRole), m_borderWidth) : Qt::NoPen);
         p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 14, 14);
+        p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half - kGap), 14, 14);
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
@@ -115,6 +120,9 @@ PlanCard* card(const QString& name, QWidget* parent = nullptr);
 // capture across its waits.
 QCoro::Task<bool> checkoutFrom(QPointer<QWidget> context, AppState* app, models::Json request);
 QCoro::Task<bool> confirmFrom(QPointer<QWidget> context, QString label, QString title, QString body);
+// Adds w to a column, indented by px at the start of the line (the right
+// in right-to-left layouts).
+void addIndented(QBoxLayout* column, QWidget* w, int px);
 // "  −" before a discount, and " · " between parts of a line.
 QString minus();
 QString dot();
