@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace plantest {
@@ -437,6 +439,23 @@ TEST_F(PlanScreenTest, TheGracePeriodOnceAfterTheEnd)
     test::await(page->state()->takeGrace());
     EXPECT_EQ(snack(), text("grace_used"));
     EXPECT_TRUE(snackIsError());
+}
+
+TEST_F(PlanScreenTest, TheWarningsTopUpScrollsToTheAssistant)
+{
+    Json answer = fullAnswer();
+    answer["ai"] = {{"on", true}, {"balance", 0}, {"packs", {5}}};
+    planAnswer(answer);
+    PlanScreen* page = openPlan();
+    QScrollBar* bar = page->sectionPage()->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), 0);
+    find<QPushButton>(page, QStringLiteral("aiWarningTopup"))->click();
+    advance(350);
+    EXPECT_GT(bar->value(), 0);
+    QWidget* title = find(page, QStringLiteral("aiTitle"));
+    const int top = title->mapTo(page->sectionPage()->scrollArea()->widget(), QPoint(0, 0)).y();
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), top));
 }
 
 TEST_F(PlanScreenTest, AFailedLoadShowsTheErrorOnlyBeforeTheFirstAnswer)
