@@ -235,6 +235,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveSupport();
     serveMenu();
     servePlan();
+    serveSettings();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

@@ -272,6 +272,21 @@ struct MenuItemRow {
     bool forBar = false;
     std::vector<QString> excludeRooms{};
     test::Json options = test::Json::array(); // the option groups as the editor wrote them
+// A hotel's settings of its guest page and account, as "settings_get"
+// answers them: the values by name (texts and numbers as the service keeps
+// them), the guest languages and the stored files.
+struct HotelSettingsRow {
+    test::Json values = test::Json::object();
+    std::vector<QString> guestLangs;
+    int guestLangsMax = 6;
+    QString logo;            // a stored file's path, empty for none
+    QString backgroundImage; // likewise
+    double usedMb = 0;
+    int maxMb = 500;
+    bool unlimited = false;
+    int files = 0;
+    bool aiInPlan = true;
+    int webSessions = 0;
 };
 
 // A checkout the hotel started: what is paid for, and its hosted page.
@@ -447,6 +462,12 @@ public:
     // language, and the labels of one button of the guest page by language.
     std::map<QString, Translation> translations(int companyId, const QString& type, qint64 id) const;
     std::map<QString, QString> buttonLabels(int companyId, qint64 buttonId) const;
+
+    // --- Hotel settings ----------------------------------------------------
+    // A hotel's settings (made with the sample values on first use).
+    HotelSettingsRow& hotelSettings(int companyId);
+    // The themes of the guest page that "settings_get" offers.
+    static test::Json guestThemes();
 
     // --- Payments ----------------------------------------------------------
     // The payment provider's site, on a loopback port of its own, where the
@@ -709,6 +730,23 @@ private:
     double monthlyOf(int companyId) const;
 
     Subscription m_subscription;
+    // --- Hotel settings (sample_hotel_settings.cpp) ------------------------
+    // "settings_get" (the owner) answers the hotel's settings with the
+    // cities, currencies, themes and fonts to choose from; "updateSettings"
+    // {name, value} saves one (answering "ok", or the service's Russian
+    // success text for texts; "langs" for "guest_langs"), or with a file
+    // part of the setting's name the logo or background; "clearCompanyStorage"
+    // deletes the stored files; "password" {current, new} and
+    // "sessions_end" {} act for the signed-in user. The guest page's theme
+    // preview is served at "/guest-theme-shot".
+    void serveSettings();
+    test::Json settingsPayload(const Session& session);
+    test::Answer updateSettings(const Session& session, const test::Json& params,
+                                const std::vector<test::MultipartPart>& files);
+    test::Answer changePassword(const Session& session, const test::Request& request);
+
+    std::map<int, HotelSettingsRow> m_hotelSettings;
+    int m_nextSettingsFile = 1;
 
     // --- Payments (sample_hotel_checkout.cpp) -----------------------------
     // "checkout" (POST, the owner only) {"kind", its keys,

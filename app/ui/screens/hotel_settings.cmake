@@ -3,4 +3,10 @@
 list(APPEND LAYER_SOURCES
   color_setting.cpp
   color_setting.h
+  guest_design_card.cpp
+  guest_design_card.h
+  hotel_settings_screen.cpp
+  hotel_settings_screen.h
+  setting_rows.cpp
+  setting_rows.h
 )

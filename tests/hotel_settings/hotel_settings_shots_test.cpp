@@ -1,0 +1,147 @@
+// `hotel_settings_tests --gtest_filter='Looks/*'` writes the hotel settings
+// to PNGs under <shots>/hotel_settings/ for review: every card, the colour
+// picker and the theme tiles; narrow (the bottom bar's width) and wide,
+// light and dark, in English and in Arabic (right to left).
+#include "hotel_fixture.h"
+
+#include "base/async.h"
+#include "l10n/l10n.h"
+#include "state/hotel_settings_state.h"
+#include "ui/screens/color_setting.h"
+#include "ui/screens/guest_design_card.h"
+#include "ui/screens/hotel_settings_screen.h"
+#include "ui/theme.h"
+#include "ui/widgets/card_layouts.h"
+#include "ui/widgets/section_page.h"
+
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace hoteltest {
+namespace {
+
+// Arabic texts of the page's own keys, so that the right-to-left PNGs show
+// the script they are made for; the rest falls back to English.
+const std::pair<const char*, const char*> kArabic[] = {
+    {"web_settings", "إعدادات الفندق"},
+    {"set_profile", "الملف"},
+    {"hotel_name", "اسم الفندق"},
+    {"guest_design", "تصميم صفحة الضيف"},
+    {"guest_design_hint", "مظهر صفحة ضيوفك: اختر سمة ثم عدّلها."},
+    {"tab_all", "الكل"},
+    {"preview", "معاينة"},
+    {"color_accent", "اللون المميز"},
+    {"color_bg", "الخلفية"},
+    {"color_cards", "البطاقات"},
+    {"color_text", "النص"},
+    {"corner_radius", "انحناء الزوايا"},
+    {"set_logo_bg", "الشعار والخلفية"},
+    {"guest_langs", "لغات الضيوف"},
+    {"storage", "مساحة الملفات"},
+    {"security", "الأمان"},
+    {"change_password", "تغيير كلمة المرور"},
+    {"on", "تشغيل"},
+    {"off", "إيقاف"},
+    {"cancel", "إلغاء"},
+    {"done", "تم"},
+};
+
+void loadTextsWithArabic()
+{
+    QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json source = Json::parse(file.readAll().toStdString());
+    Json arabic = Json::object();
+    for (const auto& [key, text] : kArabic)
+        arabic[key] = text;
+    const Json catalogue{{"en", source.at("en")}, {"ar", arabic}};
+    QString error;
+    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error)) << error.toStdString();
+}
+
+struct Look {
+    const char* name;
+    theme::Brightness brightness;
+    int width;
+    const char* lang = "en";
+};
+
+class HotelSettingsLooks : public HotelTest, public ::testing::WithParamInterface<Look> {
+protected:
+    void SetUp() override
+    {
+        loadTextsWithArabic();
+        const QString lang = QString::fromLatin1(GetParam().lang);
+        settings.setLanguage(lang);
+        L10n::setScope(window.get(), lang);
+        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        theme::Manager::I().setBrightness(GetParam().brightness);
+        // Rows that only some choices show: the logo, the colour, the assistant.
+        auto& values = hotel.hotelSettings(12).values;
+        values["trp_logo"] = 3;
+        values["reviews_status"] = 1;
+        hotel.hotelSettings(12).usedMb = 431.2;
+    }
+    void TearDown() override
+    {
+        theme::Manager::I().setBrightness(theme::Brightness::Light);
+        shelltest::loadTexts();
+    }
+    QString dir() const { return QStringLiteral("hotel_settings/") + QString::fromLatin1(GetParam().name); }
+};
+
+TEST_P(HotelSettingsLooks, EveryCard)
+{
+    auto* nav = new ui::Navigator(new QWidget());
+    show(nav, {GetParam().width, 900});
+    auto* screen = new HotelSettingsScreen(*state, nav);
+    nav->open(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->designCard() != nullptr; }));
+    test::drainPosted();
+    // Each card alone, at the page's width.
+    int i = 0;
+    for (QWidget* block : screen->page()->children()) {
+        if (!block->isVisibleTo(screen))
+            continue;
+        screen->page()->scrollArea()->ensureWidgetVisible(block, 0, 0);
+        test::drainPosted();
+        EXPECT_TRUE(test::grabToPng(block, QStringLiteral("%1/card-%2.png").arg(dir()).arg(++i, 2, 10, QChar(u'0'))));
+    }
+    screen->page()->scrollArea()->verticalScrollBar()->setValue(0);
+    test::drainPosted();
+    EXPECT_TRUE(test::grabToPng(window.get(), dir() + QStringLiteral("/page.png")));
+}
+
+TEST_P(HotelSettingsLooks, ThePicker)
+{
+    auto* host = new QWidget();
+    show(host, {GetParam().width, 760});
+    async::spawn([](QWidget* host) -> QCoro::Task<> {
+        QCoro::Task<std::optional<QString>> pick =
+            hotel_settings_screen::pickColor(host, QStringLiteral("Accent"), QStringLiteral("#1e7755"));
+        co_await std::move(pick);
+    }(host), QStringLiteral("pick"));
+    ui::ModalFrame* frame = openFrame();
+    ASSERT_NE(frame, nullptr);
+    test::drainPosted();
+    EXPECT_TRUE(test::grabToPng(window.get(), dir() + QStringLiteral("/picker.png")));
+    frame->dismiss();
+    test::drainPosted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, HotelSettingsLooks,
+                         ::testing::Values(Look{"light-en-wide", theme::Brightness::Light, 1000},
+                                           Look{"dark-en-wide", theme::Brightness::Dark, 1000},
+                                           Look{"light-en-narrow", theme::Brightness::Light, 420},
+                                           Look{"dark-en-narrow", theme::Brightness::Dark, 420},
+                                           Look{"light-ar-wide", theme::Brightness::Light, 1000, "ar"},
+                                           Look{"dark-ar-narrow", theme::Brightness::Dark, 420, "ar"}),
+                         [](const ::testing::TestParamInfo<Look>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+} // namespace
+} // namespace hoteltest
