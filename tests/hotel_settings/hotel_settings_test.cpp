@@ -263,8 +263,12 @@ TEST_F(HotelSettingsTest, RowsFollowTheChoicesTheyDependOn)
 TEST_F(HotelSettingsTest, ATextFieldKeepsItsTypedTextWhenRowsBeforeItGo)
 {
     open();
+    // The fields start from the first answer.
+    EXPECT_EQ(screen->text(QStringLiteral("name"))->text(), QStringLiteral("Seaside Inn"));
     TextSetting* whatsapp = screen->text(QStringLiteral("whatsapp"));
     ASSERT_NE(whatsapp, nullptr);
+    EXPECT_EQ(whatsapp->text(), QStringLiteral("351210001234"));
+    whatsapp->setText(QString());
     EXPECT_EQ(whatsapp->objectName(), QStringLiteral("t_whatsapp"));
     whatsapp->setText(QStringLiteral("35191"));
     choose(QStringLiteral("social_status"), QStringLiteral("0"));

@@ -350,6 +350,14 @@ TextSetting* HotelSettingsScreen::addText(TitledCard* card, const QString& name,
 
 void HotelSettingsScreen::buildUi()
 {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_page = new SectionPage(L10n::of(this).t(QStringLiteral("web_settings")), 760, this);
+    column->addWidget(m_page);
+}
+
+void HotelSettingsScreen::buildCards()
+{
     const L10n texts = L10n::of(this);
     auto t = [&texts](const char* key) { return texts.t(QString::fromLatin1(key)); };
     auto n = [&texts](const char* key, int value) {
@@ -358,10 +366,6 @@ void HotelSettingsScreen::buildUi()
     const std::vector<std::pair<int, QString>> onOff{{1, t("on")}, {0, t("off")}};
     HotelSettingsState* s = m_state;
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_page = new SectionPage(t("web_settings"), 760, this);
-    column->addWidget(m_page);
 
     // 1. Profile.
     TitledCard* profile = addCard(QStringLiteral("set_profile"), std::nullopt, QStringLiteral("hotel"));
@@ -705,6 +709,8 @@ void HotelSettingsScreen::syncDesignCard()
         m_design->setData(m_state->data());
         return;
     }
+    if (m_blocks.isEmpty())
+        return;
     QPointer<HotelSettingsState> state(m_state);
     auto apply = [state](QString id) -> QCoro::Task<bool> { return saveText(state, QStringLiteral("guest_theme"), id); };
     auto vars = [state](Json vars) {
@@ -719,6 +725,10 @@ void HotelSettingsScreen::redraw()
 {
     if (!m_page)
         return;
+    // The text fields take their value once, when they are made: the cards
+    // are made with the first answer.
+    if (m_blocks.isEmpty() && !m_state->loading() && !m_state->error())
+        buildCards();
     syncDesignCard();
     m_page->setLoading(m_state->loading());
     if (m_state->error() != m_shownError) {
@@ -732,8 +742,8 @@ void HotelSettingsScreen::redraw()
     }
     m_page->setChildren(m_blocks);
     // After the blocks are placed (placing shows them).
-    m_cards.value(QStringLiteral("ai_assistant"))
-        ->setVisible(models::asBool(models::member(m_state->data(), "ai_in_plan")));
+    if (TitledCard* ai = m_cards.value(QStringLiteral("ai_assistant")))
+        ai->setVisible(models::asBool(models::member(m_state->data(), "ai_in_plan")));
 }
 
 QCoro::Task<> HotelSettingsScreen::upload(QString name)

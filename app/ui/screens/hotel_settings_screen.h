@@ -78,6 +78,7 @@ private:
     };
 
     void buildUi();
+    void buildCards();
     void wire();
     void redraw();
     void syncDesignCard();
