@@ -115,8 +115,9 @@ QCoro::Task<> HotelSettingsState::load()
 QCoro::Task<bool> HotelSettingsState::set(QString name, QString value, bool quiet)
 {
     QPointer<HotelSettingsState> self(this);
+    AppState* app = &m_app; // outlives the page
     auto answer = std::make_shared<Json>(Json::object());
-    OptimisticChanges<QString, Value>::Send send = [api = &m_app.api(), name, value, answer] {
+    OptimisticChanges<QString, Value>::Send send = [api = &app->api(), name, value, answer] {
         return sendSetting(api, name, value, answer);
     };
     QCoro::Task<changes::Result> change = m_changes.change(name, Value(value), std::move(send));
@@ -137,7 +138,7 @@ QCoro::Task<bool> HotelSettingsState::set(QString name, QString value, bool quie
         co_return false;
     }
     if (name == u"name" || name == u"currency" || name == u"lang")
-        reloadMeLater(m_app);
+        reloadMeLater(*app);
     if (!self)
         co_return true;
     if (name == u"guest_langs") {

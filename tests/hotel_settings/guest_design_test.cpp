@@ -164,6 +164,18 @@ protected:
     }
 };
 
+TEST_F(GuestDesignTest, TheSliderStopsAtItsEndWhileItsTextShowsTheStoredRadius)
+{
+    hotel.hotelSettings(12).values["guest_theme_vars"] = R"({"radius":40})";
+    HotelSettingsScreen* screen = open();
+    GuestDesignCard* card = screen->designCard();
+    EXPECT_EQ(card->radiusSlider()->value(), 28);
+    EXPECT_EQ(card->radiusText()->text(), QStringLiteral("40 px"));
+    // Showing the stored radius is no change of the owner's.
+    advance(GuestDesignState::kSaveDelayMs);
+    EXPECT_FALSE(card->state()->savePending());
+}
+
 TEST_F(GuestDesignTest, TwoSliderMovesSendOneSaveAfterTheSecond)
 {
     HotelSettingsScreen* screen = open();

@@ -126,8 +126,7 @@ TEST(SampleHotel, EveryActionOfTheStaffAsksForALiveSession)
                                "order_item_status", "order_status", "chats", "messages", "chat_read",
                                "rooms_manage", "qr", "checkout", "support", "support_ticket", "menu",
                                "menu_editor", "menu_toggle", "menu_price", "rooms", "room", "room_status",
-                               "room_block", "reviews", "plan", "plan_renew", "objects"}) {
-                               "rooms_manage", "qr", "checkout", "support", "support_ticket", "settings_get",
+                               "room_block", "reviews", "plan", "plan_renew", "objects", "settings_get",
                                "password", "sessions_end"}) {
         for (const QByteArray& auth : {QByteArray(), QByteArray("Bearer " + ended.toUtf8())}) {
             SCOPED_TRACE(std::string(action) + " with \"" + auth.toStdString() + '"');
