@@ -8,24 +8,6 @@
 
 namespace sample {
 
-namespace {
-
-// A stored file's name: letters, digits, ".", "-" and "_" only.
-QString safeFileName(const QByteArray& name)
-{
-    QString out;
-    for (const QChar c : QString::fromUtf8(name)) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                           c == u'.' || c == u'-' || c == u'_';
-        out += plain ? c : QChar(u'_');
-    }
-    while (out.startsWith(u'.'))
-        out.remove(0, 1);
-    return out.isEmpty() ? QStringLiteral("file") : out;
-}
-
-} // namespace
-
 void SampleHotel::serveConfiguration()
 {
     onSignedIn("cabinet", std::bind_front(&SampleHotel::cabinet, this));

@@ -74,4 +74,17 @@ test::Json formFields(const std::vector<test::MultipartPart>& parts)
     return fields;
 }
 
+QString safeFileName(const QByteArray& name)
+{
+    QString out;
+    for (const QChar c : QString::fromUtf8(name)) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'.' || c == u'-' || c == u'_';
+        out += plain ? c : QChar(u'_');
+    }
+    while (out.startsWith(u'.'))
+        out.remove(0, 1);
+    return out.isEmpty() ? QStringLiteral("file") : out;
+}
+
 } // namespace sample

@@ -37,4 +37,8 @@ bool statusMatches(const std::optional<QString>& wanted, int status);
 // into arrays of texts, other text parts as texts; file parts are left out.
 test::Json formFields(const std::vector<test::MultipartPart>& parts);
 
+// A stored file's name made of an uploaded one: letters, digits, ".", "-"
+// and "_" only, no leading dot.
+QString safeFileName(const QByteArray& name);
+
 } // namespace sample
