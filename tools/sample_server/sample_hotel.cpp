@@ -236,6 +236,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveMenu();
     servePlan();
     serveSettings();
+    serveButtons();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

@@ -14,6 +14,7 @@
 // tickets), sample_hotel_translations.cpp (the guest offer's
 // translations), sample_hotel_menu.cpp (the room-service menu) and
 // sample_hotel_checkout.cpp (payments through a hosted
+// translations), sample_hotel_buttons.cpp (the guest page's buttons) and sample_hotel_checkout.cpp (payments through a hosted
 // checkout page); the release feed is sample_release.*. A subject's file
 // defines its serve<Subject>(), called once from the constructor, which
 // registers what the subject answers:
@@ -222,6 +223,31 @@ struct QrCardJob {
     int done = 0;
 };
 
+// One button of a hotel's guest page, as "getButtons" lists it. key names a
+// standard button of the platform (empty for the hotel's own); row is the
+// "column_group" that puts buttons in one row.
+struct ButtonRow {
+    qint64 id = 0;
+    int companyId = 0;
+    QString key;
+    QString label;
+    QString actionType = QStringLiteral("popup");
+    QString actionValue;
+    qint64 row = 0;
+    qint64 position = 0;
+    bool fullWidth = false;
+    qint64 cols = 2;
+    bool shown = true;
+    QString iconKey{};
+    QString image{}; // file name under /storage/buttons/<company>/
+    QString defaultImage{};
+    QString receiptType{};
+    QString receiptText{};
+    qint64 dateTimeMode = 0;
+    QString submitText{};
+    std::optional<qint64> height{};
+};
+
 // One language's text of an item of the guest offer.
 struct Translation {
     QString name;
@@ -399,6 +425,7 @@ public:
     static QString roomTitle(const RoomRow& room);
     // The PNG of a QR code of text, as the service renders the codes of rooms.
     static QByteArray qrPng(const QString& text);
+    std::vector<ButtonRow>& buttons() { return m_buttons; }
     std::vector<SupportTicketRow>& supportTickets() { return m_supportTickets; }
     std::vector<SupportMessageRow>& supportMessages() { return m_supportMessages; }
     Plan& plan() { return m_plan; }
@@ -675,6 +702,28 @@ private:
     std::map<std::tuple<int, QString, qint64>, std::map<QString, Translation>> m_translations;
     // By hotel and button id, then by language.
     std::map<std::pair<int, qint64>, std::map<QString, QString>> m_buttonLabels;
+
+    // --- The guest page's buttons (sample_hotel_buttons.cpp) --------------
+    // "getButtons" lists the hotel's buttons; "saveButton" adds (button_id 0)
+    // or changes one, with an optional picture "button_image"; a new button
+    // labelled with a standard button's default label and action becomes that
+    // standard button (once per hotel). "translateButton" {id},
+    // "toggleButton" {id} (flips shown), "deleteButton" {id} (never a
+    // standard one), "reorderButtons" {items: JSON text of {id, position,
+    // column_group}}, "updateRowLayout" {ids: JSON text, full_width,
+    // row_cols} and "resetButtons" (the platform's default set again).
+    // Numbers may come as form texts.
+    void serveButtons();
+    std::vector<ButtonRow> defaultButtons(int companyId);
+    ButtonRow* buttonOf(int companyId, qint64 id);
+    test::Answer saveButton(const Session& session, const test::Json& params,
+                            const std::vector<test::MultipartPart>& files);
+    test::Answer reorderButtons(const Session& session, const test::Json& params);
+    test::Answer updateRowLayout(const Session& session, const test::Json& params);
+
+    std::vector<ButtonRow> m_buttons;
+    qint64 m_nextButton = 900;
+    int m_nextButtonImage = 1;
 
     // --- Support tickets (sample_hotel_support.cpp) -----------------------
     // "support" lists the hotel's tickets, newest change first;
