@@ -10,7 +10,9 @@
 #include "state/buttons_screen_state.h"
 #include "ui/screens/button_edit_page.h"
 #include "ui/screens/buttons_screen.h"
+#include "ui/media/images.h"
 #include "ui/theme.h"
+#include "ui/widgets/image_source.h"
 
 #include <QFile>
 
@@ -97,9 +99,16 @@ protected:
         // A long own label, to show the two lines and the ellipsis.
         sample::ButtonRow* pool = sampleButton(2);
         pool->label = QStringLiteral("Pool, spa and sauna on the roof terrace, open until ten");
+        images::appImages().setApi(&state->api());
+        ui::setImageSource(&images::appImageSource());
         nav = navigatorWindow({GetParam().width, 860});
     }
-    void TearDown() override { theme::Manager::I().setBrightness(theme::Brightness::Light); }
+    void TearDown() override
+    {
+        ui::setImageSource(nullptr);
+        images::appImages().setApi(nullptr);
+        theme::Manager::I().setBrightness(theme::Brightness::Light);
+    }
 
     QString shot(const char* what) const
     {

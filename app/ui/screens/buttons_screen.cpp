@@ -178,7 +178,8 @@ public:
     {
         setObjectName(QStringLiteral("buttonRow_") + QString::number(row));
         auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(14, 8, 8, 14);
+        // 12 px below the card belong to it.
+        col->setContentsMargins(14, 8, 8, 14 + 12);
         col->setSpacing(8);
         auto* head = new QHBoxLayout();
         head->setContentsMargins(0, 0, 0, 0);
@@ -209,7 +210,7 @@ protected:
         const ChatColors& cc = ThemeX::cc();
         p.setPen(QPen(cc.hairline, 1));
         p.setBrush(cc.cardBg);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -12.5), 12, 12);
     }
 };
 
@@ -318,6 +319,19 @@ protected:
 
 private:
     Spec m_spec;
+};
+
+// A hairline between parts of a sheet, inset as its rows' texts are.
+class Divider final : public QWidget {
+public:
+    Divider() { setFixedHeight(17); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(QRectF(22, 8, width() - 44, 1), ThemeX::cc().hairline);
+    }
 };
 
 QLabel* mutedLine(const QString& text, QWidget* parent)
@@ -627,18 +641,14 @@ QList<QWidget*> addSheetRows(const L10n& t, const QSet<QString>& used)
     rows << new SheetEntry(Spec{QStringLiteral("own"), t.t(QStringLiteral("btn_new_own")), QStringLiteral("add_circle"),
                                 t.t(QStringLiteral("btn_new_own_hint")), {}, {}, false, true},
                            nullptr);
-    auto* divider = new QFrame();
-    divider->setFrameShape(QFrame::HLine);
+    auto* divider = new Divider();
     divider->setObjectName(QStringLiteral("addSheetDivider"));
-    divider->setFixedHeight(17);
-    divider->setContentsMargins(22, 8, 22, 8);
-    theme::setColorRole(divider, "hairline");
     rows << divider;
     auto* heading = new QLabel(t.t(QStringLiteral("btn_standard_list")));
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(theme::font(12.5, 600));
     theme::setColorRole(heading, "textMuted");
-    heading->setContentsMargins(22, 4, 22, 4);
+    heading->setContentsMargins(22, 4, 22, 6);
     rows << heading;
     for (const buttons_screen::StandardButton& s : buttons_screen::kStandardButtons) {
         const QString key = QString::fromLatin1(s.key);
