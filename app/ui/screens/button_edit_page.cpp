@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,44 +110,13 @@ void ButtonEditPage::buildUi()
     const L10n t = L10n::of(this);
     const ButtonEditState& s = *m_state;
 
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    ui_.appBar = new AppBar(t.t(s.isNew() ? QStringLiteral("btn_add") : QStringLiteral("btn_edit")), this);
-    ui_.save = new QPushButton(t.t(QStringLiteral("save")));
-    ui_.save->setObjectName(QStringLiteral("buttonSave"));
-    ui_.appBar->setActions({ui_.save});
-    col->addWidget(ui_.appBar);
-    ui_.progress = new QProgressBar(this);
-    ui_.progress->setObjectName(QStringLiteral("buttonSaving"));
-    ui_.progress->setRange(0, 0);
-    ui_.progress->setTextVisible(false);
-    ui_.progress->setFixedHeight(2);
-    ui_.progress->hide();
-    col->addWidget(ui_.progress);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("buttonEditScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Centred by stretches, as the other editing pages: an aligned item
-    // would take its size hint's width and squeeze wrapped help lines.
-    auto* host = new QWidget();
-    auto* hostCol = new QVBoxLayout(host);
-    hostCol->setContentsMargins(16, 16, 16, 24);
-    auto* centre = new QHBoxLayout();
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto* form = new FormColumn({}, 14);
-    form->setMaximumWidth(kFormWidth);
-    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centre->addStretch(1);
-    centre->addWidget(form, 1000);
-    centre->addStretch(1);
-    hostCol->addLayout(centre);
-    hostCol->addStretch(1);
-    scroll->setWidget(host);
-    col->addWidget(scroll, 1);
+    const EditFrame frame = buildEditFrame(
+        this, t.t(s.isNew() ? QStringLiteral("btn_add") : QStringLiteral("btn_edit")), t.t(QStringLiteral("save")),
+        QStringLiteral("button"), QMargins(16, 16, 16, 24), kFormWidth);
+    ui_.appBar = frame.appBar;
+    ui_.save = frame.save;
+    ui_.progress = frame.progress;
+    FormColumn* form = frame.form;
 
     QPointer<ButtonEditState> state(m_state);
     ui_.label = new TextField(t.t(QStringLiteral("button_label")), s.label(), {std::nullopt, ButtonEditState::kMaxLabel, true});

@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -63,45 +62,14 @@ void RoomEditPage::buildUi()
     const RoomEditState& s = *m_state;
     const bool add = s.addMode();
 
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    ui_.appBar = new AppBar(t.t(add ? QStringLiteral("room_add") : QStringLiteral("room_edit")), this);
-    ui_.save = new QPushButton(t.t(add ? QStringLiteral("add") : QStringLiteral("save")));
-    ui_.save->setObjectName(QStringLiteral("roomSave"));
-    ui_.appBar->setActions({ui_.save});
-    col->addWidget(ui_.appBar);
-    ui_.progress = new QProgressBar(this);
-    ui_.progress->setObjectName(QStringLiteral("roomSaving"));
-    ui_.progress->setRange(0, 0);
-    ui_.progress->setTextVisible(false);
-    ui_.progress->setFixedHeight(2);
-    ui_.progress->hide();
-    col->addWidget(ui_.progress);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("roomEditScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Centred by stretches rather than by alignment: an aligned item gets
-    // its size hint's width and not the height its wrapped help lines ask
-    // for at its real width, which squeezed the fields into each other.
-    auto* host = new QWidget();
-    auto* hostCol = new QVBoxLayout(host);
-    hostCol->setContentsMargins(0, 0, 0, 24);
-    auto* centre = new QHBoxLayout();
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto* form = new FormColumn({}, 14);
-    form->setMaximumWidth(kFormWidth);
-    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centre->addStretch(1);
-    centre->addWidget(form, 1000);
-    centre->addStretch(1);
-    hostCol->addLayout(centre);
-    hostCol->addStretch(1);
-    scroll->setWidget(host);
-    col->addWidget(scroll, 1);
+    const EditFrame frame =
+        buildEditFrame(this, t.t(add ? QStringLiteral("room_add") : QStringLiteral("room_edit")),
+                       t.t(add ? QStringLiteral("add") : QStringLiteral("save")), QStringLiteral("room"),
+                       QMargins(0, 0, 0, 24), kFormWidth);
+    ui_.appBar = frame.appBar;
+    ui_.save = frame.save;
+    ui_.progress = frame.progress;
+    FormColumn* form = frame.form;
 
     TextField::Options numberOptions;
     if (add)

@@ -7,6 +7,7 @@
 #include "ui/widgets/common.h"
 #include "ui/widgets/text_view.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/form_field.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/spinner.h"
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -389,4 +391,50 @@ void SectionPage::showEvent(QShowEvent* event)
         }
     updateBlockWidth();
     QWidget::showEvent(event);
+}
+
+EditFrame buildEditFrame(QWidget* page, const QString& title, const QString& saveText, const QString& namePrefix,
+                         QMargins margins, int formWidth)
+{
+    EditFrame f;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    f.appBar = new AppBar(title, page);
+    f.save = new QPushButton(saveText);
+    f.save->setObjectName(namePrefix + QStringLiteral("Save"));
+    f.appBar->setActions({f.save});
+    col->addWidget(f.appBar);
+    f.progress = new QProgressBar(page);
+    f.progress->setObjectName(namePrefix + QStringLiteral("Saving"));
+    f.progress->setRange(0, 0);
+    f.progress->setTextVisible(false);
+    f.progress->setFixedHeight(2);
+    f.progress->hide();
+    col->addWidget(f.progress);
+
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(namePrefix + QStringLiteral("EditScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Centred by stretches rather than by alignment: an aligned item gets
+    // its size hint's width and not the height its wrapped help lines ask
+    // for at its real width, which squeezed the fields into each other.
+    auto* host = new QWidget();
+    auto* hostCol = new QVBoxLayout(host);
+    hostCol->setContentsMargins(margins);
+    auto* centre = new QHBoxLayout();
+    centre->setContentsMargins(0, 0, 0, 0);
+    f.form = new FormColumn({}, 14);
+    f.form->setMaximumWidth(formWidth);
+    f.form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addStretch(1);
+    centre->addWidget(f.form, 1000);
+    centre->addStretch(1);
+    hostCol->addLayout(centre);
+    hostCol->addStretch(1);
+    scroll->setWidget(host);
+    col->addWidget(scroll, 1);
+    return f;
 }

@@ -14,7 +14,10 @@
 
 #include <exception>
 
+class FormColumn;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QToolButton;
@@ -133,3 +136,17 @@ private:
     std::exception_ptr m_failure;
     int m_contentWidth;
 };
+
+// The frame of an editing page, built into page: the app bar with one save
+// button, a thin progress bar under it (hidden until saving), and a
+// scrolling body with one column of form rows, centred and at most
+// formWidth wide. Object names start with namePrefix ("roomSave",
+// "roomSaving", "roomEditScroll").
+struct EditFrame {
+    AppBar* appBar = nullptr;
+    QPushButton* save = nullptr;
+    QProgressBar* progress = nullptr;
+    FormColumn* form = nullptr;
+};
+EditFrame buildEditFrame(QWidget* page, const QString& title, const QString& saveText, const QString& namePrefix,
+                         QMargins margins, int formWidth = 640);
