@@ -14,14 +14,13 @@
 #include "ui/theme.h"
 #include "ui/widgets/image_source.h"
 
-#include <QFile>
 
 namespace buttonstest {
 namespace {
 
 // Arabic texts of the screens' own keys, so that the right-to-left PNGs show
 // the script they are made for; the rest falls back to English.
-const std::pair<const char*, const char*> kArabic[] = {
+const shelltest::TextPair kArabic[] = {
     {"web_buttons", "أزرار صفحة الضيف"},
     {"btn_builder_hint", "هذه أزرار الصفحة التي يفتحها الضيوف من بطاقة QR في غرفتهم. المس زرًا لإظهاره أو إخفائه أو تعديله أو نقله."},
     {"btn_add", "إضافة زر"},
@@ -64,18 +63,6 @@ const std::pair<const char*, const char*> kArabic[] = {
     {"cancel", "إلغاء"},
 };
 
-void loadTextsWithArabic()
-{
-    QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const Json source = Json::parse(file.readAll().toStdString());
-    Json arabic = Json::object();
-    for (const auto& [key, text] : kArabic)
-        arabic[key] = text;
-    const Json catalogue{{"en", source.at("en")}, {"ar", arabic}};
-    QString error;
-    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error)) << error.toStdString();
-}
 
 struct Look {
     const char* name;
@@ -90,7 +77,7 @@ protected:
 
     void SetUp() override
     {
-        loadTextsWithArabic();
+        shelltest::loadTextsWithArabic(kArabic);
         const QString lang = QString::fromLatin1(GetParam().lang);
         settings.setLanguage(lang);
         L10n::setScope(window.get(), lang);

@@ -16,7 +16,6 @@
 #include "ui/theme.h"
 #include "ui/widgets/text_field.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -25,7 +24,7 @@ namespace {
 
 // Arabic texts of the pages' own keys, so that the right-to-left PNGs show
 // the script they are made for; the rest falls back to English.
-const std::pair<const char*, const char*> kArabic[] = {
+const shelltest::TextPair kArabic[] = {
     {"web_rooms", "الغرف"},
     {"qr_cards", "بطاقات رمز QR"},
     {"qr_cards_hint", "بطاقات قابلة للطباعة برمز كل غرفة ليمسحه الضيوف"},
@@ -69,18 +68,6 @@ const std::pair<const char*, const char*> kArabic[] = {
     {"qr_progress", "رسم البطاقات: {done} من {total}"},
 };
 
-void loadTextsWithArabic()
-{
-    QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const Json source = Json::parse(file.readAll().toStdString());
-    Json arabic = Json::object();
-    for (const auto& [key, text] : kArabic)
-        arabic[key] = text;
-    const Json catalogue{{"en", source.at("en")}, {"ar", arabic}};
-    QString error;
-    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error)) << error.toStdString();
-}
 
 struct Look {
     const char* name;
@@ -95,7 +82,7 @@ protected:
 
     void SetUp() override
     {
-        loadTextsWithArabic();
+        shelltest::loadTextsWithArabic(kArabic);
         const QString lang = QString::fromLatin1(GetParam().lang);
         settings.setLanguage(lang);
         L10n::setScope(window.get(), lang);

@@ -121,6 +121,16 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ShellEn
 
 } // namespace
 
+void loadTextsWithArabic(std::span<const TextPair> arabic)
+{
+    Json texts = Json::object();
+    for (const auto& [key, text] : arabic)
+        texts[key] = text;
+    const Json catalogue{{"en", sourceCatalogue().at("en")}, {"ar", texts}};
+    QString error;
+    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error)) << error.toStdString();
+}
+
 void loadTexts(const QStringList& prefixedLanguages)
 {
     const Json source = sourceCatalogue();

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
+#include <utility>
 #include <ostream>
 #include <vector>
 
@@ -36,6 +38,10 @@ using test::Answer;
 // real texts for the screens' own keys, for the screenshots.
 void loadTexts(const QStringList& prefixedLanguages = {});
 QString englishText(const QString& key);
+// The English catalogue of the source tree and, for the review shots of one
+// area, exactly these Arabic texts (the rest falls back to English).
+using TextPair = std::pair<const char*, const char*>;
+void loadTextsWithArabic(std::span<const TextPair> arabic);
 
 // The owner of the sample hotel: every section.
 inline constexpr int kOwner = 1;
