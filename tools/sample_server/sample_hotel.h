@@ -298,6 +298,8 @@ struct MenuItemRow {
     bool forBar = false;
     std::vector<QString> excludeRooms{};
     test::Json options = test::Json::array(); // the option groups as the editor wrote them
+};
+
 // A hotel's settings of its guest page and account, as "settings_get"
 // answers them: the values by name (texts and numbers as the service keeps
 // them), the guest languages and the stored files.
