@@ -15,6 +15,19 @@ using models::SendState;
 
 namespace {
 
+// One answer of "messages" as records; a large answer is read off the window thread.
+struct MessagesPage {
+    QList<ChatMessage> messages;
+    bool more = false;
+    std::optional<QString> lang;
+};
+
+MessagesPage readMessagesPage(Json&& answer)
+{
+    return {models::recordList<ChatMessage>(models::member(answer, "messages")),
+            models::asBool(models::member(answer, "more")), models::asStr(models::member(answer, "chat", "lang"))};
+}
+
 // "chat_read", then fresh counters; a failure is left for the next read mark.
 QCoro::Task<> postRead(QCoro::Task<Json> call, QPointer<AppState> app)
 {
@@ -77,10 +90,10 @@ QCoro::Task<> ChatController::load()
         Json query = Json::object();
         query["room_id"] = m_chat.roomId;
         query["limit"] = kPageSize;
-        const Json answer = co_await api().act(QStringLiteral("messages"), std::nullopt, query);
+        MessagesPage answer = co_await api().actRead(QStringLiteral("messages"), readMessagesPage, std::nullopt, query);
         if (!self)
             co_return;
-        QList<ChatMessage> page = models::recordList<ChatMessage>(models::member(answer, "messages"));
+        QList<ChatMessage> page = std::move(answer.messages);
         QSet<qint64> ids;
         ids.reserve(page.size());
         for (const ChatMessage& m : std::as_const(page)) {
@@ -95,10 +108,9 @@ QCoro::Task<> ChatController::load()
         }
         m_messages = std::move(page);
         m_ids = std::move(ids);
-        m_more = models::asBool(models::member(answer, "more"));
-        const std::optional<QString> lang = models::asStr(models::member(answer, "chat", "lang"));
-        if (lang && !lang->isEmpty())
-            m_chat = m_chat.copyWith({.lang = *lang});
+        m_more = answer.more;
+        if (answer.lang && !answer.lang->isEmpty())
+            m_chat = m_chat.copyWith({.lang = *answer.lang});
     } catch (...) {
         if (!self)
             co_return;
@@ -155,11 +167,11 @@ QCoro::Task<> ChatController::loadOlder()
         query["room_id"] = m_chat.roomId;
         query["before_id"] = before;
         query["limit"] = kPageSize;
-        const Json answer = co_await api().act(QStringLiteral("messages"), std::nullopt, query);
+        MessagesPage answer = co_await api().actRead(QStringLiteral("messages"), readMessagesPage, std::nullopt, query);
         if (!self)
             co_return;
         QList<ChatMessage> older;
-        for (ChatMessage& m : models::recordList<ChatMessage>(models::member(answer, "messages"))) {
+        for (ChatMessage& m : answer.messages) {
             if (m.id > 0 && m_ids.contains(m.id))
                 continue;
             if (m.id > 0)
@@ -172,6 +184,8 @@ QCoro::Task<> ChatController::loadOlder()
             m_messages.prepend(std::move(older[i]));
         added = int(older.size());
         m_more = models::asBool(models::member(answer, "more"));
+        m_messages = older + m_messages;
+        m_more = answer.more;
     } catch (...) {
         if (!self)
             co_return;
@@ -196,11 +210,11 @@ QCoro::Task<> ChatController::catchUp()
         Json query = Json::object();
         query["room_id"] = m_chat.roomId;
         query["after_id"] = highest;
-        const Json answer = co_await api().act(QStringLiteral("messages"), std::nullopt, query);
+        MessagesPage answer = co_await api().actRead(QStringLiteral("messages"), readMessagesPage, std::nullopt, query);
         if (!self || m_disposed)
             co_return;
         bool added = false;
-        for (ChatMessage& m : models::recordList<ChatMessage>(models::member(answer, "messages"))) {
+        for (ChatMessage& m : answer.messages) {
             if (m.id > 0 && m_ids.contains(m.id))
                 continue;
             append(std::move(m));

@@ -25,6 +25,21 @@ size_t qHash(const ChatKey& key, size_t seed) noexcept
     return qHashMulti(seed, key.roomId, key.monitorId, key.guestId);
 }
 
+namespace {
+
+// One page of "chats" as records; a large answer is read off the window thread.
+struct ChatsPage {
+    QList<Chat> chats;
+    bool more = false;
+};
+
+ChatsPage readChatsPage(Json&& answer)
+{
+    return {models::recordList<Chat>(models::member(answer, "chats")), models::asBool(models::member(answer, "more"))};
+}
+
+} // namespace
+
 // The one completion that every refresh of a debounce window waits for.
 class ChatsController::Completion final : public QObject {
     Q_OBJECT
@@ -71,13 +86,13 @@ QCoro::Task<> ChatsController::load()
     m_error = nullptr;
     notify();
 
-    std::optional<Json> answer;
+    std::optional<ChatsPage> answer;
     std::exception_ptr failure;
     try {
         Json params = Json::object();
         params["limit"] = kPageSize;
         params["q"] = query.toStdString();
-        answer = co_await m_api.act(QStringLiteral("chats"), std::nullopt, params);
+        answer = co_await m_api.actRead(QStringLiteral("chats"), readChatsPage, std::nullopt, params);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -87,8 +102,8 @@ QCoro::Task<> ChatsController::load()
         co_return;
 
     if (answer) {
-        const QList<Chat> page = models::recordList<Chat>(models::member(*answer, "chats"));
-        const bool more = models::asBool(models::member(*answer, "more"));
+        const QList<Chat> page = std::move(answer->chats);
+        const bool more = answer->more;
         const qint64 lastId = page.isEmpty() ? 0 : page.last().last.id;
         QList<Chat> kept;
         // A refresh of the first page keeps the older pages already loaded;
@@ -134,9 +149,9 @@ QCoro::Task<> ChatsController::loadMore()
     if (last.at)
         params["before"] = models::toIsoUtc(*last.at);
 
-    std::optional<Json> answer;
+    std::optional<ChatsPage> answer;
     try {
-        answer = co_await m_api.act(QStringLiteral("chats"), std::nullopt, params);
+        answer = co_await m_api.actRead(QStringLiteral("chats"), readChatsPage, std::nullopt, params);
     } catch (...) {
         answer.reset();
     }
@@ -149,14 +164,14 @@ QCoro::Task<> ChatsController::loadMore()
             listed.reserve(m_chats.size());
             for (const Chat& chat : std::as_const(m_chats))
                 listed.insert(ChatKey::of(chat));
-            for (const Chat& chat : models::recordList<Chat>(models::member(*answer, "chats"))) {
+            for (const Chat& chat : std::as_const(answer->chats)) {
                 const ChatKey key = ChatKey::of(chat);
                 if (listed.contains(key))
                     continue;
                 listed.insert(key);
                 m_chats.append(chat);
             }
-            m_more = models::asBool(models::member(*answer, "more"));
+            m_more = answer->more;
         } else {
             m_loadMoreFailed = true;
         }

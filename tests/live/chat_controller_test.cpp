@@ -3,6 +3,7 @@
 // only while the user looks, and the end of the conversation.
 #include "live_fixture.h"
 
+#include "core/off_thread.h"
 #include "state/chat_controller.h"
 
 #include <QRegularExpression>
@@ -387,6 +388,33 @@ TEST_F(ChatTest, OlderPagesArePutInFront)
     EXPECT_FALSE(chat->more());
     EXPECT_EQ(server.requestsFor(QStringLiteral("messages")).back().query,
               (test::QueryList{{"a", "messages"}, {"room_id", "302"}, {"before_id", "11"}, {"limit", "50"}}));
+}
+
+// Pages too large to read on the window thread are built on a worker and
+// land as any page; a conversation closed while its page is read is left be.
+TEST_F(ChatTest, LargePagesAreReadOnAWorker)
+{
+    hotel.chats().push_back({12, 302, 602, "302", "302", "", "en", 0});
+    const QString text(30000, QLatin1Char('w'));
+    for (int i = 1; i <= 60; ++i)
+        hotel.messages().push_back({i, 302, "", "guest", text + QString::number(i), "", "", hotel.nowText()});
+    bootLive();
+    const quint64 jobs = offthread::startedJobs();
+    openChat(302);
+    EXPECT_GT(offthread::startedJobs(), jobs);
+    ASSERT_EQ(chat->messages().size(), 50);
+    EXPECT_EQ(chat->messages().front().text, text + QStringLiteral("11"));
+    const quint64 older = offthread::startedJobs();
+    test::await(chat->loadOlder());
+    EXPECT_GT(offthread::startedJobs(), older);
+    ASSERT_EQ(chat->messages().size(), 60);
+    EXPECT_EQ(chat->messages().front().id, 1);
+
+    const int asked = count("messages");
+    QCoro::Task<> reload = chat->reload();
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("messages"), asked + 1));
+    chat.reset();
+    test::await(std::move(reload));
 }
 
 TEST_F(ChatTest, OlderPagesOfAListWithoutServerIdsStartAtZero)

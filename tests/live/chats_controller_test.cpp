@@ -2,6 +2,7 @@
 // live updates, and one room's conversations kept apart.
 #include "live_fixture.h"
 
+#include "core/off_thread.h"
 #include "models/time.h"
 
 namespace livetest {
@@ -171,6 +172,45 @@ TEST_F(ChatsTest, ALoadOvertakenByANewerOneChangesNothing)
     test::await(std::move(slow));
     EXPECT_EQ(rooms(), std::vector<qint64>{2});
     EXPECT_EQ(changes, before) << "not even the busy state is touched";
+}
+
+// A page too large to read on the window thread: its chats are built on a
+// worker and listed the same; one overtaken by a newer load still changes
+// nothing when its records come back.
+TEST_F(ChatsTest, ALargePageIsReadOnAWorkerAndAnOvertakenOneChangesNothing)
+{
+    std::vector<Json> many;
+    const std::string title(300, 't');
+    for (qint64 room = 1; room <= 1200; ++room) {
+        Json chat = chatJson(room, 5000 - room);
+        chat["title"] = title;
+        many.push_back(chat);
+    }
+    const Json large = page(many, true);
+    ASSERT_GE(qsizetype(large.dump().size()), offthread::kInlineBytes);
+
+    quint64 jobs = offthread::startedJobs();
+    serve(large);
+    test::await(chats.load());
+    EXPECT_EQ(offthread::startedJobs(), jobs + 1) << "read on a worker";
+    ASSERT_EQ(chats.chats().size(), 1200);
+    EXPECT_EQ(chats.chats().back().roomId, 1200);
+    EXPECT_EQ(chats.chats().front().title, QString::fromStdString(title));
+    EXPECT_TRUE(chats.more());
+
+    server.script(QStringLiteral("chats"), Answer::json(large).after(500));
+    server.script(QStringLiteral("chats"), Answer::json(page({chatJson(2, 2)}, false)));
+    jobs = offthread::startedJobs();
+    QCoro::Task<> slow = chats.load();
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("chats"), 2));
+    test::await(chats.load());
+    EXPECT_EQ(rooms(), std::vector<qint64>{2});
+    const int before = changes;
+    clock.clock.advance(500);
+    test::await(std::move(slow));
+    EXPECT_EQ(offthread::startedJobs(), jobs + 1) << "the overtaken page was read on a worker";
+    EXPECT_EQ(rooms(), std::vector<qint64>{2});
+    EXPECT_EQ(changes, before);
 }
 
 TEST_F(ChatsTest, OlderPagesFollowTheLastChatAndSkipWhatIsListed)
