@@ -1,7 +1,8 @@
 // A 50 MB answer and a 20 MB web-socket frame, read by the client while a
 // 1-millisecond timer runs on the window thread: the longest gap between two
-// of its ticks (how long the window could not answer) and the time until the
-// records are in. The fake server runs on a thread of its own, so that its
+// of its ticks (how long the window could not answer), the processor time the
+// window thread spent within one gap at most (the same without the waits for
+// a processor of a loaded machine), and the time until the records are in. The fake server runs on a thread of its own, so that its
 // writing of the bytes counts against neither figure.
 //
 // Side by side in one run: "worker" 1 is the client as it reads (the answer
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -86,52 +88,80 @@ struct ServerThread {
     void later(std::function<void()> fn) { QMetaObject::invokeMethod(&anchor, fn, Qt::QueuedConnection); }
 };
 
-// The longest gap between ticks of a 1-ms timer of the window thread.
+// The window thread's own processor time so far: unlike the time on the
+// wall, it does not grow while the thread waits for a processor of a busy
+// machine.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The longest gap between ticks of a 1-ms timer of the window thread: on the
+// wall, and in processor time the thread spent within one gap (how long it
+// was busy with the input, whatever the machine's load).
 struct GapWatch {
     QTimer timer;
     QElapsedTimer since;
+    qint64 cpuSince = 0;
     qint64 longestNs = 0;
+    qint64 longestBusyNs = 0;
 
     GapWatch()
     {
         timer.setInterval(1);
         timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            longestNs = std::max(longestNs, since.nsecsElapsed());
-            since.restart();
-        });
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void tick()
+    {
+        longestNs = std::max(longestNs, since.nsecsElapsed());
+        since.restart();
+        const qint64 cpu = threadCpuNs();
+        longestBusyNs = std::max(longestBusyNs, cpu - cpuSince);
+        cpuSince = cpu;
     }
     void start()
     {
         longestNs = 0;
+        longestBusyNs = 0;
         since.start();
+        cpuSince = threadCpuNs();
         timer.start();
     }
     double stopMs()
     {
         timer.stop();
-        longestNs = std::max(longestNs, since.nsecsElapsed());
+        tick();
         return double(longestNs) / 1e6;
     }
+    double busyMs() const { return double(longestBusyNs) / 1e6; }
 };
 
 // The figures of the iterations of one benchmark.
 struct Figures {
-    double gapSum = 0, longestGap = 0, inSum = 0;
+    double gapSum = 0, longestGap = 0, busySum = 0, longestBusy = 0, inSum = 0;
 
-    // One iteration: its longest gap and the time until its records were in.
-    void add(benchmark::State& bench, double gapMs, double inMs)
+    // One iteration: its longest gap (on the wall and busy) and the time
+    // until its records were in.
+    void add(benchmark::State& bench, const GapWatch& gaps, double gapMs, double inMs)
     {
         bench.SetIterationTime(inMs / 1000.0);
         gapSum += gapMs;
         longestGap = std::max(longestGap, gapMs);
+        busySum += gaps.busyMs();
+        longestBusy = std::max(longestBusy, gaps.busyMs());
         inSum += inMs;
     }
     void report(benchmark::State& bench) const
     {
+        const double n = double(bench.iterations());
         bench.counters["longest_gap_ms"] = longestGap;
-        bench.counters["mean_longest_gap_ms"] = gapSum / double(bench.iterations());
-        bench.counters["records_in_ms"] = inSum / double(bench.iterations());
+        bench.counters["mean_longest_gap_ms"] = gapSum / n;
+        bench.counters["longest_busy_ms"] = longestBusy;
+        bench.counters["mean_longest_busy_ms"] = busySum / n;
+        bench.counters["records_in_ms"] = inSum / n;
     }
 };
 
@@ -170,7 +200,8 @@ void BM_LargeAnswer(benchmark::State& bench)
             return;
         }
         const double inMs = double(took.nsecsElapsed()) / 1e6;
-        figures.add(bench, gaps.stopMs(), inMs);
+        const double gapMs = gaps.stopMs();
+        figures.add(bench, gaps, gapMs, inMs);
         bench.counters["records"] = double(records);
     }
     figures.report(bench);
@@ -211,7 +242,8 @@ void BM_LargeFrame(benchmark::State& bench)
             received += data ? 1 : 0;
         }
         const double inMs = double(took.nsecsElapsed()) / 1e6;
-        figures.add(bench, gaps.stopMs(), inMs);
+        const double gapMs = gaps.stopMs();
+        figures.add(bench, gaps, gapMs, inMs);
     }
     figures.report(bench);
 }
