@@ -207,11 +207,19 @@ QCoro::Task<> main(QStringList arguments)
                              updater->resumed();
                      });
 
-    async::spawn(desktop->shell.init(services->state.get(), autostart), QStringLiteral("desktop shell"));
     async::spawn(services->state->boot(), QStringLiteral("session boot"));
-    desktop->updater->start();
-    Updater::ensureStartMenuShortcut(desktop->entries, Installation::current());
-    desktop->shell.syncInstalledVersion();
+    // What the first picture does not show waits until it is on screen: the
+    // tray, the close veto and the desktop entries, and the first update
+    // check with its request.
+    engine->afterFirstPaint([desktop = QPointer<DesktopServices>(desktop), state = QPointer<AppState>(&state),
+                             autostart] {
+        if (!desktop || !state)
+            return;
+        async::spawn(desktop->shell.init(state.data(), autostart), QStringLiteral("desktop shell"));
+        desktop->updater->start();
+        Updater::ensureStartMenuShortcut(desktop->entries, Installation::current());
+        desktop->shell.syncInstalledVersion();
+    });
 }
 
 } // namespace tavio

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QLayout>
 #include <QStackedLayout>
 #include <QTimer>
@@ -58,8 +59,11 @@ Engine* Engine::current() { return g_current; }
 
 void Engine::installRootView(QWidget* root)
 {
-    if (m_view)
+    if (m_view) {
         m_view->setRoot(root);
+        if (!m_viewPainted)
+            m_view->installEventFilter(this);
+    }
     m_rootInstalled = root != nullptr;
     scheduleFrame();
 }
@@ -75,6 +79,52 @@ void Engine::addPostFrameCallback(std::function<void()> fn)
 {
     m_postFrame.push_back(std::move(fn));
     scheduleFrame();
+}
+
+void Engine::afterFirstPaint(std::function<void()> fn)
+{
+    if (m_afterPaintDone) {
+        QTimer::singleShot(0, this, std::move(fn));
+        return;
+    }
+    m_afterPaint.push_back(std::move(fn));
+}
+
+bool Engine::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Paint && !m_viewPainted) {
+        m_viewPainted = true;
+        m_view->removeEventFilter(this);
+        // The paint is being delivered now; its picture is on screen once
+        // this turn ends.
+        if (m_frameRun)
+            QTimer::singleShot(0, this, &Engine::runAfterFirstPaint);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Engine::settleFirstPaint()
+{
+    // The turn after the first frame: by now the program has shown its
+    // window, or has decided to keep it hidden.
+    if (m_viewPainted || !m_view || !m_view->isVisible() || m_view->window()->isMinimized()) {
+        runAfterFirstPaint();
+        return;
+    }
+    // A window the desktop never exposes does not hold the work back for long.
+    QTimer::singleShot(kFirstPaintWaitMs, this, &Engine::runAfterFirstPaint);
+}
+
+void Engine::runAfterFirstPaint()
+{
+    if (m_afterPaintDone)
+        return;
+    m_afterPaintDone = true;
+    if (m_view)
+        m_view->removeEventFilter(this);
+    auto waiting = std::exchange(m_afterPaint, {});
+    for (auto& fn : waiting)
+        fn();
 }
 
 void Engine::scheduleFrame()
@@ -101,6 +151,10 @@ void Engine::runFrame()
         fn();
     if (auto fn = std::exchange(m_nextFrame, nullptr))
         fn();
+    if (!m_frameRun) {
+        m_frameRun = true;
+        QTimer::singleShot(0, this, &Engine::settleFirstPaint);
+    }
 }
 
 bool Engine::registerService(const QString& name, QWidget* mainWindow)

@@ -66,6 +66,12 @@ public:
     void addPostFrameCallback(std::function<void()> fn);
     // Asks for a frame: layout is run and post-frame work follows.
     void scheduleFrame();
+    // Work the first picture need not wait for: runs once (in a later turn)
+    // after the view has first been painted, or right after the first frame
+    // when the window stays hidden then (a hidden window never paints); at
+    // the latest kFirstPaintWaitMs after the first frame.
+    static constexpr int kFirstPaintWaitMs = 2000;
+    void afterFirstPaint(std::function<void()> fn);
 
     // Services: the program binds each to its main window.
     bool registerService(const QString& name, QWidget* mainWindow);
@@ -87,8 +93,13 @@ signals:
     void systemFontsChanged();
     void serviceRegistered(const QString& name);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void runFrame();
+    void settleFirstPaint();
+    void runAfterFirstPaint();
 
     QString m_assetsDir;
     QStringList m_arguments;
@@ -100,6 +111,11 @@ private:
     bool m_frameScheduled = false;
     std::function<void()> m_nextFrame;
     std::vector<std::function<void()>> m_postFrame;
+    // The first paint of the view: seen, and what waits for it.
+    bool m_viewPainted = false;
+    bool m_frameRun = false;
+    bool m_afterPaintDone = false;
+    std::vector<std::function<void()>> m_afterPaint;
     std::vector<QString> m_registered;
     WindowEventHandler m_windowEvents;
 };
