@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 Splash::Splash(QString logoPath, QWidget* parent) : QWidget(parent), m_logo(logoPath)
 {
     setObjectName(QStringLiteral("splash"));
@@ -39,11 +41,26 @@ void Splash::showEvent(QShowEvent* event)
     grow->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+const QImage& Splash::logoForScreen(qreal pixelRatio)
+{
+    // The logo ships far larger than it is shown: scaled down once to its
+    // full size on this screen, every frame of the growth only nudges it.
+    if (m_logo.isNull() || (!m_shown.isNull() && m_shownRatio == pixelRatio))
+        return m_shown.isNull() ? m_logo : m_shown;
+    const int side = int(std::ceil(kLogoSize * pixelRatio));
+    m_shown = m_logo.width() > side || m_logo.height() > side
+                  ? m_logo.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  : m_logo;
+    m_shownRatio = pixelRatio;
+    return m_shown;
+}
+
 void Splash::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    ui::paintRoundedImage(p, logoRect(), kCornerRadius * m_scale, m_logo, ui::ImageFit::Stretch,
-                          m_logo.isNull() ? palette().color(QPalette::Highlight) : QColor());
+    const QImage& logo = logoForScreen(devicePixelRatioF());
+    ui::paintRoundedImage(p, logoRect(), kCornerRadius * m_scale, logo, ui::ImageFit::Stretch,
+                          logo.isNull() ? palette().color(QPalette::Highlight) : QColor());
 }

@@ -26,7 +26,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const QImage& logoForScreen(qreal pixelRatio);
+
     QImage m_logo;
+    // The logo at its full size on the screen last painted on.
+    QImage m_shown;
+    qreal m_shownRatio = 0;
     double m_scale = kStartScale;
     bool m_started = false;
     QPointer<QVariantAnimation> m_grow;
