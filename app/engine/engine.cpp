@@ -61,8 +61,10 @@ void Engine::installRootView(QWidget* root)
 {
     if (m_view) {
         m_view->setRoot(root);
-        if (!m_viewPainted)
+        if (!m_viewPainted) {
+            m_paintWatched = m_view;
             m_view->installEventFilter(this);
+        }
     }
     m_rootInstalled = root != nullptr;
     scheduleFrame();
@@ -92,7 +94,9 @@ void Engine::afterFirstPaint(std::function<void()> fn)
 
 bool Engine::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::Paint && !m_viewPainted) {
+    // Only a paint is looked at: the filter also sees the events of the
+    // view's own destruction, when it is no longer a View.
+    if (event->type() == QEvent::Paint && !m_viewPainted && watched == m_paintWatched) {
         m_viewPainted = true;
         m_view->removeEventFilter(this);
         // The paint is being delivered now; its picture is on screen once

@@ -113,6 +113,8 @@ private:
     std::vector<std::function<void()>> m_postFrame;
     // The first paint of the view: seen, and what waits for it.
     bool m_viewPainted = false;
+    // The view watched for its first paint; only compared, never used.
+    const QObject* m_paintWatched = nullptr;
     bool m_frameRun = false;
     bool m_afterPaintDone = false;
     std::vector<std::function<void()>> m_afterPaint;
