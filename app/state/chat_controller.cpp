@@ -183,8 +183,6 @@ QCoro::Task<> ChatController::loadOlder()
         for (qsizetype i = older.size() - 1; i >= 0; --i)
             m_messages.prepend(std::move(older[i]));
         added = int(older.size());
-        m_more = models::asBool(models::member(answer, "more"));
-        m_messages = older + m_messages;
         m_more = answer.more;
     } catch (...) {
         if (!self)
