@@ -6,24 +6,19 @@
 // field (typing "1", "12", "120", then clearing it, in turn) with the frame
 // painted after it: the grid narrowed, regrouped and redrawn. Target: one
 // 16 ms frame.
+#include "bench_main.h"
 #include "bench_session.h"
-#include "base/assets.h"
-#include "l10n/l10n.h"
 #include "state/rooms_screen_state.h"
 #include "ui/screens/rooms_screen.h"
-#include "ui/theme.h"
 #include "ui/widgets/lazy_list.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -43,18 +38,18 @@ void BM_RoomsGridSearchKeystroke(benchmark::State& bench)
     auto screen = std::make_unique<RoomsScreen>(*session.state);
     screen->resize(1280, 860);
     screen->show();
-    if (!waitUntil([&] { return screen->list() != nullptr; })) {
+    // The grid is made before the first answer (the spinner's place): wait
+    // for the rooms themselves.
+    if (!waitUntil([&] { return screen->list() != nullptr && screen->state()->rooms().size() >= 1000; })) {
         bench.SkipWithError("the rooms did not come");
         return;
     }
-    QImage frame(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage frame;
+    // A search that finds nothing shows the empty state instead of the grid.
     const auto paint = [&] {
-        screen->list()->layoutNow();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        frame.fill(Qt::transparent);
-        QPainter p(&frame);
-        screen->render(&p);
+        if (ui::LazyList* list = screen->list())
+            list->layoutNow();
+        bench::paint(screen.get(), frame);
     };
     paint();
     const QString steps[] = {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("120"), QString()};
@@ -75,24 +70,9 @@ void BM_RoomsGridSearchKeystroke(benchmark::State& bench)
     bench.counters["built"] = double(screen->list() ? screen->list()->builtCount() : 0);
     bench.SetItemsProcessed(keystrokes);
     screen.reset();
-    session.state.reset();
-    waitUntil([] { return false; }, 50);
 }
 BENCHMARK(BM_RoomsGridSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
-    L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
-    theme::setAnimationsEnabled(false);
-    theme::Manager::I().setBrightness(theme::Brightness::Light);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run(argc, argv); }
