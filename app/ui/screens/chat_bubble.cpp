@@ -247,8 +247,11 @@ public:
             retry->setText(f.t(QStringLiteral("retry")));
             discard->setText(f.t(QStringLiteral("discard")));
             const models::ChatMessage m = e.message;
-            retry->disconnect();
-            discard->disconnect();
+            // Only the clicks: a disconnect of every signal would also cut
+            // the style sheet's watch on the button's destroyed(), leaving a
+            // freed button in its cache for the next theme change to walk.
+            QObject::disconnect(retry, &QPushButton::clicked, nullptr, nullptr);
+            QObject::disconnect(discard, &QPushButton::clicked, nullptr, nullptr);
             QObject::connect(retry, &QPushButton::clicked, retry, [fn = ctx.retry, m] {
                 if (fn)
                     fn(m);
