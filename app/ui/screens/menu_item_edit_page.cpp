@@ -12,6 +12,7 @@
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/discard_guard.h"
+#include "ui/widgets/forms.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/growing_text_edit.h"
 #include "ui/widgets/icon_button.h"
@@ -39,37 +40,6 @@ using models::OptionItem;
 
 namespace {
 
-void numericOnly(QLineEdit* edit)
-{
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edit));
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-}
-
-// A text after the field's text (a currency), inside the field.
-void addSuffix(QLineEdit* edit, const QString& suffix, const QString& prefix = {})
-{
-    auto* row = new QHBoxLayout(edit);
-    row->setContentsMargins(10, 0, 10, 0);
-    int left = 0;
-    if (!prefix.isEmpty()) {
-        auto* pre = new QLabel(prefix, edit);
-        pre->setTextFormat(Qt::PlainText);
-        theme::setColorRole(pre, "textMuted");
-        row->addWidget(pre);
-        left = pre->sizeHint().width() + 4;
-    }
-    row->addStretch(1);
-    int right = 0;
-    if (!suffix.isEmpty()) {
-        auto* label = new QLabel(suffix, edit);
-        label->setTextFormat(Qt::PlainText);
-        theme::setColorRole(label, "textMuted");
-        row->addWidget(label);
-        right = label->sizeHint().width() + 12;
-    }
-    edit->setTextMargins(left, 0, right, 0);
-}
-
 // A bordered box around one option group.
 class GroupBox final : public QWidget {
 public:
@@ -85,34 +55,6 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 };
-
-QWidget* switchRow(const QString& title, const QString& subtitle, bool on, std::function<void(bool)> changed,
-                   ui::Switch** out, QWidget* parent)
-{
-    auto* w = new QWidget(parent);
-    auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(0);
-    auto* t = new TextView(title, w);
-    t->setTextFont(theme::font(14, 500));
-    texts->addWidget(t);
-    if (!subtitle.isEmpty()) {
-        auto* s = new TextView(subtitle, w);
-        s->setTextFont(theme::font(12));
-        s->setRole(QStringLiteral("textMuted"));
-        texts->addWidget(s);
-    }
-    row->addLayout(texts, 1);
-    auto* sw = new ui::Switch(w);
-    sw->setOn(on);
-    sw->setTip(title);
-    QObject::connect(sw, &QAbstractButton::toggled, w, std::move(changed));
-    row->addWidget(sw);
-    if (out)
-        *out = sw;
-    return w;
-}
 
 QString surchargeText(double price)
 {
@@ -226,8 +168,8 @@ void MenuItemEditPage::buildUi()
     auto* price = new TextField(fc.t(QStringLiteral("price")), s.values().price, {}, form);
     m_price = price->edit();
     m_price->setObjectName(QStringLiteral("menuItemPrice"));
-    numericOnly(m_price);
-    addSuffix(m_price, currency);
+    forms::decimalOnly(m_price);
+    forms::addAffixes(m_price, currency);
     connect(m_price, &QLineEdit::textChanged, this, [this](const QString& t) { m_state->values().price = t; });
     form->addRow(price);
 
@@ -239,7 +181,7 @@ void MenuItemEditPage::buildUi()
         auto* volume = new TextField(fc.t(QStringLiteral("volume_weight")), s.values().volume, {}, volRow);
         m_volume = volume->edit();
         m_volume->setObjectName(QStringLiteral("menuItemVolume"));
-        numericOnly(m_volume);
+        forms::decimalOnly(m_volume);
         connect(m_volume, &QLineEdit::textChanged, this, [this](const QString& t) { m_state->values().volume = t; });
         row->addWidget(volume, 1);
         ChoiceField::Items units;
@@ -268,7 +210,7 @@ void MenuItemEditPage::buildUi()
     form->addRow(m_photos);
 
     if (!drink) {
-        form->addRow(switchRow(fc.t(QStringLiteral("for_bar")), fc.t(QStringLiteral("for_bar_hint")),
+        form->addRow(ui::switchRow(fc.t(QStringLiteral("for_bar")), fc.t(QStringLiteral("for_bar_hint")),
                                s.values().forBar,
                                [this](bool on) {
                                    m_state->values().forBar = on;
@@ -360,7 +302,7 @@ void MenuItemEditPage::rebuildOptions()
         col->addLayout(kinds);
         if (!g.multi) {
             ui::Switch* sw = nullptr;
-            col->addWidget(switchRow(fc.t(QStringLiteral("option_required")), {}, g.required,
+            col->addWidget(ui::switchRow(fc.t(QStringLiteral("option_required")), {}, g.required,
                                      [this, gi](bool on) {
                                          m_state->values().options[gi].required = on;
                                          structureChanged();
@@ -394,8 +336,8 @@ void MenuItemEditPage::rebuildOptions()
             auto* surcharge = new TextField(fc.t(QStringLiteral("option_surcharge")),
                                             price < 0 ? QString() : surchargeText(price), {}, box);
             surcharge->edit()->setObjectName(QStringLiteral("optionSurcharge"));
-            numericOnly(surcharge->edit());
-            addSuffix(surcharge->edit(), currency, QStringLiteral("+"));
+            forms::decimalOnly(surcharge->edit());
+            forms::addAffixes(surcharge->edit(), currency, QStringLiteral("+"));
             connect(surcharge->edit(), &QLineEdit::textChanged, this, [this, gi, ci](const QString& t) {
                 // Text that does not read is kept as -1, which the check refuses.
                 m_state->values().options[gi].items[ci].price = models::parsePrice(t).value_or(-1);

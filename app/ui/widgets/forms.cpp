@@ -5,8 +5,13 @@
 #include "l10n/l10n.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/completion.h"
+#include "ui/theme.h"
 
 #include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QFileInfo>
@@ -18,6 +23,37 @@
 #include <cmath>
 
 namespace forms {
+
+void decimalOnly(QLineEdit* edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edit));
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+void addAffixes(QLineEdit* edit, const QString& suffix, const QString& prefix)
+{
+    auto* row = new QHBoxLayout(edit);
+    row->setContentsMargins(10, 0, 10, 0);
+    int left = 0;
+    if (!prefix.isEmpty()) {
+        auto* pre = new QLabel(prefix, edit);
+        pre->setTextFormat(Qt::PlainText);
+        theme::setColorRole(pre, "textMuted");
+        row->addWidget(pre);
+        left = pre->sizeHint().width() + 4;
+    }
+    row->addStretch(1);
+    int right = 0;
+    if (!suffix.isEmpty()) {
+        auto* label = new QLabel(suffix, edit);
+        label->setTextFormat(Qt::PlainText);
+        theme::setColorRole(label, "textMuted");
+        row->addWidget(label);
+        right = label->sizeHint().width() + 12;
+    }
+    edit->setTextMargins(left, 0, right, 0);
+}
+
 namespace {
 
 FilePicker& picker()

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QLineEdit;
 class QWidget;
 
 namespace forms {
@@ -22,6 +23,12 @@ namespace forms {
 // As models::priceText and models::parsePrice (the forms' names for them).
 QString priceText(double value);
 std::optional<double> parsePrice(const QString& text);
+
+// Lets only digits, "." and "," be typed into a price or amount field.
+void decimalOnly(QLineEdit* edit);
+// Muted texts inside a field: a prefix before its text ("+"), a suffix after
+// it (a currency); an empty one is left out.
+void addAffixes(QLineEdit* edit, const QString& suffix, const QString& prefix = {});
 
 // The system's file dialog for images (jpg, jpeg, png, gif), one or several.
 // Each file over 8 MiB is skipped with an error snack; none when nothing is

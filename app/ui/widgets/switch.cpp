@@ -1,7 +1,9 @@
 #include "ui/widgets/switch.h"
 
 #include "ui/theme.h"
+#include "ui/widgets/text_view.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QSignalBlocker>
 
@@ -62,6 +64,34 @@ void Switch::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 2.5, -0.5, -2.5), r + 2, r + 2);
     }
+}
+
+QWidget* switchRow(const QString& title, const QString& subtitle, bool on, std::function<void(bool)> changed,
+                   Switch** out, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto* t = new TextView(title, w);
+    t->setTextFont(theme::font(14, 500));
+    texts->addWidget(t);
+    if (!subtitle.isEmpty()) {
+        auto* s = new TextView(subtitle, w);
+        s->setTextFont(theme::font(12));
+        s->setRole(QStringLiteral("textMuted"));
+        texts->addWidget(s);
+    }
+    row->addLayout(texts, 1);
+    auto* sw = new Switch(w);
+    sw->setOn(on);
+    sw->setTip(title);
+    QObject::connect(sw, &QAbstractButton::toggled, w, std::move(changed));
+    row->addWidget(sw);
+    if (out)
+        *out = sw;
+    return w;
 }
 
 } // namespace ui

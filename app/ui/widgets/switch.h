@@ -5,6 +5,8 @@
 // accessible name as well (set it with setTip).
 #include <QAbstractButton>
 
+#include <functional>
+
 namespace ui {
 
 class Switch final : public QAbstractButton {
@@ -19,5 +21,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// A form row: a title with an optional muted line under it, and a switch
+// at the end showing on; changed is told each new position. *out, when
+// given, receives the switch.
+QWidget* switchRow(const QString& title, const QString& subtitle, bool on, std::function<void(bool)> changed,
+                   Switch** out = nullptr, QWidget* parent = nullptr);
 
 } // namespace ui
