@@ -29,7 +29,16 @@ Thumb::Thumb(int side, QWidget* parent) : QWidget(parent), m_side(side)
 
 void Thumb::bind(const QString& path, bool drink)
 {
-    m_drink = drink;
+    bind(path, drink ? QStringLiteral("local_bar") : QStringLiteral("restaurant"), false);
+}
+
+void Thumb::bind(const QString& path, const QString& placeholderIcon, bool quietFailure)
+{
+    if (placeholderIcon != m_icon || quietFailure != m_quietFailure) {
+        m_icon = placeholderIcon;
+        m_quietFailure = quietFailure;
+        update();
+    }
     if (path == m_path && m_look != Look::Icon)
         return;
     m_path = path;
@@ -69,12 +78,11 @@ void Thumb::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(cc.subtleFill);
     p.drawRoundedRect(box, 10, 10);
-    if (m_look == Look::Loading)
+    if (m_look == Look::Loading || (m_look == Look::Failed && m_quietFailure))
         return;
     const bool failed = m_look == Look::Failed;
     const int icon = failed ? 18 : m_side / 2;
-    const QString name = failed ? QStringLiteral("broken_image")
-                                : (m_drink ? QStringLiteral("local_bar") : QStringLiteral("restaurant"));
+    const QString name = failed ? QStringLiteral("broken_image") : m_icon;
     const QPixmap pm = icons::pixmap(name, cc.textMuted, icon, devicePixelRatioF());
     p.drawPixmap(QRectF((m_side - icon) / 2.0, (m_side - icon) / 2.0, icon, icon), pm, QRectF(pm.rect()));
 }

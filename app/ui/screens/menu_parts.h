@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the live menu and the menu editor share: the thumbnail of a dish or
-// drink, and the one-field dialog that asks for a price or a name.
+// drink (the paid services' list shows its services with it too), and the
+// one-field dialog that asks for a price or a name.
 #include <QCoroTask>
 #include <QImage>
 #include <QString>
@@ -21,7 +22,12 @@ public:
     explicit Thumb(int side, QWidget* parent = nullptr);
     // path: the photo's server path, empty for none.
     void bind(const QString& path, bool drink);
+    // The same with another glyph for the box without a photo; quietFailure:
+    // a photo that cannot be had leaves the plain box.
+    void bind(const QString& path, const QString& placeholderIcon, bool quietFailure);
     QString path() const { return m_path; }
+    // Whether it shows the photo (loaded), the plain box or the glyph.
+    bool showsImage() const { return m_look == Look::Image; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,7 +36,8 @@ private:
     enum class Look { Icon, Loading, Image, Failed };
     int m_side;
     QString m_path;
-    bool m_drink = false;
+    QString m_icon = QStringLiteral("restaurant");
+    bool m_quietFailure = false;
     Look m_look = Look::Icon;
     QImage m_image;
     int m_ticket = 0;
