@@ -124,7 +124,7 @@ TEST(SampleHotel, EveryActionOfTheStaffAsksForALiveSession)
     for (const char* action : {"me", "logout", "switch", "terms_accept", "push", "cabinet", "upload", "counters",
                                "requests", "request_status", "request_seen", "seen_all", "orders", "order",
                                "order_item_status", "order_status", "chats", "messages", "chat_read",
-                               "rooms_manage", "qr", "checkout", "support", "support_ticket", "menu",
+                               "rooms_manage", "services", "qr", "checkout", "support", "support_ticket", "menu",
                                "menu_editor", "menu_toggle", "menu_price", "rooms", "room", "room_status",
                                "room_block", "reviews", "plan", "plan_renew", "objects", "settings_get",
                                "password", "sessions_end"}) {

@@ -237,6 +237,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     servePlan();
     serveSettings();
     serveButtons();
+    serveServices();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

@@ -300,6 +300,21 @@ struct MenuItemRow {
     test::Json options = test::Json::array(); // the option groups as the editor wrote them
 };
 
+// One paid guest service of a hotel.
+struct ServiceRow {
+    int id = 0;
+    int companyId = 0;
+    QString name;
+    QString description;
+    double price = 0.0;
+    bool on = true;
+    bool withDate = false;
+    int maxQty = 0; // 0: no limit
+    std::vector<QString> maxQtyRooms{};
+    std::vector<QString> excludeRooms{};
+    std::vector<QString> images{}; // stored files' paths
+};
+
 // A hotel's settings of its guest page and account, as "settings_get"
 // answers them: the values by name (texts and numbers as the service keeps
 // them), the guest languages and the stored files.
@@ -428,6 +443,7 @@ public:
     // The PNG of a QR code of text, as the service renders the codes of rooms.
     static QByteArray qrPng(const QString& text);
     std::vector<ButtonRow>& buttons() { return m_buttons; }
+    std::vector<ServiceRow>& services() { return m_services; }
     std::vector<SupportTicketRow>& supportTickets() { return m_supportTickets; }
     std::vector<SupportMessageRow>& supportMessages() { return m_supportMessages; }
     Plan& plan() { return m_plan; }
@@ -781,6 +797,23 @@ private:
     double monthlyOf(int companyId) const;
 
     Subscription m_subscription;
+    // --- Paid guest services (sample_hotel_services.cpp) -------------------
+    // "services" answers the hotel's services with its rooms and currency;
+    // the operations "updateService" {id, statusId 1 on / 2 off},
+    // "delService" {id}, "add-service" and "edit-service" {edit-service (the
+    // id), service, description, price, from_time, max_quantity,
+    // max_qty_rooms, room_ids} with optional file parts "service-images[]"
+    // that replace the stored photos. A form's missing flag reads as false.
+    void serveServices();
+    test::Json serviceJson(const ServiceRow& row) const;
+    ServiceRow* serviceOf(int companyId, qint64 id);
+    test::Answer saveService(const Session& session, bool edit, const test::Json& params,
+                             const std::vector<test::MultipartPart>& files);
+
+    std::vector<ServiceRow> m_services;
+    int m_nextService = 20;
+    int m_nextServiceImage = 1;
+
     // --- Hotel settings (sample_hotel_settings.cpp) ------------------------
     // "settings_get" (the owner) answers the hotel's settings with the
     // cities, currencies, themes and fonts to choose from; "updateSettings"

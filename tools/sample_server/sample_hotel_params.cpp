@@ -1,5 +1,7 @@
 #include "sample_hotel_params.h"
 
+#include <cmath>
+
 namespace sample {
 
 std::string str(const QString& text) { return text.toStdString(); }
@@ -85,6 +87,70 @@ QString safeFileName(const QByteArray& name)
     while (out.startsWith(u'.'))
         out.remove(0, 1);
     return out.isEmpty() ? QStringLiteral("file") : out;
+}
+
+// A parameter as the service reads it from a JSON body or a form: a number,
+// or a text holding one.
+std::optional<qint64> paramInt(const test::Json& params, const char* key)
+{
+    if (const auto n = intField(params, key))
+        return n;
+    if (const auto text = textField(params, key)) {
+        bool ok = false;
+        const qint64 n = text->trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> paramNumber(const test::Json& params, const char* key)
+{
+    if (!params.is_object() || !params.contains(key))
+        return std::nullopt;
+    const test::Json& v = params[key];
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string()) {
+        bool ok = false;
+        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    return std::nullopt;
+}
+
+// A flag from JSON (true, 1) or a form ("1", "true"); a form leaves an
+// unticked flag out, so a missing one is false.
+bool paramFlag(const test::Json& params, const char* key)
+{
+    if (!params.is_object() || !params.contains(key))
+        return false;
+    const test::Json& v = params[key];
+    if (v.is_boolean())
+        return v.get<bool>();
+    if (v.is_number())
+        return v.get<double>() != 0;
+    if (v.is_string())
+        return v == "1" || v == "true";
+    return false;
+}
+
+std::vector<QString> splitList(const QString& text)
+{
+    std::vector<QString> out;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            out.push_back(part.trimmed());
+    return out;
+}
+
+test::Json textArray(const std::vector<QString>& texts)
+{
+    test::Json out = test::Json::array();
+    for (const QString& t : texts)
+        out.push_back(str(t));
+    return out;
 }
 
 } // namespace sample

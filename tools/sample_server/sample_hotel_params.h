@@ -41,4 +41,16 @@ test::Json formFields(const std::vector<test::MultipartPart>& parts);
 // and "_" only, no leading dot.
 QString safeFileName(const QByteArray& name);
 
+// A configuration operation's parameter as the service reads it from a JSON
+// body or a form: a number, or a text holding one; nullopt otherwise.
+std::optional<qint64> paramInt(const test::Json& params, const char* key);
+std::optional<double> paramNumber(const test::Json& params, const char* key);
+// A flag from JSON (true, 1) or a form ("1", "true"); a form leaves an
+// unticked flag out, so a missing one is false.
+bool paramFlag(const test::Json& params, const char* key);
+// A list sent as one text joined with ",": its trimmed, non-empty parts.
+std::vector<QString> splitList(const QString& text);
+// Texts as a JSON array.
+test::Json textArray(const std::vector<QString>& texts);
+
 } // namespace sample

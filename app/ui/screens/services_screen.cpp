@@ -237,21 +237,31 @@ QCoro::Task<> ServicesScreen::actions(qint64 id)
     QPointer<ServicesScreen> self(this);
     const HotelService service = *found;
     const format::Context fc = format::contextOf(this);
-    const QString code =
-        co_await ui::showActionSheet(this, serviceActions(fc), ui::SheetHeader{service.name, {}}, 520);
+    // Every task is made before its co_await: GCC 12 destroys twice a
+    // temporary with a destructor made inside a co_await expression.
+    QCoro::Task<QString> sheet =
+        ui::showActionSheet(this, serviceActions(fc), ui::SheetHeader{service.name, {}}, 520);
+    const QString code = co_await std::move(sheet);
     if (!self || code.isEmpty())
         co_return;
     if (code == QLatin1String("edit")) {
-        co_await edit(service);
+        QCoro::Task<> editing = edit(service);
+        co_await std::move(editing);
     } else if (code == QLatin1String("tr")) {
-        if (ui::Navigator* nav = ui::Navigator::of(this))
-            co_await nav->push(new TranslationsPage(m_app, QStringLiteral("service"), service.id, service.name, true, nav));
+        ui::Navigator* nav = ui::Navigator::of(this);
+        if (!nav)
+            co_return;
+        QCoro::Task<QVariant> translating =
+            nav->push(new TranslationsPage(m_app, QStringLiteral("service"), service.id, service.name, true, nav));
+        co_await std::move(translating);
     } else if (code == QLatin1String("del")) {
-        const bool sure = co_await common::confirm(this, fc.t(QStringLiteral("delete")),
+        QCoro::Task<bool> asking = common::confirm(this, fc.t(QStringLiteral("delete")),
                                                    fc.t(QStringLiteral("delete_q")), service.name, true);
+        const bool sure = co_await std::move(asking);
         if (!self || !sure)
             co_return;
-        co_await m_state->remove(service.id);
+        QCoro::Task<> removing = m_state->remove(service.id);
+        co_await std::move(removing);
     }
 }
 
@@ -263,8 +273,9 @@ QCoro::Task<> ServicesScreen::edit(std::optional<HotelService> service)
         co_return;
     // Built inside the navigator: the page takes its texts from the language
     // of the window it is built in.
-    const QVariant result = co_await nav->push(
-        new ServiceEditPage(m_app, std::move(service), m_state->rooms(), m_state->currency(), nav));
+    QCoro::Task<QVariant> editing =
+        nav->push(new ServiceEditPage(m_app, std::move(service), m_state->rooms(), m_state->currency(), nav));
+    const QVariant result = co_await std::move(editing);
     // Only a save reloads the list; leaving the editor any other way does not.
     if (self && result.typeId() == QMetaType::Bool && result.toBool())
         co_await m_state->load();

@@ -1,0 +1,122 @@
+// `services_tests --gtest_filter='Looks/*'` writes the paid services to PNGs
+// under <shots>/services/ for review: the list (with a photo, the quiet box
+// of a service without one or whose photo cannot be had, a service that is
+// off), its sheet, and the editor for a new service and for one with a
+// limit; narrow and wide, light and dark, in English and in Arabic (right
+// to left).
+#include "services_fixture.h"
+
+#include "base/async.h"
+#include "l10n/l10n.h"
+#include "state/services_screen_state.h"
+#include "ui/screens/service_edit_page.h"
+#include "ui/screens/services_screen.h"
+#include "ui/theme.h"
+
+#include <QLineEdit>
+
+namespace servicestest {
+namespace {
+
+// Arabic texts of the pages' own keys, so that the right-to-left PNGs show
+// the script they are made for; the rest falls back to English.
+const shelltest::TextPair kArabic[] = {
+    {"web_services", "الخدمات المدفوعة"},
+    {"service_add", "إضافة خدمة"},
+    {"service_edit", "تعديل الخدمة"},
+    {"service_name", "اسم الخدمة"},
+    {"service_with_date", "مع التاريخ والوقت"},
+    {"service_with_date_hint", "يختار الضيف التاريخ والوقت عند الطلب"},
+    {"service_limit", "تحديد الكمية"},
+    {"service_limit_n", "الحد الأقصى للكمية في الطلب"},
+    {"zero_no_limit", "0 يعني بلا حد"},
+    {"service_limit_rooms", "الغرف التي يسري عليها الحد"},
+    {"service_limit_rooms_hint", "غرف الضيوف الذين يسري عليهم الحد الأقصى"},
+    {"max_n", "حتى {n}"},
+    {"description", "الوصف"},
+    {"price", "السعر"},
+    {"photos", "الصور"},
+    {"exclude_rooms", "غير متاح في الغرف"},
+    {"exclude_rooms_hint", "لا يراه ضيوف هذه الغرف"},
+    {"save", "حفظ"},
+    {"edit", "تعديل"},
+    {"translations", "الترجمات"},
+    {"delete", "حذف"},
+};
+
+struct Look {
+    const char* name;
+    theme::Brightness brightness;
+    int width;
+    const char* lang = "en";
+};
+
+class ServicesLooks : public ServicesTest, public ::testing::WithParamInterface<Look> {
+protected:
+    ui::Navigator* nav = nullptr;
+
+    void SetUp() override
+    {
+        shelltest::loadTextsWithArabic(kArabic);
+        const QString lang = QString::fromLatin1(GetParam().lang);
+        settings.setLanguage(lang);
+        L10n::setScope(window.get(), lang);
+        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        theme::Manager::I().setBrightness(GetParam().brightness);
+        // A long name that needs its second line, and a photo that cannot be had.
+        sample::ServiceRow wide{30, 12, "Private dinner on the roof terrace with a view over the old harbour at sunset",
+                                "", 180.0, true, true, 1, {}, {}, {"/storage/services/12/missing.png"}};
+        hotel.services().push_back(wide);
+        nav = navigatorWindow({GetParam().width, 820});
+    }
+    void TearDown() override { theme::Manager::I().setBrightness(theme::Brightness::Light); }
+
+    QString shot(const char* what) const
+    {
+        return QStringLiteral("services/%1_%2.png").arg(QLatin1String(what), QLatin1String(GetParam().name));
+    }
+};
+
+TEST_P(ServicesLooks, TheListTheSheetAndTheEditor)
+{
+    auto* screen = new ServicesScreen(*state, nav);
+    nav->open(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(screen->state()->services().size(), 5);
+    EXPECT_TRUE(test::grabToPng(window.get(), shot("list")));
+
+    async::spawn(screen->actions(1), QStringLiteral("shot"));
+    ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(test::grabToPng(window.get(), shot("sheet")));
+    openFrame()->finish(QString());
+    ASSERT_TRUE(test::waitUntil([&] { return openFrame() == nullptr; }));
+
+    auto* add = new ServiceEditPage(*state, std::nullopt, screen->state()->rooms(), screen->state()->currency(), nav);
+    nav->open(add);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(test::grabToPng(window.get(), shot("editor_add")));
+    add->finish();
+    ASSERT_TRUE(settled());
+
+    auto* edit =
+        new ServiceEditPage(*state, screen->state()->services()[0], screen->state()->rooms(), screen->state()->currency(), nav);
+    nav->open(edit);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(test::grabToPng(window.get(), shot("editor_edit")));
+    edit->finish();
+    ASSERT_TRUE(settled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ServicesLooks,
+                         ::testing::Values(Look{"light_wide", theme::Brightness::Light, 1100},
+                                           Look{"light_narrow", theme::Brightness::Light, 600},
+                                           Look{"dark_wide", theme::Brightness::Dark, 1100},
+                                           Look{"dark_narrow", theme::Brightness::Dark, 600},
+                                           Look{"light_arabic_wide", theme::Brightness::Light, 1100, "ar"},
+                                           Look{"dark_arabic_narrow", theme::Brightness::Dark, 600, "ar"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace servicestest
