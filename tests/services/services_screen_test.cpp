@@ -13,7 +13,9 @@
 #include "ui/screens/services_screen.h"
 #include "ui/screens/translations_page.h"
 #include "state/translations_page_state.h"
+#include "ui/media/images.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/image_source.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/switch.h"
@@ -143,6 +145,26 @@ TEST_F(ServicesScreenTest, TheListShowsTheHotelsServicesWithTheirLinesAndFirstPi
     // A service that is off: its switch off, its name muted.
     EXPECT_FALSE(switchOf(3)->isChecked());
     EXPECT_TRUE(switchOf(1)->isChecked());
+}
+
+TEST_F(ServicesScreenTest, TheFirstPictureLoadsAndOneThatCannotBeHadLeavesTheQuietBox)
+{
+    images::appImages().setApi(&state->api());
+    ui::setImageSource(&images::appImageSource());
+    sampleService(4)->images = {QStringLiteral("/storage/services/12/missing.png")};
+    open();
+    auto* transfer = row(1)->findChild<menu_parts::Thumb*>();
+    auto* laundry = row(4)->findChild<menu_parts::Thumb*>();
+    EXPECT_TRUE(test::waitUntil([&] { return transfer->showsImage(); }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(laundry->path(), "/storage/services/12/missing.png");
+    EXPECT_FALSE(laundry->showsImage());
+    bool second = false;
+    for (const test::Request& r : server.requests())
+        second = second || r.path.endsWith(QLatin1String("transfer-2.png"));
+    EXPECT_FALSE(second) << "only the first picture is fetched";
+    ui::setImageSource(nullptr);
+    images::appImages().setApi(nullptr);
 }
 
 TEST_F(ServicesScreenTest, NoServicesShowsTheEmptyState)

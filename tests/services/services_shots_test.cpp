@@ -9,9 +9,12 @@
 #include "base/async.h"
 #include "l10n/l10n.h"
 #include "state/services_screen_state.h"
+#include "ui/screens/menu_parts.h"
 #include "ui/screens/service_edit_page.h"
 #include "ui/screens/services_screen.h"
+#include "ui/media/images.h"
 #include "ui/theme.h"
+#include "ui/widgets/image_source.h"
 
 #include <QLineEdit>
 
@@ -67,9 +70,16 @@ protected:
         sample::ServiceRow wide{30, 12, "Private dinner on the roof terrace with a view over the old harbour at sunset",
                                 "", 180.0, true, true, 1, {}, {}, {"/storage/services/12/missing.png"}};
         hotel.services().push_back(wide);
+        images::appImages().setApi(&state->api());
+        ui::setImageSource(&images::appImageSource());
         nav = navigatorWindow({GetParam().width, 820});
     }
-    void TearDown() override { theme::Manager::I().setBrightness(theme::Brightness::Light); }
+    void TearDown() override
+    {
+        ui::setImageSource(nullptr);
+        images::appImages().setApi(nullptr);
+        theme::Manager::I().setBrightness(theme::Brightness::Light);
+    }
 
     QString shot(const char* what) const
     {
@@ -84,6 +94,11 @@ TEST_P(ServicesLooks, TheListTheSheetAndTheEditor)
     ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->loading(); }));
     ASSERT_TRUE(settled());
     ASSERT_EQ(screen->state()->services().size(), 5);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto thumbs = screen->findChildren<menu_parts::Thumb*>();
+        return std::count_if(thumbs.begin(), thumbs.end(), [](auto* t) { return t->showsImage(); }) == 2;
+    }));
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(test::grabToPng(window.get(), shot("list")));
 
     async::spawn(screen->actions(1), QStringLiteral("shot"));

@@ -47,8 +47,10 @@ public:
         row->setSpacing(14);
         thumb = new menu_parts::Thumb(48, this);
         row->addWidget(thumb, 0, Qt::AlignVCenter);
+        // Centred beside the picture, whether the name takes one line or two.
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
+        texts->addStretch(1);
         m_title = new TextView({}, this);
         m_title->setObjectName(QStringLiteral("serviceName"));
         m_title->setMaxLines(2);
@@ -59,6 +61,7 @@ public:
         m_subtitle->setTextFont(theme::font(12.5));
         m_subtitle->setRole(QStringLiteral("textMuted"));
         texts->addWidget(m_subtitle);
+        texts->addStretch(1);
         row->addLayout(texts, 1);
         toggle = new ui::Switch(this);
         toggle->setObjectName(QStringLiteral("serviceSwitch"));

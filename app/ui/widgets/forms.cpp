@@ -8,6 +8,7 @@
 #include "ui/theme.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,28 +31,63 @@ void decimalOnly(QLineEdit* edit)
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 }
 
+namespace {
+
+// Keeps the text clear of the affixes on their sides: the text margins are
+// left and right, the affixes lead and trail, so a change of direction
+// swaps them.
+class AffixMargins final : public QObject {
+public:
+    AffixMargins(QLineEdit* edit, int leading, int trailing)
+        : QObject(edit), m_edit(edit), m_leading(leading), m_trailing(trailing)
+    {
+        edit->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_edit && (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::Show))
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const bool rtl = m_edit->layoutDirection() == Qt::RightToLeft;
+        m_edit->setTextMargins(rtl ? m_trailing : m_leading, 0, rtl ? m_leading : m_trailing, 0);
+    }
+    QLineEdit* m_edit;
+    int m_leading;
+    int m_trailing;
+};
+
+} // namespace
+
 void addAffixes(QLineEdit* edit, const QString& suffix, const QString& prefix)
 {
     auto* row = new QHBoxLayout(edit);
     row->setContentsMargins(10, 0, 10, 0);
-    int left = 0;
+    int leading = 0;
     if (!prefix.isEmpty()) {
         auto* pre = new QLabel(prefix, edit);
         pre->setTextFormat(Qt::PlainText);
         theme::setColorRole(pre, "textMuted");
         row->addWidget(pre);
-        left = pre->sizeHint().width() + 4;
+        leading = pre->sizeHint().width() + 4;
     }
     row->addStretch(1);
-    int right = 0;
+    int trailing = 0;
     if (!suffix.isEmpty()) {
         auto* label = new QLabel(suffix, edit);
         label->setTextFormat(Qt::PlainText);
         theme::setColorRole(label, "textMuted");
         row->addWidget(label);
-        right = label->sizeHint().width() + 12;
+        trailing = label->sizeHint().width() + 12;
     }
-    edit->setTextMargins(left, 0, right, 0);
+    new AffixMargins(edit, leading, trailing);
 }
 
 namespace {
