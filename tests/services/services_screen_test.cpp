@@ -191,6 +191,20 @@ TEST_F(ServicesScreenTest, AFailedLoadShowsTheFailureUntilALoadSucceeds)
     EXPECT_EQ(screen->state()->services().size(), 4);
 }
 
+TEST_F(ServicesScreenTest, AnOlderLoadsAnswerThatComesLastIsDropped)
+{
+    open();
+    server.script(QStringLiteral("services"),
+                  test::Answer::json(Json{{"services", Json::array({Json{{"id", 99}, {"name", "Old"}}})}}).after(800));
+    auto slow = screen->state()->load();
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("services"), 2));
+    test::await(screen->state()->load());
+    advance(900);
+    test::await(std::move(slow));
+    EXPECT_EQ(screen->state()->services().size(), 4);
+    EXPECT_EQ(screen->state()->service(99), nullptr);
+}
+
 TEST_F(ServicesScreenTest, ASwitchSendsItsStatusAndDoesNotReload)
 {
     open();
