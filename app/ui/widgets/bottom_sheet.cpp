@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/switch.h"
 #include "ui/widgets/text_view.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,8 @@
 namespace ui {
 namespace {
 
-// One row of an action sheet: icon, label, optional tick; keyboard reachable.
+// One row of an action sheet: icon, label (with a line under it), optional
+// tick or switch; keyboard reachable.
 class SheetRow final : public QAbstractButton {
 public:
     SheetRow(const SheetAction& action, QWidget* parent) : QAbstractButton(parent), m_action(action)
@@ -21,15 +23,38 @@ public:
         setObjectName(QStringLiteral("sheetAction_") + action.code);
         setText(action.label);
         setAccessibleName(action.label);
+        setAccessibleDescription(action.subtitle);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setMinimumHeight(52);
+        setMinimumHeight(rowHeight());
         setAttribute(Qt::WA_Hover);
+        if (action.switchOn) {
+            // The row is the control: the switch only shows its position.
+            setCheckable(true);
+            setChecked(*action.switchOn);
+            m_switch = new Switch(this);
+            m_switch->setObjectName(QStringLiteral("sheetSwitch_") + action.code);
+            m_switch->setOn(*action.switchOn);
+            m_switch->setFocusPolicy(Qt::NoFocus);
+            m_switch->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_switch->setAccessibleName(action.label);
+        }
     }
     QSize sizeHint() const override
     {
         const QFontMetrics fm(theme::font(15, 500));
-        return {fm.horizontalAdvance(m_action.label) + 96, 52};
+        return {fm.horizontalAdvance(m_action.label) + 96 + (m_switch ? 52 : 0), rowHeight()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        if (!m_switch)
+            return;
+        const QSize s = m_switch->sizeHint();
+        const int x = layoutDirection() == Qt::RightToLeft ? 8 + 12 : width() - 8 - 12 - s.width();
+        m_switch->setGeometry(x, (height() - s.height()) / 2, s.width(), s.height());
     }
 
 protected:
@@ -49,13 +74,23 @@ protected:
             icons::paint(p, m_action.icon, iconColor, ir);
             x = rtl ? x - 22 - 14 : x + 22 + 14;
         }
-        const double tickSpace = m_action.checked ? 34 : 8;
+        const double tickSpace = m_switch ? 8 + 12 + m_switch->width() : m_action.checked ? 34 : 8;
         QRectF tr = rtl ? QRectF(r.left() + tickSpace, r.top(), x - r.left() - tickSpace, r.height())
                         : QRectF(x, r.top(), r.right() - x - tickSpace, r.height());
+        const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
         p.setFont(theme::font(15, 500));
         p.setPen(fg);
         const QString text = QFontMetrics(p.font()).elidedText(m_action.label, Qt::ElideRight, int(tr.width()));
-        p.drawText(tr, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
+        if (m_action.subtitle.isEmpty()) {
+            p.drawText(tr, Qt::AlignVCenter | side, text);
+        } else {
+            const QRectF top(tr.left(), tr.top(), tr.width(), tr.height() / 2 + 1);
+            p.drawText(top, Qt::AlignBottom | side, text);
+            p.setFont(theme::font(12.5));
+            p.setPen(cc.textMuted);
+            const QString line = QFontMetrics(p.font()).elidedText(m_action.subtitle, Qt::ElideRight, int(tr.width()));
+            p.drawText(QRectF(tr.left(), top.bottom() + 1, tr.width(), tr.height() / 2 - 2), Qt::AlignTop | side, line);
+        }
         if (m_action.checked) {
             const QRectF cr(rtl ? r.left() + 10 : r.right() - 30, r.center().y() - 10, 20, 20);
             icons::paint(p, QStringLiteral("check"), ThemeX::cs().primary, cr);
@@ -63,7 +98,10 @@ protected:
     }
 
 private:
+    int rowHeight() const { return m_action.subtitle.isEmpty() ? 52 : 62; }
+
     SheetAction m_action;
+    Switch* m_switch = nullptr;
 };
 
 } // namespace

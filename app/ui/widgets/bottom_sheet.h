@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QAbstractButton;
 class QLabel;
 class QPainter;
@@ -20,6 +22,10 @@ struct SheetAction {
     QString icon;  // glyph name, or empty
     bool danger = false;
     bool checked = false; // a tick at the end (the current choice)
+    QString subtitle{};   // a muted line under the label, or empty
+    // A switch at the end showing this position: choosing the row (or the
+    // switch) answers the code, for the caller to flip what it shows.
+    std::optional<bool> switchOn{};
 };
 
 // What stands above the actions: a title and, under it, one line cut with
