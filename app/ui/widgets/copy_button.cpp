@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -32,8 +33,16 @@ CopyButton::CopyButton(QString textToCopy, std::optional<QString> label, QWidget
 
 void CopyButton::onPressed()
 {
-    if (QClipboard* cb = QGuiApplication::clipboard())
-        cb->setText(m_copyText);
+    if (QClipboard* cb = QGuiApplication::clipboard()) {
+        if (m_secret) {
+            auto* data = new QMimeData();
+            data->setText(m_copyText);
+            data->setData(QString::fromLatin1(kSecretHintType), QByteArray(kSecretHintValue));
+            cb->setMimeData(data);
+        } else {
+            cb->setText(m_copyText);
+        }
+    }
     setCopied(true);
     // Each press restarts the two seconds; the timer dies with the button.
     m_timer.start(kCopiedMs, [this] { setCopied(false); });
