@@ -66,6 +66,7 @@ SYMBOLS=(
   auto_awesome:stars_2
   smart_toy redeem domain diamond autorenew hourglass_empty percent update event credit_card add_business
   account_balance_wallet
+  person_add admin_panel_settings password
 )
 rm -f "$ASSETS/icon/symbols/"*.svg
 for entry in "${SYMBOLS[@]}"; do
