@@ -127,7 +127,8 @@ TEST(SampleHotel, EveryActionOfTheStaffAsksForALiveSession)
                                "rooms_manage", "services", "qr", "checkout", "support", "support_ticket", "menu",
                                "menu_editor", "menu_toggle", "menu_price", "rooms", "room", "room_status",
                                "room_block", "reviews", "plan", "plan_renew", "objects", "settings_get",
-                               "password", "sessions_end"}) {
+                               "password", "sessions_end",
+                               "staff"}) {
         for (const QByteArray& auth : {QByteArray(), QByteArray("Bearer " + ended.toUtf8())}) {
             SCOPED_TRACE(std::string(action) + " with \"" + auth.toStdString() + '"');
             const Reply r = call(nam, server, QString::fromLatin1(action), auth);

@@ -74,6 +74,10 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         // Has not yet accepted the changed terms of service.
         {4, "Nadia Nights", "night@seaside.example", 2, "en", {"chats", "requests", "orders", "rooms"}, "sample", {},
          false},
+        {5, "Bruno Bar", "bar@seaside.example", 4, "pt", {"orders", "menu"}, "sample", {}, true},
+        {6, QString::fromUtf8("Hana Housekeeping"), "rooms@seaside.example", 5, "uk", {"requests"}, "sample", {}, true},
+        // Switched off by the owner: cannot sign in.
+        {7, "Marco Maintenance", "repairs@seaside.example", 6, "it", {"requests"}, "sample", {}, true, false},
     };
 
     // The reception's day in the first hotel: three conversations (one of
@@ -238,6 +242,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveSettings();
     serveButtons();
     serveServices();
+    serveStaff();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

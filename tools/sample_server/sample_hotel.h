@@ -14,7 +14,8 @@
 // tickets), sample_hotel_translations.cpp (the guest offer's
 // translations), sample_hotel_menu.cpp (the room-service menu) and
 // sample_hotel_checkout.cpp (payments through a hosted
-// translations), sample_hotel_buttons.cpp (the guest page's buttons) and sample_hotel_checkout.cpp (payments through a hosted
+// translations), sample_hotel_buttons.cpp (the guest page's buttons),
+// sample_hotel_staff.cpp (the owner's staff accounts) and sample_hotel_checkout.cpp (payments through a hosted
 // checkout page); the release feed is sample_release.*. A subject's file
 // defines its serve<Subject>(), called once from the constructor, which
 // registers what the subject answers:
@@ -99,6 +100,9 @@ struct Staff {
     QString password = QStringLiteral("sample"); // sign-in of the sample server
     PushSwitches push;
     bool termsAccepted = true; // false: the record asks to accept changed terms
+    bool on = true; // false: switched off by the owner, cannot sign in
+    QString tgKey{}; // the messenger linking key; made when first shown
+    int companyId = 12; // the hotel whose staff this is (the owner's: the first)
 };
 
 struct Session {
@@ -843,6 +847,25 @@ private:
     std::unique_ptr<test::FakeServer> m_checkoutSite;
     std::vector<CheckoutRow> m_checkouts;
     int m_nextCheckout = 1;
+
+    // --- Staff accounts (sample_hotel_staff.cpp) ---------------------------
+    // "staff" (the owner) lists the hotel's staff (roles 2 to 6) with the
+    // owner's address, the bot's name and the settings "daily_report" and
+    // "reception_copy"; the owner's operations "add-receptionist" {name,
+    // rec_role, rec_lang}, "update-receptionist" {id, name, rec_lang},
+    // "regen-receptionist-pw" {id}, "show-receptionist-tg" {id},
+    // "toggle-receptionist" {id, status: 2 off, 1 on}, "delete-receptionist"
+    // {id}, "regen-owner-pw" and "show-owner-tg". A member switched off or
+    // deleted is signed out.
+    void serveStaff();
+    test::Json staffPayload(const Session& session);
+    bool signedInAsOwner(const Session& session) const;
+    // The hotel's member named by params' "id"; nullptr for none.
+    Staff* memberOf(const Session& session, const test::Json& params);
+    void endSessionsOf(int staffId);
+
+    int m_nextStaff = 40;
+    QString m_staffBot = QStringLiteral("tavio_bot");
 };
 
 } // namespace sample

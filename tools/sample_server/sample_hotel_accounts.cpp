@@ -48,7 +48,7 @@ test::Answer SampleHotel::login(const test::Request& request)
     const QString email = textField(body, "email").value_or(QString()).trimmed();
     const QString password = textField(body, "password").value_or(QString());
     for (const Staff& s : m_staff) {
-        if (!email.isEmpty() && s.email.compare(email, Qt::CaseInsensitive) == 0 && s.password == password) {
+        if (!email.isEmpty() && s.email.compare(email, Qt::CaseInsensitive) == 0 && s.password == password && s.on) {
             const QString token = openSession(s.id);
             test::Json answer = {{"token", str(token)}};
             const test::Json record = mePayload(m_sessions[token]);

@@ -33,7 +33,7 @@ const QStringList& choiceSettings()
                                    "show_room_name", "background", "m_style", "menu_order", "social_status",
                                    "wp_status", "auth_status", "location_status", "remote_service", "chat_ttl_hours",
                                    "room_update_limit", "request_interval", "reviews_status", "ai_chat_enabled",
-                                   "ai_chat_mode"};
+                                   "ai_chat_mode", "daily_report", "reception_copy"};
     return names;
 }
 
@@ -98,7 +98,9 @@ HotelSettingsRow& SampleHotel::hotelSettings(int companyId)
                   {"ai_chat_mode", 1},
                   {"ai_chat_delay", "30"},
                   {"guest_theme", "classic"},
-                  {"guest_theme_vars", "{}"}};
+                  {"guest_theme_vars", "{}"},
+                  {"daily_report", 1},
+                  {"reception_copy", 1}};
     row.guestLangs = {QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("pt")};
     row.usedMb = 186.4;
     row.files = 42;
@@ -230,7 +232,10 @@ test::Answer SampleHotel::updateSettings(const Session& session, const test::Jso
         return test::Answer::json({{"status", "ok"}});
     }
 
-    const std::optional<QString> value = textField(params, "value");
+    // A switch's value may come as the integer itself.
+    std::optional<QString> value = textField(params, "value");
+    if (const std::optional<qint64> number = intField(params, "value"))
+        value = QString::number(*number);
     if (!value)
         return refused(QStringLiteral("error"), QStringLiteral("The setting needs a value."));
     if (*name == u"guest_langs") {
