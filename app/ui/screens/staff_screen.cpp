@@ -182,8 +182,15 @@ public:
         setLineWrapMode(QTextEdit::WidgetWidth);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+        // Text, not an input: no field, no focus frame (selecting with the
+        // keyboard gives it the focus).
+        setStyleSheet(QStringLiteral(
+            "QTextEdit, QTextEdit:focus { background: transparent; border: none; padding: 0; margin: 0; }"));
         document()->setDocumentMargin(0);
+        // Passwords, keys and links read left to right in every language.
+        QTextOption option = document()->defaultTextOption();
+        option.setTextDirection(Qt::LeftToRight);
+        document()->setDefaultTextOption(option);
         setFont(secretFont());
         setPlainText(value);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -214,7 +221,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QTextEdit::resizeEvent(event);
-        updateGeometry();
+        // As high as its lines at the width it got: a long link wraps.
+        const int h = heightForWidth(width());
+        if (h != minimumHeight())
+            setFixedHeight(h);
     }
 };
 
@@ -290,14 +300,20 @@ void StaffScreen::buildUi()
     // Linking the messenger, and the hotel settings that go with it.
     auto* messenger = new TitledCard(t(texts, "tg_howto"), std::nullopt, QStringLiteral("send"));
     messenger->setObjectName(QStringLiteral("messengerCard"));
+    // The steps line up with the texts of the rows below them.
+    auto* steps = new QWidget(messenger);
+    auto* stepLines = new QVBoxLayout(steps);
+    stepLines->setContentsMargins(6, 0, 6, 0);
+    stepLines->setSpacing(6);
     for (int i = 1; i <= 4; ++i) {
-        auto* step = new TextView(QString(), messenger);
+        auto* step = new TextView(QString(), steps);
         step->setObjectName(QStringLiteral("tgStep%1").arg(i));
         step->setTextFont(theme::font(14));
         step->setRole(QStringLiteral("textBody"));
-        messenger->addRow(step);
+        stepLines->addWidget(step);
         m_steps.append(step);
     }
+    messenger->addRow(steps);
     m_botButton = new QPushButton(messenger);
     m_botButton->setObjectName(QStringLiteral("botLink"));
     theme::setKind(m_botButton, "text");
