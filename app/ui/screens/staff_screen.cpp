@@ -453,14 +453,15 @@ QList<StaffScreen::SecretRow> StaffScreen::tgRows(const L10n& texts, const QStri
     return rows;
 }
 
-void StaffScreen::showOnWindow(const QPointer<QWidget>& window, const QPointer<AppState>& app, quint64 generation,
-                               const QString& title, const QList<SecretRow>& rows)
+StaffScreen::SecretTarget StaffScreen::secretTarget() { return {window(), &m_app, m_app.generation()}; }
+
+void StaffScreen::showOnWindow(const SecretTarget& target, const QString& title, const QList<SecretRow>& rows)
 {
     // Signed out or another hotel meanwhile: whoever is at the window now
     // is not the one who asked.
-    if (!window || !app || app->generation() != generation)
+    if (!target.window || !target.app || target.app->generation() != target.generation)
         return;
-    showSecret(window, title, rows);
+    showSecret(target.window, title, rows);
 }
 
 ui::ModalFrame* StaffScreen::showSecret(QWidget* context, const QString& title, const QList<SecretRow>& rows)
@@ -620,22 +621,18 @@ QCoro::Task<> StaffScreen::actions(qint64 memberId)
         const bool sure = co_await std::move(ask);
         if (!self || !sure)
             co_return;
-        const QPointer<QWidget> window(this->window());
-        const QPointer<AppState> app(&m_app);
-        const quint64 generation = m_app.generation();
+        const SecretTarget target = secretTarget();
         QCoro::Task<std::optional<QString>> making = m_state->newPassword(member.id);
         const std::optional<QString> password = co_await std::move(making);
         if (password)
-            showOnWindow(window, app, generation, member.name, passwordRow(texts, *password));
+            showOnWindow(target, member.name, passwordRow(texts, *password));
     } else if (code == QLatin1String("tg")) {
-        const QPointer<QWidget> window(this->window());
-        const QPointer<AppState> app(&m_app);
-        const quint64 generation = m_app.generation();
+        const SecretTarget target = secretTarget();
         const QString bot = m_state->bot();
         QCoro::Task<std::optional<QString>> asking = m_state->linkingKey(member.id);
         const std::optional<QString> key = co_await std::move(asking);
         if (key)
-            showOnWindow(window, app, generation, member.name, tgRows(texts, bot, *key));
+            showOnWindow(target, member.name, tgRows(texts, bot, *key));
     } else if (code == QLatin1String("toggle")) {
         QCoro::Task<bool> toggling = m_state->toggle(member);
         co_await std::move(toggling);
@@ -658,9 +655,7 @@ QCoro::Task<> StaffScreen::add()
     if (!self || !edited)
         co_return;
     const L10n texts = L10n::of(this);
-    const QPointer<QWidget> window(this->window());
-    const QPointer<AppState> app(&m_app);
-    const quint64 generation = m_app.generation();
+    const SecretTarget target = secretTarget();
     const QString bot = m_state->bot();
     QCoro::Task<std::optional<StaffScreenState::NewMember>> adding =
         m_state->add(edited->name, edited->role, edited->lang);
@@ -671,7 +666,7 @@ QCoro::Task<> StaffScreen::add()
     // reload that may fail or be left.
     QList<SecretRow> rows = passwordRow(texts, added->password);
     rows.append(tgRows(texts, bot, added->linkingKey));
-    showOnWindow(window, app, generation, edited->name, rows);
+    showOnWindow(target, edited->name, rows);
     if (self)
         co_await m_state->load();
 }
@@ -685,27 +680,23 @@ QCoro::Task<> StaffScreen::ownerPassword()
     const bool sure = co_await std::move(ask);
     if (!self || !sure)
         co_return;
-    const QPointer<QWidget> window(this->window());
-    const QPointer<AppState> app(&m_app);
-    const quint64 generation = m_app.generation();
+    const SecretTarget target = secretTarget();
     const QString email = m_state->email();
     QCoro::Task<std::optional<QString>> making = m_state->newPassword(std::nullopt);
     const std::optional<QString> password = co_await std::move(making);
     if (password)
-        showOnWindow(window, app, generation, email, passwordRow(texts, *password));
+        showOnWindow(target, email, passwordRow(texts, *password));
 }
 
 QCoro::Task<> StaffScreen::ownerKey()
 {
     const L10n texts = L10n::of(this);
-    const QPointer<QWidget> window(this->window());
-    const QPointer<AppState> app(&m_app);
-    const quint64 generation = m_app.generation();
+    const SecretTarget target = secretTarget();
     QCoro::Task<std::optional<QString>> asking = m_state->linkingKey(std::nullopt);
     const std::optional<QString> key = co_await std::move(asking);
     // The owner links through the key alone: no link is offered.
     if (key)
-        showOnWindow(window, app, generation, t(texts, "owner_tg_key"), {{t(texts, "telegram_key"), *key}});
+        showOnWindow(target, t(texts, "owner_tg_key"), {{t(texts, "telegram_key"), *key}});
 }
 
 QCoro::Task<> StaffScreen::openBot()

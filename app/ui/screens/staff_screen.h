@@ -94,10 +94,17 @@ private:
     void wire();
     void redraw();
     void redrawMembers();
-    // Opens the one-time dialog on window, unless the session it was asked
-    // in ended or the hotel changed meanwhile.
-    static void showOnWindow(const QPointer<QWidget>& window, const QPointer<AppState>& app, quint64 generation,
-                             const QString& title, const QList<SecretRow>& rows);
+    // Where a secret asked for now is shown once the server gives it: the
+    // window the page is on, for the session and hotel of now.
+    struct SecretTarget {
+        QPointer<QWidget> window;
+        QPointer<AppState> app;
+        quint64 generation = 0;
+    };
+    SecretTarget secretTarget();
+    // Opens the one-time dialog on the target's window, unless the session
+    // ended or the hotel changed meanwhile.
+    static void showOnWindow(const SecretTarget& target, const QString& title, const QList<SecretRow>& rows);
 
     AppState& m_app;
     StaffScreenState* m_state;
