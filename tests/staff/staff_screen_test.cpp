@@ -247,7 +247,11 @@ TEST_F(StaffScreenTest, AddingShowsTheNewPasswordAndKeyBeforeTheListComesBack)
     // Neither the password nor the key went into the log.
     EXPECT_FALSE(log.contains(amal->password));
     EXPECT_FALSE(log.contains(amal->tgKey));
+    // Closed, nothing of it stays behind in the window.
     closeSecret();
+    test::drainPosted();
+    EXPECT_TRUE(window->findChildren<CopyButton*>().isEmpty());
+    EXPECT_TRUE(window->findChildren<QTextEdit*>(QStringLiteral("secretValue")).isEmpty());
 }
 
 TEST_F(StaffScreenTest, ANewPasswordReachesTheOwnerAfterThePageWasLeft)
