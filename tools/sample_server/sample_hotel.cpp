@@ -243,6 +243,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveButtons();
     serveServices();
     serveStaff();
+    serveStats();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

@@ -16,6 +16,8 @@
 // sample_hotel_checkout.cpp (payments through a hosted
 // translations), sample_hotel_buttons.cpp (the guest page's buttons),
 // sample_hotel_staff.cpp (the owner's staff accounts) and sample_hotel_checkout.cpp (payments through a hosted
+// translations), sample_hotel_buttons.cpp (the guest page's buttons), sample_hotel_stats.cpp (the statistics and
+// the tips) and sample_hotel_checkout.cpp (payments through a hosted
 // checkout page); the release feed is sample_release.*. A subject's file
 // defines its serve<Subject>(), called once from the constructor, which
 // registers what the subject answers:
@@ -41,6 +43,7 @@
 #include "fake_server.h"
 #include "platform/clock.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
@@ -866,6 +869,39 @@ private:
 
     int m_nextStaff = 40;
     QString m_staffBot = QStringLiteral("tavio_bot");
+    // --- Statistics and tips (sample_hotel_stats.cpp) ---------------------
+    // "stats" (users granted "stats"): the figures of the hotel's requests,
+    // reviews, orders and guest-page visits in a period: the last 30 days up
+    // to the hotel's today, or the days of "stats_from" and "stats_to"
+    // (YYYY-MM-DD); dates it cannot use (unreadable, the wrong way round,
+    // before 2000 or after today) give the default period with "error" true.
+    // "tips" (users granted "tips"): figure cards against the 30 days before,
+    // advice cards with each of the links, the all-good card, and blocks of
+    // every type.
+    struct PeriodFigures {
+        int requests = 0;
+        int done = 0;
+        int cancelled = 0;
+        double avgTime = 0.0;
+        int reviews = 0;
+        double avgScore = 0.0;
+        int qr = 0;
+        int instagram = 0;
+        bool sells = false;
+        int orders = 0;
+        double revenue = 0.0;
+        double food = 0.0;
+        double drinks = 0.0;
+        double services = 0.0;
+        QString currency;
+        std::map<QString, int> byLabel;
+        std::map<int, int> scores;
+    };
+    void serveStats();
+    QDate hotelToday(int companyId) const;
+    PeriodFigures periodFigures(int companyId, QDate from, QDate to) const;
+    test::Answer statsAnswer(const Session& session, const test::Request& request) const;
+    test::Answer tipsAnswer(const Session& session) const;
 };
 
 } // namespace sample
