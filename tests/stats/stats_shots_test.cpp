@@ -1,0 +1,109 @@
+// `stats_tests --gtest_filter='Looks/*'` writes the statistics section to
+// PNGs under <shots>/stats/ for review: the top of the section and the whole
+// page with every kind of tips block, narrow (the bottom bar) and wide, light
+// and dark, in English and in Arabic (right to left).
+#include "stats_fixture.h"
+
+#include "app.h"
+#include "state/stats_screen_state.h"
+#include "ui/screens/home_shell.h"
+#include "ui/screens/stats_screen.h"
+#include "ui/screens/tips_panel.h"
+#include "ui/widgets/screen_header.h"
+
+#include <QScrollArea>
+
+namespace statstest {
+namespace {
+
+const shelltest::TextPair kArabic[] = {
+    {"nav_stats", "الإحصاءات"},
+    {"nav_tips", "نصائح"},
+    {"stat_requests", "الطلبات"},
+    {"stat_done", "تمت"},
+    {"stat_cancelled", "أُلغيت"},
+    {"stat_avg_time", "متوسط وقت المعالجة"},
+    {"stat_reviews", "التقييمات"},
+    {"stat_rating", "متوسط التقييم"},
+    {"stat_qr", "زيارات رمز QR"},
+    {"stat_instagram", "زيارات إنستغرام"},
+    {"stat_revenue", "الإيرادات"},
+    {"stat_orders", "الطلبات المدفوعة"},
+    {"stat_check", "متوسط الطلب"},
+    {"stat_food", "الطعام"},
+    {"stat_drinks", "المشروبات"},
+    {"stat_services", "الخدمات"},
+    {"stat_show", "عرض"},
+    {"stat_period", "الفترة"},
+    {"refresh", "تحديث"},
+};
+
+struct Look {
+    bool dark;
+    QString lang;
+    QSize size;
+    QString name() const { return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang).arg(size.width()); }
+};
+
+std::vector<Look> looks()
+{
+    std::vector<Look> out;
+    for (bool dark : {false, true})
+        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")})
+            for (QSize size : {QSize(600, 900), QSize(1280, 900)})
+                out.push_back({dark, lang, size});
+    return out;
+}
+
+class StatsLooks : public StatsTest, public ::testing::WithParamInterface<Look> {
+protected:
+    std::unique_ptr<tavio::TavioApp> app;
+    HomeShell* shell = nullptr;
+
+    StatsScreen* screen() const
+    {
+        return shell ? qobject_cast<StatsScreen*>(shell->sectionScreen(QStringLiteral("stats"))) : nullptr;
+    }
+    void start()
+    {
+        shelltest::loadTextsWithArabic(kArabic);
+        const Look l = GetParam();
+        settings.setThemeMode(l.dark ? ThemeMode::Dark : ThemeMode::Light);
+        settings.setLanguage(l.lang);
+        secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(kOwner));
+        app = std::make_unique<tavio::TavioApp>(*state);
+        app->resize(l.size);
+        app->show();
+        test::await(state->boot());
+        ASSERT_TRUE(test::waitUntil([&] { return (shell = qobject_cast<HomeShell*>(app->page())) && state->me(); }));
+        HotelName::I().setName(state->me()->company.name);
+        shell->scope()->selectSection(QStringLiteral("stats"));
+        ASSERT_TRUE(test::waitUntil([&] { return screen() && screen()->tipsPanel(); }));
+        ASSERT_TRUE(settled());
+    }
+    void shoot(const QString& what)
+    {
+        test::drainPosted();
+        ASSERT_TRUE(test::grabToPng(app.get(), QStringLiteral("stats/%1-%2.png").arg(what, GetParam().name())));
+    }
+    ~StatsLooks() override { app.reset(); }
+};
+
+TEST_P(StatsLooks, TheFiguresAndEveryTipsBlock)
+{
+    start();
+    EXPECT_EQ(shell->showsRail(), GetParam().size.width() >= HomeShell::kRailWidth);
+    shoot(QStringLiteral("top"));
+    // The whole page in one picture: a window as tall as the content.
+    QWidget* column = screen()->scrollArea()->widget();
+    const int extra = column->height() - screen()->scrollArea()->viewport()->height();
+    app->resize(GetParam().size.width(), GetParam().size.height() + std::max(0, extra) + 40);
+    ASSERT_TRUE(settled());
+    shoot(QStringLiteral("all"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, StatsLooks, ::testing::ValuesIn(looks()),
+                         [](const auto& info) { return info.param.name().replace(u'-', u'_').toStdString(); });
+
+} // namespace
+} // namespace statstest
