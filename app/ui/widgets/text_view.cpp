@@ -41,6 +41,12 @@ void TextView::setRole(const QString& role)
     update();
 }
 
+void TextView::setColor(std::optional<QColor> color)
+{
+    m_color = color;
+    update();
+}
+
 void TextView::setTextFont(const QFont& font) { setFont(font); }
 
 void TextView::setWrap(bool wrap)
@@ -132,7 +138,7 @@ QSize TextView::minimumSizeHint() const { return {m_wrap ? 40 : 0, fontMetrics()
 void TextView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setPen(theme::roleColor(m_role));
+    p.setPen(m_color ? *m_color : theme::roleColor(m_role));
     const Layout& l = layoutFor(width());
     if (!m_wrap) {
         int y = 0;

@@ -3,12 +3,14 @@
 // the rows of long lists, where a QLabel shapes its text again for every
 // size question and every paint. Always plain text (guests' words are never
 // markup); wraps at word boundaries or cuts one line with an ellipsis.
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class TextView final : public QWidget {
     Q_OBJECT
@@ -22,6 +24,10 @@ public:
     QString text() const { return m_text; }
     // A colour role of the theme ("textStrong" by default).
     void setRole(const QString& role);
+    // A fixed colour instead of the role (a colour the server chose); none
+    // returns to the role.
+    void setColor(std::optional<QColor> color);
+    std::optional<QColor> color() const { return m_color; }
     void setTextFont(const QFont& font);
     // Wrapped (default) or one line cut with an ellipsis.
     void setWrap(bool wrap);
@@ -49,6 +55,7 @@ private:
 
     QString m_text;
     QString m_role = QStringLiteral("textStrong");
+    std::optional<QColor> m_color;
     bool m_wrap = true;
     int m_maxLines = 0;
     Qt::Alignment m_align = Qt::AlignLeading | Qt::AlignTop;
