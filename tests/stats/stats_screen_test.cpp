@@ -207,6 +207,23 @@ TEST_F(StatsScreenTest, TilesStandInTwoThreeOrFourColumns)
     }
 }
 
+TEST_F(StatsScreenTest, AValueTooWideForItsTileIsScaledDown)
+{
+    signInAs(kOwner);
+    server.scriptSticky("stats", test::Answer::json({{"requests", 12}, {"sells", true}, {"currency", "EUR"},
+                                                     {"revenue", 123456789012.5}}));
+    open({500, 900});
+    const QList<QWidget*> tiles = screen->tileGrid()->cells();
+    ASSERT_EQ(tiles.size(), 12);
+    auto* small = tiles[0]->findChild<stats::FitText*>(QStringLiteral("statValue"));
+    auto* large = tiles[8]->findChild<stats::FitText*>(QStringLiteral("statValue"));
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(small->scale(), 1.0);
+    EXPECT_LT(large->scale(), 1.0);
+    EXPECT_LE(large->sizeHint().width() * large->scale(), large->width() + 1);
+    EXPECT_LE(large->geometry().right(), tiles[8]->width());
+}
+
 TEST_F(StatsScreenTest, OfTwoQuickRefreshesOnlyTheSecondAnswerApplies)
 {
     signInAs(kOwner);

@@ -9,8 +9,10 @@
 #include "ui/screens/home_shell.h"
 #include "ui/screens/stats_screen.h"
 #include "ui/screens/tips_panel.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/screen_header.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 
 namespace statstest {
@@ -94,6 +96,19 @@ TEST_P(StatsLooks, TheFiguresAndEveryTipsBlock)
     start();
     EXPECT_EQ(shell->showsRail(), GetParam().size.width() >= HomeShell::kRailWidth);
     shoot(QStringLiteral("top"));
+    // The picker of the first day over the section.
+    screen()->fromButton()->click();
+    ui::ModalFrame* picker = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto frames = ui::ModalFrame::openOn(app->window());
+        picker = frames.empty() ? nullptr : frames.back();
+        return picker != nullptr;
+    }));
+    test::drainPosted();
+    shoot(QStringLiteral("picker"));
+    picker->dismiss();
+    ASSERT_TRUE(test::waitUntil([&] { return picker->isFinished(); }));
+    ASSERT_TRUE(settled());
     // The whole page in one picture: a window as tall as the content.
     QWidget* column = screen()->scrollArea()->widget();
     const int extra = column->height() - screen()->scrollArea()->viewport()->height();

@@ -10,8 +10,8 @@
 #include "ui/screens/stats_parts.h"
 #include "ui/screens/tips_panel.h"
 #include "ui/theme.h"
+#include "ui/widgets/text_view.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 #include <cmath>
@@ -179,25 +179,24 @@ TEST_F(TipsPanelTest, BlocksShowWhatTheirTypeHolds)
     // The table: a head row even without "head", then a row per item.
     QWidget* table = blocks[0]->findChild<QWidget*>(QStringLiteral("tipsTable"));
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->findChildren<QLabel*>().size(), 3 * 3);
+    EXPECT_EQ(table->findChildren<TextView*>(QStringLiteral("tipsCell")).size(), 3 * 3);
     // The bars, held to 0..1.
     const QList<QWidget*> bars = blocks[1]->findChildren<QWidget*>(QStringLiteral("tipsBar"));
     ASSERT_EQ(bars.size(), 2);
     // The number, in its colour.
-    auto* number = blocks[2]->findChild<QLabel*>(QStringLiteral("tipsNumber"));
+    auto* number = blocks[2]->findChild<TextView*>(QStringLiteral("tipsNumber"));
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->text(), QStringLiteral("42"));
-    EXPECT_TRUE(number->styleSheet().contains(QStringLiteral("#2563eb")));
+    EXPECT_EQ(number->color(), QColor(0x25, 0x63, 0xeb));
     // Another type: only its title, big text, line and note; the note plain.
     EXPECT_EQ(blocks[3]->findChild<QWidget*>(QStringLiteral("tipsTable")), nullptr);
     EXPECT_TRUE(blocks[3]->findChildren<QWidget*>(QStringLiteral("tipsBar")).isEmpty());
-    EXPECT_EQ(blocks[3]->findChild<QLabel*>(QStringLiteral("tipsNumber")), nullptr);
-    auto* note = blocks[3]->findChild<QLabel*>(QStringLiteral("tipsNote"));
+    EXPECT_EQ(blocks[3]->findChild<TextView*>(QStringLiteral("tipsNumber")), nullptr);
+    auto* note = blocks[3]->findChild<TextView*>(QStringLiteral("tipsNote"));
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->textFormat(), Qt::PlainText);
     EXPECT_EQ(note->text(), QStringLiteral("<b>a note</b>"));
     // The brand blue for a note without a colour.
-    EXPECT_TRUE(note->styleSheet().contains(QColor::fromRgb(theme::kBrandBlue).name()));
+    EXPECT_EQ(note->color(), QColor::fromRgb(theme::kBrandBlue));
 }
 
 TEST_F(TipsPanelTest, FiguresStandOneToARowWhenNarrow)

@@ -37,8 +37,38 @@ bool inPeriod(QDate day, QDate from, QDate to) { return day.isValid() && day >= 
 
 // Visits of the guest pages on a day: the same figures for the same day,
 // whenever asked.
-int qrVisits(QDate day) { return 18 + int((day.toJulianDay() * 7) % 15); }
+int qrVisits(QDate day) { return 18 + int((day.toJulianDay() * 7) % 13); }
 int instagramVisits(QDate day) { return int((day.toJulianDay() * 3) % 5); }
+
+// The requests of the days before today that the model no longer lists:
+// the same for the same day, whenever asked, so that any period has figures.
+const char* const kArchivedTypes[] = {"Towels", "Cleaning", "Taxi", "Late check-out", "Repair"};
+
+struct ArchivedDay {
+    int requests = 0;
+    int done = 0;
+    int cancelled = 0;
+    qint64 handledSeconds = 0;
+    int orders = 0;
+    double food = 0.0;
+    double drinks = 0.0;
+    double services = 0.0;
+};
+
+ArchivedDay archivedDay(QDate day)
+{
+    const qint64 jd = day.toJulianDay();
+    ArchivedDay a;
+    a.requests = 6 + int((jd * 5) % 9);
+    a.cancelled = jd % 3 == 0 ? 1 : 0;
+    a.done = a.requests - a.cancelled - int(jd % 2);
+    a.handledSeconds = qint64(a.done) * (240 + (jd % 7) * 30);
+    a.orders = 2 + int(jd % 4);
+    a.food = a.orders * (18.5 + double(jd % 5) * 3);
+    a.drinks = a.orders * (7.5 + double(jd % 3) * 2);
+    a.services = jd % 3 == 1 ? 25.0 : 0.0;
+    return a;
+}
 
 std::string ymd(QDate day) { return day.toString(Qt::ISODate).toStdString(); }
 
@@ -76,6 +106,21 @@ SampleHotel::PeriodFigures SampleHotel::periodFigures(int companyId, QDate from,
         } else if (r.status == kCancelled) {
             ++f.cancelled;
         }
+    }
+    const QDate today = hotelToday(companyId);
+    for (QDate d = from; d <= to && d < today && d.isValid(); d = d.addDays(1)) {
+        const ArchivedDay a = archivedDay(d);
+        f.requests += a.requests;
+        f.done += a.done;
+        f.cancelled += a.cancelled;
+        handledSeconds += a.handledSeconds;
+        for (int i = 0; i < a.requests; ++i)
+            f.byLabel[QString::fromLatin1(kArchivedTypes[(d.toJulianDay() + i * i) % 5])] += 1;
+        f.orders += a.orders;
+        f.food += a.food;
+        f.drinks += a.drinks;
+        f.services += a.services;
+        f.revenue += a.food + a.drinks + a.services;
     }
     f.avgTime = f.done > 0 ? double(handledSeconds) / double(f.done) : 0.0;
     int scores = 0;
@@ -224,7 +269,10 @@ test::Answer SampleHotel::tipsAnswer(const Session& session) const
     for (int score = 5; score >= 1; --score) {
         const auto it = now.scores.find(score);
         const int count = it == now.scores.end() ? 0 : it->second;
-        bars.push_back({{"label", std::string(size_t(score), '*')},
+        std::string stars;
+        for (int i = 0; i < score; ++i)
+            stars += "\u2605";
+        bars.push_back({{"label", stars},
                         {"text", std::to_string(count)},
                         {"share", share(count, scored)},
                         {"color", colours[score - 1]}});

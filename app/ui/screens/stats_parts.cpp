@@ -138,6 +138,8 @@ void FitText::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
+    // The text runs its own way: "0 s" and "120 EUR" stay so in Arabic.
+    p.setLayoutDirection(Qt::LayoutDirectionAuto);
     p.setFont(m_font);
     p.setPen(theme::roleColor(m_role));
     const double s = scale();

@@ -15,7 +15,6 @@
 #include <QDebug>
 #include <QFontMetricsF>
 #include <QGridLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -39,21 +38,14 @@ QColor colorOf(const Json& object, const char* key) { return common::hexColor(te
 // A server's text on a button: an "&" shows as itself, never as a shortcut.
 QString buttonText(QString s) { return s.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
-QLabel* plainLabel(const QString& s, const QFont& font, QWidget* parent)
+// A server's text in a colour it chose: fixed, it does not follow the
+// brightness.
+TextView* coloredText(const QString& s, const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(s);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    return label;
-}
-
-// A server colour on a label: fixed, it does not follow the brightness.
-void paintIn(QLabel* label, const QColor& color)
-{
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb)));
+    auto* view = new TextView(s, parent);
+    view->setTextFont(font);
+    view->setColor(color);
+    return view;
 }
 
 TextView* roleText(const QString& s, const QFont& font, const QString& role, QWidget* parent)
@@ -82,6 +74,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
+        // Each text runs its own way ("120 EUR" stays so in Arabic).
+        p.setLayoutDirection(Qt::LayoutDirectionAuto);
         const QFontMetricsF big(m_big);
         const QFontMetricsF small(m_small);
         const double trendWidth = m_trend ? small.horizontalAdvance(m_trend->text) + 8 : 0.0;
@@ -195,10 +189,12 @@ QWidget* table(const Json& block)
     auto addRow = [&](const Json& cells, int at, bool isHead) {
         for (int c = 0; c < columns; ++c) {
             const Json& cell = c < int(cells.size()) ? cells[size_t(c)] : Json();
-            QLabel* label = plainLabel(models::asStr(cell).value_or(QString()),
-                                       isHead ? theme::font(12, 600) : theme::font(13.5), host);
-            theme::setColorRole(label, isHead ? "textMuted" : "textStrong");
-            label->setAlignment((c == 0 ? Qt::AlignLeading : Qt::AlignTrailing) | Qt::AlignVCenter);
+            TextView* label = roleText(models::asStr(cell).value_or(QString()),
+                                       isHead ? theme::font(12, 600) : theme::font(13.5),
+                                       isHead ? QStringLiteral("textMuted") : QStringLiteral("textStrong"), host);
+            label->setObjectName(QStringLiteral("tipsCell"));
+            label->setAlignment((c == 0 ? Qt::AlignLeading : Qt::AlignTrailing) | Qt::AlignTop);
+            label->setMinimumWidth(0);
             grid->addWidget(label, at, c);
         }
     };
@@ -237,6 +233,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setLayoutDirection(Qt::LayoutDirectionAuto);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QFontMetricsF fm(m_font);
         const QFontMetricsF bold(m_bold);
@@ -281,9 +278,8 @@ QWidget* block(const Json& b)
     col->addWidget(roleText(text(b, "title"), theme::font(15, 600), QStringLiteral("textStrong"), box));
     const QString big = text(b, "big");
     if (!big.isEmpty()) {
-        QLabel* label = plainLabel(big, theme::font(26, 700), box);
+        TextView* label = coloredText(big, theme::font(26, 700), colorOf(b, "big_color"), box);
         label->setObjectName(QStringLiteral("tipsBig"));
-        paintIn(label, colorOf(b, "big_color"));
         col->addWidget(label);
     }
     const QString type = text(b, "type");
@@ -293,14 +289,12 @@ QWidget* block(const Json& b)
         for (const Json& bar : listOf(b, "rows"))
             col->addWidget(new Bar(bar.is_object() ? bar : Json::object(), box));
     } else if (type == QLatin1String("number")) {
-        QLabel* value = plainLabel(text(b, "value"), theme::font(44, 800), box);
+        TextView* value = coloredText(text(b, "value"), theme::font(44, 800), colorOf(b, "color"), box);
         value->setObjectName(QStringLiteral("tipsNumber"));
-        value->setAlignment(Qt::AlignCenter);
-        paintIn(value, colorOf(b, "color"));
+        value->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         col->addWidget(value);
-        QLabel* unit = plainLabel(text(b, "unit"), theme::font(13.5), box);
-        unit->setAlignment(Qt::AlignCenter);
-        theme::setColorRole(unit, "textMuted");
+        TextView* unit = roleText(text(b, "unit"), theme::font(13.5), QStringLiteral("textMuted"), box);
+        unit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         col->addWidget(unit);
     }
     const QString line = text(b, "line");
@@ -308,9 +302,8 @@ QWidget* block(const Json& b)
         col->addWidget(roleText(line, theme::font(12.5), QStringLiteral("textMuted"), box));
     const QString note = text(b, "note");
     if (!note.isEmpty()) {
-        QLabel* label = plainLabel(note, theme::font(12.5), box);
+        TextView* label = coloredText(note, theme::font(12.5), colorOf(b, "note_color"), box);
         label->setObjectName(QStringLiteral("tipsNote"));
-        paintIn(label, colorOf(b, "note_color"));
         col->addWidget(label);
     }
     return box;
