@@ -12,6 +12,7 @@
 #include "ui/widgets/modal.h"
 #include "ui/widgets/screen_header.h"
 
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -37,6 +38,10 @@ const shelltest::TextPair kArabic[] = {
     {"stat_services", "الخدمات"},
     {"stat_show", "عرض"},
     {"stat_period", "الفترة"},
+    {"stat_from", "اليوم الأول"},
+    {"stat_to", "اليوم الأخير"},
+    {"cancel", "إلغاء"},
+    {"done", "تم"},
     {"refresh", "تحديث"},
 };
 
@@ -105,6 +110,9 @@ TEST_P(StatsLooks, TheFiguresAndEveryTipsBlock)
         return picker != nullptr;
     }));
     test::drainPosted();
+    auto* calendar = picker->findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), *screen()->state()->from());
     shoot(QStringLiteral("picker"));
     picker->dismiss();
     ASSERT_TRUE(test::waitUntil([&] { return picker->isFinished(); }));

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using End = StatsScreenState::End;
@@ -112,6 +114,36 @@ QWidget* splitTile(const StatsScreenState::Tile& t)
     return boxed(inner, QStringLiteral("statSplit"));
 }
 
+// The month calendar in the theme's colours instead of the platform's.
+void styleCalendar(QCalendarWidget* calendar)
+{
+    const ChatColors& cc = ThemeX::cc();
+    const theme::ColorScheme& cs = ThemeX::cs();
+    calendar->setStyleSheet(
+        QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
+                       "QCalendarWidget QToolButton { color: %2; background: transparent; border: none;"
+                       " font-weight: 600; padding: 4px 8px; }"
+                       "QCalendarWidget QToolButton:hover { background: %5; border-radius: 8px; }"
+                       "QCalendarWidget QAbstractItemView { background: %1; color: %2; outline: none;"
+                       " selection-background-color: %3; selection-color: %4; }"
+                       "QCalendarWidget QAbstractItemView:disabled { color: %6; }")
+            .arg(theme::css(cc.cardBg), theme::css(cc.textStrong), theme::css(cs.primary), theme::css(cs.onPrimary),
+                 theme::css(cc.subtleFill), theme::css(cc.textMuted)));
+    QTextCharFormat days;
+    days.setForeground(cc.textStrong);
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+        calendar->setWeekdayTextFormat(day, days);
+    QTextCharFormat header;
+    header.setForeground(cc.textMuted);
+    header.setBackground(cc.cardBg);
+    calendar->setHeaderTextFormat(header);
+    const bool rtl = calendar->layoutDirection() == Qt::RightToLeft;
+    if (auto* prev = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+        prev->setIcon(icons::icon(rtl ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"), cc.textBody, 20));
+    if (auto* next = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setIcon(icons::icon(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), cc.textBody, 20));
+}
+
 // The platform's date picker: a month calendar between first and last,
 // opened on initial; the day chosen, none when cancelled.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QString title, QDate first, QDate initial, QDate last)
@@ -123,10 +155,16 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QString title, QDat
     col->addWidget(ui::dialogTitle(title, content));
     auto* calendar = new QCalendarWidget(content);
     calendar->setObjectName(QStringLiteral("statCalendar"));
+    // The language first: it moves the first day of the week, and a
+    // selection made before would stay on the cell it had.
+    calendar->setLocale(QLocale(texts.lang()));
+    calendar->setFirstDayOfWeek(QLocale(texts.lang()).firstDayOfWeek());
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // One letter a day: the full names of some languages do not fit a dialog.
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setLocale(QLocale(texts.lang()));
+    styleCalendar(calendar);
     col->addWidget(calendar);
     auto* actions = new QHBoxLayout();
     actions->addStretch(1);
@@ -138,7 +176,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QString title, QDat
     actions->addWidget(cancel);
     actions->addWidget(ok);
     col->addLayout(actions);
-    ui::ModalFrame* frame = ui::ModalFrame::open(context, content, ui::ModalFrame::Kind::Dialog, 380);
+    ui::ModalFrame* frame = ui::ModalFrame::open(context, content, ui::ModalFrame::Kind::Dialog, 400);
     ui::finishOnClick(cancel, frame);
     ui::finishOnClick(ok, frame, [calendar] { return QVariant(calendar->selectedDate()); });
     QObject::connect(calendar, &QCalendarWidget::activated, frame,
