@@ -281,6 +281,28 @@ TEST_F(StatsScreenTest, APickedPeriodIsAskedForUntilTheServerLetsItGo)
     EXPECT_EQ(again.queryValue(u"stats_from"), StatsScreenState::ymd(today.addDays(-3)));
 }
 
+TEST_F(StatsScreenTest, TheSampleHotelCountsWhatItsModelHolds)
+{
+    signInAs(kOwner);
+    open();
+    const QDate today = *st().today();
+    st().setDay(End::First, today);
+    st().setDay(End::Last, today);
+    test::await(st().show());
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(st().custom());
+    const double before = figure("requests");
+    sample::GuestRequestRow request;
+    request.label = QStringLiteral("Towels");
+    request.room = QStringLiteral("101");
+    request.title = QStringLiteral("Towels");
+    hotel.addRequest(request);
+    test::await(st().load());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(figure("requests"), before + 1);
+    EXPECT_EQ(*st().from(), today);
+}
+
 TEST_F(StatsScreenTest, ShowWithADayMissingSendsNothing)
 {
     signInAs(kOwner);
