@@ -45,24 +45,7 @@ const shelltest::TextPair kArabic[] = {
     {"refresh", "تحديث"},
 };
 
-struct Look {
-    bool dark;
-    QString lang;
-    QSize size;
-    QString name() const { return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang).arg(size.width()); }
-};
-
-std::vector<Look> looks()
-{
-    std::vector<Look> out;
-    for (bool dark : {false, true})
-        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")})
-            for (QSize size : {QSize(600, 900), QSize(1280, 900)})
-                out.push_back({dark, lang, size});
-    return out;
-}
-
-class StatsLooks : public StatsTest, public ::testing::WithParamInterface<Look> {
+class StatsLooks : public StatsTest, public ::testing::WithParamInterface<shelltest::ShotVariant> {
 protected:
     std::unique_ptr<tavio::TavioApp> app;
     HomeShell* shell = nullptr;
@@ -74,7 +57,7 @@ protected:
     void start()
     {
         shelltest::loadTextsWithArabic(kArabic);
-        const Look l = GetParam();
+        const shelltest::ShotVariant l = GetParam();
         settings.setThemeMode(l.dark ? ThemeMode::Dark : ThemeMode::Light);
         settings.setLanguage(l.lang);
         secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(kOwner));
@@ -125,7 +108,7 @@ TEST_P(StatsLooks, TheFiguresAndEveryTipsBlock)
     shoot(QStringLiteral("all"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, StatsLooks, ::testing::ValuesIn(looks()),
+INSTANTIATE_TEST_SUITE_P(Looks, StatsLooks, ::testing::ValuesIn(shelltest::shotVariants()),
                          [](const auto& info) { return info.param.name().replace(u'-', u'_').toStdString(); });
 
 } // namespace
