@@ -303,8 +303,13 @@ void StatsScreen::wire()
 void StatsScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange) {
+        // The panel's title is in the language it was built in.
+        m_shownTips.reset();
+        delete m_ui.tips;
+        m_ui.tips = nullptr;
         redraw();
+    }
 }
 
 StatsScreen::Body StatsScreen::body() const
