@@ -7,6 +7,7 @@
 #include "ui/screens/home_shell.h"
 #include "ui/screens/reviews_screen.h"
 #include "ui/screens/rooms_manage_screen.h"
+#include "ui/screens/services_screen.h"
 #include "ui/screens/stats_parts.h"
 #include "ui/screens/tips_panel.h"
 #include "ui/theme.h"
@@ -222,6 +223,11 @@ TEST_F(TipsPanelTest, ButtonsOpenTheirPagesOnTheNavigator)
     TipsPanel::open(*state, root, QStringLiteral("/reviews"));
     ASSERT_EQ(nav->depth(), 1);
     EXPECT_NE(qobject_cast<ReviewsScreen*>(nav->top()), nullptr);
+    ASSERT_TRUE(settled());
+    nav->popToRoot();
+    TipsPanel::open(*state, root, QStringLiteral("/services"));
+    ASSERT_EQ(nav->depth(), 1);
+    EXPECT_NE(qobject_cast<ServicesScreen*>(nav->top()), nullptr);
     ASSERT_TRUE(settled());
     nav->popToRoot();
     TipsPanel::open(*state, root, QStringLiteral("/qr-gen"));

@@ -5,6 +5,7 @@
 #include "ui/screens/home_shell.h"
 #include "ui/screens/reviews_screen.h"
 #include "ui/screens/rooms_manage_screen.h"
+#include "ui/screens/services_screen.h"
 #include "ui/screens/stats_parts.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
@@ -12,7 +13,6 @@
 #include "ui/widgets/pill.h"
 #include "ui/widgets/text_view.h"
 
-#include <QDebug>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QPainter>
@@ -309,16 +309,6 @@ QWidget* block(const Json& b)
     return box;
 }
 
-// The paid services page comes with its own feature. Until it is built in,
-// "/services" opens nothing here: this is where that page is pushed,
-// nav->open(new ServicesScreen(app, nav)), once it exists.
-void openServicesPage(AppState& app, ui::Navigator* nav)
-{
-    Q_UNUSED(app);
-    Q_UNUSED(nav);
-    qInfo().noquote() << "tips: the paid services page is not built into this version";
-}
-
 } // namespace
 
 TipsPanel::TipsPanel(AppState& app, const Json& tips, QWidget* parent)
@@ -408,7 +398,7 @@ void TipsPanel::open(AppState& app, QWidget* context, const QString& link)
         return;
     switch (target) {
     case Link::Services:
-        openServicesPage(app, nav);
+        nav->open(new ServicesScreen(app, nav));
         break;
     case Link::Reviews:
         nav->open(new ReviewsScreen(app, nav));
