@@ -128,8 +128,7 @@ TEST(SampleHotel, EveryActionOfTheStaffAsksForALiveSession)
                                "menu_editor", "menu_toggle", "menu_price", "rooms", "room", "room_status",
                                "room_block", "reviews", "plan", "plan_renew", "objects", "settings_get",
                                "password", "sessions_end",
-                               "staff"}) {
-                               "password", "sessions_end", "stats", "tips"}) {
+                               "staff", "stats", "tips"}) {
         for (const QByteArray& auth : {QByteArray(), QByteArray("Bearer " + ended.toUtf8())}) {
             SCOPED_TRACE(std::string(action) + " with \"" + auth.toStdString() + '"');
             const Reply r = call(nam, server, QString::fromLatin1(action), auth);

@@ -9,14 +9,13 @@
 // and uploads), sample_hotel_requests.cpp (requests), sample_hotel_orders.cpp
 // (orders and their lines), sample_hotel_chats.cpp, sample_hotel_live.cpp
 // (the web-socket links and the counters), sample_hotel_rooms.cpp (the rooms,
-// their QR codes and printable cards), sample_hotel_room_desk.cpp (the
-// rooms as the front desk follows them, and the guests' reviews), sample_hotel_support.cpp (support
-// tickets), sample_hotel_translations.cpp (the guest offer's
-// translations), sample_hotel_menu.cpp (the room-service menu) and
-// sample_hotel_checkout.cpp (payments through a hosted
-// translations), sample_hotel_buttons.cpp (the guest page's buttons),
-// sample_hotel_staff.cpp (the owner's staff accounts) and sample_hotel_checkout.cpp (payments through a hosted
-// translations), sample_hotel_buttons.cpp (the guest page's buttons), sample_hotel_stats.cpp (the statistics and
+// their QR codes and printable cards), sample_hotel_room_desk.cpp (the rooms
+// as the front desk follows them, and the guests' reviews),
+// sample_hotel_support.cpp (support tickets), sample_hotel_translations.cpp
+// (the guest offer's translations), sample_hotel_menu.cpp (the room-service
+// menu), sample_hotel_buttons.cpp (the guest page's buttons),
+// sample_hotel_services.cpp (paid guest services), sample_hotel_staff.cpp
+// (the owner's staff accounts), sample_hotel_stats.cpp (the statistics and
 // the tips) and sample_hotel_checkout.cpp (payments through a hosted
 // checkout page); the release feed is sample_release.*. A subject's file
 // defines its serve<Subject>(), called once from the constructor, which
