@@ -51,6 +51,19 @@ std::function<QCoro::Task<>()> menu_state::toggleSender(AppState& app, QString k
 MenuScreenState::MenuScreenState(AppState& app, QObject* parent)
     : QObject(parent),
       m_app(app),
+      m_load(this,
+             {.request = [&app]() -> QCoro::Task<MenuData> {
+                  co_return MenuData::fromJson(models::asMap(co_await app.api().act(QStringLiteral("menu"))));
+              },
+              .apply =
+                  [this](MenuData&& menu) {
+                      m_menu = std::move(menu);
+                      // A hotel with drinks only opens on them.
+                      if (m_menu->items.isEmpty() && !m_menu->drinks.isEmpty())
+                          m_drinks = true;
+                      regroup();
+                  },
+              .changed = [this] { emit changed(); }}),
       m_switches(
           changes::WhileBusy::Drop,
           [this](const QString& key) -> std::optional<bool> {
@@ -234,29 +247,7 @@ void MenuScreenState::setSearch(const QString& text)
     emit changed();
 }
 
-QCoro::Task<> MenuScreenState::load()
-{
-    QPointer<MenuScreenState> self(this);
-    const int g = ++m_generation;
-    MenuData menu;
-    try {
-        menu = MenuData::fromJson(models::asMap(co_await m_app.api().act(QStringLiteral("menu"))));
-    } catch (...) {
-        if (!self || m_generation != g)
-            co_return;
-        m_error = std::current_exception();
-        emit changed();
-        co_return;
-    }
-    if (!self || m_generation != g)
-        co_return;
-    m_menu = std::move(menu);
-    m_error = nullptr;
-    if (m_menu->items.isEmpty() && !m_menu->drinks.isEmpty())
-        m_drinks = true;
-    regroup();
-    emit changed();
-}
+QCoro::Task<> MenuScreenState::load() { return m_load.load(); }
 
 void MenuScreenState::report(const changes::Result& result)
 {

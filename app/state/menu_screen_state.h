@@ -11,6 +11,7 @@
 // for the one on its way). The view redraws on changed(); refusals come as
 // failed().
 #include "models/work.h"
+#include "state/one_shot_load.h"
 #include "state/optimistic_changes.h"
 
 #include <QCoroTask>
@@ -47,7 +48,7 @@ public:
     explicit MenuScreenState(AppState& app, QObject* parent = nullptr);
 
     const std::optional<models::MenuData>& menu() const { return m_menu; }
-    std::exception_ptr error() const { return m_error; }
+    std::exception_ptr error() const { return m_load.error(); }
     bool drinks() const { return m_drinks; }
     // Trimmed and in lower case.
     const QString& search() const { return m_search; }
@@ -106,11 +107,10 @@ private:
 
     AppState& m_app;
     std::optional<models::MenuData> m_menu;
-    std::exception_ptr m_error;
+    OneShotLoad<models::MenuData> m_load;
     bool m_drinks = false;
     QString m_search;
     QList<Section> m_sections;
-    int m_generation = 0;
     OptimisticChanges<QString, bool> m_switches;
     OptimisticChanges<qint64, bool> m_categories;
     OptimisticChanges<QString, double> m_prices;
