@@ -28,6 +28,18 @@ MenuEditorState::MenuEditorState(AppState& app, bool drinks, QObject* parent)
     : QObject(parent),
       m_app(app),
       m_tab(drinks ? Tab::Drinks : Tab::Dishes),
+      m_load(this,
+             {.request = [&app]() -> QCoro::Task<MenuEditorData> {
+                  co_return MenuEditorData::fromJson(
+                      models::asMap(co_await app.api().act(QStringLiteral("menu_editor"))));
+              },
+              .apply =
+                  [this](MenuEditorData&& data) {
+                      m_data = std::move(data);
+                      m_tab = correctedTab(m_tab, m_data->canDishes, m_data->canDrinks);
+                      regroup();
+                  },
+              .changed = [this] { emit changed(); }}),
       m_items(
           changes::WhileBusy::Drop,
           [this](const QString& key) -> std::optional<bool> {
@@ -195,28 +207,7 @@ void MenuEditorState::setSearch(const QString& text)
     emit changed();
 }
 
-QCoro::Task<> MenuEditorState::load()
-{
-    QPointer<MenuEditorState> self(this);
-    const int g = ++m_generation;
-    MenuEditorData data;
-    try {
-        data = MenuEditorData::fromJson(models::asMap(co_await m_app.api().act(QStringLiteral("menu_editor"))));
-    } catch (...) {
-        if (!self || m_generation != g)
-            co_return;
-        m_error = std::current_exception();
-        emit changed();
-        co_return;
-    }
-    if (!self || m_generation != g)
-        co_return;
-    m_data = std::move(data);
-    m_error = nullptr;
-    m_tab = correctedTab(m_tab, m_data->canDishes, m_data->canDrinks);
-    regroup();
-    emit changed();
-}
+QCoro::Task<> MenuEditorState::load() { return m_load.load(); }
 
 QCoro::Task<bool> MenuEditorState::run(QString op, Json params)
 {

@@ -8,6 +8,7 @@
 // categories and items, each followed by a load when it went through.
 #include "core/cabinet.h"
 #include "models/menu_editor.h"
+#include "state/one_shot_load.h"
 #include "state/optimistic_changes.h"
 
 #include <QCoroTask>
@@ -37,7 +38,7 @@ public:
     MenuEditorState(AppState& app, bool drinks, QObject* parent = nullptr);
 
     const std::optional<models::MenuEditorData>& data() const { return m_data; }
-    std::exception_ptr error() const { return m_error; }
+    std::exception_ptr error() const { return m_load.error(); }
     Tab tab() const { return m_tab; }
     const QString& search() const { return m_search; }
     qint64 role() const;
@@ -87,11 +88,10 @@ private:
     AppState& m_app;
     std::optional<Cabinet> m_cabinet;
     std::optional<models::MenuEditorData> m_data;
-    std::exception_ptr m_error;
     Tab m_tab;
     QString m_search;
     QList<Section> m_sections;
-    int m_generation = 0;
+    OneShotLoad<models::MenuEditorData> m_load;
     OptimisticChanges<QString, bool> m_items;
     OptimisticChanges<qint64, bool> m_categories;
     OptimisticChanges<qint64, bool> m_bars;
