@@ -1,48 +1,30 @@
 #include "state/rooms_screen_state.h"
 
-#include "base/async.h"
 #include "core/api.h"
 #include "models/coerce.h"
 #include "state/app_state.h"
 
-#include <QPointer>
-
 using models::Json;
 using models::Room;
 
-RoomsScreenState::RoomsScreenState(AppState& app, QObject* parent) : QObject(parent), m_app(app)
+RoomsScreenState::RoomsScreenState(AppState& app, QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      m_load(this,
+             // The grid stays as it was on a failure; only an empty screen shows it.
+             {.request = [&app]() -> QCoro::Task<QList<Room>> {
+                  const Json answer = models::asMap(co_await app.api().act(QStringLiteral("rooms")));
+                  co_return models::recordList<Room>(models::member(answer, "rooms"));
+              },
+              .apply = [this](QList<Room>&& rooms) { m_rooms = std::move(rooms); },
+              .changed = [this] { emit changed(); }})
 {
     connect(&m_app, &AppState::roomsTickChanged, this, [this] { quiet(); });
 }
 
-QCoro::Task<> RoomsScreenState::load()
-{
-    QPointer<RoomsScreenState> self(this);
-    const int g = ++m_generation;
-    Json answer;
-    try {
-        answer = models::asMap(co_await m_app.api().act(QStringLiteral("rooms")));
-    } catch (...) {
-        if (!self || m_generation != g)
-            co_return;
-        // The grid stays as it was; only an empty screen shows the failure.
-        m_error = std::current_exception();
-        m_loading = false;
-        emit changed();
-        co_return;
-    }
-    if (!self || m_generation != g)
-        co_return;
-    m_rooms = models::recordList<Room>(models::member(answer, "rooms"));
-    m_loading = false;
-    m_error = nullptr;
-    emit changed();
-}
+QCoro::Task<> RoomsScreenState::load() { return m_load.load(); }
 
-void RoomsScreenState::quiet()
-{
-    m_reloadTimer.start(kQuietMs, [this] { async::spawn(load(), QStringLiteral("rooms reload")); });
-}
+void RoomsScreenState::quiet() { m_load.reloadQuietly(kQuietMs, QStringLiteral("rooms reload")); }
 
 void RoomsScreenState::setQuery(const QString& text)
 {

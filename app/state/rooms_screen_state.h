@@ -9,7 +9,7 @@
 // Everything that waits checks, after each await, that the state still
 // exists and that no newer load began since.
 #include "models/work.h"
-#include "platform/clock.h"
+#include "state/one_shot_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -41,9 +41,9 @@ public:
     // In the server's order.
     const QList<models::Room>& rooms() const { return m_rooms; }
     // Until the first answer or failure; never again.
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading(); }
     // The failure of the last load, or null.
-    std::exception_ptr error() const { return m_error; }
+    std::exception_ptr error() const { return m_load.error(); }
     Filter filter() const { return m_filter; }
     // Trimmed and lower-cased.
     const QString& query() const { return m_query; }
@@ -80,13 +80,8 @@ signals:
 
 private:
     AppState& m_app;
-    platform::SingleTimer m_reloadTimer;
-
     QList<models::Room> m_rooms;
-    bool m_loading = true;
-    std::exception_ptr m_error;
+    OneShotLoad<QList<models::Room>> m_load;
     Filter m_filter = Filter::all;
     QString m_query;
-    // Raised by every load: an answer to an older load is dropped.
-    int m_generation = 0;
 };
