@@ -9,7 +9,26 @@
 using models::Json;
 using models::ManagedRoom;
 
-RoomsManageState::RoomsManageState(AppState& app, QObject* parent) : QObject(parent), m_app(app) {}
+RoomsManageState::RoomsManageState(AppState& app, QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      // The rooms held so far stay on a failure; the view hides them behind it.
+      m_load(this,
+             {.request = [&app]() -> QCoro::Task<std::pair<QList<ManagedRoom>, bool>> {
+                  const Json answer = models::asMap(co_await app.api().act(QStringLiteral("rooms_manage")));
+                  co_return std::pair(models::recordList<ManagedRoom>(models::member(answer, "rooms")),
+                                      models::asBool(models::member(answer, "can_delete")));
+              },
+              .apply =
+                  [this](std::pair<QList<ManagedRoom>, bool>&& answer) {
+                      m_rooms = std::move(answer.first);
+                      m_canDelete = answer.second;
+                      regroup();
+                  },
+              .changed = [this] { emit changed(); },
+              .loaded = [this] { m_app.raiseRoomsTick(); }})
+{
+}
 
 Cabinet& RoomsManageState::cabinet()
 {
@@ -61,32 +80,7 @@ void RoomsManageState::setSearch(const QString& text)
     emit changed();
 }
 
-QCoro::Task<> RoomsManageState::load()
-{
-    QPointer<RoomsManageState> self(this);
-    const int g = ++m_generation;
-    Json answer;
-    try {
-        answer = models::asMap(co_await m_app.api().act(QStringLiteral("rooms_manage")));
-    } catch (...) {
-        // The rooms held so far stay; the view hides them behind the failure.
-        if (!self || m_generation != g)
-            co_return;
-        m_error = std::current_exception();
-        m_loading = false;
-        emit changed();
-        co_return;
-    }
-    if (!self || m_generation != g)
-        co_return;
-    m_rooms = models::recordList<ManagedRoom>(models::member(answer, "rooms"));
-    m_canDelete = models::asBool(models::member(answer, "can_delete"));
-    m_loading = false;
-    m_error = nullptr;
-    regroup();
-    emit changed();
-    m_app.raiseRoomsTick();
-}
+QCoro::Task<> RoomsManageState::load() { return m_load.load(); }
 
 QCoro::Task<> RoomsManageState::remove(qint64 id)
 {

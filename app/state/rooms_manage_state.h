@@ -10,6 +10,7 @@
 // come as failed().
 #include "core/cabinet.h"
 #include "models/managed_room.h"
+#include "state/one_shot_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,6 +19,7 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 class AppState;
 
@@ -40,9 +42,9 @@ public:
     bool canDelete() const { return m_canDelete; }
     bool mayDelete(const models::ManagedRoom& room) const { return m_canDelete && !room.demo; }
     // Until the first answer or failure.
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading(); }
     // The failure of the last load, or null; a later success clears it.
-    std::exception_ptr error() const { return m_error; }
+    std::exception_ptr error() const { return m_load.error(); }
     // Trimmed and in lower case.
     const QString& search() const { return m_search; }
     const QList<Group>& groups() const { return m_groups; }
@@ -79,11 +81,8 @@ private:
     std::optional<Cabinet> m_cabinet;
     QList<models::ManagedRoom> m_rooms;
     bool m_canDelete = false;
-    bool m_loading = true;
-    std::exception_ptr m_error;
     QString m_search;
     QList<Group> m_groups;
     int m_shown = 0;
-    // Raised by every load: an answer to an older one is dropped.
-    int m_generation = 0;
+    OneShotLoad<std::pair<QList<models::ManagedRoom>, bool>> m_load;
 };
