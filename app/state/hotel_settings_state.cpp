@@ -52,7 +52,23 @@ void reloadMeLater(AppState& app)
 } // namespace
 
 HotelSettingsState::HotelSettingsState(AppState& app, QObject* parent)
-    : QObject(parent), m_app(app),
+    : QObject(parent),
+      m_app(app),
+      m_load(this,
+             {.request = [&app]() -> QCoro::Task<Json> {
+                  co_return models::asMap(co_await app.api().act(QStringLiteral("settings_get")));
+              },
+              .apply =
+                  [this](Json&& answer) {
+                      m_data = std::move(answer);
+                      m_values.clear();
+                      const Json& values = models::member(m_data, "values");
+                      if (values.is_object())
+                          for (auto it = values.begin(); it != values.end(); ++it)
+                              m_values.insert(QString::fromStdString(it.key()),
+                                              models::asStr(it.value()).value_or(QString()));
+                  },
+              .changed = [this] { emit changed(); }}),
       m_changes(
           changes::WhileBusy::KeepNewest,
           [this](const QString& name) -> std::optional<Value> {
@@ -84,33 +100,7 @@ int HotelSettingsState::intOf(const QString& text, int def)
     return def;
 }
 
-QCoro::Task<> HotelSettingsState::load()
-{
-    QPointer<HotelSettingsState> self(this);
-    const int g = ++m_generation;
-    Json answer;
-    try {
-        answer = models::asMap(co_await m_app.api().act(QStringLiteral("settings_get")));
-    } catch (...) {
-        if (!self || m_generation != g)
-            co_return;
-        m_error = std::current_exception();
-        m_loading = false;
-        emit changed();
-        co_return;
-    }
-    if (!self || m_generation != g)
-        co_return;
-    m_data = std::move(answer);
-    m_values.clear();
-    const Json& values = models::member(m_data, "values");
-    if (values.is_object())
-        for (auto it = values.begin(); it != values.end(); ++it)
-            m_values.insert(QString::fromStdString(it.key()), models::asStr(it.value()).value_or(QString()));
-    m_loading = false;
-    m_error = nullptr;
-    emit changed();
-}
+QCoro::Task<> HotelSettingsState::load() { return m_load.load(); }
 
 QCoro::Task<bool> HotelSettingsState::set(QString name, QString value, bool quiet)
 {

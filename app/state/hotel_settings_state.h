@@ -13,6 +13,7 @@
 // relies on it); nothing else happens after the page is gone.
 #include "base/upload_file.h"
 #include "models/json.h"
+#include "state/one_shot_load.h"
 #include "state/optimistic_changes.h"
 
 #include <QCoroTask>
@@ -37,8 +38,8 @@ public:
     // The last answer of "settings_get" (an empty object until one came).
     const Json& data() const { return m_data; }
     const QHash<QString, QString>& values() const { return m_values; }
-    bool loading() const { return m_loading; }
-    std::exception_ptr error() const { return m_error; }
+    bool loading() const { return m_load.loading(); }
+    std::exception_ptr error() const { return m_load.error(); }
     bool uploading() const { return m_uploading; }
     AppState& app() const { return m_app; }
 
@@ -122,10 +123,8 @@ private:
     AppState& m_app;
     Json m_data = Json::object();
     QHash<QString, QString> m_values;
-    bool m_loading = true;
-    std::exception_ptr m_error;
+    OneShotLoad<Json> m_load;
     bool m_uploading = false;
-    int m_generation = 0;
     // Last: gone before the values it reads and writes.
     OptimisticChanges<QString, Value> m_changes;
 };
