@@ -47,10 +47,44 @@ Json textsOf(const QString& name, const QString& description)
     return p;
 }
 
+// The texts the service holds for one item. By value: the page may be gone
+// before the answer comes, the session's Api is not.
+QCoro::Task<TranslationsPageState::Texts> fetchTexts(Api& api, QString type, qint64 id)
+{
+    Cabinet cabinet(api);
+    TranslationsPageState::Texts texts;
+    if (type == QLatin1String("button")) {
+        const Json list = co_await cabinet.list(QStringLiteral("getButtonTranslations"), buttonParams(id));
+        for (const Json& entry : list) {
+            const Json item = models::asMap(entry);
+            texts.names[models::asStr(models::member(item, "lang")).value_or(QString())] =
+                models::asStr(models::member(item, "label")).value_or(QString());
+        }
+    } else {
+        const Json answer = co_await cabinet.run(QStringLiteral("getTranslations"), itemParams(type, id));
+        const Json translations = models::asMap(models::member(answer, "translations"));
+        for (const auto& [code, value] : translations.items()) {
+            const QString lang = QString::fromStdString(code);
+            texts.names[lang] = models::asStr(models::member(value, "name")).value_or(QString());
+            texts.descriptions[lang] = models::asStr(models::member(value, "description")).value_or(QString());
+        }
+    }
+    co_return texts;
+}
+
 } // namespace
 
 TranslationsPageState::TranslationsPageState(AppState& app, QString type, qint64 id, QObject* parent)
-    : QObject(parent), m_app(app), m_type(std::move(type)), m_id(id)
+    : QObject(parent),
+      m_app(app),
+      m_type(std::move(type)),
+      m_id(id),
+      m_load(
+          this,
+          {.request = [this] { return fetchTexts(m_app.api(), m_type, m_id); },
+           .apply = [this](Texts&& texts) { takeTexts(std::move(texts)); },
+           .changed = [this] { emit changed(); }},
+          OneShotLoad<Texts>::Start::Afresh)
 {
 }
 
@@ -74,7 +108,7 @@ QString TranslationsPageState::baselineOf(const QString& name, const QString& de
 
 void TranslationsPageState::setName(const QString& lang, const QString& text)
 {
-    if (!m_loaded || m_saving || !m_names.contains(lang) || m_names.value(lang) == text)
+    if (!m_load.answered() || m_saving || !m_names.contains(lang) || m_names.value(lang) == text)
         return;
     m_names[lang] = text;
     emit textChanged(lang);
@@ -82,7 +116,7 @@ void TranslationsPageState::setName(const QString& lang, const QString& text)
 
 void TranslationsPageState::setDescription(const QString& lang, const QString& text)
 {
-    if (!m_loaded || m_saving || !m_descriptions.contains(lang) || m_descriptions.value(lang) == text)
+    if (!m_load.answered() || m_saving || !m_descriptions.contains(lang) || m_descriptions.value(lang) == text)
         return;
     m_descriptions[lang] = text;
     emit textChanged(lang);
@@ -91,7 +125,7 @@ void TranslationsPageState::setDescription(const QString& lang, const QString& t
 QStringList TranslationsPageState::changedLanguages() const
 {
     QStringList out;
-    if (!m_loaded)
+    if (!m_load.answered())
         return out;
     for (const QString& lang : languages()) {
         if (!m_names.contains(lang))
@@ -102,59 +136,23 @@ QStringList TranslationsPageState::changedLanguages() const
     return out;
 }
 
-QCoro::Task<> TranslationsPageState::load()
+QCoro::Task<> TranslationsPageState::load() { return m_load.load(); }
+
+void TranslationsPageState::takeTexts(Texts&& texts)
 {
-    QPointer<TranslationsPageState> self(this);
-    const int g = ++m_generation;
-    m_loading = true;
-    m_error = nullptr;
-    emit changed();
-    Cabinet cabinet(m_app.api());
-    QHash<QString, QString> names;
-    QHash<QString, QString> descriptions;
-    try {
-        if (isButton()) {
-            const Json list = co_await cabinet.list(QStringLiteral("getButtonTranslations"), buttonParams(m_id));
-            for (const Json& entry : list) {
-                const Json item = models::asMap(entry);
-                names[models::asStr(models::member(item, "lang")).value_or(QString())] =
-                    models::asStr(models::member(item, "label")).value_or(QString());
-            }
-        } else {
-            const Json answer = co_await cabinet.run(QStringLiteral("getTranslations"), itemParams(m_type, m_id));
-            const Json translations = models::asMap(models::member(answer, "translations"));
-            for (const auto& [code, value] : translations.items()) {
-                const QString lang = QString::fromStdString(code);
-                names[lang] = models::asStr(models::member(value, "name")).value_or(QString());
-                descriptions[lang] = models::asStr(models::member(value, "description")).value_or(QString());
-            }
-        }
-    } catch (...) {
-        if (!self || m_generation != g)
-            co_return;
-        m_error = std::current_exception();
-        m_loading = false;
-        emit changed();
-        co_return;
-    }
-    if (!self || m_generation != g)
-        co_return;
     // Languages the answer holds that are not listed are left out; listed
     // ones it lacks start empty.
     m_names.clear();
     m_descriptions.clear();
     m_baseline.clear();
     for (const QString& lang : languages()) {
-        const QString name = names.value(lang);
-        const QString description = isButton() ? QString() : descriptions.value(lang);
+        const QString name = texts.names.value(lang);
+        const QString description = isButton() ? QString() : texts.descriptions.value(lang);
         m_names[lang] = name;
         m_descriptions[lang] = description;
         m_baseline[lang] = baselineOf(name, description);
     }
-    m_loaded = true;
-    m_loading = false;
     emit textsReset();
-    emit changed();
 }
 
 QCoro::Task<TranslationsPageState::SaveOutcome> TranslationsPageState::save()

@@ -8,6 +8,8 @@
 //
 // The texts live here; the page's fields write into it and are refilled on
 // textsReset(). changed() comes after each whole update.
+#include "state/one_shot_load.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -21,6 +23,12 @@ class AppState;
 class TranslationsPageState final : public QObject {
     Q_OBJECT
 public:
+    // What one load read: names and descriptions by language.
+    struct Texts {
+        QHash<QString, QString> names;
+        QHash<QString, QString> descriptions;
+    };
+
     enum class SaveOutcome {
         Nothing, // nothing changed: the page closes at once, nothing was sent
         Saved,   // everything changed was saved: the page closes
@@ -43,11 +51,11 @@ public:
     // Buttons of the guest page have labels only, with operations of their own.
     bool isButton() const { return m_type == QLatin1String("button"); }
 
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading(); }
     bool saving() const { return m_saving; }
-    std::exception_ptr error() const { return m_error; }
+    std::exception_ptr error() const { return m_load.error(); }
     // Whether the texts were loaded once (the fields exist from then on).
-    bool hasTexts() const { return m_loaded; }
+    bool hasTexts() const { return m_load.answered(); }
 
     QString name(const QString& lang) const { return m_names.value(lang); }
     QString description(const QString& lang) const { return m_descriptions.value(lang); }
@@ -76,16 +84,16 @@ signals:
 
 private:
     static QString baselineOf(const QString& name, const QString& description);
+    void takeTexts(Texts&& texts);
 
     AppState& m_app;
     QString m_type;
     qint64 m_id;
-    bool m_loading = true;
     bool m_saving = false;
-    bool m_loaded = false;
-    std::exception_ptr m_error;
     QHash<QString, QString> m_names;
     QHash<QString, QString> m_descriptions;
     QHash<QString, QString> m_baseline;
-    int m_generation = 0;
+    // Shows the spinner at every load: the fields stay hidden until the
+    // texts of the newest load are in.
+    OneShotLoad<Texts> m_load;
 };
