@@ -112,28 +112,20 @@ bool isHotelMessage(const Json& message)
 
 // --- The ticket list --------------------------------------------------------
 
-SupportScreenState::SupportScreenState(AppState& app, QObject* parent) : QObject(parent), m_app(app) {}
-
-QCoro::Task<> SupportScreenState::load()
+SupportScreenState::SupportScreenState(AppState& app, QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      m_load(this,
+             {.request = [&app]() -> QCoro::Task<QList<SupportTicket>> {
+                  const Json answer = co_await app.api().act(QStringLiteral("support"));
+                  co_return models::recordList<SupportTicket>(models::member(answer, "tickets"));
+              },
+              .apply = [this](QList<SupportTicket>&& tickets) { m_tickets = std::move(tickets); },
+              .changed = [this] { emit changed(); }})
 {
-    QPointer<SupportScreenState> self(this);
-    const int g = ++m_generation;
-    Api& api = m_app.api();
-    try {
-        const Json answer = co_await api.act(QStringLiteral("support"));
-        if (!self || g != m_generation)
-            co_return;
-        m_tickets = models::recordList<SupportTicket>(models::member(answer, "tickets"));
-        m_loading = false;
-        m_error = nullptr;
-    } catch (...) {
-        if (!self || g != m_generation)
-            co_return;
-        m_error = std::current_exception();
-        m_loading = false;
-    }
-    emit changed();
 }
+
+QCoro::Task<> SupportScreenState::load() { return m_load.load(); }
 
 // --- A new ticket -----------------------------------------------------------
 

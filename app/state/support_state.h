@@ -5,6 +5,7 @@
 // app/ui/screens/support_screen.* show them.
 #include "models/coerce.h"
 #include "platform/clock.h"
+#include "state/one_shot_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -55,8 +56,8 @@ public:
 
     const QList<SupportTicket>& tickets() const { return m_tickets; }
     // True until the first answer or failure; never set again.
-    bool loading() const { return m_loading; }
-    std::exception_ptr error() const { return m_error; }
+    bool loading() const { return m_load.loading(); }
+    std::exception_ptr error() const { return m_load.error(); }
 
     // Never raises; a failure is kept in error().
     QCoro::Task<> load();
@@ -67,9 +68,7 @@ signals:
 private:
     AppState& m_app;
     QList<SupportTicket> m_tickets;
-    bool m_loading = true;
-    std::exception_ptr m_error;
-    int m_generation = 0;
+    OneShotLoad<QList<SupportTicket>> m_load;
 };
 
 // The form of a new ticket.
