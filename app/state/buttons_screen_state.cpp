@@ -86,7 +86,22 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 } // namespace
 
-ButtonsScreenState::ButtonsScreenState(AppState& app, QObject* parent) : QObject(parent), m_app(app) {}
+ButtonsScreenState::ButtonsScreenState(AppState& app, QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      // The buttons held stay on a failure; the view shows the failure instead.
+      m_load(this,
+             {.request = [&app]() -> QCoro::Task<QList<RoomButton>> {
+                  Cabinet cabinet(app.api());
+                  QList<RoomButton> buttons = models::recordList<RoomButton>(
+                      co_await cabinet.list(QStringLiteral("getButtons")));
+                  sortByPosition(buttons);
+                  co_return buttons;
+              },
+              .apply = [this](QList<RoomButton>&& buttons) { m_buttons = std::move(buttons); },
+              .changed = [this] { emit changed(); }})
+{
+}
 
 Cabinet& ButtonsScreenState::cabinet()
 {
@@ -148,31 +163,7 @@ std::optional<RoomButton> ButtonsScreenState::button(qint64 id) const
     return std::nullopt;
 }
 
-QCoro::Task<> ButtonsScreenState::load()
-{
-    QPointer<ButtonsScreenState> self(this);
-    const int g = ++m_generation;
-    Json answer;
-    try {
-        answer = co_await cabinet().list(QStringLiteral("getButtons"));
-    } catch (...) {
-        // The buttons held stay; the view shows the failure instead.
-        if (!self || m_generation != g)
-            co_return;
-        m_error = std::current_exception();
-        m_loading = false;
-        emit changed();
-        co_return;
-    }
-    if (!self || m_generation != g)
-        co_return;
-    QList<RoomButton> buttons = models::recordList<RoomButton>(answer);
-    sortByPosition(buttons);
-    m_buttons = std::move(buttons);
-    m_loading = false;
-    m_error = nullptr;
-    emit changed();
-}
+QCoro::Task<> ButtonsScreenState::load() { return m_load.load(); }
 
 bool ButtonsScreenState::move(qint64 id, int delta)
 {
@@ -253,7 +244,7 @@ void ButtonsScreenState::saveOrder()
         flat[i].position = i;
     m_buttons = std::move(flat);
     // A load that began before this order would draw the old one again.
-    ++m_generation;
+    m_load.supersede();
     m_nextOrder = itemsText(m_buttons);
     emit changed();
     if (!m_orderBusy)

@@ -13,6 +13,7 @@
 // buttons, the icon keys, and the title a button is shown under.
 #include "core/cabinet.h"
 #include "models/room_button.h"
+#include "state/one_shot_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -99,8 +100,8 @@ public:
 
     // Sorted by position.
     const QList<models::RoomButton>& buttons() const { return m_buttons; }
-    bool loading() const { return m_loading; }
-    std::exception_ptr error() const { return m_error; }
+    bool loading() const { return m_load.loading(); }
+    std::exception_ptr error() const { return m_load.error(); }
 
     // The rows by row number, ascending; each in the list's order.
     QMap<qint64, Row> rows() const { return rowsOf(m_buttons); }
@@ -174,11 +175,9 @@ private:
     AppState& m_app;
     std::optional<Cabinet> m_cabinet;
     QList<models::RoomButton> m_buttons;
-    bool m_loading = true;
-    std::exception_ptr m_error;
-    // Raised by every load and every local order: an answer to an older
-    // load is dropped.
-    int m_generation = 0;
+    // Superseded by every local order too: an answer to an older load is
+    // dropped.
+    OneShotLoad<QList<models::RoomButton>> m_load;
     bool m_orderBusy = false;
     std::optional<QString> m_nextOrder;
 };
