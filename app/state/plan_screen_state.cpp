@@ -44,7 +44,23 @@ QString joinedMessage(const Json& answer)
 
 } // namespace
 
-PlanScreenState::PlanScreenState(AppState& app, QObject* parent) : QObject(parent), m_app(app) {}
+PlanScreenState::PlanScreenState(AppState& app, QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      m_load(this,
+             {.request = [&app]() -> QCoro::Task<Json> {
+                  co_return models::asMap(co_await app.api().act(QStringLiteral("plan")));
+              },
+              .apply =
+                  [this](Json&& answer) {
+                      m_details = models::PlanDetails::fromJson(answer);
+                      m_extras = models::PlanExtras::fromJson(answer);
+                      m_raw = std::move(answer);
+                      settleMonths();
+                  },
+              .changed = [this] { emit changed(); }})
+{
+}
 
 Cabinet& PlanScreenState::cabinet()
 {
@@ -102,31 +118,7 @@ Json PlanScreenState::addonRequest(const models::StoragePack& pack)
     return request;
 }
 
-QCoro::Task<> PlanScreenState::load()
-{
-    QPointer<PlanScreenState> self(this);
-    const int g = ++m_generation;
-    Json answer;
-    try {
-        answer = models::asMap(co_await m_app.api().act(QStringLiteral("plan")));
-    } catch (...) {
-        if (!self || g != m_generation)
-            co_return;
-        // The last answer stays on show; only a page that never had one
-        // shows the failure.
-        m_error = std::current_exception();
-        emit changed();
-        co_return;
-    }
-    if (!self || g != m_generation)
-        co_return;
-    m_details = models::PlanDetails::fromJson(answer);
-    m_extras = models::PlanExtras::fromJson(answer);
-    m_raw = std::move(answer);
-    m_error = nullptr;
-    settleMonths();
-    emit changed();
-}
+QCoro::Task<> PlanScreenState::load() { return m_load.load(); }
 
 QCoro::Task<> PlanScreenState::reloadMeQuietly()
 {

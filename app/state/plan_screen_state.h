@@ -14,6 +14,7 @@
 #include "l10n/l10n.h"
 #include "models/account.h"
 #include "models/subscription.h"
+#include "state/one_shot_load.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -50,7 +51,7 @@ public:
     const models::PlanExtras& extras() const { return m_extras; }
     // The last answer as received.
     const models::Json& raw() const { return m_raw; }
-    std::exception_ptr error() const { return m_error; }
+    std::exception_ptr error() const { return m_load.error(); }
     bool renewing() const { return m_renewing; }
     bool paying() const { return m_paying; }
     std::optional<qint64> changing() const { return m_changing; }
@@ -99,10 +100,11 @@ private:
     std::optional<models::PlanDetails> m_details;
     models::PlanExtras m_extras;
     models::Json m_raw = models::Json::object();
-    std::exception_ptr m_error;
     bool m_renewing = false;
     bool m_paying = false;
     std::optional<qint64> m_changing;
     qint64 m_months = 3;
-    int m_generation = 0;
+    // The last answer stays on show on a failure; only a page that never had
+    // one shows it.
+    OneShotLoad<models::Json> m_load;
 };
