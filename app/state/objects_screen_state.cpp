@@ -33,7 +33,17 @@ Json groupBody(qint64 period, const QList<qint64>& ids)
 
 } // namespace
 
-ObjectsScreenState::ObjectsScreenState(AppState& app, QObject* parent) : QObject(parent), m_app(app) {}
+ObjectsScreenState::ObjectsScreenState(AppState& app, QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      m_load(this,
+             {.request = [&app]() -> QCoro::Task<models::HotelObjects> {
+                  co_return models::HotelObjects::fromJson(models::asMap(co_await app.api().act(QStringLiteral("objects"))));
+              },
+              .apply = [this](models::HotelObjects&& data) { m_data = std::move(data); },
+              .changed = [this] { emit changed(); }})
+{
+}
 
 int ObjectsScreenState::expiredCount() const
 {
@@ -74,28 +84,7 @@ QString ObjectsScreenState::planName(const L10n& texts, const HotelObject& objec
     return object.plan;
 }
 
-QCoro::Task<> ObjectsScreenState::load()
-{
-    QPointer<ObjectsScreenState> self(this);
-    const int g = ++m_generation;
-    Json answer;
-    try {
-        answer = models::asMap(co_await m_app.api().act(QStringLiteral("objects")));
-    } catch (...) {
-        if (!self || g != m_generation)
-            co_return;
-        m_error = std::current_exception();
-        m_loading = false;
-        emit changed();
-        co_return;
-    }
-    if (!self || g != m_generation)
-        co_return;
-    m_data = models::HotelObjects::fromJson(answer);
-    m_loading = false;
-    m_error = nullptr;
-    emit changed();
-}
+QCoro::Task<> ObjectsScreenState::load() { return m_load.load(); }
 
 QCoro::Task<> ObjectsScreenState::switchTo(qint64 id)
 {

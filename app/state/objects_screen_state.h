@@ -4,6 +4,7 @@
 // hotel; GroupPayState holds what a group payment pays for.
 #include "models/subscription.h"
 #include "l10n/l10n.h"
+#include "state/one_shot_load.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -30,8 +31,8 @@ public:
     const models::HotelObjects& data() const { return m_data; }
     const QList<models::HotelObject>& objects() const { return m_data.objects; }
     // Until the first answer or failure.
-    bool loading() const { return m_loading; }
-    std::exception_ptr error() const { return m_error; }
+    bool loading() const { return m_load.loading(); }
+    std::exception_ptr error() const { return m_load.error(); }
 
     int expiredCount() const;
     double monthlyTotal() const;
@@ -55,9 +56,7 @@ signals:
 private:
     AppState& m_app;
     models::HotelObjects m_data;
-    bool m_loading = true;
-    std::exception_ptr m_error;
-    int m_generation = 0;
+    OneShotLoad<models::HotelObjects> m_load;
 };
 
 // What a group payment pays: the hotels chosen, in the order they were
