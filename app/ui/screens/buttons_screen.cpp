@@ -15,6 +15,7 @@
 #include "ui/widgets/menu_items.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/snack_failures.h"
 #include "ui/widgets/text_view.h"
 
 #include <QAbstractButton>
@@ -424,10 +425,7 @@ void ButtonsScreen::buildUi()
 {
     setObjectName(QStringLiteral("buttonsScreen"));
     const L10n t = L10n::of(this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    m_page = new SectionPage(t.t(QStringLiteral("web_buttons")), 760, this);
-    col->addWidget(m_page);
+    m_page = SectionPage::fill(this, t.t(QStringLiteral("web_buttons")));
 
     auto* more = new IconButton(QStringLiteral("more_vert"), t.t(QStringLiteral("more")));
     more->setObjectName(QStringLiteral("buttonsMenuButton"));
@@ -461,19 +459,13 @@ void ButtonsScreen::wire()
 {
     m_page->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
     connect(m_state, &ButtonsScreenState::changed, this, &ButtonsScreen::redraw);
-    connect(m_state, &ButtonsScreenState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
 }
 
 void ButtonsScreen::redraw()
 {
     const ButtonsScreenState& s = *m_state;
-    m_page->setLoading(s.loading());
-    if (s.error() != m_shownError) {
-        m_shownError = s.error();
-        m_page->setFailure(m_shownError);
-    }
-    if (s.loading() || s.error())
+    if (!m_page->showLoad(s.loading(), s.error()))
         return;
     const L10n t = L10n::of(this);
     QList<QWidget*> blocks;

@@ -54,5 +54,4 @@ private:
     ButtonsScreenState* m_state;
     SectionPage* m_page = nullptr;
     QMenu* m_menu = nullptr;
-    std::exception_ptr m_shownError;
 };

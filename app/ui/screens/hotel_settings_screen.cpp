@@ -21,8 +21,10 @@
 #include "ui/widgets/linear_progress.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/painting.h"
+#include "ui/widgets/row_parts.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/snack_failures.h"
 #include "ui/widgets/text_setting.h"
 #include "ui/widgets/text_view.h"
 
@@ -97,18 +99,11 @@ public:
         row->setContentsMargins(4, 8, 4, 8);
         row->setSpacing(14);
         row->addWidget(new IconView(icon, 22, role, this));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(1);
-        m_title = TextView::line({}, this);
-        m_title->setTextFont(theme::font(14.5, 500));
+        const ui::RowTexts texts =
+            ui::addRowTexts(row, this, {.titleFont = theme::font(14.5, 500), .textFont = theme::font(12.5), .spacing = 1});
+        m_title = texts.title;
         m_title->setRole(role == u"danger" ? role : QStringLiteral("textStrong"));
-        texts->addWidget(m_title);
-        m_body = new TextView({}, this);
-        m_body->setTextFont(theme::font(12.5));
-        m_body->setRole(QStringLiteral("textMuted"));
-        m_body->setMaxLines(2);
-        texts->addWidget(m_body);
-        row->addLayout(texts, 1);
+        m_body = texts.text;
         if (arrow) {
             m_arrow = new IconView(QStringLiteral("chevron_right"), 20, QStringLiteral("textMuted"), this);
             row->addWidget(m_arrow);
@@ -129,16 +124,7 @@ public:
     QString bodyText() const { return m_body->text(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!(underMouse() || hasFocus() || isDown()))
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? ThemeX::cc().hairline : ThemeX::cc().subtleFill);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
+    void paintEvent(QPaintEvent*) override { ui::paintRowHighlight(*this, QRectF(rect()), 10); }
 
 private:
     TextView* m_title;
@@ -350,10 +336,7 @@ TextSetting* HotelSettingsScreen::addText(TitledCard* card, const QString& name,
 
 void HotelSettingsScreen::buildUi()
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_page = new SectionPage(L10n::of(this).t(QStringLiteral("web_settings")), 760, this);
-    column->addWidget(m_page);
+    m_page = SectionPage::fill(this, L10n::of(this).t(QStringLiteral("web_settings")));
 }
 
 void HotelSettingsScreen::buildCards()
@@ -683,8 +666,7 @@ void HotelSettingsScreen::wire()
 {
     m_page->setOnRefresh([this]() -> QCoro::Task<> { return m_state->load(); });
     connect(m_state, &HotelSettingsState::changed, this, [this] { redraw(); });
-    connect(m_state, &HotelSettingsState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
     connect(m_state, &HotelSettingsState::notice, this, [this](const QString& key, int n) {
         const L10n texts = L10n::of(this);
         common::showSnack(this, n < 0 ? texts.t(key) : texts.t(key, {{QStringLiteral("n"), n}}));
@@ -730,11 +712,7 @@ void HotelSettingsScreen::redraw()
     if (m_blocks.isEmpty() && !m_state->loading() && !m_state->error())
         buildCards();
     syncDesignCard();
-    m_page->setLoading(m_state->loading());
-    if (m_state->error() != m_shownError) {
-        m_shownError = m_state->error();
-        m_page->setFailure(m_shownError);
-    }
+    m_page->showLoad(m_state->loading(), m_state->error());
     for (const Row& r : m_rows) {
         if (r.refresh)
             r.refresh();

@@ -106,5 +106,4 @@ private:
     QPushButton* m_logoButton = nullptr;
     QPushButton* m_bgButton = nullptr;
     QHash<QString, QAbstractButton*> m_langChips;
-    std::exception_ptr m_shownError;
 };

@@ -17,8 +17,10 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/screen_header.h"
+#include "ui/widgets/row_parts.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/skeleton.h"
+#include "ui/widgets/snack_failures.h"
 #include "ui/widgets/switch.h"
 #include "ui/widgets/text_view.h"
 
@@ -52,18 +54,10 @@ public:
             thumb = new menu_parts::Thumb(thumbSide, this);
             row->addWidget(thumb, 0, Qt::AlignVCenter);
         }
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        title = new TextView({}, this);
-        title->setTextFont(theme::font(15, 600));
-        title->setMaxLines(2);
-        texts->addWidget(title);
-        subtitle = new TextView({}, this);
-        subtitle->setTextFont(theme::font(12.5));
-        subtitle->setRole(QStringLiteral("textMuted"));
-        subtitle->setMaxLines(2);
-        texts->addWidget(subtitle);
-        row->addLayout(texts, 1);
+        const ui::RowTexts texts =
+            ui::addRowTexts(row, this, {.titleFont = theme::font(15, 600), .textFont = theme::font(12.5), .titleLines = 2});
+        title = texts.title;
+        subtitle = texts.text;
         toggle = new ui::Switch(this);
         row->addWidget(toggle, 0, Qt::AlignVCenter);
         setMinimumHeight(68);
@@ -84,16 +78,7 @@ public:
     ui::Switch* toggle;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!(underMouse() || hasFocus() || isDown()))
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? ThemeX::cc().hairline : ThemeX::cc().subtleFill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 12, 12);
-    }
+    void paintEvent(QPaintEvent*) override { ui::paintRowHighlight(*this, QRectF(rect()).adjusted(2, 2, -2, -2), 12); }
 };
 
 // The card around rows: hairline, rounded, in the card colour.
@@ -129,17 +114,10 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 0, 10, 8);
         row->setSpacing(12);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(0);
-        title = TextView::line({}, this);
-        title->setTextFont(theme::font(13, 500));
-        texts->addWidget(title);
-        hint = new TextView({}, this);
-        hint->setTextFont(theme::font(12));
-        hint->setRole(QStringLiteral("textMuted"));
-        hint->setMaxLines(2);
-        texts->addWidget(hint);
-        row->addLayout(texts, 1);
+        const ui::RowTexts texts =
+            ui::addRowTexts(row, this, {.titleFont = theme::font(13, 500), .textFont = theme::font(12), .spacing = 0});
+        title = texts.title;
+        hint = texts.text;
         toggle = new ui::Switch(this);
         toggle->setObjectName(QStringLiteral("menuBarSwitch"));
         row->addWidget(toggle);
@@ -216,8 +194,7 @@ void MenuEditorScreen::wire()
 {
     connect(m_header, &ScreenHeader::backRequested, this, &ui::Page::requestBack);
     connect(m_state, &MenuEditorState::changed, this, &MenuEditorScreen::redraw);
-    connect(m_state, &MenuEditorState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
     connect(m_search, &QLineEdit::textChanged, m_state, [this](const QString& text) { m_state->setSearch(text); });
 }
 

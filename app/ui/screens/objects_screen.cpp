@@ -15,6 +15,7 @@
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/snack_failures.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/text_view.h"
 
@@ -48,10 +49,7 @@ void ObjectsScreen::buildUi()
 {
     setObjectName(QStringLiteral("objectsScreen"));
     const L10n texts = L10n::of(this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    m_page = new SectionPage(texts.t(QStringLiteral("web_objects")), 760, this);
-    col->addWidget(m_page);
+    m_page = SectionPage::fill(this, texts.t(QStringLiteral("web_objects")));
     auto* add = new FloatingButton(QStringLiteral("add_business"), texts.t(QStringLiteral("object_add")));
     add->setObjectName(QStringLiteral("objectAddButton"));
     connect(add, &QAbstractButton::clicked, this, [this] { async::spawn(this->add(), QStringLiteral("hotel add")); });
@@ -67,20 +65,15 @@ void ObjectsScreen::wire()
     connect(m_state, &ObjectsScreenState::changed, this, &ObjectsScreen::redraw);
     connect(m_state, &ObjectsScreenState::notice, this,
             [this](const QString& text, bool error) { common::showSnack(this, text, error); });
-    connect(m_state, &ObjectsScreenState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
 }
 
 void ObjectsScreen::redraw()
 {
     const ObjectsScreenState& s = *m_state;
-    m_page->setLoading(s.loading());
-    if (s.error() != m_shownError) {
-        m_shownError = s.error();
-        m_page->setFailure(m_shownError);
-    }
-    m_fab->setVisible(!s.loading() && !s.error() && s.data().canAdd);
-    if (s.loading() || s.error())
+    const bool shown = m_page->showLoad(s.loading(), s.error());
+    m_fab->setVisible(shown && s.data().canAdd);
+    if (!shown)
         return;
     QScrollBar* bar = m_page->scrollArea() ? m_page->scrollArea()->verticalScrollBar() : nullptr;
     const int at = bar ? bar->value() : 0;

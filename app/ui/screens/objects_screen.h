@@ -37,7 +37,6 @@ private:
     ObjectsScreenState* m_state;
     SectionPage* m_page = nullptr;
     QWidget* m_fab = nullptr;
-    std::exception_ptr m_shownError;
 };
 
 // Its result is true when a payment was made.

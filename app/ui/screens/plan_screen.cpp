@@ -19,6 +19,7 @@
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/snack_failures.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/text_view.h"
@@ -53,11 +54,8 @@ PlanScreen::~PlanScreen() = default;
 void PlanScreen::buildUi()
 {
     setObjectName(QStringLiteral("planScreen"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    m_page = new SectionPage(L10nContext(this).t(QStringLiteral("plan_title")), 680, this);
+    m_page = SectionPage::fill(this, L10nContext(this).t(QStringLiteral("plan_title")), 680);
     m_page->setLoading(true);
-    col->addWidget(m_page);
 }
 
 void PlanScreen::wire()
@@ -66,8 +64,7 @@ void PlanScreen::wire()
     connect(m_state, &PlanScreenState::changed, this, &PlanScreen::redraw);
     connect(m_state, &PlanScreenState::notice, this,
             [this](const QString& text, bool error) { common::showSnack(this, text, error); });
-    connect(m_state, &PlanScreenState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
 }
 
 void PlanScreen::showEvent(QShowEvent* event)

@@ -17,6 +17,7 @@
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/snack_failures.h"
 #include "ui/widgets/text_view.h"
 
 #include <QCheckBox>
@@ -234,10 +235,7 @@ void RoomPage::buildUi()
 {
     setObjectName(QStringLiteral("roomPage"));
     const format::Context ctx = format::contextOf(this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    m_page = new SectionPage(QString(), 1180, this);
-    col->addWidget(m_page);
+    m_page = SectionPage::fill(this, QString(), 1180);
     m_page->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
 
     m_body = new QWidget();
@@ -281,8 +279,7 @@ void RoomPage::buildUi()
 void RoomPage::wire()
 {
     connect(m_state, &RoomPageState::changed, this, &RoomPage::redraw);
-    connect(m_state, &RoomPageState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
     // The plain pop is refused: every way back closes with the changed value.
     setLeaveGuard([this] {
         finish(m_state->wasChanged());

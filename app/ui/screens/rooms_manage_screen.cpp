@@ -17,7 +17,9 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/lazy_list.h"
+#include "ui/widgets/row_parts.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/snack_failures.h"
 #include "ui/widgets/text_view.h"
 
 #include <QAbstractButton>
@@ -47,17 +49,10 @@ public:
         row->setContentsMargins(16, 14, 12, 14 + 12);
         row->setSpacing(14);
         row->addWidget(new IconView(QStringLiteral("qr_code_2"), 28, QStringLiteral("primary"), this));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        m_title = TextView::line({}, this);
-        m_title->setTextFont(theme::font(15, 600));
-        texts->addWidget(m_title);
-        m_hint = new TextView({}, this);
-        m_hint->setTextFont(theme::font(12.5));
-        m_hint->setRole(QStringLiteral("textMuted"));
-        m_hint->setMaxLines(2);
-        texts->addWidget(m_hint);
-        row->addLayout(texts, 1);
+        const ui::RowTexts texts =
+            ui::addRowTexts(row, this, {.titleFont = theme::font(15, 600), .textFont = theme::font(12.5)});
+        m_title = texts.title;
+        m_hint = texts.text;
         m_chevron = new IconView(QStringLiteral("chevron_right"), 22, QStringLiteral("textMuted"), this);
         row->addWidget(m_chevron);
     }
@@ -141,16 +136,10 @@ public:
         row->setSpacing(14);
         m_icon = new IconView(QStringLiteral("meeting_room"), 22, QStringLiteral("textMuted"), this);
         row->addWidget(m_icon);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(1);
-        m_title = TextView::line({}, this);
-        m_title->setTextFont(theme::font(15, 500));
-        texts->addWidget(m_title);
-        m_subtitle = TextView::line({}, this);
-        m_subtitle->setTextFont(theme::font(12.5));
-        m_subtitle->setRole(QStringLiteral("textMuted"));
-        texts->addWidget(m_subtitle);
-        row->addLayout(texts, 1);
+        const ui::RowTexts texts = ui::addRowTexts(
+            row, this, {.titleFont = theme::font(15, 500), .textFont = theme::font(12.5), .textLines = 1, .spacing = 1});
+        m_title = texts.title;
+        m_subtitle = texts.text;
         row->addWidget(new IconView(QStringLiteral("more_vert"), 20, QStringLiteral("textMuted"), this));
         setMinimumHeight(58);
     }
@@ -169,16 +158,7 @@ public:
     int room = -1;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!(underMouse() || hasFocus() || isDown()))
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? ThemeX::cc().hairline : ThemeX::cc().subtleFill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(4, 3, -4, -3), 10, 10);
-    }
+    void paintEvent(QPaintEvent*) override { ui::paintRowHighlight(*this, QRectF(rect()).adjusted(4, 3, -4, -3), 10); }
 
 private:
     IconView* m_icon;
@@ -203,10 +183,7 @@ void RoomsManageScreen::buildUi()
 {
     setObjectName(QStringLiteral("roomsManageScreen"));
     const L10n texts = L10n::of(this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    m_page = new SectionPage(texts.t(QStringLiteral("web_rooms")), 760, this);
-    col->addWidget(m_page);
+    m_page = SectionPage::fill(this, texts.t(QStringLiteral("web_rooms")));
     auto* print = new IconButton(QStringLiteral("print"), texts.t(QStringLiteral("qr_cards")));
     print->setObjectName(QStringLiteral("qrCardsAction"));
     connect(print, &QAbstractButton::clicked, this, &RoomsManageScreen::openQrCards);
@@ -226,8 +203,7 @@ void RoomsManageScreen::wire()
 {
     m_page->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
     connect(m_state, &RoomsManageState::changed, this, &RoomsManageScreen::redraw);
-    connect(m_state, &RoomsManageState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
     m_list->setRebinder([this](QWidget* w, int index) { return rebind(w, index); });
 }
 
@@ -276,13 +252,7 @@ std::vector<RoomsManageScreen::Entry> RoomsManageScreen::entriesNow() const
 void RoomsManageScreen::redraw()
 {
     const RoomsManageState& s = *m_state;
-    m_page->setLoading(s.loading());
-    // The page builds its failure view anew at each call: only when it changed.
-    if (s.error() != m_shownError) {
-        m_shownError = s.error();
-        m_page->setFailure(m_shownError);
-    }
-    if (s.loading() || s.error())
+    if (!m_page->showLoad(s.loading(), s.error()))
         return;
     std::vector<Entry> next = entriesNow();
     if (next.size() != m_entries.size() || next != m_entries || m_list->count() != int(next.size())) {

@@ -71,7 +71,6 @@ private:
     SectionPage* m_page = nullptr;
     ui::LazyList* m_list = nullptr;
     std::vector<Entry> m_entries;
-    std::exception_ptr m_shownError;
 };
 
 namespace rooms_manage_screen {

@@ -9,6 +9,7 @@
 
 #include "ui/theme.h"
 #include "ui/widgets/icon_view.h"
+#include "ui/widgets/row_parts.h"
 
 #include "models/json.h"
 
@@ -134,16 +135,7 @@ public:
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!(underMouse() || hasFocus() || isDown()))
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? ThemeX::cc().hairline : ThemeX::cc().subtleFill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
-    }
+    void paintEvent(QPaintEvent*) override { ui::paintRowHighlight(*this, QRectF(rect()).adjusted(2, 2, -2, -2), 10); }
 };
 
 } // namespace subscription_ui

@@ -16,6 +16,7 @@
 #include "ui/widgets/modal.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/snack_failures.h"
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
@@ -346,11 +347,8 @@ SupportScreen::SupportScreen(AppState& app, QWidget* parent)
 void SupportScreen::buildUi()
 {
     setObjectName(QStringLiteral("supportScreen"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
     const L10nContext texts(this);
-    m_page = new SectionPage(texts.t(QStringLiteral("web_support")), 760, this);
-    col->addWidget(m_page);
+    m_page = SectionPage::fill(this, texts.t(QStringLiteral("web_support")));
     m_new = iconTextButton(QStringLiteral("edit"), texts.t(QStringLiteral("sup_new")), QStringLiteral("onPrimary"));
     m_new->setObjectName(QStringLiteral("newTicket"));
     m_new->setMinimumHeight(48);
@@ -466,8 +464,7 @@ NewTicketPage::NewTicketPage(AppState& app, QWidget* parent)
 {
     buildUi();
     connect(m_state, &NewTicketPageState::changed, this, &NewTicketPage::redraw);
-    connect(m_state, &NewTicketPageState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
     connect(m_send, &QPushButton::clicked, this, [this] { async::spawn(send(), QStringLiteral("new ticket send")); });
     redraw();
 }
@@ -475,11 +472,8 @@ NewTicketPage::NewTicketPage(AppState& app, QWidget* parent)
 void NewTicketPage::buildUi()
 {
     setObjectName(QStringLiteral("newTicketPage"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
     const L10nContext texts(this);
-    m_page = new SectionPage(texts.t(QStringLiteral("sup_new")), 640, this);
-    col->addWidget(m_page);
+    m_page = SectionPage::fill(this, texts.t(QStringLiteral("sup_new")), 640);
     m_send = new QPushButton(texts.t(QStringLiteral("send")));
     m_send->setObjectName(QStringLiteral("sendTicket"));
     m_page->setActions({m_send});
@@ -660,8 +654,7 @@ void TicketPage::wire()
         QTimer::singleShot(0, this, [this] { jumpToEnd(); });
     });
     connect(m_state, &TicketPageState::replySent, this, [this] { m_reply->clear(); });
-    connect(m_state, &TicketPageState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
     connect(m_send, &QPushButton::clicked, this, [this] { async::spawn(sendReply(), QStringLiteral("ticket reply")); });
     connect(m_rate, &QPushButton::clicked, this, [this] { async::spawn(rate(), QStringLiteral("ticket rating")); });
 }

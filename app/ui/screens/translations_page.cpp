@@ -10,6 +10,7 @@
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/growing_text_edit.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/snack_failures.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,11 +34,8 @@ TranslationsPage::TranslationsPage(AppState& app, QString type, qint64 id, QStri
 void TranslationsPage::buildUi()
 {
     setObjectName(QStringLiteral("translationsPage"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
     const L10nContext texts(this);
-    m_page = new SectionPage(texts.t(QStringLiteral("translations")), 760, this);
-    col->addWidget(m_page);
+    m_page = SectionPage::fill(this, texts.t(QStringLiteral("translations")));
     m_save = new QPushButton(texts.t(QStringLiteral("save")));
     m_save->setObjectName(QStringLiteral("saveTranslations"));
     m_page->setActions({m_save});
@@ -53,8 +51,7 @@ void TranslationsPage::wire()
 {
     connect(m_state, &TranslationsPageState::changed, this, &TranslationsPage::redraw);
     connect(m_state, &TranslationsPageState::textsReset, this, &TranslationsPage::fillFields);
-    connect(m_state, &TranslationsPageState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
     connect(m_save, &QPushButton::clicked, this, [this] { async::spawn(save(), QStringLiteral("translations save")); });
     // Retry after a failed load; a pull on the loaded list must not reload
     // the texts over what the user typed.

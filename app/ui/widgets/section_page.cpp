@@ -222,6 +222,23 @@ void SectionPage::setFailure(std::exception_ptr failure)
     updateState();
 }
 
+bool SectionPage::showLoad(bool loading, std::exception_ptr failure)
+{
+    setLoading(loading);
+    if (failure != m_failure)
+        setFailure(failure);
+    return !loading && !failure;
+}
+
+SectionPage* SectionPage::fill(QWidget* screen, QString title, int contentWidth)
+{
+    auto* col = new QVBoxLayout(screen);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(std::move(title), contentWidth, screen);
+    col->addWidget(page);
+    return page;
+}
+
 void SectionPage::setOnRefresh(ui::RefreshArea::Callback refresh)
 {
     m_onRefresh = refresh;

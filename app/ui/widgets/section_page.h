@@ -79,11 +79,19 @@ public:
     // Content widths: 760 on the pages of hotel setup, administration and
     // support; 1180 on the room page.
     explicit SectionPage(QString title, int contentWidth = 760, QWidget* parent = nullptr);
+    // A page that fills screen, the whole of it (the screens of one section
+    // page and nothing else).
+    static SectionPage* fill(QWidget* screen, QString title, int contentWidth = 760);
 
     void setTitle(const QString& title);
     void setLoading(bool loading);
     // A failure from the last load (nullptr: none). Loading wins over it.
     void setFailure(std::exception_ptr failure);
+    // Where a screen's load stands, at each redraw: the spinner while it
+    // loads, else its failure (the failure view built anew only when the
+    // failure is another one), else the content. True when the content is to
+    // be drawn.
+    bool showLoad(bool loading, std::exception_ptr failure);
     void setOnRefresh(ui::RefreshArea::Callback refresh);
     // Replaces the blocks; a block that was there before keeps its widget.
     void setChildren(const QList<QWidget*>& children);

@@ -1,0 +1,4 @@
+# A screen state's failures as error snacks over its screen.
+list(APPEND LAYER_SOURCES
+  widgets/snack_failures.h
+)
