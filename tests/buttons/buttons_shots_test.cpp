@@ -64,12 +64,7 @@ const shelltest::TextPair kArabic[] = {
 };
 
 
-struct Look {
-    const char* name;
-    theme::Brightness brightness;
-    int width;
-    const char* lang = "en";
-};
+using shelltest::Look;
 
 class ButtonsLooks : public ButtonsTest, public ::testing::WithParamInterface<Look> {
 protected:
@@ -77,12 +72,7 @@ protected:
 
     void SetUp() override
     {
-        shelltest::loadTextsWithArabic(kArabic);
-        const QString lang = QString::fromLatin1(GetParam().lang);
-        settings.setLanguage(lang);
-        L10n::setScope(window.get(), lang);
-        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        theme::Manager::I().setBrightness(GetParam().brightness);
+        setLook(QString::fromLatin1(GetParam().lang), GetParam().brightness, kArabic);
         // A long own label, to show the two lines and the ellipsis.
         sample::ButtonRow* pool = sampleButton(2);
         pool->label = QStringLiteral("Pool, spa and sauna on the roof terrace, open until ten");

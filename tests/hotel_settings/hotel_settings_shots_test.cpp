@@ -47,36 +47,13 @@ const std::pair<const char*, const char*> kArabic[] = {
     {"done", "تم"},
 };
 
-void loadTextsWithArabic()
-{
-    QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const Json source = Json::parse(file.readAll().toStdString());
-    Json arabic = Json::object();
-    for (const auto& [key, text] : kArabic)
-        arabic[key] = text;
-    const Json catalogue{{"en", source.at("en")}, {"ar", arabic}};
-    QString error;
-    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error)) << error.toStdString();
-}
-
-struct Look {
-    const char* name;
-    theme::Brightness brightness;
-    int width;
-    const char* lang = "en";
-};
+using shelltest::Look;
 
 class HotelSettingsLooks : public HotelTest, public ::testing::WithParamInterface<Look> {
 protected:
     void SetUp() override
     {
-        loadTextsWithArabic();
-        const QString lang = QString::fromLatin1(GetParam().lang);
-        settings.setLanguage(lang);
-        L10n::setScope(window.get(), lang);
-        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        theme::Manager::I().setBrightness(GetParam().brightness);
+        setLook(QString::fromLatin1(GetParam().lang), GetParam().brightness, kArabic);
         // Rows that only some choices show: the logo, the colour, the assistant.
         auto& values = hotel.hotelSettings(12).values;
         values["trp_logo"] = 3;

@@ -18,14 +18,10 @@ using shelltest::kReception;
 // A bar user the tests add to the sample hotel.
 inline constexpr int kBar = 7;
 
-class MenuTest : public shelltest::ShellTest {
+class MenuTest : public shelltest::SectionTest {
 protected:
-    ui::SnackHost* snacks = nullptr;
-
     MenuTest()
     {
-        server.setClock(&clock.clock);
-        snacks = ui::SnackHost::install(window.get());
         sample::Staff bar;
         bar.id = kBar;
         bar.name = QStringLiteral("Bea Bar");
@@ -43,38 +39,8 @@ protected:
     }
     bool quiet() { return bool(test::sessionQuiet(*state)); }
     int calls(const QString& action) const { return server.countFor(action); }
-    // The requests of "cabinet" with one "op", in order.
-    std::vector<test::Request> ops(const char* op) const
-    {
-        std::vector<test::Request> out;
-        for (const test::Request& r : server.requestsFor(QStringLiteral("cabinet"))) {
-            const Json body = r.json();
-            if (body.is_object() && body.value("op", std::string()) == op)
-                out.push_back(r);
-            else if (const auto parts = r.parts())
-                for (const test::MultipartPart& p : *parts)
-                    if (p.name == "op" && p.data == op)
-                        out.push_back(r);
-        }
-        return out;
-    }
     sample::MenuItemRow* row(const char* kind, int id) { return hotel.menuItem(12, QString::fromLatin1(kind), id); }
-    ui::Navigator* navigatorWindow(QSize size = {1000, 800})
-    {
-        auto* root = new QWidget();
-        auto* nav = new ui::Navigator(root);
-        show(nav, size);
-        return nav;
-    }
-    QString snackText() const { return snacks->isShowing() ? snacks->currentText() : QString(); }
-    ui::ModalFrame* openFrame() const
-    {
-        const auto frames = ui::ModalFrame::openOn(window.get());
-        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-            if (!(*it)->isFinished())
-                return *it;
-        return nullptr;
-    }
+    ui::Navigator* navigatorWindow(QSize size = {1000, 800}) { return SectionTest::navigatorWindow(size); }
 };
 
 } // namespace menutest

@@ -36,25 +36,7 @@ const std::pair<const char*, const char*> kArabic[] = {
     {"options", "الخيارات"},
 };
 
-void loadTextsWithArabic()
-{
-    QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const Json source = Json::parse(file.readAll().toStdString());
-    Json arabic = Json::object();
-    for (const auto& [key, text] : kArabic)
-        arabic[key] = text;
-    const Json catalogue{{"en", source.at("en")}, {"ar", arabic}};
-    QString error;
-    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error)) << error.toStdString();
-}
-
-struct Look {
-    const char* name;
-    theme::Brightness brightness;
-    int width;
-    const char* lang = "en";
-};
+using shelltest::Look;
 
 class MenuLooks : public MenuTest, public ::testing::WithParamInterface<Look> {
 protected:
@@ -62,12 +44,7 @@ protected:
 
     void SetUp() override
     {
-        loadTextsWithArabic();
-        const QString lang = QString::fromLatin1(GetParam().lang);
-        settings.setLanguage(lang);
-        L10n::setScope(window.get(), lang);
-        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        theme::Manager::I().setBrightness(GetParam().brightness);
+        setLook(QString::fromLatin1(GetParam().lang), GetParam().brightness, kArabic);
         signInAs(kOwner);
         nav = navigatorWindow({GetParam().width, 820});
     }

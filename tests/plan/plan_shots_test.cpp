@@ -40,29 +40,11 @@ const std::pair<const char*, const char*> kArabic[] = {
     {"pay", "ادفع"},
 };
 
-void loadTextsWithArabic()
-{
-    QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const Json source = Json::parse(file.readAll().toStdString());
-    Json arabic = Json::object();
-    for (const auto& [key, text] : kArabic)
-        arabic[key] = text;
-    const Json catalogue{{"en", source.at("en")}, {"ar", arabic}};
-    QString error;
-    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error)) << error.toStdString();
-}
-
 class PlanLooks : public PlanTest, public ::testing::WithParamInterface<shelltest::ShotVariant> {
 protected:
     void SetUp() override
     {
-        loadTextsWithArabic();
-        const QString lang = GetParam().lang;
-        settings.setLanguage(lang);
-        L10n::setScope(window.get(), lang);
-        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        theme::Manager::I().setBrightness(GetParam().dark ? theme::Brightness::Dark : theme::Brightness::Light);
+        setLook(GetParam().lang, GetParam().dark ? theme::Brightness::Dark : theme::Brightness::Light, kArabic);
         windowSize = GetParam().size;
         PlanTest::SetUp();
         test::spin(10);

@@ -17,16 +17,9 @@ using models::Json;
 using shelltest::kOwner;
 using shelltest::kReception;
 
-class RoomsTest : public shelltest::ShellTest {
+class RoomsTest : public shelltest::SectionTest {
 protected:
-    ui::SnackHost* snacks = nullptr;
-
-    RoomsTest()
-    {
-        server.setClock(&clock.clock);
-        snacks = ui::SnackHost::install(window.get());
-        signInAs(kOwner);
-    }
+    RoomsTest() { signInAs(kOwner); }
 
     // Moves the virtual clock; what it started runs on its own.
     void advance(int ms)
@@ -62,27 +55,6 @@ protected:
         for (const sample::RoomRow& r : hotel.rooms())
             n += r.companyId == companyId ? 1 : 0;
         return n;
-    }
-    // A window with a navigator over a blank root, the way the home shell
-    // pushes pages, with the language scope and a snack host.
-    ui::Navigator* navigatorWindow(QSize size = {900, 760})
-    {
-        auto* root = new QWidget();
-        auto* nav = new ui::Navigator(root);
-        show(nav, size);
-        return nav;
-    }
-    // The text of the snack bar on show in the window, empty for none.
-    QString snackText() const { return snacks->isShowing() ? snacks->currentText() : QString(); }
-    bool snackIsError() const { return snacks->isShowing() && snacks->currentIsError(); }
-    // The dialog or sheet open over the window, nullptr for none.
-    ui::ModalFrame* openFrame() const
-    {
-        const auto frames = ui::ModalFrame::openOn(window.get());
-        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-            if (!(*it)->isFinished())
-                return *it;
-        return nullptr;
     }
 };
 

@@ -69,12 +69,7 @@ const shelltest::TextPair kArabic[] = {
 };
 
 
-struct Look {
-    const char* name;
-    theme::Brightness brightness;
-    int width;
-    const char* lang = "en";
-};
+using shelltest::Look;
 
 class RoomsLooks : public RoomsTest, public ::testing::WithParamInterface<Look> {
 protected:
@@ -82,12 +77,7 @@ protected:
 
     void SetUp() override
     {
-        shelltest::loadTextsWithArabic(kArabic);
-        const QString lang = QString::fromLatin1(GetParam().lang);
-        settings.setLanguage(lang);
-        L10n::setScope(window.get(), lang);
-        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        theme::Manager::I().setBrightness(GetParam().brightness);
+        setLook(QString::fromLatin1(GetParam().lang), GetParam().brightness, kArabic);
         // A guest room with a long type and a building whose name runs long,
         // so that elision shows.
         sample::RoomRow wide = *room(QStringLiteral("305"));

@@ -4,7 +4,10 @@
 #include "l10n/hotel_time.h"
 #include "l10n/l10n.h"
 #include "ui/theme.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/navigator.h"
 #include "ui/widgets/screen_header.h"
+#include "ui/widgets/snack_host.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -209,6 +212,58 @@ void ShellTest::setCounters(qint64 chats, qint64 requests, qint64 orders)
                         Answer::json({{"chats", chats}, {"requests", requests}, {"orders", orders}}));
     test::await(state->refreshCounts());
     EXPECT_EQ(state->counts(), (models::Counts{chats, requests, orders}));
+}
+
+void ShellTest::setLook(const QString& lang, theme::Brightness brightness, std::span<const TextPair> arabic)
+{
+    loadTextsWithArabic(arabic);
+    settings.setLanguage(lang);
+    L10n::setScope(window.get(), lang);
+    window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    theme::Manager::I().setBrightness(brightness);
+}
+
+SectionTest::SectionTest()
+{
+    server.setClock(&clock.clock);
+    snacks = ui::SnackHost::install(window.get());
+}
+
+ui::Navigator* SectionTest::navigatorWindow(QSize size)
+{
+    auto* root = new QWidget();
+    auto* nav = new ui::Navigator(root);
+    show(nav, size);
+    return nav;
+}
+
+QString SectionTest::snackText() const { return snacks->isShowing() ? snacks->currentText() : QString(); }
+
+bool SectionTest::snackIsError() const { return snacks->isShowing() && snacks->currentIsError(); }
+
+ui::ModalFrame* SectionTest::openFrame() const
+{
+    const auto frames = ui::ModalFrame::openOn(window.get());
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        if (!(*it)->isFinished())
+            return *it;
+    return nullptr;
+}
+
+std::vector<test::Request> SectionTest::ops(const QString& op) const
+{
+    std::vector<test::Request> out;
+    for (const test::Request& r : server.requestsFor(QStringLiteral("cabinet"))) {
+        const auto parts = r.parts();
+        const Json body = parts ? Json::object() : r.json();
+        bool match = body.is_object() && body.value("op", std::string()) == op.toStdString();
+        if (parts)
+            for (const test::MultipartPart& p : *parts)
+                match = match || (p.name == "op" && p.data == op.toUtf8());
+        if (match)
+            out.push_back(r);
+    }
+    return out;
 }
 
 std::vector<ShotVariant> shotVariants()

@@ -11,6 +11,7 @@
 #include "sample_hotel.h"
 #include "state/app_state.h"
 #include "test_support.h"
+#include "ui/theme.h"
 
 #include <QList>
 #include <QString>
@@ -26,6 +27,12 @@
 #include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace ui {
+class ModalFrame;
+class Navigator;
+class SnackHost;
+} // namespace ui
 
 namespace shelltest {
 
@@ -75,6 +82,41 @@ protected:
     void grant(int staffId, QStringList sections);
     // The server's unread counters from now on, and the session's refresh of them.
     void setCounters(qint64 chats, qint64 requests, qint64 orders);
+    // The look of a review shot: the English texts and these Arabic ones,
+    // the language (the session's and the window's, with its direction) and
+    // the brightness. The brightness outlives the test: set it back.
+    void setLook(const QString& lang, theme::Brightness brightness, std::span<const TextPair> arabic);
+};
+
+// What the tests of a section's pages stand on (settings, rooms, menu,
+// buttons): the shell's fixture with the server's scripted delays on the
+// virtual clock and a snack host on the window, and what those tests look
+// at: the snack on show, the dialog open, the configuration operations sent.
+// Signs nobody in.
+class SectionTest : public ShellTest {
+protected:
+    ui::SnackHost* snacks = nullptr;
+
+    SectionTest();
+
+    // A window with a navigator over a blank root, the way the shell pushes pages.
+    ui::Navigator* navigatorWindow(QSize size = {900, 760});
+    // The text of the snack bar on show in the window, empty for none.
+    QString snackText() const;
+    bool snackIsError() const;
+    // The dialog or sheet open over the window (the newest not closing),
+    // nullptr for none.
+    ui::ModalFrame* openFrame() const;
+    // The "cabinet" requests of one operation (sent as JSON or as a form), in order.
+    std::vector<test::Request> ops(const QString& op) const;
+};
+
+// One look of an area's review shots; its name goes into the file names.
+struct Look {
+    const char* name;
+    theme::Brightness brightness;
+    int width;
+    const char* lang = "en";
 };
 
 // One look of the review shots: light or dark, a language, and a window
