@@ -141,13 +141,7 @@ TEST_P(ButtonsLooks, TheRowsTheSheetsAndTheEditor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ButtonsLooks,
-                         ::testing::Values(Look{"light_wide", theme::Brightness::Light, 1100},
-                                           Look{"light_narrow", theme::Brightness::Light, 600},
-                                           Look{"dark_wide", theme::Brightness::Dark, 1100},
-                                           Look{"dark_narrow", theme::Brightness::Dark, 600},
-                                           Look{"light_arabic_wide", theme::Brightness::Light, 1100, "ar"},
-                                           Look{"dark_arabic_narrow", theme::Brightness::Dark, 600, "ar"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(shelltest::pageLooks()), shelltest::lookName);
 
 } // namespace
 } // namespace buttonstest

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, MenuLooks,
                                            Look{"light_three", theme::Brightness::Light, 1400},
                                            Look{"ar_two", theme::Brightness::Light, 1000, "ar"},
                                            Look{"ar_narrow_dark", theme::Brightness::Dark, 560, "ar"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         shelltest::lookName);
 
 } // namespace
 } // namespace menutest

@@ -266,6 +266,16 @@ std::vector<test::Request> SectionTest::ops(const QString& op) const
     return out;
 }
 
+std::vector<Look> pageLooks()
+{
+    return {Look{"light_wide", theme::Brightness::Light, 1100},
+            Look{"light_narrow", theme::Brightness::Light, 600},
+            Look{"dark_wide", theme::Brightness::Dark, 1100},
+            Look{"dark_narrow", theme::Brightness::Dark, 600},
+            Look{"light_arabic_wide", theme::Brightness::Light, 1100, "ar"},
+            Look{"dark_arabic_narrow", theme::Brightness::Dark, 600, "ar"}};
+}
+
 std::vector<ShotVariant> shotVariants()
 {
     std::vector<ShotVariant> out;

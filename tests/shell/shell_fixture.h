@@ -118,6 +118,11 @@ struct Look {
     int width;
     const char* lang = "en";
 };
+// A look's test name: its own.
+inline std::string lookName(const ::testing::TestParamInfo<Look>& info) { return info.param.name; }
+// The looks of a section page's shots: light and dark, wide (1100) and
+// narrow (600), and two in Arabic.
+std::vector<Look> pageLooks();
 
 // One look of the review shots: light or dark, a language, and a window
 // wide enough for the rail or narrow enough for the bottom bar.
