@@ -11,6 +11,18 @@ using models::Json;
 ServicesScreenState::ServicesScreenState(AppState& app, QObject* parent)
     : QObject(parent),
       m_app(app),
+      // The services held so far stay on a failure; the view hides them behind it.
+      m_load(this,
+             {.request = [&app]() -> QCoro::Task<Json> {
+                  co_return models::asMap(co_await app.api().act(QStringLiteral("services")));
+              },
+              .apply =
+                  [this](Json&& answer) {
+                      m_services = models::recordList<HotelService>(models::member(answer, "services"));
+                      m_rooms = models::textList(models::member(answer, "rooms"));
+                      m_currency = models::strOr(models::member(answer, "currency"));
+                  },
+              .changed = [this] { emit changed(); }}),
       m_switches(
           changes::WhileBusy::Drop,
           [this](const qint64& id) -> std::optional<bool> {
@@ -48,31 +60,7 @@ const HotelService* ServicesScreenState::service(qint64 id) const
     return nullptr;
 }
 
-QCoro::Task<> ServicesScreenState::load()
-{
-    QPointer<ServicesScreenState> self(this);
-    const int g = ++m_generation;
-    Json answer;
-    try {
-        answer = models::asMap(co_await m_app.api().act(QStringLiteral("services")));
-    } catch (...) {
-        // The services held so far stay; the view hides them behind the failure.
-        if (!self || m_generation != g)
-            co_return;
-        m_error = std::current_exception();
-        m_loading = false;
-        emit changed();
-        co_return;
-    }
-    if (!self || m_generation != g)
-        co_return;
-    m_services = models::recordList<HotelService>(models::member(answer, "services"));
-    m_rooms = models::textList(models::member(answer, "rooms"));
-    m_currency = models::strOr(models::member(answer, "currency"));
-    m_loading = false;
-    m_error = nullptr;
-    emit changed();
-}
+QCoro::Task<> ServicesScreenState::load() { return m_load.load(); }
 
 QCoro::Task<> ServicesScreenState::toggle(qint64 id, bool on)
 {

@@ -11,6 +11,7 @@
 // on changed(); failures the user must hear of come as failed().
 #include "core/cabinet.h"
 #include "models/hotel_service.h"
+#include "state/one_shot_load.h"
 #include "state/optimistic_changes.h"
 
 #include <QCoroTask>
@@ -35,9 +36,9 @@ public:
     const QStringList& rooms() const { return m_rooms; }
     const QString& currency() const { return m_currency; }
     // Until the first answer or failure; never again.
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading(); }
     // The failure of the last load, or null; a later success clears it.
-    std::exception_ptr error() const { return m_error; }
+    std::exception_ptr error() const { return m_load.error(); }
     // The service's switch has a change on its way.
     bool switching(qint64 id) const { return m_switches.busy(id); }
     // The service of an id in the list, nullptr for none.
@@ -66,9 +67,6 @@ private:
     QList<models::HotelService> m_services;
     QStringList m_rooms;
     QString m_currency;
-    bool m_loading = true;
-    std::exception_ptr m_error;
-    // Raised by every load: an answer to an older one is dropped.
-    int m_generation = 0;
+    OneShotLoad<models::Json> m_load;
     OptimisticChanges<qint64, bool> m_switches;
 };
