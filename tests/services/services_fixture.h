@@ -14,24 +14,6 @@ using models::Json;
 
 class ServicesTest : public roomstest::RoomsTest {
 protected:
-    // The "cabinet" requests with this "op", in order: a JSON body's "op",
-    // or a form's "op" part.
-    std::vector<test::Request> ops(const char* op) const
-    {
-        std::vector<test::Request> out;
-        for (const test::Request& r : server.requestsFor(QStringLiteral("cabinet"))) {
-            const Json body = r.json();
-            if (body.is_object() && body.value("op", std::string()) == op) {
-                out.push_back(r);
-                continue;
-            }
-            if (const auto parts = r.parts())
-                for (const test::MultipartPart& p : *parts)
-                    if (p.name == "op" && p.data == op)
-                        out.push_back(r);
-        }
-        return out;
-    }
     sample::ServiceRow* sampleService(qint64 id, int companyId = 12)
     {
         for (sample::ServiceRow& s : hotel.services())

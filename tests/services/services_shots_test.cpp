@@ -47,12 +47,7 @@ const shelltest::TextPair kArabic[] = {
     {"delete", "حذف"},
 };
 
-struct Look {
-    const char* name;
-    theme::Brightness brightness;
-    int width;
-    const char* lang = "en";
-};
+using shelltest::Look;
 
 class ServicesLooks : public ServicesTest, public ::testing::WithParamInterface<Look> {
 protected:
@@ -60,12 +55,7 @@ protected:
 
     void SetUp() override
     {
-        shelltest::loadTextsWithArabic(kArabic);
-        const QString lang = QString::fromLatin1(GetParam().lang);
-        settings.setLanguage(lang);
-        L10n::setScope(window.get(), lang);
-        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        theme::Manager::I().setBrightness(GetParam().brightness);
+        setLook(QString::fromLatin1(GetParam().lang), GetParam().brightness, kArabic);
         // A long name that needs its second line, and a photo that cannot be had.
         sample::ServiceRow wide{30, 12, "Private dinner on the roof terrace with a view over the old harbour at sunset",
                                 "", 180.0, true, true, 1, {}, {}, {"/storage/services/12/missing.png"}};
@@ -125,13 +115,7 @@ TEST_P(ServicesLooks, TheListTheSheetAndTheEditor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ServicesLooks,
-                         ::testing::Values(Look{"light_wide", theme::Brightness::Light, 1100},
-                                           Look{"light_narrow", theme::Brightness::Light, 600},
-                                           Look{"dark_wide", theme::Brightness::Dark, 1100},
-                                           Look{"dark_narrow", theme::Brightness::Dark, 600},
-                                           Look{"light_arabic_wide", theme::Brightness::Light, 1100, "ar"},
-                                           Look{"dark_arabic_narrow", theme::Brightness::Dark, 600, "ar"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(shelltest::pageLooks()), shelltest::lookName);
 
 } // namespace
 } // namespace servicestest
