@@ -2,4 +2,6 @@
 list(APPEND LAYER_SOURCES
   realtime.cpp
   realtime.h
+  ws_socket.cpp
+  ws_socket.h
 )

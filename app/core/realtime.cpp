@@ -1,14 +1,11 @@
 #include "core/realtime.h"
 
-#include "core/off_thread.h"
+#include "core/ws_socket.h"
 #include "models/account.h"
 #include "models/coerce.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QRandomGenerator>
-#include <QStringDecoder>
-#include <QWebSocket>
 
 #include <exception>
 
@@ -22,27 +19,10 @@ namespace {
 
 constexpr int kCloseNormal = 1000;
 constexpr int kClosePolicy = 1008;
+constexpr int kCloseTooMuchData = 1009;
 constexpr int kCloseRestart = 1012;
 constexpr int kCloseUnauthorized = 4401;
 constexpr int kCloseGraceMs = 5000;
-
-// The close code the server sent. QWebSocket does not report the codes it
-// thinks invalid, among them 1012 (the service restarts): it turns them into
-// 1002 with a reason of its own, the same for all of them. Those codes, all
-// of them telling of the service's own state (restart, try again later, bad
-// gateway), are read as a restart, so that a restarting service is not
-// stormed; a real protocol error carries another reason.
-int closeCodeOf(const QWebSocket& socket)
-{
-    const int code = socket.closeCode();
-    if (code == QWebSocketProtocol::CloseCodeProtocolError) {
-        const QString unreported =
-            QCoreApplication::translate("QWebSocketDataProcessor", "Invalid close code %1 detected.").arg(code);
-        if (socket.closeReason() == unreported)
-            return kCloseRestart;
-    }
-    return code;
-}
 
 QString encodeQuery(const QList<std::pair<QString, QString>>& params)
 {
@@ -118,9 +98,7 @@ void WsLink::close()
     m_connectTimer.stop();
     m_pingTimer.stop();
     m_outbox.clear();
-    m_inbox.clear();
-    m_inboxBytes = 0;
-    if (QWebSocket* socket = m_channel) {
+    if (WsSocket* socket = m_channel) {
         m_channel = nullptr;
         release(socket, true);
     }
@@ -131,7 +109,7 @@ bool WsLink::send(const Json& map, bool queue)
 {
     const QString text = QString::fromStdString(models::dumpJson(map));
     if (m_channel && m_status == RtStatus::online) {
-        m_channel->sendTextMessage(text);
+        m_channel->sendText(text);
         return true;
     }
     if (queue && m_outbox.size() < kOutboxLimit)
@@ -174,27 +152,18 @@ void WsLink::connectNow()
         return;
     }
 
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    // Beyond these the socket stops reading the frame and closes (1009)
-    // instead of collecting it whole.
-    socket->setMaxAllowedIncomingFrameSize(quint64(kFrameLimitBytes));
-    socket->setMaxAllowedIncomingMessageSize(quint64(kFrameLimitBytes));
+    auto* socket = new WsSocket(kFrameLimitBytes, this);
     m_channel = socket;
-    QObject::connect(socket, &QWebSocket::connected, this, [this, socket] { onOpened(socket); });
-    QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketEnded(socket); });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket] {
+    QObject::connect(socket, &WsSocket::connected, this, [this, socket] { onOpened(socket); });
+    QObject::connect(socket, &WsSocket::ended, this, [this, socket] { onSocketEnded(socket); });
+    QObject::connect(socket, &WsSocket::failed, this, [this, socket] {
         // Errors of an open socket are followed by its end; only a failed
         // handshake is decided here.
         if (m_channel == socket && m_connecting)
             attemptFailed(socket);
     });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
-        receive(socket, Incoming{socket, text, {}, false});
-    });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& bytes) {
-        receive(socket, Incoming{socket, {}, bytes, true});
-    });
-    QObject::connect(socket, &QWebSocket::pong, this, [this, socket] {
+    QObject::connect(socket, &WsSocket::received, this, [this, socket](const Json& data) { receive(socket, data); });
+    QObject::connect(socket, &WsSocket::pong, this, [this, socket] {
         if (m_channel == socket)
             m_awaitingPong = false;
     });
@@ -205,7 +174,7 @@ void WsLink::connectNow()
     socket->open(url);
 }
 
-void WsLink::attemptFailed(QWebSocket* socket)
+void WsLink::attemptFailed(WsSocket* socket)
 {
     m_connectTimer.stop();
     m_connecting = false;
@@ -213,7 +182,7 @@ void WsLink::attemptFailed(QWebSocket* socket)
     scheduleRetry(socket, false);
 }
 
-void WsLink::onOpened(QWebSocket* socket)
+void WsLink::onOpened(WsSocket* socket)
 {
     if (m_channel != socket || !m_connecting) {
         // Closed or replaced during the handshake.
@@ -232,7 +201,7 @@ void WsLink::onOpened(QWebSocket* socket)
         Json auth = Json::object();
         auth["type"] = "auth";
         auth["token"] = token.toStdString();
-        socket->sendTextMessage(QString::fromStdString(models::dumpJson(auth)));
+        socket->sendText(QString::fromStdString(models::dumpJson(auth)));
     }
     m_attempts = 0;
     m_awaitingPong = false;
@@ -241,11 +210,11 @@ void WsLink::onOpened(QWebSocket* socket)
         return;
     const QStringList waiting = std::exchange(m_outbox, {});
     for (const QString& text : waiting)
-        socket->sendTextMessage(text);
+        socket->sendText(text);
     m_pingTimer.start(kPingIntervalMs, [this, socket] { onPingTick(socket); });
 }
 
-void WsLink::onPingTick(QWebSocket* socket)
+void WsLink::onPingTick(WsSocket* socket)
 {
     if (m_channel != socket || m_status != RtStatus::online)
         return;
@@ -262,78 +231,12 @@ void WsLink::onPingTick(QWebSocket* socket)
     m_pingTimer.start(kPingIntervalMs, [this, socket] { onPingTick(socket); });
 }
 
-void WsLink::receive(QWebSocket* socket, Incoming frame)
+void WsLink::receive(WsSocket* socket, const Json& data)
 {
     if (m_channel != socket)
         return;
     m_awaitingPong = false; // a frame is as good an answer as a pong
-    if (m_inboxBytes + frame.size() > kFrameLimitBytes) {
-        // A server that sends faster than large frames can be read must not
-        // make them pile up without end.
-        qWarning().noquote()
-            << QStringLiteral("web-socket frame of %1 bytes dropped: too much is waiting to be read").arg(frame.size());
-        return;
-    }
-    m_inboxBytes += frame.size();
-    m_inbox.push_back(std::move(frame));
-    readInbox();
-}
-
-std::optional<Json> WsLink::decodeFrame(const Incoming& frame)
-{
-    QByteArray utf8;
-    if (frame.binary) {
-        // Binary frames must hold well-formed UTF-8.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder(frame.bytes);
-        if (decoder.hasError())
-            return std::nullopt;
-        utf8 = frame.bytes;
-    } else {
-        utf8 = frame.text.toUtf8();
-    }
-    std::optional<Json> data = models::parseJson(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    if (!data || !data->is_object())
-        return std::nullopt;
-    return data;
-}
-
-void WsLink::readInbox()
-{
-    QPointer<WsLink> self(this);
-    while (self && !m_reading && !m_inbox.empty()) {
-        Incoming frame = std::move(m_inbox.front());
-        m_inbox.pop_front();
-        m_inboxBytes -= frame.size();
-        QWebSocket* socket = frame.socket.data();
-        if (!socket || socket != m_channel)
-            continue;
-        if (frame.size() < offthread::kInlineBytes) {
-            if (std::optional<Json> data = decodeFrame(frame))
-                deliver(socket, std::move(*data));
-            continue;
-        }
-        m_reading = true;
-        QPointer<QWebSocket> from = socket;
-        offthread::post(
-            this,
-            [payload = Incoming{nullptr, std::move(frame.text), std::move(frame.bytes), frame.binary}] {
-                return decodeFrame(payload);
-            },
-            [this, from](offthread::detail::Outcome<std::optional<Json>> read) {
-                m_reading = false;
-                QPointer<WsLink> alive(this);
-                if (from && from == m_channel && read.value && *read.value)
-                    deliver(from, std::move(**read.value));
-                if (alive)
-                    readInbox();
-            });
-    }
-}
-
-void WsLink::deliver(QWebSocket* socket, Json data)
-{
-    if (m_channel != socket || !m_onMessage)
+    if (!data.is_object() || !m_onMessage)
         return;
     try {
         m_onMessage(data);
@@ -344,7 +247,7 @@ void WsLink::deliver(QWebSocket* socket, Json data)
     }
 }
 
-void WsLink::onSocketEnded(QWebSocket* socket)
+void WsLink::onSocketEnded(WsSocket* socket)
 {
     if (m_channel != socket) {
         release(socket, false);
@@ -354,8 +257,8 @@ void WsLink::onSocketEnded(QWebSocket* socket)
         attemptFailed(socket);
         return;
     }
-    const int code = closeCodeOf(*socket);
-    if (code == QWebSocketProtocol::CloseCodeTooMuchData)
+    const int code = socket->closeCode();
+    if (code == kCloseTooMuchData)
         qWarning().noquote()
             << QStringLiteral("web-socket frame over the size limit of %1 bytes dropped; the link reconnects")
                    .arg(kFrameLimitBytes);
@@ -374,7 +277,7 @@ void WsLink::onSocketEnded(QWebSocket* socket)
     scheduleRetry(socket, code == kCloseRestart);
 }
 
-void WsLink::scheduleRetry(QWebSocket* socket, bool restart)
+void WsLink::scheduleRetry(WsSocket* socket, bool restart)
 {
     if (socket && m_channel == socket)
         m_channel = nullptr;
@@ -392,23 +295,23 @@ void WsLink::scheduleRetry(QWebSocket* socket, bool restart)
     m_retryTimer.start(retryDelay(n, restart), [this] { connectNow(); });
 }
 
-void WsLink::release(QWebSocket* socket, bool graceful)
+void WsLink::release(WsSocket* socket, bool graceful)
 {
     if (!socket)
         return;
     QObject::disconnect(socket, nullptr, this, nullptr);
-    if (graceful && socket->state() == QAbstractSocket::ConnectedState) {
+    if (graceful && socket->isOpen()) {
         // The closing handshake finishes on its own, also when the link goes
         // meanwhile (the link's owner keeps the socket until then); a peer
         // that never answers it is cut off after a while.
         if (parent())
             socket->setParent(parent());
-        QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &WsSocket::ended, socket, &QObject::deleteLater);
         m_clock.schedule(kCloseGraceMs, socket, [socket] {
             socket->abort();
             socket->deleteLater();
         });
-        socket->close(QWebSocketProtocol::CloseCode(kCloseNormal));
+        socket->close(kCloseNormal);
         return;
     }
     socket->abort();

@@ -17,8 +17,10 @@
 //
 // What the server sends is bounded: a frame or message beyond the size limit
 // (a build setting) makes the socket give up on it unread (the drop is
-// logged and the link reconnects); a large frame is read on a worker thread,
-// and the frames after it wait their turn, so their order holds.
+// logged and the link reconnects). The socket itself lives on the links' I/O
+// thread (core/ws_socket.h), where frames are decoded and parsed, so that a
+// large frame never holds up the window; the link gets them parsed, in the
+// order they came.
 #include "models/json.h"
 #include "platform/clock.h"
 
@@ -31,7 +33,6 @@
 #include <QUrl>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -39,7 +40,7 @@
 #error "TAVIO_INPUT_LIMIT_BYTES must give the largest answer or frame read, in bytes"
 #endif
 
-class QWebSocket;
+class WsSocket;
 
 enum class RtStatus { offline, connecting, online };
 
@@ -67,8 +68,8 @@ public:
     static constexpr int kConnectTimeoutMs = 12'000;
     static constexpr int kPingIntervalMs = 20'000;
     static constexpr int kOutboxLimit = 50;
-    // The largest frame, and message, read; also the most that may wait
-    // unread behind a frame being read.
+    // The largest frame, and message, read; also the most of frames read that
+    // may wait for the window thread.
     static constexpr qint64 kFrameLimitBytes = TAVIO_INPUT_LIMIT_BYTES;
 
     // The link starts closed and offline. urlBuilder runs before every
@@ -107,28 +108,15 @@ public:
 
 private:
     void connectNow();
-    void onOpened(QWebSocket* socket);
-    void onSocketEnded(QWebSocket* socket);
-    void attemptFailed(QWebSocket* socket);
-    void onPingTick(QWebSocket* socket);
-    void scheduleRetry(QWebSocket* socket, bool restart);
-    // A frame as it came: text, or bytes that must be UTF-8.
-    struct Incoming {
-        QPointer<QWebSocket> socket;
-        QString text;
-        QByteArray bytes;
-        bool binary = false;
-        qsizetype size() const { return binary ? bytes.size() : text.size(); }
-    };
-    void receive(QWebSocket* socket, Incoming frame);
-    // Reads the waiting frames in order: small ones at once, a large one on
-    // a worker, the rest waiting for it.
-    void readInbox();
-    void deliver(QWebSocket* socket, models::Json data);
-    static std::optional<models::Json> decodeFrame(const Incoming& frame);
+    void onOpened(WsSocket* socket);
+    void onSocketEnded(WsSocket* socket);
+    void attemptFailed(WsSocket* socket);
+    void onPingTick(WsSocket* socket);
+    void scheduleRetry(WsSocket* socket, bool restart);
+    void receive(WsSocket* socket, const models::Json& data);
     void setStatus(RtStatus status);
     // Stops listening to a socket of ours and lets it go.
-    void release(QWebSocket* socket, bool graceful);
+    void release(WsSocket* socket, bool graceful);
 
     platform::Clock& m_clock;
     UrlBuilder m_urlBuilder;
@@ -137,7 +125,7 @@ private:
     RefusedHandler m_onRefused;
     TokenGetter m_tokenGetter;
 
-    QPointer<QWebSocket> m_channel;
+    QPointer<WsSocket> m_channel;
     platform::SingleTimer m_retryTimer{m_clock};
     platform::SingleTimer m_connectTimer{m_clock};
     platform::SingleTimer m_pingTimer{m_clock};
@@ -147,9 +135,6 @@ private:
     bool m_awaitingPong = false;
     RtStatus m_status = RtStatus::offline;
     QStringList m_outbox;
-    std::deque<Incoming> m_inbox;
-    qint64 m_inboxBytes = 0;
-    bool m_reading = false; // a frame is being read on a worker
 };
 
 class Realtime final : public QObject {

@@ -2,7 +2,7 @@
 // back-off, refusals, restarts, the connect limit and dead peers.
 #include "realtime_fixture.h"
 
-#include <QWebSocket>
+#include "core/ws_socket.h"
 
 namespace rttest {
 namespace {
@@ -283,10 +283,10 @@ TEST_F(RealtimeTest, ADeafPeerIsDroppedAndReconnected)
 
     // A live peer answers every ping: the link stays. The link's socket tells
     // of each pong to the link first, then to the test.
-    auto* socket = link->findChild<QWebSocket*>();
+    auto* socket = link->findChild<WsSocket*>();
     ASSERT_NE(socket, nullptr);
     int pongs = 0;
-    QObject::connect(socket, &QWebSocket::pong, socket, [&] { ++pongs; });
+    QObject::connect(socket, &WsSocket::pong, socket, [&] { ++pongs; });
     for (int round = 1; round <= 3; ++round) {
         advance(WsLink::kPingIntervalMs);
         ASSERT_TRUE(test::waitUntil([&] { return pongs == round; }));
@@ -353,9 +353,9 @@ TEST_F(RealtimeTest, WakeConnectsAWaitingLinkAtOnceOnly)
     ASSERT_TRUE(attempts(4));
     EXPECT_TRUE(link->isConnecting());
     // A second attempt would open a socket of its own.
-    const qsizetype sockets = link->findChildren<QWebSocket*>().size();
+    const qsizetype sockets = link->findChildren<WsSocket*>().size();
     link->wake();
-    EXPECT_EQ(link->findChildren<QWebSocket*>().size(), sockets) << "in an attempt";
+    EXPECT_EQ(link->findChildren<WsSocket*>().size(), sockets) << "in an attempt";
     EXPECT_TRUE(link->isConnecting());
 }
 
