@@ -7,8 +7,9 @@
 //
 // Side by side in one run: "worker" 1 is the client as it reads (the answer
 // over HTTP through Api::actRead into request records, the frame through a
-// WsLink); "worker" 0 reads the same bytes, already in memory, on the window
-// thread, as a reference. The answer is larger than the default limit of an
+// WsLink; "worker" 2 the frame through the hub, as the session gets it);
+// "worker" 0 reads the same bytes, already in memory, on the window thread,
+// as a reference. The answer is larger than the default limit of an
 // answer (32 MiB): configure the build with -DTAVIO_INPUT_LIMIT_BYTES=67108864
 // to have it read; with the default the figures are those of its refusal
 // ("records" 0).
@@ -208,9 +209,11 @@ void BM_LargeAnswer(benchmark::State& bench)
 }
 BENCHMARK(BM_LargeAnswer)->ArgName("worker")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// "worker" 0: the frame's bytes parsed on the window thread (the reference);
+// 1: through a WsLink; 2: through the hub (Realtime), as the session gets it.
 void BM_LargeFrame(benchmark::State& bench)
 {
-    const bool worker = bench.range(0) == 1;
+    const int way = int(bench.range(0));
     ServerThread host;
     QString url;
     host.on([&] { url = host.server->wsUrl(); });
@@ -218,8 +221,13 @@ void BM_LargeFrame(benchmark::State& bench)
     WsLink link([url] { return QUrl(url); },
                 [&](const Json& m) { received += m.is_object() ? 1 : 0; }, [](RtStatus) {}, [] {},
                 [] { return QString(); });
-    link.open();
-    if (!waitUntil([&] { return link.status() == RtStatus::online; })) {
+    Realtime hub(QStringLiteral("http://127.0.0.1"));
+    QObject::connect(&hub, &Realtime::stream, [&](const RtEvent& event) { received += event.data.is_object() ? 1 : 0; });
+    if (way == 1)
+        link.open();
+    else if (way == 2)
+        hub.connect(false, 1, QStringLiteral("tok"), url);
+    if (way != 0 && !waitUntil([&] { return way == 1 ? link.status() == RtStatus::online : hub.status() == RtStatus::online; })) {
         bench.SkipWithError("the link did not come online");
         return;
     }
@@ -231,7 +239,7 @@ void BM_LargeFrame(benchmark::State& bench)
         QElapsedTimer took;
         gaps.start();
         took.start();
-        if (worker) {
+        if (way != 0) {
             host.later([&] { host.server->pushText(0, frame); });
             if (!waitUntil([&] { return received == before + 1; })) {
                 bench.SkipWithError("the frame did not come");
@@ -247,7 +255,7 @@ void BM_LargeFrame(benchmark::State& bench)
     }
     figures.report(bench);
 }
-BENCHMARK(BM_LargeFrame)->ArgName("worker")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LargeFrame)->ArgName("worker")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
