@@ -117,6 +117,8 @@ bool WsLink::send(const Json& map, bool queue)
     return false;
 }
 
+bool WsLink::isSending() const { return m_channel && m_channel->isSending(); }
+
 void WsLink::wake()
 {
     if (m_closed || m_connecting || m_status == RtStatus::online)

@@ -97,6 +97,8 @@ public:
     bool isConnecting() const { return m_connecting; }
     // Waiting for the retry timer.
     bool isWaiting() const { return m_retryTimer.isActive(); }
+    // Frames sent that are not yet written out to the network.
+    bool isSending() const;
     // Failed attempts since the last successful connect.
     int attempts() const { return m_attempts; }
     int queued() const { return int(m_outbox.size()); }

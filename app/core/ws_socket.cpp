@@ -22,6 +22,8 @@ struct WsSocket::Shared {
     qint64 limit = 0;
     // Bytes of frames read and not yet taken by the window thread.
     std::atomic<qint64> waiting{0};
+    // Texts handed over by the window thread and not yet written out.
+    std::atomic<int> unsent{0};
     // Touched on the I/O thread only.
     Transport* transport = nullptr;
 };
@@ -254,11 +256,20 @@ void WsSocket::sendText(const QString& text)
 {
     if (m_cut)
         return;
-    toIo([shared = m_shared, text](QObject&) {
-        if (shared->transport)
-            shared->transport->socket().sendTextMessage(text);
+    ++m_shared->unsent;
+    const bool posted = toIo([shared = m_shared, text](QObject&) {
+        if (shared->transport) {
+            QWebSocket& socket = shared->transport->socket();
+            socket.sendTextMessage(text);
+            socket.flush();
+        }
+        --shared->unsent;
     });
+    if (!posted)
+        --m_shared->unsent;
 }
+
+bool WsSocket::isSending() const { return m_shared->unsent.load() > 0; }
 
 void WsSocket::ping()
 {

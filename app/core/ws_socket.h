@@ -38,6 +38,8 @@ public:
 
     // Between connected() and ended().
     bool isOpen() const { return m_open; }
+    // Texts given to sendText() that are not yet written out to the network.
+    bool isSending() const;
     // After ended(): the code the peer closed with, as the link reads it
     // (see closeCodeOf in the source).
     int closeCode() const { return m_closeCode; }

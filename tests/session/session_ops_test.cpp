@@ -121,6 +121,8 @@ TEST_F(SessionTest, AFailedSwitchChangesNothing)
 TEST_F(SessionTest, SwitchesRunOneAfterTheOther)
 {
     bootSignedIn();
+    // The start's own requests end first: only the switches may be running.
+    ASSERT_TRUE(test::sessionQuiet(*state));
     server.script("switch", Answer::json(hotel.mePayload({9001, kReception, 14})).after(2000));
     QCoro::Task<> first = state->switchObject(14);
     QCoro::Task<> second = state->switchObject(12);

@@ -59,9 +59,10 @@ template <typename Client>
     return waitQuiet([&client] { return client.runningCount() == 0; }, timeoutMs);
 }
 
-// waitQuiet for a whole session (core's AppState): no request on its way and
-// no web-socket link in the middle of an attempt, so that every request and
-// every link attempt the code started is in the server's record.
+// waitQuiet for a whole session (core's AppState): no request on its way, no
+// web-socket link in the middle of an attempt and none with a frame not yet
+// written out, so that every request, link attempt and frame the code started
+// is in the server's record.
 template <typename Session>
 ::testing::AssertionResult sessionQuiet(const Session& session, int timeoutMs = kPatienceMs)
 {
@@ -70,7 +71,7 @@ template <typename Session>
             if (session.api().runningCount() != 0)
                 return false;
             for (const auto* link : session.realtime().links())
-                if (link->isConnecting())
+                if (link->isConnecting() || link->isSending())
                     return false;
             return true;
         },
