@@ -19,6 +19,39 @@ void ShimmerEffect::setPhase(double v)
     update();
 }
 
+namespace {
+
+// The shimmer's band at phase (0..1 through one sweep) over a w × h area: in
+// the area's own coordinates -1..1 spans its width (and height); the bright
+// band runs from (3v - 2, -0.2) to (3v - 1, 0.2).
+QLinearGradient shimmerBand(double phase, double w, double h)
+{
+    const bool dark = theme::Manager::I().isDark();
+    const ChatColors& cc = ThemeX::cc();
+    const QColor base = dark ? cc.inputFill : cc.subtleFill;
+    const QColor high = dark ? cc.chipSelectedBg : cc.hairline;
+    auto at = [&](double x, double y) { return QPointF((x + 1) / 2 * w, (y + 1) / 2 * h); };
+    QLinearGradient g(at(3 * phase - 2, -0.2), at(3 * phase - 1, 0.2));
+    g.setColorAt(0.0, base);
+    g.setColorAt(0.25, base);
+    g.setColorAt(0.5, high);
+    g.setColorAt(0.75, base);
+    g.setColorAt(1.0, base);
+    return g;
+}
+
+QVariantAnimation* sweep(QObject* parent)
+{
+    auto* anim = new QVariantAnimation(parent);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setDuration(1300);
+    anim->setLoopCount(-1);
+    return anim;
+}
+
+} // namespace
+
 void ShimmerEffect::draw(QPainter* painter)
 {
     QPoint offset;
@@ -26,21 +59,9 @@ void ShimmerEffect::draw(QPainter* painter)
     if (src.isNull())
         return;
     QImage img = src.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const bool dark = theme::Manager::I().isDark();
-    const ChatColors& cc = ThemeX::cc();
-    const QColor base = dark ? cc.inputFill : cc.subtleFill;
-    const QColor high = dark ? cc.chipSelectedBg : cc.hairline;
-    // In the child's own coordinates -1..1 spans its width (and height); the
-    // bright band runs from (3v - 2, -0.2) to (3v - 1, 0.2).
     const double w = img.width() / src.devicePixelRatio();
     const double h = img.height() / src.devicePixelRatio();
-    auto at = [&](double x, double y) { return QPointF((x + 1) / 2 * w, (y + 1) / 2 * h); };
-    QLinearGradient g(at(3 * m_phase - 2, -0.2), at(3 * m_phase - 1, 0.2));
-    g.setColorAt(0.0, base);
-    g.setColorAt(0.25, base);
-    g.setColorAt(0.5, high);
-    g.setColorAt(0.75, base);
-    g.setColorAt(1.0, base);
+    const QLinearGradient g = shimmerBand(m_phase, w, h);
     {
         QPainter p(&img);
         p.scale(src.devicePixelRatio(), src.devicePixelRatio());
@@ -64,11 +85,7 @@ Shimmer::Shimmer(QWidget* child, QWidget* parent) : QWidget(parent), m_child(chi
     layout->addWidget(child);
     m_effect = new ShimmerEffect(child);
     child->setGraphicsEffect(m_effect);
-    m_anim = new QVariantAnimation(this);
-    m_anim->setStartValue(0.0);
-    m_anim->setEndValue(1.0);
-    m_anim->setDuration(1300);
-    m_anim->setLoopCount(-1);
+    m_anim = sweep(this);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { m_effect->setPhase(v.toDouble()); });
     m_effect->setPhase(0.5);
 }
@@ -110,10 +127,15 @@ void SkeletonBox::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------
 
-// The white shapes of the skeleton rows, painted in one go.
+// The shapes of the skeleton rows, painted in one go in the shimmer's band.
 class ListSkeleton::Shapes final : public QWidget {
 public:
     explicit Shapes(ListSkeleton* owner) : QWidget(owner), m_owner(owner) {}
+    void setPhase(double phase)
+    {
+        m_phase = phase;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -121,7 +143,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(shimmerBand(m_phase, width(), height()));
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int a = m_owner->m_avatar;
         const int rowH = m_owner->rowHeight();
@@ -147,6 +169,7 @@ protected:
 
 private:
     ListSkeleton* m_owner;
+    double m_phase = 0.5;
 };
 
 ListSkeleton::ListSkeleton(int rows, int avatarSize, QWidget* parent) : QWidget(parent), m_avatar(avatarSize)
@@ -160,15 +183,29 @@ ListSkeleton::ListSkeleton(int rows, int avatarSize, QWidget* parent) : QWidget(
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* shapes = new Shapes(this);
-    shapes->setMinimumHeight(rows * rowHeight());
-    m_shimmer = new Shimmer(shapes, this);
-    layout->addWidget(m_shimmer);
+    m_shapes = new Shapes(this);
+    m_shapes->setMinimumHeight(rows * rowHeight());
+    layout->addWidget(m_shapes);
     layout->addStretch(1);
+    m_anim = sweep(this);
+    connect(m_anim, &QVariantAnimation::valueChanged, m_shapes, [this](const QVariant& v) { m_shapes->setPhase(v.toDouble()); });
     setAccessibleName(QStringLiteral("loading"));
 }
 
-bool ListSkeleton::isShimmering() const { return m_shimmer->isRunning(); }
+bool ListSkeleton::isShimmering() const { return m_anim->state() == QAbstractAnimation::Running; }
+
+void ListSkeleton::showEvent(QShowEvent* event)
+{
+    if (theme::animationsEnabled())
+        m_anim->start();
+    QWidget::showEvent(event);
+}
+
+void ListSkeleton::hideEvent(QHideEvent* event)
+{
+    m_anim->stop();
+    QWidget::hideEvent(event);
+}
 
 QSize ListSkeleton::sizeHint() const { return {360, int(m_rows.size()) * rowHeight()}; }
 

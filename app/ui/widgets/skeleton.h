@@ -62,6 +62,10 @@ private:
 
 // Rows of a list while it loads: an avatar circle and two lines of bars of
 // widths drawn from a generator with a fixed seed, so it looks the same each time.
+// It shimmers as Shimmer does, but paints its shapes with the moving band
+// itself: a whole screen of skeleton drawn through an effect is rendered to a
+// picture, converted and copied at every frame, which made a screen's first
+// frame several times dearer than the list that replaces it.
 class ListSkeleton final : public QWidget {
     Q_OBJECT
 public:
@@ -79,10 +83,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class Shapes;
     int m_avatar;
     std::vector<Row> m_rows;
-    Shimmer* m_shimmer;
+    Shapes* m_shapes;
+    QVariantAnimation* m_anim;
 };
