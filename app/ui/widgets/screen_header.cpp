@@ -61,7 +61,13 @@ TabChip::TabChip(TabChipData data, QWidget* parent) : QAbstractButton(parent)
 
 void TabChip::setData(TabChipData data)
 {
+    // Screens hand their tabs again at every redraw (each keystroke of a
+    // search): a chip that shows the same is neither measured nor painted again.
+    const bool same = isCheckable() && isChecked() == data.selected && m_data.label == data.label
+        && m_data.selected == data.selected && m_data.count == data.count;
     m_data = std::move(data);
+    if (same)
+        return;
     setText(m_data.label);
     setCheckable(true);
     setChecked(m_data.selected);
