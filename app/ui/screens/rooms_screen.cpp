@@ -13,6 +13,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/lazy_list.h"
+#include "ui/widgets/painting.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,19 +59,34 @@ class RoomsRow final : public QWidget {
 public:
     explicit RoomsRow(int columns)
     {
-        auto* line = new QHBoxLayout(this);
-        line->setContentsMargins(0, 0, 0, kGap);
-        line->setSpacing(kGap);
-        for (int i = 0; i < columns; ++i) {
+        m_line = new QHBoxLayout(this);
+        m_line->setContentsMargins(0, 0, 0, kGap);
+        m_line->setSpacing(kGap);
+        setColumns(columns);
+    }
+    // A row rebound after the column count changed keeps the cards it has:
+    // building and polishing cards anew costs far more than binding them.
+    void setColumns(int columns)
+    {
+        while (cards.size() < columns) {
             auto* card = new RoomCard(this);
             QSizePolicy policy = card->sizePolicy();
             policy.setRetainSizeWhenHidden(true);
             card->setSizePolicy(policy);
-            line->addWidget(card, 1);
+            m_line->addWidget(card, 1);
             cards.push_back(card);
+        }
+        while (cards.size() > columns) {
+            RoomCard* card = cards.takeLast();
+            m_line->removeWidget(card);
+            card->hide();
+            card->deleteLater();
         }
     }
     QList<RoomCard*> cards;
+
+private:
+    QHBoxLayout* m_line;
 };
 
 } // namespace
@@ -206,15 +221,14 @@ void RoomCard::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(cc.hairline, 1));
-    p.setBrush(underMouse() || isDown() ? cc.cardBg.darker(104) : cc.cardBg);
-    p.drawRoundedRect(box, 12, 12);
-    // The state colour as a stripe along the card's leading edge.
-    QPainterPath clip;
-    clip.addRoundedRect(box, 12, 12);
-    p.setClipPath(clip);
+    // Copies of shapes drawn once per size and colour: a screenful of cards
+    // is painted at every keystroke of the search.
+    ui::paintRoundedBox(p, box, 12, underMouse() || isDown() ? cc.cardBg.darker(104) : cc.cardBg, cc.hairline);
+    // The state colour as a stripe along the card's leading edge: the card's
+    // shape in that colour, cut to the stripe.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    p.fillRect(QRectF(rtl ? box.right() - 4 : box.left(), box.top(), 4, box.height()), stateColorOf(m_room));
+    p.setClipRect(QRectF(rtl ? box.right() - 4 : box.left() - 0.5, 0, 4.5, height()));
+    ui::paintRoundedBox(p, box, 12, stateColorOf(m_room));
     if (hasFocus()) {
         p.setClipping(false);
         p.setPen(QPen(ThemeX::cs().primary, 2));
@@ -290,10 +304,11 @@ void RoomsScreen::wire()
 
 RoomCard* RoomsScreen::cardOf(qint64 roomId) const
 {
-    if (!m_list)
+    ui::LazyList* grid = list();
+    if (!grid)
         return nullptr;
-    for (int i : m_list->builtIndexes())
-        if (auto* row = dynamic_cast<RoomsRow*>(m_list->builtWidget(i)))
+    for (int i : grid->builtIndexes())
+        if (auto* row = dynamic_cast<RoomsRow*>(grid->builtWidget(i)))
             for (RoomCard* card : row->cards)
                 if (!card->isHidden() && card->room().id == roomId)
                     return card;
@@ -329,14 +344,56 @@ void RoomsScreen::dropGrid()
     if (m_viewport)
         m_viewport->removeEventFilter(this);
     m_viewport = nullptr;
+    m_gridShown = false;
+    if (m_body != m_gridArea)
+        delete m_body;
+    m_body = nullptr;
+    delete m_gridArea;
+    m_gridArea = nullptr;
+    m_list = nullptr;
+}
+
+void RoomsScreen::showGrid()
+{
+    if (m_gridShown)
+        return;
+    if (m_body != m_gridArea)
+        delete m_body;
+    if (!m_list) {
+        m_list = new ui::LazyList();
+        m_list->setObjectName(QStringLiteral("roomsGrid"));
+        m_list->setMargins(QMargins(kSide, 8, kSide, 24));
+        // The columns follow the list's own width (a scroll bar coming or going too).
+        m_viewport = m_list->viewport();
+        m_viewport->installEventFilter(this);
+        auto* area = new ui::RefreshArea(m_list);
+        area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
+        m_gridArea = area;
+        m_bodyLayout->addWidget(m_gridArea);
+        m_listedColumns = 0;
+    }
+    m_body = m_gridArea;
+    // Shown now, not in a later turn as the layout would: showing a child of
+    // a visible widget lays it out first, so the rows below are made for the
+    // grid's real width (rows made for another width are made again).
+    m_gridArea->show();
+    m_gridShown = true;
+}
+
+void RoomsScreen::hideGrid()
+{
+    if (m_body == m_gridArea)
+        m_body = nullptr;
     delete m_body;
     m_body = nullptr;
-    m_list = nullptr;
+    if (m_gridArea)
+        m_gridArea->hide();
+    m_gridShown = false;
 }
 
 bool RoomsScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_list && watched == m_viewport && event->type() == QEvent::Resize &&
+    if (m_gridShown && watched == m_viewport && event->type() == QEvent::Resize &&
         columnsFor(std::max(1, m_viewport->width() - 2 * kSide)) != m_columns)
         renderGrid();
     return QWidget::eventFilter(watched, event);
@@ -346,10 +403,16 @@ void RoomsScreen::renderHeader()
 {
     const format::Context ctx = format::contextOf(this);
     m_header->setTitle(ctx.t(QStringLiteral("nav_rooms")));
-    auto* refresh = new IconButton(QStringLiteral("refresh"), ctx.t(QStringLiteral("refresh")));
-    refresh->setObjectName(QStringLiteral("roomsRefresh"));
-    connect(refresh, &QToolButton::clicked, m_state, [this] { async::spawn(m_state->load(), QStringLiteral("rooms load")); });
-    m_header->setActions({refresh});
+    // Made anew only when its text changes, not at every keystroke.
+    const QString refreshTip = ctx.t(QStringLiteral("refresh"));
+    if (!m_refresh || m_refresh->toolTip() != refreshTip) {
+        auto* refresh = new IconButton(QStringLiteral("refresh"), refreshTip);
+        refresh->setObjectName(QStringLiteral("roomsRefresh"));
+        connect(refresh, &QToolButton::clicked, m_state,
+                [this] { async::spawn(m_state->load(), QStringLiteral("rooms load")); });
+        m_header->setActions({refresh});
+        m_refresh = refresh;
+    }
     m_search->setPlaceholderText(ctx.t(QStringLiteral("search_room")));
     m_search->setAccessibleName(ctx.t(QStringLiteral("search_room")));
     QList<TabChipData> tabs;
@@ -373,7 +436,7 @@ void RoomsScreen::redraw()
     if (!s.loading() && !(s.error() && s.rooms().isEmpty()) && !visible.isEmpty()) {
         renderGrid();
     } else {
-        dropGrid();
+        hideGrid();
         const auto reload = [this]() -> QCoro::Task<> { co_await m_state->load(); };
         if (s.loading()) {
             auto* box = new QWidget();
@@ -403,20 +466,7 @@ void RoomsScreen::redraw()
 // built, so a hotel of a thousand rooms costs what a screenful does.
 void RoomsScreen::renderGrid()
 {
-    if (!m_list) {
-        dropGrid();
-        m_list = new ui::LazyList();
-        m_list->setObjectName(QStringLiteral("roomsGrid"));
-        m_list->setMargins(QMargins(kSide, 8, kSide, 24));
-        // The columns follow the list's own width (a scroll bar coming or going too).
-        m_viewport = m_list->viewport();
-        m_viewport->installEventFilter(this);
-        auto* area = new ui::RefreshArea(m_list);
-        area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
-        m_body = area;
-        m_bodyLayout->addWidget(m_body);
-        m_listedColumns = 0;
-    }
+    showGrid();
     m_columns = columnsFor(gridWidth());
     m_groups.clear();
     m_entries.clear();
@@ -438,8 +488,9 @@ void RoomsScreen::renderGrid()
                 return false;
         } else {
             auto* row = dynamic_cast<RoomsRow*>(widget);
-            if (!row || row->cards.size() != cols)
+            if (!row)
                 return false;
+            row->setColumns(cols);
         }
         bindEntry(widget, index);
         return true;

@@ -75,7 +75,7 @@ public:
     ScreenHeader* header() const { return m_header; }
     QLineEdit* searchField() const { return m_search; }
     // The grid while rooms are visible, else nullptr.
-    ui::LazyList* list() const { return m_list; }
+    ui::LazyList* list() const { return m_gridShown ? m_list : nullptr; }
     QWidget* body() const { return m_body; }
     int columns() const { return m_columns; }
     // The card on show for a room, nullptr when it is not built.
@@ -98,15 +98,25 @@ private:
     void renderGrid();
     void bindEntry(QWidget* widget, int index);
     void dropGrid();
+    // Puts the grid (made on first use) in the body's place.
+    void showGrid();
+    // Takes the grid out of sight for another body, keeping its rows.
+    void hideGrid();
     int gridWidth() const;
 
     AppState& m_app;
     RoomsScreenState* m_state;
     ScreenHeader* m_header = nullptr;
     QLineEdit* m_search = nullptr;
+    QPointer<QWidget> m_refresh; // the header's reload button
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_body = nullptr;
+    // Kept while an empty state or a spinner shows instead: a search that
+    // found nothing and the next keystroke that finds rooms again then
+    // rebind the rows on show instead of building a grid anew.
     ui::LazyList* m_list = nullptr;
+    QWidget* m_gridArea = nullptr; // the list in its pull-to-refresh area
+    bool m_gridShown = false;
     QPointer<QWidget> m_viewport; // the grid's, while it is watched
     int m_columns = 1;
     int m_listedColumns = 0; // the columns of the rows built so far
