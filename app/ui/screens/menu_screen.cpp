@@ -16,6 +16,7 @@
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/painting.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/skeleton.h"
 #include "ui/widgets/switch.h"
@@ -27,7 +28,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using models::MenuItem;
 
@@ -50,43 +54,66 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QColor veil = ThemeX::cc().cardBg;
         veil.setAlphaF(0.45); // what is under it shows at 0.55
-        p.setPen(Qt::NoPen);
-        p.setBrush(veil);
-        p.drawRoundedRect(QRectF(rect()), 14, 14);
+        ui::paintRoundedBox(p, QRectF(rect()), 14, veil);
     }
 };
 
-// The price with a small pencil: a tap asks for a new one.
+// The price with a small pencil: a tap asks for a new one. Painted, not
+// made of a text and an icon widget: a grid of cards comes in one turn.
 class PriceStrip final : public QAbstractButton {
 public:
+    static constexpr int kIcon = 14;
+    static constexpr int kGap = 4;
+    static constexpr QMargins kPad{0, 2, 6, 2};
+
     explicit PriceStrip(QWidget* parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("menuPrice"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 2, 6, 2);
-        row->setSpacing(4);
-        m_text = TextView::line({}, this);
-        m_text->setTextFont(theme::font(14, 600));
-        m_text->setRole(QStringLiteral("primary"));
-        row->addWidget(m_text);
-        row->addWidget(new IconView(QStringLiteral("edit"), 14, QStringLiteral("textMuted"), this));
+        setFont(theme::font(14, 600));
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     void setPrice(const QString& text)
     {
-        m_text->setText(text);
+        if (text == m_price)
+            return;
+        m_price = text;
+        m_width = -1;
         setText(text);
         setAccessibleName(text);
+        updateGeometry();
+        update();
     }
-    QString priceText() const { return m_text->text(); }
+    QString priceText() const { return m_price; }
+    QSize sizeHint() const override
+    {
+        if (m_width < 0)
+            m_width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_price)));
+        const int h = std::max(fontMetrics().height(), kIcon);
+        return {kPad.left() + m_width + kGap + kIcon + kPad.right(), kPad.top() + h + kPad.bottom()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect inner = rect().marginsRemoved(kPad);
+        const int textWidth = std::min(inner.width() - kGap - kIcon, sizeHint().width() - kPad.left() - kPad.right() - kGap - kIcon);
+        const QRect text = QStyle::visualRect(layoutDirection(), inner, QRect(inner.left(), inner.top(), std::max(0, textWidth), inner.height()));
+        const QRect icon = QStyle::visualRect(layoutDirection(), inner,
+                                              QRect(inner.left() + textWidth + kGap, inner.top() + (inner.height() - kIcon) / 2, kIcon, kIcon));
+        p.setPen(theme::roleColor(QStringLiteral("primary")));
+        p.drawText(text, int(Qt::AlignVCenter) | int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading)),
+                   QFontMetrics(font()).elidedText(m_price, Qt::ElideRight, text.width()));
+        icons::paint(p, QStringLiteral("edit"), theme::roleColor(QStringLiteral("textMuted")), QRectF(icon));
+    }
 
 private:
-    TextView* m_text;
+    QString m_price;
+    mutable int m_width = -1;
 };
 
 class ItemCard final : public QWidget {
@@ -116,7 +143,6 @@ public:
         toggle = new ui::Switch(this);
         toggle->setObjectName(QStringLiteral("menuItemSwitch"));
         row->addWidget(toggle, 0, Qt::AlignVCenter);
-        veil = new Veil(this);
         setMinimumHeight(84);
     }
     void bind(const MenuItem& item, const QString& priceText, bool categoryOff, const format::Context& fc)
@@ -131,8 +157,15 @@ public:
         toggle->setOn(item.on);
         toggle->setTip(fc.t(item.on ? QStringLiteral("available") : QStringLiteral("unavailable")));
         dimmed = !item.on || categoryOff;
-        veil->setVisible(dimmed);
-        veil->raise();
+        // Made for the first dimmed item a card shows: most never are.
+        if (dimmed && !veil) {
+            veil = new Veil(this);
+            veil->setGeometry(rect());
+        }
+        if (veil) {
+            veil->setVisible(dimmed);
+            veil->raise();
+        }
     }
 
     QString kind;
@@ -143,18 +176,21 @@ public:
     TextView* description;
     PriceStrip* price;
     ui::Switch* toggle;
-    Veil* veil;
+    Veil* veil = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent*) override { veil->setGeometry(rect()); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (veil)
+            veil->setGeometry(rect());
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ChatColors& cc = ThemeX::cc();
-        p.setPen(QPen(cc.hairline, 1));
-        p.setBrush(cc.cardBg);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        // A copy of the shape drawn once per size: a grid of cards is painted at once.
+        ui::paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, cc.cardBg, cc.hairline);
     }
 };
 
@@ -337,6 +373,10 @@ void MenuScreen::renderList()
         });
         m_body = m_grid;
         m_bodyLayout->addWidget(m_body);
+        // Shown now, not in a later turn as the layout would: showing a
+        // child of a visible widget lays it out first, so the rows below are
+        // made once, for the grid's real width and columns.
+        m_grid->show();
         m_shape.clear();
     }
     // The same shape (a switch, a price): rebound in place, where the user is.
