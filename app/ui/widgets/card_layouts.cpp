@@ -195,7 +195,8 @@ namespace {
 // space in the layout, so exactly one of the two counts).
 class CardRow final : public QWidget {
 public:
-    CardRow(int columns, int spacing, int bottom) : m_spacing(spacing), m_bottom(bottom), m_cells(columns)
+    CardRow(int columns, int spacing, int bottom, QWidget* parent)
+        : QWidget(parent), m_spacing(spacing), m_bottom(bottom), m_cells(columns)
     {
         m_layout = new QHBoxLayout(this);
         m_layout->setContentsMargins(0, 0, 0, bottom);
@@ -275,13 +276,15 @@ private:
 
 // The item entries of CardRows and CardGrid: a chunk of `size` cards from the
 // item at `first`, built or rebound through the same row.
+// Made in the list's viewport at once: a row made apart and moved in there
+// after its cards has the style of each of its widgets worked out twice.
 QWidget* buildChunk(int first, int size, int columns, int spacing, int bottom,
-                    const std::function<QWidget*(int)>& build)
+                    const std::function<QWidget*(int)>& build, QWidget* viewport)
 {
     QList<QWidget*> cells;
     for (int i = 0; i < size; ++i)
         cells.append(build(first + i));
-    return makeCardRow(cells, columns, spacing, bottom);
+    return makeCardRow(cells, columns, spacing, bottom, viewport);
 }
 
 bool rebindChunk(QWidget* row, int first, int size, int columns, int spacing, int bottom,
@@ -294,9 +297,9 @@ bool rebindChunk(QWidget* row, int first, int size, int columns, int spacing, in
 
 } // namespace
 
-QWidget* makeCardRow(const QList<QWidget*>& cells, int columns, int spacing, int bottom)
+QWidget* makeCardRow(const QList<QWidget*>& cells, int columns, int spacing, int bottom, QWidget* parent)
 {
-    auto* row = new CardRow(columns, spacing, bottom);
+    auto* row = new CardRow(columns, spacing, bottom, parent);
     for (int i = 0; i < columns; ++i)
         row->addCell(i < cells.size() ? cells[i] : nullptr);
     return row;
@@ -342,7 +345,8 @@ void CardRows::setItems(int itemCount, int columns, ItemBuilder builder, FooterB
         if (r >= m_rows)
             return m_footer ? m_footer() : nullptr;
         const int first = r * m_columns;
-        return buildChunk(first, std::min(m_columns, m_itemCount - first), m_columns, 10, 10, m_builder);
+        return buildChunk(first, std::min(m_columns, m_itemCount - first), m_columns, 10, 10, m_builder,
+                          m_list->viewport());
     });
 }
 
@@ -418,8 +422,9 @@ void CardGrid::rebuild()
         const EntryRef ref = m_refs[e];
         if (ref.header)
             return m_sections[ref.section].header();
-        return buildChunk(ref.first, ref.size, m_columns, 8, 8,
-                          [this, s = ref.section](int i) { return m_builder(s, i); });
+        return buildChunk(
+            ref.first, ref.size, m_columns, 8, 8, [this, s = ref.section](int i) { return m_builder(s, i); },
+            m_list->viewport());
     });
 }
 

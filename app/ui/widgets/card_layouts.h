@@ -185,8 +185,9 @@ private:
 };
 
 // A row of equal cells stretched to the tallest, `columns` wide, cells past
-// the items left empty; what CardRows and CardGrid put in each entry.
-QWidget* makeCardRow(const QList<QWidget*>& cells, int columns, int spacing, int bottom);
+// the items left empty; what CardRows and CardGrid put in each entry (made
+// in the list's viewport as its parent).
+QWidget* makeCardRow(const QList<QWidget*>& cells, int columns, int spacing, int bottom, QWidget* parent = nullptr);
 
 // Makes a row of makeCardRow with these columns, spacing and bottom space show
 // a chunk of `size` cards: each card is offered to rebind (index in the

@@ -461,7 +461,10 @@ void LazyList::buildAndMeasure(int i)
             invalidateSizes(w);
             e.rebound = true;
         } else if (m_builder && (w = m_builder(i))) {
-            w->setParent(viewport());
+            // A builder may make it in the viewport already (moving a built
+            // widget works out the style of each of its children again).
+            if (w->parentWidget() != viewport())
+                w->setParent(viewport());
             w->installEventFilter(this);
         }
         if (w) {
