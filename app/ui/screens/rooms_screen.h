@@ -47,6 +47,9 @@ public:
     int badgeCount() const;
 
     QSize sizeHint() const override { return {kMaxWidth, kHeight}; }
+    // Its height is fixed: a row of cards is measured without laying out
+    // each card's texts for a width.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
