@@ -66,6 +66,7 @@ public:
           shell(DesktopShell::Services{window, tray, titleBar, entries}, Installation::current(), hooks(engine))
     {
         DesktopShell::I = &shell;
+        AutostartControl::I = &shell;
         engine.setWindowEventHandler([this](int kind, qint64*) {
             const auto event = DesktopShell::windowEventFromHost(kind);
             return event && window.deliver(*event);

@@ -33,6 +33,8 @@ DesktopShell::~DesktopShell()
     m_services.tray.setListener(nullptr);
     if (I == this)
         I = nullptr;
+    if (AutostartControl::I == this)
+        AutostartControl::I = nullptr;
 }
 
 // --- set-up ----------------------------------------------------------------------

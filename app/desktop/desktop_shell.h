@@ -18,6 +18,7 @@
 #include "platform/title_bar.h"
 #include "platform/tray.h"
 #include "platform/window_control.h"
+#include "state/autostart_control.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -32,7 +33,10 @@
 class AppState;
 class L10n;
 
-class DesktopShell final : public QObject, private platform::WindowListener, private platform::TrayListener {
+class DesktopShell final : public QObject,
+                           public AutostartControl,
+                           private platform::WindowListener,
+                           private platform::TrayListener {
     Q_OBJECT
 public:
     // The shell of the running application (set by the start-up).
@@ -99,10 +103,10 @@ public:
     // Autostart, for the settings screen too. setAutostart gives whether the
     // entry now says what was asked (and, with approve, whether the desktop's
     // own switch lets it start).
-    bool storePackage() const { return m_installation.storePackage; }
-    bool setAutostart(bool on, bool approve = false);
+    bool storePackage() const override { return m_installation.storePackage; }
+    bool setAutostart(bool on, bool approve = false) override;
     // Whether the user turned the entry off in the desktop's start-up list.
-    bool autostartBlockedByWindows() const;
+    bool autostartBlockedByWindows() const override;
     // Records the installed version where an uninstaller lies beside the program.
     void syncInstalledVersion();
 

@@ -128,7 +128,7 @@ TEST(SampleHotel, EveryActionOfTheStaffAsksForALiveSession)
                                "menu_editor", "menu_toggle", "menu_price", "rooms", "room", "room_status",
                                "room_block", "reviews", "plan", "plan_renew", "objects", "settings_get",
                                "password", "sessions_end",
-                               "staff", "stats", "tips"}) {
+                               "staff", "stats", "tips", "devices", "device_end"}) {
         for (const QByteArray& auth : {QByteArray(), QByteArray("Bearer " + ended.toUtf8())}) {
             SCOPED_TRACE(std::string(action) + " with \"" + auth.toStdString() + '"');
             const Reply r = call(nam, server, QString::fromLatin1(action), auth);

@@ -59,6 +59,7 @@ SYMBOLS=(
   help support_agent forum mood filter_list sort tune home meeting_room payments calendar_month
   cancel volume_up print call_end public badge qr_code_2 key devices touch_app cloud_off play_arrow
   sticky_note_2
+  smartphone:mobile computer spa dashboard_customize
   bar_chart-fill forum-fill room_service-fill receipt_long-fill restaurant_menu-fill:menu_book-fill
   meeting_room-fill settings-fill alternate_email science broken_image
   lock_clock hourglass_top policy system_update_alt swap_horiz workspace_premium

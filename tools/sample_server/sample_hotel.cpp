@@ -226,6 +226,19 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
         m_reviews.push_back(r);
     }
 
+    // The account's other devices: the owner's phone and laptop, the
+    // reception's tablet and desk computer, one that never gave a name and
+    // a browser of the hotel's own account.
+    m_devices = {
+        {1, 12, 1, "", "ios", "Olivia's iPhone", isoAt(start + 3'000'000)},
+        {2, 12, 1, "", "macos", "MacBook Air", isoAt(start - 2 * 86'400'000LL)},
+        {3, 12, 2, "", "android", "Reception tablet", isoAt(start + 3'300'000)},
+        {4, 12, 2, "", "windows", "FRONT-DESK-PC", isoAt(start - 5 * 3'600'000LL)},
+        {5, 12, 3, "", "android", "", isoAt(start - 9 * 86'400'000LL)},
+        {6, 12, 0, "owner", "web", "Chrome", isoAt(start - 30 * 86'400'000LL)},
+        {7, 14, 1, "", "ios", "Olivia's iPhone", isoAt(start)},
+    };
+
     serveAccounts();
     serveConfiguration();
     serveRequests();
@@ -244,6 +257,7 @@ SampleHotel::SampleHotel(test::FakeServer& server) : m_server(server)
     serveServices();
     serveStaff();
     serveStats();
+    serveDevices();
 }
 
 void SampleHotel::onSignedIn(const QString& action, SignedInHandler handler)

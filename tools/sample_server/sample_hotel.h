@@ -15,7 +15,8 @@
 // (the guest offer's translations), sample_hotel_menu.cpp (the room-service
 // menu), sample_hotel_buttons.cpp (the guest page's buttons),
 // sample_hotel_services.cpp (paid guest services), sample_hotel_staff.cpp
-// (the owner's staff accounts), sample_hotel_stats.cpp (the statistics and
+// (the owner's staff accounts), sample_hotel_devices.cpp (the
+// account's signed-in devices), sample_hotel_stats.cpp (the statistics and
 // the tips) and sample_hotel_checkout.cpp (payments through a hosted
 // checkout page); the release feed is sample_release.*. A subject's file
 // defines its serve<Subject>(), called once from the constructor, which
@@ -398,6 +399,19 @@ struct Subscription {
     std::vector<test::Json> salesRequests; // as sent
 };
 
+// A device signed in to a hotel's account other than the sample server's
+// own sessions (those are listed as devices too): phones, tablets, other
+// computers, a browser.
+struct DeviceRow {
+    qint64 id = 0;
+    int companyId = 0;
+    int staffId = 0;  // the staff member signed in; 0: the hotel's own account
+    QString role;     // the role it signed in as, when no staff member
+    QString platform; // "ios", "android", "windows", "macos", "linux", "web"
+    QString device;   // its name; empty: none given
+    QString seen;     // ISO-8601, UTC; empty: never seen
+};
+
 class SampleHotel {
 public:
     // The code every password reset of the sample hotel "e-mails".
@@ -453,6 +467,7 @@ public:
     std::vector<SupportTicketRow>& supportTickets() { return m_supportTickets; }
     std::vector<SupportMessageRow>& supportMessages() { return m_supportMessages; }
     Plan& plan() { return m_plan; }
+    std::vector<DeviceRow>& devices() { return m_devices; }
     Subscription& subscription() { return m_subscription; }
     TermsChange& termsChange() { return m_terms; }
 
@@ -901,6 +916,18 @@ private:
     PeriodFigures periodFigures(int companyId, QDate from, QDate to) const;
     test::Answer statsAnswer(const Session& session, const test::Request& request) const;
     test::Answer tipsAnswer(const Session& session) const;
+
+    // --- Signed-in devices (sample_hotel_devices.cpp) ---------------------
+    // "devices" (users granted "settings"): the hotel's live sessions of the
+    // sample server first, as desktop computers (the asking one marked
+    // "current"), then its other devices. "device_end" {"id"}: a session's
+    // device ends that session (its links close), another device leaves the
+    // list; the asking device itself and unknown ids are refused.
+    void serveDevices();
+    test::Answer deviceList(const Session& session, const test::Request& request) const;
+    test::Answer deviceEnd(const Session& session, const test::Request& request);
+
+    std::vector<DeviceRow> m_devices;
 };
 
 } // namespace sample

@@ -1,0 +1,169 @@
+// `settings_tests --gtest_filter='Looks/*'` writes the settings section in
+// the home shell to PNGs under <shots>/settings/ for review: the owner, the
+// reception, the kitchen and while the record loads; light and dark,
+// English and Arabic (right to left), narrow (bottom bar) and wide (rail);
+// the long page at its top and scrolled to its end.
+#include "settings_fixture.h"
+
+#include "app.h"
+#include "l10n/l10n.h"
+#include "ui/screens/home_shell.h"
+#include "ui/widgets/screen_header.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace settingstest {
+namespace {
+
+const shelltest::TextPair kArabic[] = {
+    {"nav_settings", "الإعدادات"},
+    {"role_owner", "المالك"},
+    {"role_reception", "الاستقبال"},
+    {"role_kitchen", "المطبخ"},
+    {"switch", "تبديل"},
+    {"plan_name", "الخطة {plan}"},
+    {"paid_until", "مدفوع حتى {date}"},
+    {"reviews", "التقييمات"},
+    {"hotel_settings", "إعداد الفندق"},
+    {"web_settings", "إعدادات الفندق"},
+    {"web_settings_lead", "صفحة الضيف وجهات الاتصال واللغات وساعات العمل"},
+    {"web_buttons", "أزرار صفحة الضيف"},
+    {"web_buttons_lead", "ما يمكن للضيوف لمسه في صفحة غرفتهم"},
+    {"web_rooms", "الغرف"},
+    {"web_rooms_lead", "الغرف وروابط الضيوف وبطاقات رمز الاستجابة"},
+    {"web_objects", "فنادقي"},
+    {"web_objects_lead", "فنادق حسابك والدفع لعدة فنادق معاً"},
+    {"web_support", "الدعم"},
+    {"web_support_lead", "أسئلة ومشكلات يجيب عنها فريق الدعم"},
+    {"app_settings", "إعدادات التطبيق"},
+    {"language", "اللغة"},
+    {"system_default", "لغة النظام"},
+    {"theme", "المظهر"},
+    {"show_original", "إظهار النص الأصلي"},
+    {"show_original_hint", "رسائل الضيوف بلغتهم مع الترجمة أسفلها"},
+    {"sound", "الصوت"},
+    {"keep_awake", "إبقاء الشاشة قيد التشغيل"},
+    {"keep_awake_hint_desktop", "لا ينام الحاسوب ما دام تافيو مفتوحاً"},
+    {"tray_keep", "البقاء في شريط المهام"},
+    {"tray_keep_hint", "إغلاق النافذة يبقي تافيو يعمل بجانب الساعة"},
+    {"autostart", "التشغيل مع الحاسوب"},
+    {"autostart_hint", "يفتح تافيو في شريط المهام عند تسجيل الدخول إلى الحاسوب"},
+    {"push_section", "الإشعارات"},
+    {"push_on", "الإشعارات"},
+    {"push_on_hint_desktop", "نوافذ منبثقة على هذا الحاسوب وعلى هاتفك"},
+    {"push_chat", "رسائل الدردشة"},
+    {"push_requests", "طلبات الضيوف"},
+    {"push_orders", "الطلبات"},
+    {"devices", "الأجهزة"},
+    {"this_device", "هذا الجهاز"},
+    {"last_active", "نشط {time}"},
+    {"about_app", "حول"},
+    {"updates_hint", "تُثبَّت التحديثات تلقائياً، ويمكنك التحقق الآن"},
+    {"update_check", "التحقق من التحديثات"},
+    {"logout", "تسجيل الخروج"},
+};
+
+class SettingsLooks : public SettingsTest, public ::testing::WithParamInterface<shelltest::ShotVariant> {
+protected:
+    std::unique_ptr<tavio::TavioApp> app;
+
+    void SetUp() override
+    {
+        shelltest::loadTextsWithArabic(kArabic);
+        AutostartControl::I = desktop.get();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        AutostartControl::I = nullptr;
+        shelltest::loadTexts();
+    }
+    // The shell of the sample hotel signed in as staffId (0: the record
+    // never comes), on its settings section.
+    SettingsScreen* start(int staffId)
+    {
+        const shelltest::ShotVariant v = GetParam();
+        settings.setThemeMode(v.dark ? ThemeMode::Dark : ThemeMode::Light);
+        settings.setLanguage(v.lang);
+        if (staffId == 0)
+            server.scriptSticky(QStringLiteral("me"), Answer::stall());
+        secrets->entries.insert(QString::fromLatin1(TokenStore::entryName),
+                                hotel.openSession(staffId == 0 ? shelltest::kOwner : staffId));
+        app = std::make_unique<tavio::TavioApp>(*state);
+        app->resize(v.size);
+        app->show();
+        auto booting = state->boot();
+        EXPECT_TRUE(test::waitUntil([&] {
+            auto* shell = qobject_cast<HomeShell*>(app->page());
+            return shell && (staffId == 0 ? state->starting() : state->me().has_value());
+        }));
+        auto* shell = qobject_cast<HomeShell*>(app->page());
+        if (!shell)
+            return nullptr;
+        if (state->me())
+            HotelName::I().setName(state->me()->company.name);
+        shell->scope()->selectSection(QStringLiteral("settings"));
+        test::drainPosted();
+        auto* s = qobject_cast<SettingsScreen*>(shell->sectionScreen(QStringLiteral("settings")));
+        if (s && state->me() && state->me()->has(QStringLiteral("settings")))
+            EXPECT_TRUE(test::waitUntil([&] { return s->state()->devices().has_value(); }));
+        booting_ = std::move(booting);
+        return s;
+    }
+    void shoot(SettingsScreen* s, const QString& who)
+    {
+        test::drainPosted();
+        test::spin(30);
+        EXPECT_TRUE(test::grabToPng(app.get(), QStringLiteral("settings/%1-top-%2.png").arg(who, GetParam().name())));
+        auto* scroll = s->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+        ASSERT_NE(scroll, nullptr);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        test::drainPosted();
+        test::spin(30);
+        EXPECT_TRUE(test::grabToPng(app.get(), QStringLiteral("settings/%1-end-%2.png").arg(who, GetParam().name())));
+    }
+
+private:
+    std::optional<QCoro::Task<>> booting_;
+};
+
+TEST_P(SettingsLooks, Owner)
+{
+    SettingsScreen* s = start(shelltest::kOwner);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->deviceRows().isEmpty());
+    shoot(s, QStringLiteral("owner"));
+}
+
+TEST_P(SettingsLooks, Reception)
+{
+    SettingsScreen* s = start(shelltest::kReception);
+    ASSERT_NE(s, nullptr);
+    shoot(s, QStringLiteral("reception"));
+}
+
+TEST_P(SettingsLooks, Kitchen)
+{
+    SettingsScreen* s = start(shelltest::kKitchen);
+    ASSERT_NE(s, nullptr);
+    shoot(s, QStringLiteral("kitchen"));
+}
+
+TEST_P(SettingsLooks, WhileTheRecordLoads)
+{
+    SettingsScreen* s = start(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->rowShown(QStringLiteral("admin")));
+    shoot(s, QStringLiteral("loading"));
+    state->dispose();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, SettingsLooks, ::testing::ValuesIn(shelltest::shotVariants()),
+                         [](const auto& info) {
+                             QString name = info.param.name();
+                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+                         });
+
+} // namespace
+} // namespace settingstest
