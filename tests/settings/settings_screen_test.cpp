@@ -13,10 +13,13 @@
 #include "ui/screens/reviews_screen.h"
 #include "ui/screens/rooms_manage_screen.h"
 #include "ui/screens/support_screen.h"
+#include "ui/widgets/icon_view.h"
 #include "ui/widgets/switch.h"
+#include "ui/widgets/text_view.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 namespace settingstest {
 namespace {
@@ -33,8 +36,11 @@ QStringList readyLinks(const QStringList& links)
 
 QString labelText(const SettingsScreen* s, const char* name)
 {
-    auto* label = s->findChild<QLabel*>(QString::fromLatin1(name));
-    return label ? label->text() : QStringLiteral("<none>");
+    if (auto* label = s->findChild<QLabel*>(QString::fromLatin1(name)))
+        return label->text();
+    if (auto* view = s->findChild<TextView*>(QString::fromLatin1(name)))
+        return view->text();
+    return QStringLiteral("<none>");
 }
 
 TEST_F(SettingsTest, TheOwnerSeesTheAccountTheAdministrationAndTheDevices)

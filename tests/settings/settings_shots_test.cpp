@@ -118,10 +118,17 @@ protected:
         EXPECT_TRUE(test::grabToPng(app.get(), QStringLiteral("settings/%1-top-%2.png").arg(who, GetParam().name())));
         auto* scroll = s->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
         ASSERT_NE(scroll, nullptr);
+        auto* appCard = s->findChild<QWidget*>(QStringLiteral("appCard"));
+        ASSERT_NE(appCard, nullptr);
+        scroll->verticalScrollBar()->setValue(appCard->mapTo(scroll->widget(), QPoint(0, 0)).y() - 40);
+        test::drainPosted();
+        test::spin(30);
+        EXPECT_TRUE(
+            test::grabToPng(this->app.get(), QStringLiteral("settings/%1-middle-%2.png").arg(who, GetParam().name())));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         test::drainPosted();
         test::spin(30);
-        EXPECT_TRUE(test::grabToPng(app.get(), QStringLiteral("settings/%1-end-%2.png").arg(who, GetParam().name())));
+        EXPECT_TRUE(test::grabToPng(this->app.get(), QStringLiteral("settings/%1-end-%2.png").arg(who, GetParam().name())));
     }
 
 private:

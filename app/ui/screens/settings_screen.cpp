@@ -413,18 +413,15 @@ void SettingsScreen::buildAccount(QVBoxLayout* column)
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    m_name = new QLabel(top);
+    // Names come from the server: plain text, one line, cut with an ellipsis.
+    m_name = TextView::line({}, top);
     m_name->setObjectName(QStringLiteral("settingsUserName"));
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setFont(theme::font(17, 700));
-    m_name->setMinimumWidth(0);
-    theme::setColorRole(m_name, "textStrong");
-    m_role = new QLabel(top);
+    m_name->setTextFont(theme::font(17, 700));
+    m_name->setRole(QStringLiteral("textStrong"));
+    m_role = TextView::line({}, top);
     m_role->setObjectName(QStringLiteral("settingsUserDetail"));
-    m_role->setTextFormat(Qt::PlainText);
-    m_role->setFont(theme::font(13, 500));
-    m_role->setMinimumWidth(0);
-    theme::setColorRole(m_role, "textMuted");
+    m_role->setTextFont(theme::font(13, 500));
+    m_role->setRole(QStringLiteral("textMuted"));
     texts->addWidget(m_name);
     texts->addWidget(m_role);
     row->addLayout(texts, 1);

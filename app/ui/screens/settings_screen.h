@@ -118,8 +118,8 @@ private:
     ScreenHeader* m_header = nullptr;
     // Account card.
     Avatar* m_avatar = nullptr;
-    QLabel* m_name = nullptr;
-    QLabel* m_role = nullptr;
+    TextView* m_name = nullptr;
+    TextView* m_role = nullptr;
     QPushButton* m_switchButton = nullptr;
     QWidget* m_planDivider = nullptr;
     QAbstractButton* m_planRow = nullptr;
