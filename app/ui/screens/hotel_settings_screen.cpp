@@ -18,6 +18,7 @@
 #include "ui/widgets/forms.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/image_source.h"
+#include "ui/widgets/item_row.h"
 #include "ui/widgets/linear_progress.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/painting.h"
@@ -85,52 +86,6 @@ void saveLater(HotelSettingsState* state, const QString& name, const QString& va
     };
     async::spawn(run(state, name, value, quiet), QStringLiteral("setting save"));
 }
-
-// A row that does something: an icon, a title, a line under it and, for
-// rows that open a page, an arrow.
-class ItemRow final : public QAbstractButton {
-public:
-    ItemRow(const QString& icon, const QString& role, bool arrow, QWidget* parent) : QAbstractButton(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(4, 8, 4, 8);
-        row->setSpacing(14);
-        row->addWidget(new IconView(icon, 22, role, this));
-        const ui::RowTexts texts =
-            ui::addRowTexts(row, this, {.titleFont = theme::font(14.5, 500), .textFont = theme::font(12.5), .spacing = 1});
-        m_title = texts.title;
-        m_title->setRole(role == u"danger" ? role : QStringLiteral("textStrong"));
-        m_body = texts.text;
-        if (arrow) {
-            m_arrow = new IconView(QStringLiteral("chevron_right"), 20, QStringLiteral("textMuted"), this);
-            row->addWidget(m_arrow);
-        }
-    }
-    void setTexts(const QString& title, const QString& body)
-    {
-        m_title->setText(title);
-        m_body->setText(body);
-        m_body->setVisible(!body.isEmpty());
-        setText(title);
-        setAccessibleName(title);
-        setAccessibleDescription(body);
-        if (m_arrow)
-            m_arrow->setIcon(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
-                                                                  : QStringLiteral("chevron_right"));
-    }
-    QString bodyText() const { return m_body->text(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { ui::paintRowHighlight(*this, QRectF(rect()), 10); }
-
-private:
-    TextView* m_title;
-    TextView* m_body;
-    IconView* m_arrow = nullptr;
-};
 
 // A stored picture of the hotel (the logo, the background), or a symbol
 // for none or for one that cannot be had.
@@ -574,7 +529,7 @@ void HotelSettingsScreen::buildCards()
     auto aiOn = [s] { return s->iv(QStringLiteral("ai_chat_enabled")) == 1; };
     addChoice(ai, QStringLiteral("ai_chat_enabled"), t("ai_assistant"), onOff);
     {
-        auto* balance = new ItemRow(QStringLiteral("payments"), QStringLiteral("primary"), true, ai);
+        auto* balance = new ui::ItemRow(QStringLiteral("payments"), QStringLiteral("primary"), true, ai);
         balance->setObjectName(QStringLiteral("aiBalance"));
         balance->setTexts(t("ai_balance"), t("ai_balance_link_hint"));
         connect(balance, &QAbstractButton::clicked, this, [this] {
@@ -614,7 +569,7 @@ void HotelSettingsScreen::buildCards()
                                   : st.level == Level::Warning ? cc.warning
                                                                : cc.positive);
             });
-        auto* clear = new ItemRow(QStringLiteral("delete"), QStringLiteral("danger"), false, storage);
+        auto* clear = new ui::ItemRow(QStringLiteral("delete"), QStringLiteral("danger"), false, storage);
         clear->setObjectName(QStringLiteral("storageClear"));
         clear->setTexts(t("storage_clear"), t("storage_clear_hint"));
         connect(clear, &QAbstractButton::clicked, this,
@@ -625,14 +580,14 @@ void HotelSettingsScreen::buildCards()
     // 11. Security.
     TitledCard* security = addCard(QStringLiteral("security"), std::nullopt, QStringLiteral("lock"));
     {
-        auto* password = new ItemRow(QStringLiteral("key"), QStringLiteral("textMuted"), false, security);
+        auto* password = new ui::ItemRow(QStringLiteral("key"), QStringLiteral("textMuted"), false, security);
         password->setObjectName(QStringLiteral("changePassword"));
         connect(password, &QAbstractButton::clicked, this,
                 [this] { async::spawn(changePassword(), QStringLiteral("password change")); });
         addRow(security, QStringLiteral("change_password"), password, {}, [s, password, texts] {
             password->setTexts(texts.t(QStringLiteral("change_password")), models::asStr(models::member(s->data(), "email")).value_or(QString()));
         });
-        auto* sessions = new ItemRow(QStringLiteral("logout"), QStringLiteral("danger"), false, security);
+        auto* sessions = new ui::ItemRow(QStringLiteral("logout"), QStringLiteral("danger"), false, security);
         sessions->setObjectName(QStringLiteral("endWebSessions"));
         sessions->setTexts(t("end_web_sessions"), t("end_web_sessions_hint"));
         connect(sessions, &QAbstractButton::clicked, this,

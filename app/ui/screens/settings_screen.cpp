@@ -22,6 +22,7 @@
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/icon_view.h"
+#include "ui/widgets/item_row.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/screen_header.h"
@@ -82,71 +83,13 @@ protected:
     }
 };
 
-// The soft background of a row under the pointer, pressed or focused.
-void paintRowBackground(QAbstractButton* row)
+// A row that opens a page, as wide as the card's switch rows.
+ui::ItemRow* linkRow(const QString& icon, QWidget* parent)
 {
-    if (!(row->underMouse() || row->hasFocus() || row->isDown()))
-        return;
-    QPainter p(row);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(row->isDown() ? ThemeX::cc().hairline : ThemeX::cc().subtleFill);
-    p.drawRoundedRect(QRectF(row->rect()), 10, 10);
+    auto* row = new ui::ItemRow(icon, QStringLiteral("primary"), true, parent);
+    row->layout()->setContentsMargins(12, 10, 10, 10);
+    return row;
 }
-
-// A row that opens a page: icon, title, a line (at most two) under it, and
-// a chevron pointing the way pages go.
-class LinkRow final : public QAbstractButton {
-public:
-    LinkRow(const QString& icon, QWidget* parent) : QAbstractButton(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 10, 10);
-        row->setSpacing(14);
-        m_icon = new IconView(icon, 22, QStringLiteral("primary"), this);
-        row->addWidget(m_icon, 0, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(1);
-        m_title = TextView::line({}, this);
-        m_title->setTextFont(theme::font(14.5, 500));
-        m_title->setRole(QStringLiteral("textStrong"));
-        texts->addWidget(m_title);
-        m_body = new TextView({}, this);
-        m_body->setTextFont(theme::font(12.5));
-        m_body->setRole(QStringLiteral("textMuted"));
-        m_body->setMaxLines(2);
-        texts->addWidget(m_body);
-        row->addLayout(texts, 1);
-        m_arrow = new IconView(QStringLiteral("chevron_right"), 20, QStringLiteral("textMuted"), this);
-        row->addWidget(m_arrow, 0, Qt::AlignVCenter);
-    }
-    void setTexts(const QString& title, const QString& body)
-    {
-        m_title->setText(title);
-        m_body->setText(body);
-        m_body->setVisible(!body.isEmpty());
-        setText(title);
-        setAccessibleName(title);
-        setAccessibleDescription(body);
-        m_arrow->setIcon(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
-                                                              : QStringLiteral("chevron_right"));
-    }
-    IconView* icon() const { return m_icon; }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { paintRowBackground(this); }
-
-private:
-    IconView* m_icon;
-    TextView* m_title;
-    TextView* m_body;
-    IconView* m_arrow;
-};
 
 // One segment of the theme selector: a glyph, the selected one tinted.
 class Segment final : public QAbstractButton {
@@ -434,11 +377,11 @@ void SettingsScreen::buildAccount(QVBoxLayout* column)
 
     m_planDivider = new Divider(card);
     card->column()->addWidget(m_planDivider);
-    auto* plan = new LinkRow(QStringLiteral("workspace_premium"), card);
+    auto* plan = linkRow(QStringLiteral("workspace_premium"), card);
     plan->setObjectName(QStringLiteral("planRow"));
     m_planRow = plan;
     card->column()->addWidget(plan);
-    auto* reviews = new LinkRow(QStringLiteral("star"), card);
+    auto* reviews = linkRow(QStringLiteral("star"), card);
     reviews->setObjectName(QStringLiteral("reviewsRow"));
     m_reviewsRow = reviews;
     card->column()->addWidget(reviews);
@@ -453,7 +396,7 @@ void SettingsScreen::buildAdmin(QVBoxLayout* column)
     card->setObjectName(QStringLiteral("adminCard"));
     for (const LinkSpec& spec : kLinks) {
         const QString key = QString::fromLatin1(spec.key);
-        auto* row = new LinkRow(QString::fromLatin1(spec.icon), card);
+        auto* row = linkRow(QString::fromLatin1(spec.icon), card);
         row->setObjectName(QStringLiteral("link_") + key);
         card->column()->addWidget(row);
         m_links.insert(key, row);
@@ -651,10 +594,10 @@ void SettingsScreen::retranslate()
     const auto t = [&l](const char* key) { return l.t(QString::fromLatin1(key)); };
     m_header->setTitle(t("nav_settings"));
     m_switchButton->setText(t("switch"));
-    static_cast<LinkRow*>(m_reviewsRow)->setTexts(t("reviews"), QString());
+    static_cast<ui::ItemRow*>(m_reviewsRow)->setTexts(t("reviews"), QString());
     m_adminTitle->setText(t("hotel_settings"));
     for (const QString& key : m_linkOrder)
-        static_cast<LinkRow*>(m_links.value(key))->setTexts(l.t(key), l.t(key + QStringLiteral("_lead")));
+        static_cast<ui::ItemRow*>(m_links.value(key))->setTexts(l.t(key), l.t(key + QStringLiteral("_lead")));
     m_appTitle->setText(t("app_settings"));
     m_languageLabel->setText(t("language"));
     m_language->setAccessibleName(t("language"));
@@ -721,6 +664,9 @@ void SettingsScreen::redraw()
     if (staff)
         role += QStringLiteral(" · ") + me->company.name;
     m_name->setText(name);
+    // Without a name (the record not there yet) the role line stands alone
+    // beside the avatar rather than under an empty line.
+    m_name->setVisible(!name.isEmpty());
     m_role->setText(role);
     m_role->setToolTip(role);
     m_switchButton->setVisible(view.switchButton);
@@ -735,7 +681,7 @@ void SettingsScreen::redraw()
         else
             subtitle = l.t(plan.trial ? QStringLiteral("trial_until") : QStringLiteral("paid_until"),
                            {{QStringLiteral("date"), format::fullDate(fc, plan.until)}});
-        auto* row = static_cast<LinkRow*>(m_planRow);
+        auto* row = static_cast<ui::ItemRow*>(m_planRow);
         row->setTexts(l.t(QStringLiteral("plan_name"), {{QStringLiteral("plan"), plan.title(l.lang())}}), subtitle);
         row->icon()->setRole(plan.expired ? QStringLiteral("danger") : QStringLiteral("primary"));
     }

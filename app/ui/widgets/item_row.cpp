@@ -1,0 +1,71 @@
+#include "ui/widgets/item_row.h"
+
+#include "ui/theme.h"
+#include "ui/widgets/icon_view.h"
+#include "ui/widgets/text_view.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace ui {
+
+ItemRow::ItemRow(const QString& icon, const QString& role, bool arrow, QWidget* parent) : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 8, 4, 8);
+    row->setSpacing(14);
+    m_icon = new IconView(icon, 22, role, this);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(1);
+    m_title = TextView::line({}, this);
+    m_title->setTextFont(theme::font(14.5, 500));
+    m_title->setRole(role == u"danger" ? role : QStringLiteral("textStrong"));
+    texts->addWidget(m_title);
+    m_body = new TextView({}, this);
+    m_body->setTextFont(theme::font(12.5));
+    m_body->setRole(QStringLiteral("textMuted"));
+    m_body->setMaxLines(2);
+    texts->addWidget(m_body);
+    row->addLayout(texts, 1);
+    if (arrow) {
+        m_arrow = new IconView(QStringLiteral("chevron_right"), 20, QStringLiteral("textMuted"), this);
+        row->addWidget(m_arrow, 0, Qt::AlignVCenter);
+    }
+}
+
+void ItemRow::setTexts(const QString& title, const QString& body)
+{
+    m_title->setText(title);
+    m_body->setText(body);
+    m_body->setVisible(!body.isEmpty());
+    setText(title);
+    setAccessibleName(title);
+    setAccessibleDescription(body);
+    if (m_arrow)
+        m_arrow->setIcon(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
+                                                              : QStringLiteral("chevron_right"));
+}
+
+QString ItemRow::bodyText() const { return m_body->text(); }
+
+QSize ItemRow::sizeHint() const { return layout()->sizeHint(); }
+
+QSize ItemRow::minimumSizeHint() const { return layout()->minimumSize(); }
+
+void ItemRow::paintEvent(QPaintEvent*)
+{
+    if (!(underMouse() || hasFocus() || isDown()))
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isDown() ? ThemeX::cc().hairline : ThemeX::cc().subtleFill);
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+}
+
+} // namespace ui
