@@ -18,6 +18,7 @@
 #include "ui/widgets/text_view.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 
@@ -428,6 +429,20 @@ TEST_F(SettingsTest, SigningOutAsksFirst)
     s->logoutButton()->click();
     ASSERT_TRUE(answerConfirm(true));
     ASSERT_TRUE(test::waitUntil([&] { return state->status() == AuthStatus::loggedOut; }));
+}
+
+TEST_F(SettingsTest, TheSwitchButtonOpensTheHotelSwitcher)
+{
+    SettingsScreen* s = openSettings(shelltest::kOwner);
+    // Outside a shell the switcher takes the running program's session.
+    AppState::I = state.get();
+    const auto restore = qScopeGuard([] { AppState::I = nullptr; });
+    ASSERT_TRUE(s->rowShown(QStringLiteral("switch")));
+    s->switchButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+    openFrame()->dismiss();
+    test::drainPosted();
+    EXPECT_EQ(state->me()->company.id, 12) << "dismissed: no switch";
 }
 
 TEST_F(SettingsTest, TheAboutCardNamesTheVersion)

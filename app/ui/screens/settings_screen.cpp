@@ -84,7 +84,7 @@ protected:
 };
 
 // A row that opens a page, as wide as the card's switch rows.
-ui::ItemRow* linkRow(const QString& icon, QWidget* parent)
+ui::ItemRow* makeLinkRow(const QString& icon, QWidget* parent)
 {
     auto* row = new ui::ItemRow(icon, QStringLiteral("primary"), true, parent);
     row->layout()->setContentsMargins(12, 10, 10, 10);
@@ -377,11 +377,11 @@ void SettingsScreen::buildAccount(QVBoxLayout* column)
 
     m_planDivider = new Divider(card);
     card->column()->addWidget(m_planDivider);
-    auto* plan = linkRow(QStringLiteral("workspace_premium"), card);
+    auto* plan = makeLinkRow(QStringLiteral("workspace_premium"), card);
     plan->setObjectName(QStringLiteral("planRow"));
     m_planRow = plan;
     card->column()->addWidget(plan);
-    auto* reviews = linkRow(QStringLiteral("star"), card);
+    auto* reviews = makeLinkRow(QStringLiteral("star"), card);
     reviews->setObjectName(QStringLiteral("reviewsRow"));
     m_reviewsRow = reviews;
     card->column()->addWidget(reviews);
@@ -396,7 +396,7 @@ void SettingsScreen::buildAdmin(QVBoxLayout* column)
     card->setObjectName(QStringLiteral("adminCard"));
     for (const LinkSpec& spec : kLinks) {
         const QString key = QString::fromLatin1(spec.key);
-        auto* row = linkRow(QString::fromLatin1(spec.icon), card);
+        auto* row = makeLinkRow(QString::fromLatin1(spec.icon), card);
         row->setObjectName(QStringLiteral("link_") + key);
         card->column()->addWidget(row);
         m_links.insert(key, row);
@@ -541,9 +541,11 @@ void SettingsScreen::buildAbout(QVBoxLayout* column)
     h->addWidget(logo, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
-    auto* title = rowLabel(row);
+    // Latin text that still lines up with the language's side.
+    auto* title = TextView::line(aboutTitle(), row);
     title->setObjectName(QStringLiteral("aboutTitle"));
-    title->setText(aboutTitle());
+    title->setTextFont(theme::font(14.5, 500));
+    title->setRole(QStringLiteral("textStrong"));
     texts->addWidget(title);
     m_aboutHint = new TextView({}, row);
     m_aboutHint->setTextFont(theme::font(12.5));
