@@ -10,22 +10,6 @@
 
 namespace sample {
 
-namespace {
-
-QString roleName(int roleId)
-{
-    switch (roleId) {
-    case 1: return QStringLiteral("owner");
-    case 3: return QStringLiteral("kitchen");
-    case 4: return QStringLiteral("bar");
-    case 5: return QStringLiteral("housemaid");
-    case 6: return QStringLiteral("maintenance");
-    default: return QStringLiteral("reception");
-    }
-}
-
-} // namespace
-
 void SampleHotel::serveAccounts()
 {
     onOpen("login", std::bind_front(&SampleHotel::login, this));

@@ -8,22 +8,6 @@
 
 namespace sample {
 
-namespace {
-
-QString roleText(int roleId)
-{
-    switch (roleId) {
-    case 1: return QStringLiteral("owner");
-    case 3: return QStringLiteral("kitchen");
-    case 4: return QStringLiteral("bar");
-    case 5: return QStringLiteral("housemaid");
-    case 6: return QStringLiteral("maintenance");
-    default: return QStringLiteral("reception");
-    }
-}
-
-} // namespace
-
 void SampleHotel::serveDevices()
 {
     onSignedIn("devices", std::bind_front(&SampleHotel::deviceList, this));
@@ -39,7 +23,7 @@ test::Answer SampleHotel::deviceList(const Session& session, const test::Request
     test::Json list = test::Json::array();
     const auto person = [this](int staffId, test::Json& entry, const QString& role) {
         const Staff* s = staffId ? staff(staffId) : nullptr;
-        entry["role"] = str(s ? roleText(s->roleId) : role);
+        entry["role"] = str(s ? roleName(s->roleId) : role);
         entry["staff"] = s ? test::Json(str(s->name)) : test::Json(nullptr);
     };
     for (const auto& [token, live] : m_sessions) {

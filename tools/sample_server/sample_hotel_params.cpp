@@ -6,6 +6,18 @@ namespace sample {
 
 std::string str(const QString& text) { return text.toStdString(); }
 
+QString roleName(int roleId)
+{
+    switch (roleId) {
+    case 1: return QStringLiteral("owner");
+    case 3: return QStringLiteral("kitchen");
+    case 4: return QStringLiteral("bar");
+    case 5: return QStringLiteral("housemaid");
+    case 6: return QStringLiteral("maintenance");
+    default: return QStringLiteral("reception");
+    }
+}
+
 std::optional<qint64> queryInt(const test::Request& request, const char* key)
 {
     const std::optional<QString> text = request.queryValue(QString::fromLatin1(key));

@@ -16,6 +16,10 @@ namespace sample {
 // A text as JSON holds it (UTF-8).
 std::string str(const QString& text);
 
+// The role's name the service gives a role id ("owner" for 1, "kitchen" for
+// 3 ...); any id it does not know reads as "reception".
+QString roleName(int roleId);
+
 // A query value as an integer; nullopt when absent or not a number.
 std::optional<qint64> queryInt(const test::Request& request, const char* key);
 // A query value that is there but is no integer.
