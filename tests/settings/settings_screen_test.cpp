@@ -12,6 +12,7 @@
 #include "ui/screens/plan_screen.h"
 #include "ui/screens/reviews_screen.h"
 #include "ui/screens/rooms_manage_screen.h"
+#include "ui/screens/services_screen.h"
 #include "ui/screens/support_screen.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/switch.h"
@@ -150,6 +151,7 @@ TEST_F(SettingsTest, EveryLinkOpensItsPage)
     opens(s->linkRow(QStringLiteral("web_settings")), static_cast<HotelSettingsScreen*>(nullptr), "settings");
     opens(s->linkRow(QStringLiteral("web_buttons")), static_cast<ButtonsScreen*>(nullptr), "buttons");
     opens(s->linkRow(QStringLiteral("web_rooms")), static_cast<RoomsManageScreen*>(nullptr), "rooms");
+    opens(s->linkRow(QStringLiteral("web_services")), static_cast<ServicesScreen*>(nullptr), "services");
     opens(s->linkRow(QStringLiteral("web_objects")), static_cast<ObjectsScreen*>(nullptr), "objects");
     opens(s->linkRow(QStringLiteral("web_support")), static_cast<SupportScreen*>(nullptr), "support");
     opens(s->findChild<QAbstractButton*>(QStringLiteral("planRow")), static_cast<PlanScreen*>(nullptr), "plan");

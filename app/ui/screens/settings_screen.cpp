@@ -15,6 +15,7 @@
 #include "ui/screens/plan_screen.h"
 #include "ui/screens/reviews_screen.h"
 #include "ui/screens/rooms_manage_screen.h"
+#include "ui/screens/services_screen.h"
 #include "ui/screens/support_screen.h"
 #include "ui/screens/update_check_button.h"
 #include "ui/theme.h"
@@ -251,9 +252,8 @@ SettingsScreen::SettingsScreen(AppState& state, AutostartControl* autostart, QWi
 
 bool SettingsScreen::pageReady(const QString& key)
 {
-    // The staff accounts and the paid services are wired in openStaffPage()
-    // and openServicesPage(); their rows wait for them.
-    return key != QLatin1String("web_staff") && key != QLatin1String("web_services");
+    // The staff accounts are wired in openStaffPage(); their row waits for it.
+    return key != QLatin1String("web_staff");
 }
 
 void SettingsScreen::openStaffPage()
@@ -263,7 +263,8 @@ void SettingsScreen::openStaffPage()
 
 void SettingsScreen::openServicesPage()
 {
-    // Wired when ServicesScreen lands: push(new ServicesScreen(m_state, navigator)).
+    if (ui::Navigator* navigator = ui::Navigator::of(this))
+        push(new ServicesScreen(m_state, navigator));
 }
 
 void SettingsScreen::push(ui::Page* page)

@@ -104,10 +104,9 @@ private:
     void redrawDevices();
     void setLanguage(const QString& code);
 
-    // The two pages that join the build with their own work: the staff
-    // accounts (StaffScreen) and the paid services (ServicesScreen). Each
-    // pushes its page once wired; until then pageReady() keeps their rows
-    // hidden, so nothing here pretends to open them.
+    // The staff accounts (StaffScreen) join the build with their own work:
+    // this pushes the page once wired; until then pageReady() keeps the row
+    // hidden, so nothing here pretends to open it.
     void openStaffPage();
     void openServicesPage();
     void push(ui::Page* page);
