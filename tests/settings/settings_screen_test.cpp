@@ -13,6 +13,7 @@
 #include "ui/screens/reviews_screen.h"
 #include "ui/screens/rooms_manage_screen.h"
 #include "ui/screens/services_screen.h"
+#include "ui/screens/staff_screen.h"
 #include "ui/screens/support_screen.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/switch.h"
@@ -25,16 +26,6 @@
 
 namespace settingstest {
 namespace {
-
-// The links a role's rows show in this build: its links whose page is here.
-QStringList readyLinks(const QStringList& links)
-{
-    QStringList out;
-    for (const QString& key : links)
-        if (SettingsScreen::pageReady(key))
-            out << key;
-    return out;
-}
 
 QString labelText(const SettingsScreen* s, const char* name)
 {
@@ -54,7 +45,7 @@ TEST_F(SettingsTest, TheOwnerSeesTheAccountTheAdministrationAndTheDevices)
     EXPECT_TRUE(s->rowShown(QStringLiteral("switch"))); // two hotels
     EXPECT_TRUE(s->rowShown(QStringLiteral("plan")));
     EXPECT_TRUE(s->rowShown(QStringLiteral("reviews")));
-    EXPECT_EQ(s->shownLinks(), readyLinks(SettingsScreenState::adminLinksFor(1)));
+    EXPECT_EQ(s->shownLinks(), SettingsScreenState::adminLinksFor(1));
     EXPECT_TRUE(s->rowShown(QStringLiteral("show_original")));
     EXPECT_TRUE(s->rowShown(QStringLiteral("push_on")));
     EXPECT_TRUE(s->rowShown(QStringLiteral("push_chat")));
@@ -87,7 +78,7 @@ TEST_F(SettingsTest, TheOwnerSeesTheAccountTheAdministrationAndTheDevices)
 TEST_F(SettingsTest, TheReceptionSeesItsThreeLinksAndNoDevices)
 {
     SettingsScreen* s = openSettings(shelltest::kReception);
-    EXPECT_EQ(s->shownLinks(), readyLinks({"web_rooms", "web_services", "web_support"}));
+    EXPECT_EQ(s->shownLinks(), (QStringList{"web_rooms", "web_services", "web_support"}));
     EXPECT_FALSE(s->rowShown(QStringLiteral("plan")));
     EXPECT_TRUE(s->rowShown(QStringLiteral("reviews")));
     EXPECT_FALSE(s->rowShown(QStringLiteral("devices")));
@@ -152,6 +143,7 @@ TEST_F(SettingsTest, EveryLinkOpensItsPage)
     opens(s->linkRow(QStringLiteral("web_buttons")), static_cast<ButtonsScreen*>(nullptr), "buttons");
     opens(s->linkRow(QStringLiteral("web_rooms")), static_cast<RoomsManageScreen*>(nullptr), "rooms");
     opens(s->linkRow(QStringLiteral("web_services")), static_cast<ServicesScreen*>(nullptr), "services");
+    opens(s->linkRow(QStringLiteral("web_staff")), static_cast<StaffScreen*>(nullptr), "staff");
     opens(s->linkRow(QStringLiteral("web_objects")), static_cast<ObjectsScreen*>(nullptr), "objects");
     opens(s->linkRow(QStringLiteral("web_support")), static_cast<SupportScreen*>(nullptr), "support");
     opens(s->findChild<QAbstractButton*>(QStringLiteral("planRow")), static_cast<PlanScreen*>(nullptr), "plan");

@@ -16,6 +16,7 @@
 #include "ui/screens/reviews_screen.h"
 #include "ui/screens/rooms_manage_screen.h"
 #include "ui/screens/services_screen.h"
+#include "ui/screens/staff_screen.h"
 #include "ui/screens/support_screen.h"
 #include "ui/screens/update_check_button.h"
 #include "ui/theme.h"
@@ -250,15 +251,10 @@ SettingsScreen::SettingsScreen(AppState& state, AutostartControl* autostart, QWi
         async::spawn(m_screenState->loadDevices(), QStringLiteral("settings devices"));
 }
 
-bool SettingsScreen::pageReady(const QString& key)
-{
-    // The staff accounts are wired in openStaffPage(); their row waits for it.
-    return key != QLatin1String("web_staff");
-}
-
 void SettingsScreen::openStaffPage()
 {
-    // Wired when StaffScreen lands: push(new StaffScreen(m_state, navigator)).
+    if (ui::Navigator* navigator = ui::Navigator::of(this))
+        push(new StaffScreen(m_state, navigator));
 }
 
 void SettingsScreen::openServicesPage()
@@ -693,7 +689,7 @@ void SettingsScreen::redraw()
     // Administration.
     bool anyLink = false;
     for (const QString& key : m_linkOrder) {
-        const bool shown = view.adminLinks.contains(key) && pageReady(key);
+        const bool shown = view.adminLinks.contains(key);
         m_links.value(key)->setVisible(shown);
         anyLink = anyLink || shown;
     }

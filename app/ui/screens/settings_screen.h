@@ -52,9 +52,6 @@ public:
 
     SettingsScreenState* state() const { return m_screenState; }
 
-    // Whether this build has the page an administration link opens (rows
-    // of pages it lacks are not shown).
-    static bool pageReady(const QString& key);
     // Pushes the page of an administration link, "plan" or "reviews" on
     // the navigator around the screen.
     void openPage(const QString& key);
@@ -104,9 +101,6 @@ private:
     void redrawDevices();
     void setLanguage(const QString& code);
 
-    // The staff accounts (StaffScreen) join the build with their own work:
-    // this pushes the page once wired; until then pageReady() keeps the row
-    // hidden, so nothing here pretends to open it.
     void openStaffPage();
     void openServicesPage();
     void push(ui::Page* page);
