@@ -13,11 +13,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
+#include <utility>
 
 #ifdef QT_WIDGETS_LIB
 #include "base/assets.h"
@@ -28,6 +31,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
 #endif
@@ -42,6 +46,73 @@ inline int runBenchmarks(int& argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+// CPU time of the calling thread, in ms: on a machine shared with other
+// work the wall time of a frame also counts the waits for a core.
+inline double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The events the window thread handles, one by one, split between the
+// sample hotel (which answers in the same process, and whose work a real
+// server does elsewhere) and the client: what a frame of the client waits
+// for is the client's own longest event, not a turn of the loop that also
+// ran the server. An event belongs to the server when its receiver is the
+// server object or one of its descendants (its sockets and connections).
+// One watch at a time; it sees events only while it exists, in a program
+// made by run() below.
+class EventWatch {
+public:
+    struct Figures {
+        double longestMs = 0;    // the client's longest event, wall time
+        double longestCpuMs = 0; // the CPU time of that event
+        double cpuMs = 0;        // the client's CPU time over all its events
+        double serverLongestMs = 0;
+        double serverCpuMs = 0;
+        int events = 0;
+    };
+
+    explicit EventWatch(const QObject* server) : m_server(server) { s_active = this; }
+    ~EventWatch() { s_active = nullptr; }
+    EventWatch(const EventWatch&) = delete;
+    EventWatch& operator=(const EventWatch&) = delete;
+
+    // What was seen since the last call.
+    Figures take() { return std::exchange(m_figures, Figures{}); }
+
+    static EventWatch* active() { return s_active; }
+
+    void record(const QObject* receiver, double ms, double cpuMs)
+    {
+        if (ofServer(receiver)) {
+            m_figures.serverLongestMs = std::max(m_figures.serverLongestMs, ms);
+            m_figures.serverCpuMs += cpuMs;
+            return;
+        }
+        ++m_figures.events;
+        m_figures.cpuMs += cpuMs;
+        if (ms > m_figures.longestMs) {
+            m_figures.longestMs = ms;
+            m_figures.longestCpuMs = cpuMs;
+        }
+    }
+
+private:
+    bool ofServer(const QObject* o) const
+    {
+        for (; o; o = o->parent())
+            if (o == m_server)
+                return true;
+        return false;
+    }
+
+    const QObject* m_server;
+    Figures m_figures;
+    static inline EventWatch* s_active = nullptr;
+};
 
 // The longest turn of the event loop until done() holds or timeoutMs pass,
 // in ms: what a frame waits for while work runs in turns.
@@ -64,11 +135,49 @@ inline double longestTurnUntil(const std::function<bool()>& done, int timeoutMs)
 // What the program loads besides the assets.
 enum class Texts { English, None };
 
+// The application, timing each event the window thread's loop hands out
+// while an EventWatch exists (events sent from inside an event are part of
+// the outer one).
+class Application final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        EventWatch* watch = EventWatch::active();
+        if (!watch || m_depth > 0 || QThread::currentThread() != thread())
+            return nested(receiver, event);
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = threadCpuMs();
+        // The receiver may be gone after its event (a deferred delete).
+        const QPointer<QObject> alive(receiver);
+        const QPointer<QObject> parentBefore(receiver->parent());
+        const bool handled = nested(receiver, event);
+        watch->record(alive ? alive.data() : parentBefore.data(), double(wall.nsecsElapsed()) / 1e6, threadCpuMs() - cpu);
+        return handled;
+    }
+
+private:
+    bool nested(QObject* receiver, QEvent* event)
+    {
+        const bool mine = QThread::currentThread() == thread();
+        if (mine)
+            ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        if (mine)
+            --m_depth;
+        return handled;
+    }
+
+    int m_depth = 0;
+};
+
 inline int run(int argc, char** argv, Texts texts = Texts::English)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
     if (texts == Texts::English)
         L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT "/assets/i18n/app.json"));
@@ -116,15 +225,17 @@ enum class Scroll { Down, Up };
 // Frames scrolled a page at a time through list; one iteration is one frame
 // (the move, the layout of what comes into view, and paint()), given as
 // manual time. Down, back to the top past the end; or up, back to the
-// bottom past the top. Returns the longest frame in ms.
+// bottom past the top. Returns the longest frame in ms; with worstCpuMs, the
+// most CPU time a frame took goes there too.
 inline double scrollFrames(benchmark::State& bench, ui::LazyList* list, const std::function<void()>& paint,
-                           Scroll way = Scroll::Down)
+                           Scroll way = Scroll::Down, double* worstCpuMs = nullptr)
 {
     QScrollBar* bar = list->verticalScrollBar();
     double worst = 0;
     for (auto _ : bench) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         if (way == Scroll::Down) {
             const int next = bar->value() + bar->pageStep();
             bar->setValue(next > bar->maximum() ? 0 : next);
@@ -136,6 +247,8 @@ inline double scrollFrames(benchmark::State& bench, ui::LazyList* list, const st
         paint();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         worst = std::max(worst, ms);
+        if (worstCpuMs)
+            *worstCpuMs = std::max(*worstCpuMs, threadCpuMs() - cpu);
         bench.SetIterationTime(ms / 1e3);
     }
     return worst;

@@ -7,7 +7,9 @@
 // BM_ConversationPrependOlder: scrolled to its top, the older pages of 50
 // come one after another until all 5,000 are listed; reported: the longest
 // turn of the event loop while a page is put in front, with the frame
-// painted after it. Target: within 16 ms.
+// painted after it. Target: within 16 ms. The sample hotel answers in this
+// process (scanning the 5,000 for each older page): the client's own longest
+// event with the frame after it is reported apart, and so is the hotel's.
 // BM_ConversationScrollFrames: page by page through the 5,000 (layout and
 // paint). Target: within 16 ms.
 // BM_ChatListFirstFrame, BM_ChatListScrollFrames, BM_ChatListSearchKeystroke:
@@ -124,28 +126,53 @@ void BM_ConversationPrependOlder(benchmark::State& bench)
     }
     ChatController* c = scene.view->state()->controller();
     ui::LazyList* list = scene.view->messages()->list();
+    // The sample hotel answers in this process: its events are told apart.
+    bench::EventWatch watch(&scene.server);
     double worstTurn = 0;
     double worstFrame = 0;
+    double worstClient = 0;
+    double worstClientFrame = 0;
+    double worstClientCpu = 0;
+    double worstServer = 0;
     int pages = 0;
     for (auto _ : bench) {
         if (!c->more())
             break;
         const int before = int(c->messages().size());
+        watch.take();
         // At the top: the next older page is asked for.
+        const double scrollCpu = bench::threadCpuMs();
         list->verticalScrollBar()->setValue(1);
         list->verticalScrollBar()->setValue(0);
+        const double askCpu = bench::threadCpuMs() - scrollCpu;
         const double pageTurn = bench::longestTurnUntil(
             [&] { return int(c->messages().size()) != before && !c->loadingOlder(); }, 10000);
+        const bench::EventWatch::Figures page = watch.take();
+        const double frameCpu = bench::threadCpuMs();
         const double frameMs = paint(scene.view.get(), scene.frame);
+        const double frameCpuMs = bench::threadCpuMs() - frameCpu;
+        watch.take(); // the frame's own events are in frameMs
         worstTurn = std::max(worstTurn, pageTurn);
         worstFrame = std::max(worstFrame, pageTurn + frameMs);
+        worstClient = std::max(worstClient, page.longestMs);
+        worstClientFrame = std::max(worstClientFrame, page.longestMs + frameMs);
+        worstClientCpu = std::max(worstClientCpu, askCpu + page.cpuMs + frameCpuMs);
+        worstServer = std::max(worstServer, page.serverLongestMs);
         bench.SetIterationTime((pageTurn + frameMs) / 1e3);
         ++pages;
     }
     bench.counters["pages"] = pages;
     bench.counters["listed"] = double(c->messages().size());
+    // Turns of the loop, the sample hotel's answers included.
     bench.counters["longest_turn_ms"] = worstTurn;
     bench.counters["turn_and_frame_ms"] = worstFrame;
+    // The client's own: its longest event while a page came, with the frame
+    // after it; and all the CPU time the client spent on one page, from the
+    // scroll that asked for it to its frame.
+    bench.counters["client_event_ms"] = worstClient;
+    bench.counters["client_event_and_frame_ms"] = worstClientFrame;
+    bench.counters["client_cpu_per_page_ms"] = worstClientCpu;
+    bench.counters["server_event_ms"] = worstServer;
 }
 BENCHMARK(BM_ConversationPrependOlder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kMessages / 50);
 

@@ -7,6 +7,13 @@
 // (back to the top at the end), the layout that builds the tiles coming
 // into view, and painting the screen. Target: under 16 ms.
 //
+// BM_OrdersPageArrives: the list paged in as a user does, scrolled to its
+// end page after page; one iteration is one page: reported are the
+// client's longest event while the page came (the sample hotel answers in
+// this process; its events are told apart) with the frame painted after
+// it, and the client's CPU time for the page from the scroll to the frame.
+// Target: under 16 ms.
+//
 // BM_OrdersBurstOf200Ticks: 200 "row_push" frames of orders on the data
 // feed while the 2,000 are listed. Reported: the longest turn of the event
 // loop while the burst is handled (what a frame would wait for), the frame
@@ -26,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -54,7 +62,8 @@ struct Scene : bench::SampleSession {
     QImage frame;
     bool ready = false;
 
-    Scene()
+    // pageAll: every page listed before the measures begin (else the first).
+    explicit Scene(bool pageAll = true)
     {
         const char* notes[] = {"", "No onions, please.", "", "Extra ice.", ""};
         const char* sources[] = {"menu", "drink", "service"};
@@ -86,14 +95,16 @@ struct Scene : bench::SampleSession {
         s->setTab(false);
         if (!waitUntil([&] { return !s->loading() && screen->list(); }))
             { fail("the all tab did not come"); return; }
-        if (!bench::pageInByScrolling(screen->list(), [&] { return s->more(); },
-                                      [&] { return int(s->orders().size()); }, [&] { return s->loadingMore(); }))
+        if (pageAll && !bench::pageInByScrolling(screen->list(), [&] { return s->more(); },
+                                                 [&] { return int(s->orders().size()); },
+                                                 [&] { return s->loadingMore(); }))
             { fail("a page did not come"); return; }
         screen->list()->verticalScrollBar()->setValue(0);
         frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
         clock.clock.advance(1000); // the session's first feed run and counters, out of the way
         waitUntil([&] { return !state->live().feedRunning(); });
-        ready = int(s->orders().size()) == kOrders;
+        waitUntil([&] { return !s->loadingMore(); });
+        ready = pageAll ? int(s->orders().size()) == kOrders : s->more();
     }
 
     void fail(const char* why) { std::fprintf(stderr, "%s\n", why); }
@@ -108,12 +119,63 @@ void BM_OrdersScrolledPageByPage(benchmark::State& bench)
         bench.SkipWithError("the list did not fill");
         return;
     }
-    bench.counters["max_ms"] = bench::scrollFrames(bench, scene.screen->list(), [&] { scene.paint(); });
+    double worstCpu = 0;
+    bench.counters["max_ms"] = bench::scrollFrames(bench, scene.screen->list(), [&] { scene.paint(); },
+                                                   bench::Scroll::Down, &worstCpu);
+    bench.counters["max_cpu_ms"] = worstCpu;
     bench.counters["listed"] = double(scene.screen->state()->orders().size());
     bench.counters["columns"] = double(scene.screen->columns());
     bench.SetItemsProcessed(bench.iterations());
 }
 BENCHMARK(BM_OrdersScrolledPageByPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_OrdersPageArrives(benchmark::State& bench)
+{
+    Scene scene(false);
+    if (!scene.ready) {
+        bench.SkipWithError("the first page did not come");
+        return;
+    }
+    OrdersScreenState* s = scene.screen->state();
+    QScrollBar* bar = scene.screen->list()->verticalScrollBar();
+    bench::EventWatch watch(&scene.server);
+    double worst = 0;
+    double worstCpu = 0;
+    double worstServer = 0;
+    int pages = 0;
+    for (auto _ : bench) {
+        if (!s->more())
+            break;
+        scene.paint();
+        watch.take();
+        const int before = int(s->orders().size());
+        const double askCpu = bench::threadCpuMs();
+        // A move to the end, as a wheel makes: the next page is asked for.
+        bar->setValue(bar->maximum() - 1);
+        bar->setValue(bar->maximum());
+        const double askCpuMs = bench::threadCpuMs() - askCpu;
+        if (!waitUntil([&] { return int(s->orders().size()) > before && !s->loadingMore(); })) {
+            bench.SkipWithError("a page did not come");
+            return;
+        }
+        const bench::EventWatch::Figures page = watch.take();
+        const double frameCpu = bench::threadCpuMs();
+        const double frameMs = scene.paint();
+        const double frameCpuMs = bench::threadCpuMs() - frameCpu;
+        watch.take(); // the frame's own events are in frameMs
+        worst = std::max(worst, page.longestMs + frameMs);
+        worstCpu = std::max(worstCpu, askCpuMs + page.cpuMs + frameCpuMs);
+        worstServer = std::max(worstServer, page.serverLongestMs);
+        bench.SetIterationTime((page.longestMs + frameMs) / 1e3);
+        ++pages;
+    }
+    bench.counters["pages"] = pages;
+    bench.counters["listed"] = double(s->orders().size());
+    bench.counters["max_ms"] = worst;
+    bench.counters["max_cpu_per_page_ms"] = worstCpu;
+    bench.counters["server_event_ms"] = worstServer;
+}
+BENCHMARK(BM_OrdersPageArrives)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_OrdersBurstOf200Ticks(benchmark::State& bench)
 {
