@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/painting.h"
 
 #include <QPainter>
 
@@ -61,9 +62,9 @@ void IconBadge::paintEvent(QPaintEvent*)
     soft.setAlphaF(0.12 * m_color.alphaF());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(soft);
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    // Copied from a shape drawn once: every tile of a list has a badge, and
+    // an antialiased rounded fill at each paint costs far more.
+    ui::paintRoundedBox(p, QRectF(rect()), 10, soft);
     const QPixmap glyph = icons::pixmap(m_icon, m_color, 20, devicePixelRatioF());
     p.drawPixmap(QPoint((width() - 20) / 2, (height() - 20) / 2), glyph);
 }
