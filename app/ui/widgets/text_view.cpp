@@ -91,9 +91,11 @@ const TextView::Layout& TextView::layoutFor(int width) const
     if (m_layout.text && m_layout.width == width)
         return m_layout;
     m_layout.width = width;
-    // One line is cut with an ellipsis once per width, not at every paint.
+    // One line is cut with an ellipsis once per width, not at every paint;
+    // a line known to fit is not measured again for it.
+    const bool fits = m_wrap || naturalWidth() <= width;
     m_layout.text = std::make_unique<QTextLayout>(
-        m_wrap ? m_text : QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, std::max(1, width)), font());
+        fits ? m_text : QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, std::max(1, width)), font());
     QTextOption option;
     option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     // Each text reads in its own direction (a guest's English in an Arabic
@@ -126,11 +128,17 @@ const TextView::Layout& TextView::layoutFor(int width) const
 
 int TextView::heightForWidth(int width) const { return layoutFor(width).height; }
 
-QSize TextView::sizeHint() const
+int TextView::naturalWidth() const
 {
     if (m_naturalWidth < 0)
         m_naturalWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
-    return {std::min(m_naturalWidth, 600), m_wrap ? heightForWidth(std::min(m_naturalWidth, 600)) : fontMetrics().height()};
+    return m_naturalWidth;
+}
+
+QSize TextView::sizeHint() const
+{
+    const int natural = std::min(naturalWidth(), 600);
+    return {natural, m_wrap ? heightForWidth(natural) : fontMetrics().height()};
 }
 
 QSize TextView::minimumSizeHint() const { return {m_wrap ? 40 : 0, fontMetrics().height()}; }
