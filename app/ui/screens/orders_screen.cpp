@@ -30,6 +30,14 @@ namespace {
 // The next page is asked for this far before the end of the list.
 constexpr int kMoreAheadPx = 400;
 
+// Whether a tile bound to a shows what it would show for b.
+bool sameOrder(const OrderSummary& a, const OrderSummary& b)
+{
+    return a.id == b.id && a.title == b.title && a.note == b.note && a.at == b.at && a.forTime == b.forTime &&
+        a.total == b.total && a.itemCount == b.itemCount && a.status == b.status && a.open == b.open &&
+        a.sources == b.sources;
+}
+
 // One row of the list: `columns` tiles side by side; in a short last row the
 // unused tiles are hidden but keep their room, so every tile has the width
 // it has in full rows.
@@ -222,11 +230,48 @@ void OrdersScreen::renderList()
     if (cols == m_listedColumns) {
         if (rows != m_list->count())
             m_list->setCount(rows);
+        rebindChangedRows();
+    } else {
+        ui::relayoutRows(m_list, int(s.orders().size()), m_listedColumns, cols, build);
+        m_listedColumns = cols;
+    }
+    m_bound = s.orders();
+    m_boundCurrency = s.currency();
+}
+
+// Most changes leave the rows on show as they were: a page arriving adds
+// rows below them, a quiet reload mostly finds the same orders. Rebinding
+// and measuring every row on show again for each would cost a frame, so
+// only the rows whose orders differ from what they show are rebuilt.
+void OrdersScreen::rebindChangedRows()
+{
+    const QList<OrderSummary>& now = m_state->orders();
+    const int cols = std::max(1, m_listedColumns);
+    if (m_state->currency() != m_boundCurrency) {
         m_list->rebuildVisible();
         return;
     }
-    ui::relayoutRows(m_list, int(s.orders().size()), m_listedColumns, cols, build);
-    m_listedColumns = cols;
+    const auto changed = [&](int row) {
+        for (int i = row * cols; i < (row + 1) * cols; ++i) {
+            const bool was = i < m_bound.size();
+            if (was != (i < now.size()) || (was && !sameOrder(m_bound[i], now[i])))
+                return true;
+        }
+        return false;
+    };
+    // In runs of neighbouring rows: each rebuild lays the list out once.
+    const std::vector<int> built = m_list->builtIndexes();
+    for (std::size_t k = 0; k < built.size();) {
+        if (!changed(built[k])) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k + 1;
+        while (end < built.size() && built[end] == built[end - 1] + 1 && changed(built[end]))
+            ++end;
+        m_list->rebuild(built[k], built[end - 1] - built[k] + 1);
+        k = end;
+    }
 }
 
 void OrdersScreen::bindRow(QWidget* widget, int row)

@@ -4,7 +4,10 @@
 // them from the state on its changed(), turns its failures into snack bars,
 // tells it whether the section is on show, lays the tiles out in one to
 // three columns, and opens an order when its tile is tapped.
+#include "models/work.h"
+
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -46,6 +49,7 @@ private:
     void renderHeader();
     void renderList();
     void bindRow(QWidget* row, int index);
+    void rebindChangedRows();
 
     AppState& m_app;
     OrdersScreenState* m_state;
@@ -57,4 +61,8 @@ private:
     ui::LazyList* m_list = nullptr;
     ui::RefreshArea* m_area = nullptr;
     int m_listedColumns = 0;
+    // The orders and currency the built rows show (the state's as of the
+    // last redraw).
+    QList<models::OrderSummary> m_bound;
+    QString m_boundCurrency;
 };
