@@ -9,6 +9,19 @@
 
 #include <cmath>
 
+namespace {
+
+// The width of the whole text on one line, measured once per text and font
+// into known (-1 while unknown).
+int naturalWidth(int& known, const QFont& font, const QString& text)
+{
+    if (known < 0)
+        known = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    return known;
+}
+
+} // namespace
+
 TextView::TextView(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -93,7 +106,7 @@ const TextView::Layout& TextView::layoutFor(int width) const
     m_layout.width = width;
     // One line is cut with an ellipsis once per width, not at every paint;
     // a line known to fit is not measured again for it.
-    const bool fits = m_wrap || naturalWidth() <= width;
+    const bool fits = m_wrap || naturalWidth(m_naturalWidth, font(), m_text) <= width;
     m_layout.text = std::make_unique<QTextLayout>(
         fits ? m_text : QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, std::max(1, width)), font());
     QTextOption option;
@@ -128,16 +141,9 @@ const TextView::Layout& TextView::layoutFor(int width) const
 
 int TextView::heightForWidth(int width) const { return layoutFor(width).height; }
 
-int TextView::naturalWidth() const
-{
-    if (m_naturalWidth < 0)
-        m_naturalWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
-    return m_naturalWidth;
-}
-
 QSize TextView::sizeHint() const
 {
-    const int natural = std::min(naturalWidth(), 600);
+    const int natural = std::min(naturalWidth(m_naturalWidth, font(), m_text), 600);
     return {natural, m_wrap ? heightForWidth(natural) : fontMetrics().height()};
 }
 

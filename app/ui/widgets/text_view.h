@@ -51,8 +51,6 @@ private:
         std::unique_ptr<QTextLayout> text;
     };
     const Layout& layoutFor(int width) const;
-    // The width of the whole text on one line, measured once per text and font.
-    int naturalWidth() const;
     void invalidate();
 
     QString m_text;
