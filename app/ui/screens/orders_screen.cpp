@@ -137,11 +137,16 @@ void OrdersScreen::renderHeader()
     const format::Context ctx = format::contextOf(this);
     const OrdersScreenState& s = *m_state;
     m_header->setTitle(ctx.t(QStringLiteral("nav_orders")));
-    auto* refresh = new IconButton(QStringLiteral("refresh"), ctx.t(QStringLiteral("refresh")));
-    refresh->setObjectName(QStringLiteral("ordersRefresh"));
-    connect(refresh, &QToolButton::clicked, m_state,
-            [this] { async::spawn(m_state->load(), QStringLiteral("orders load")); });
-    m_header->setActions({refresh});
+    // Made once: the header is redrawn at every change of the list (a page
+    // arriving brings three), and a new button each time costs a relayout.
+    if (!m_refresh) {
+        auto* refresh = new IconButton(QStringLiteral("refresh"), ctx.t(QStringLiteral("refresh")));
+        refresh->setObjectName(QStringLiteral("ordersRefresh"));
+        connect(refresh, &QToolButton::clicked, m_state,
+                [this] { async::spawn(m_state->load(), QStringLiteral("orders load")); });
+        m_header->setActions({refresh});
+        m_refresh = refresh;
+    }
 
     TabChipData open;
     open.label = ctx.t(QStringLiteral("tab_open"));

@@ -56,6 +56,7 @@ private:
     int m_columns = 1;
 
     ScreenHeader* m_header = nullptr;
+    QWidget* m_refresh = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_body = nullptr;
     ui::LazyList* m_list = nullptr;
