@@ -21,6 +21,7 @@
 #include <ctime>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #ifdef QT_WIDGETS_LIB
 #include "base/assets.h"
@@ -113,6 +114,15 @@ private:
     Figures m_figures;
     static inline EventWatch* s_active = nullptr;
 };
+
+// The middle of some figures (0 for none).
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
 // The longest turn of the event loop until done() holds or timeoutMs pass,
 // in ms: what a frame waits for while work runs in turns.

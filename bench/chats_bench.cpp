@@ -36,6 +36,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -134,6 +135,7 @@ void BM_ConversationPrependOlder(benchmark::State& bench)
     double worstClientFrame = 0;
     double worstClientCpu = 0;
     double worstServer = 0;
+    std::vector<double> clientFrames;
     int pages = 0;
     for (auto _ : bench) {
         if (!c->more())
@@ -158,6 +160,7 @@ void BM_ConversationPrependOlder(benchmark::State& bench)
         worstClientFrame = std::max(worstClientFrame, page.longestMs + frameMs);
         worstClientCpu = std::max(worstClientCpu, askCpu + page.cpuMs + frameCpuMs);
         worstServer = std::max(worstServer, page.serverLongestMs);
+        clientFrames.push_back(page.longestMs + frameMs);
         bench.SetIterationTime((pageTurn + frameMs) / 1e3);
         ++pages;
     }
@@ -171,6 +174,7 @@ void BM_ConversationPrependOlder(benchmark::State& bench)
     // scroll that asked for it to its frame.
     bench.counters["client_event_ms"] = worstClient;
     bench.counters["client_event_and_frame_ms"] = worstClientFrame;
+    bench.counters["client_event_and_frame_median_ms"] = bench::median(clientFrames);
     bench.counters["client_cpu_per_page_ms"] = worstClientCpu;
     bench.counters["server_event_ms"] = worstServer;
 }

@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -142,6 +143,7 @@ void BM_OrdersPageArrives(benchmark::State& bench)
     double worst = 0;
     double worstCpu = 0;
     double worstServer = 0;
+    std::vector<double> frames;
     int pages = 0;
     for (auto _ : bench) {
         if (!s->more())
@@ -166,12 +168,14 @@ void BM_OrdersPageArrives(benchmark::State& bench)
         worst = std::max(worst, page.longestMs + frameMs);
         worstCpu = std::max(worstCpu, askCpuMs + page.cpuMs + frameCpuMs);
         worstServer = std::max(worstServer, page.serverLongestMs);
+        frames.push_back(page.longestMs + frameMs);
         bench.SetIterationTime((page.longestMs + frameMs) / 1e3);
         ++pages;
     }
     bench.counters["pages"] = pages;
     bench.counters["listed"] = double(s->orders().size());
     bench.counters["max_ms"] = worst;
+    bench.counters["median_ms"] = bench::median(frames);
     bench.counters["max_cpu_per_page_ms"] = worstCpu;
     bench.counters["server_event_ms"] = worstServer;
 }
