@@ -15,23 +15,11 @@ using models::Json;
 using shelltest::kKitchen;
 using shelltest::kOwner;
 using shelltest::kReception;
-// A bar user the tests add to the sample hotel.
-inline constexpr int kBar = 7;
+// The sample hotel's bar user (orders and the menu).
+inline constexpr int kBar = 5;
 
 class MenuTest : public shelltest::SectionTest {
 protected:
-    MenuTest()
-    {
-        sample::Staff bar;
-        bar.id = kBar;
-        bar.name = QStringLiteral("Bea Bar");
-        bar.email = QStringLiteral("bar@seaside.example");
-        bar.roleId = 4;
-        bar.lang = QStringLiteral("en");
-        bar.sections = {QStringLiteral("orders"), QStringLiteral("menu")};
-        hotel.staffList().push_back(bar);
-    }
-
     void advance(int ms)
     {
         clock.clock.advance(ms);
