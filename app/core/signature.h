@@ -32,4 +32,13 @@ QByteArray releaseStatement(qint64 build, QByteArrayView archiveSha256);
 // the signature holds.
 QString verifyRelease(const QByteArray& publicKey, const QString& path, qint64 build, const QByteArray& signature);
 
+// The crypto library the checks open on first use (a file name for dlopen);
+// empty restores the build's own. Meant for tests of a missing library.
+void useCryptoLibrary(const QByteArray& name);
+// Whether the library and every function the check needs can be loaded;
+// loads it when not yet loaded.
+bool cryptoAvailable();
+// The library the checks use.
+QByteArray cryptoName();
+
 } // namespace signature

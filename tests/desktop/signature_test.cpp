@@ -93,3 +93,41 @@ TEST(Signature, PublicKeyFromHex)
     EXPECT_TRUE(signature::publicKeyFromHex(QString(64, QLatin1Char('g'))).isEmpty());
     EXPECT_TRUE(signature::publicKeyFromHex(sample::testReleasePublicKeyHex().left(62)).isEmpty());
 }
+
+TEST(Signature, ACheckThatCannotLoadItsLibraryFails)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.tar"));
+    const QByteArray bytes(10'000, 'q');
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QByteArray key = sample::testReleasePublicKey();
+    const QByteArray sig = sample::signRelease(bytes, 26);
+    const QByteArray message = signature::releaseStatement(26, QByteArray(32, 'd'));
+    const QByteArray messageSig = sample::signWithTestKey(message);
+
+    const struct {
+        const char* name;
+        QByteArray library;
+    } broken[] = {
+        {"no such library", "libtavio-no-such-crypto.so.3"},
+        {"a library without the functions", "libm.so.6"},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.name);
+        signature::useCryptoLibrary(c.library);
+        EXPECT_FALSE(signature::cryptoAvailable());
+        EXPECT_FALSE(signature::verify(key, message, messageSig));
+        EXPECT_EQ(signature::verifyRelease(key, path, 26, sig),
+                  QStringLiteral("cannot check signatures: %1 cannot be loaded").arg(QString::fromLatin1(c.library)));
+    }
+
+    // The build's own library, once restored, checks as before.
+    signature::useCryptoLibrary({});
+    EXPECT_TRUE(signature::cryptoAvailable());
+    EXPECT_TRUE(signature::verify(key, message, messageSig));
+    EXPECT_EQ(signature::verifyRelease(key, path, 26, sig), QString());
+}
