@@ -149,9 +149,12 @@ QCoro::Task<> AuthSession::boot()
     }
     m_app.api().setToken(token);
     // Signed in at once: the shell shows while the user's record is fetched.
+    // The request goes out first, so that it travels while the shell is
+    // built; its answer is read only once the shell stands (one thread).
     setStatus(AuthStatus::loggedIn);
+    QCoro::Task<> start = tryStart();
     emit m_app.changed();
-    co_await tryStart();
+    co_await std::move(start);
     if (!self)
         co_return;
     emit m_app.changed();

@@ -59,6 +59,23 @@ TEST_F(SessionTest, BootWithASavedTokenIsSignedInAtOnceAndStartsWithMe)
     EXPECT_EQ(server.openLinks().size(), 2u) << "the sample hotel accepted both";
 }
 
+TEST_F(SessionTest, TheRecordIsAskedForBeforeTheSignedInShellIsBuilt)
+{
+    saveSession(kReception);
+    // What a view sees when it builds the shell for the signed-in state.
+    std::optional<int> runningAtShell;
+    QObject::connect(state.get(), &AppState::changed, [&] {
+        if (!runningAtShell && state->status() == AuthStatus::loggedIn)
+            runningAtShell = state->api().runningCount();
+    });
+    test::await(state->boot());
+
+    ASSERT_TRUE(runningAtShell);
+    EXPECT_EQ(*runningAtShell, 1) << "the record's request is on its way while the shell is built";
+    ASSERT_TRUE(state->me()) << "and its answer still starts the session";
+    EXPECT_EQ(count("me"), 1);
+}
+
 TEST_F(SessionTest, AUserWithoutChatsGetsOnlyTheFeed)
 {
     bootSignedIn(kKitchen);
