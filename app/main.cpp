@@ -18,6 +18,7 @@
 #include "qt_tray.h"
 #include "recorded_title_bar.h"
 #include "state/app_state.h"
+#include "state/start_settled.h"
 #include "ui/theme.h"
 #include "ui/media/embedded_web.h"
 #include "ui/media/images.h"
@@ -27,10 +28,12 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tavio {
 namespace {
@@ -209,17 +212,28 @@ QCoro::Task<> main(QStringList arguments)
                      });
 
     async::spawn(services->state->boot(), QStringLiteral("session boot"));
-    // What the first picture does not show waits until it is on screen: the
+    // What the first screen does not show waits until it is on screen: the
     // tray, the close veto and the desktop entries, and the first update
-    // check with its request.
-    engine->afterFirstPaint([desktop = QPointer<DesktopServices>(desktop), state = QPointer<AppState>(&state),
-                             autostart] {
-        if (!desktop || !state)
+    // check with its request. The first picture is often the splash; the
+    // work then waits until the start has settled (the sign-in screen, or
+    // the home shell with the user's record), at most kFirstPaintWaitMs
+    // after that first picture.
+    auto once = std::make_shared<bool>(false);
+    auto deferred = [desktop = QPointer<DesktopServices>(desktop), state = QPointer<AppState>(&state), autostart,
+                     once] {
+        if (std::exchange(*once, true) || !desktop || !state)
             return;
         async::spawn(desktop->shell.init(state.data(), autostart), QStringLiteral("desktop shell"));
         desktop->updater->start();
         Updater::ensureStartMenuShortcut(desktop->entries, Installation::current());
         desktop->shell.syncInstalledVersion();
+    };
+    engine->afterFirstPaint([desktop = QPointer<DesktopServices>(desktop), state = QPointer<AppState>(&state),
+                             deferred] {
+        if (!desktop || !state)
+            return;
+        start_settled::whenSettled(*state, desktop, deferred);
+        QTimer::singleShot(engine::Engine::kFirstPaintWaitMs, desktop, deferred);
     });
 }
 

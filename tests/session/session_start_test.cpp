@@ -2,6 +2,7 @@
 #include "session_fixture.h"
 
 #include "base/async.h"
+#include "state/start_settled.h"
 
 namespace sessiontest {
 namespace {
@@ -74,6 +75,64 @@ TEST_F(SessionTest, TheRecordIsAskedForBeforeTheSignedInShellIsBuilt)
     EXPECT_EQ(*runningAtShell, 1) << "the record's request is on its way while the shell is built";
     ASSERT_TRUE(state->me()) << "and its answer still starts the session";
     EXPECT_EQ(count("me"), 1);
+}
+
+TEST_F(SessionTest, WorkThatWaitsForTheStartRunsOnceItHasSettled)
+{
+    struct Case {
+        const char* name;
+        bool savedSession;
+        bool serverDown;
+    };
+    const Case cases[] = {
+        {"no saved session: the sign-in screen", false, false},
+        {"a saved session: once the record is there", true, false},
+        {"a saved session whose start fails: once it has failed", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new run: a new session object over an empty keyring.
+        state.reset();
+        test::drainPosted();
+        secrets->entries.clear();
+        state = std::make_unique<AppState>(settings, tokens, server.origin());
+        if (c.savedSession)
+            saveSession(kReception);
+        if (c.serverDown)
+            server.scriptSticky(QStringLiteral("me"), Answer::error(500, QStringLiteral("db_down")));
+        QObject context;
+        int runs = 0;
+        bool settledWhenRun = false;
+        start_settled::whenSettled(*state, &context, [&] {
+            ++runs;
+            settledWhenRun = start_settled::settled(*state) && state->status() != AuthStatus::booting;
+        });
+        test::drainPosted();
+        EXPECT_EQ(runs, 0) << "not while booting";
+        test::await(state->boot());
+        test::drainPosted();
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(settledWhenRun);
+        EXPECT_EQ(state->me().has_value(), c.savedSession && !c.serverDown);
+        // Later changes do not run it again.
+        emit state->changed();
+        test::drainPosted();
+        EXPECT_EQ(runs, 1);
+        server.clearScripts();
+    }
+
+    // Asked for when already settled: in a later turn; never once the context is gone.
+    int runs = 0;
+    start_settled::whenSettled(*state, state.get(), [&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    test::drainPosted();
+    EXPECT_EQ(runs, 1);
+    {
+        QObject gone;
+        start_settled::whenSettled(*state, &gone, [&] { ++runs; });
+    }
+    test::drainPosted();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(SessionTest, AUserWithoutChatsGetsOnlyTheFeed)
