@@ -9,6 +9,20 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// An archive of these bytes in dir; empty when it cannot be written.
+QString writeArchive(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("a.tar"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
 TEST(Signature, AcceptsOnlyTheExactBytesUnderTheRightKey)
 {
     const QByteArray key = sample::testReleasePublicKey();
@@ -48,13 +62,9 @@ TEST(Signature, TheStatementNamesTheBuildAndTheDigest)
 TEST(Signature, AReleaseHoldsOnlyForItsBuildAndItsBytes)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.tar"));
     const QByteArray bytes(200'000, 'z');
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    const QString path = writeArchive(dir, bytes);
+    ASSERT_FALSE(path.isEmpty());
     const QByteArray key = sample::testReleasePublicKey();
     const QByteArray sig = sample::signRelease(bytes, 26);
     EXPECT_EQ(signature::verifyRelease(key, path, 26, sig), QString());
@@ -97,13 +107,9 @@ TEST(Signature, PublicKeyFromHex)
 TEST(Signature, ACheckThatCannotLoadItsLibraryFails)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.tar"));
     const QByteArray bytes(10'000, 'q');
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    const QString path = writeArchive(dir, bytes);
+    ASSERT_FALSE(path.isEmpty());
     const QByteArray key = sample::testReleasePublicKey();
     const QByteArray sig = sample::signRelease(bytes, 26);
     const QByteArray message = signature::releaseStatement(26, QByteArray(32, 'd'));
