@@ -215,11 +215,9 @@ TEST_F(ConversationTest, ASentMessageShowsSendingThenSentAndAFailedOneOffersRetr
     ASSERT_TRUE(test::waitUntil([&] { return view->messages()->rowOf(droppedKey) == nullptr; }));
 
     server.setWsDecision(test::WsDecision::accept());
-    for (int i = 0; i < 12 && c->linkStatus() != RtStatus::online; ++i) {
-        advance(2'000);
-        test::waitUntil([&] { return c->linkStatus() == RtStatus::online; }, 300);
-    }
-    ASSERT_EQ(c->linkStatus(), RtStatus::online);
+    ASSERT_TRUE(test::waitForRetry(
+        server, [](const test::WsLink& l) { return sample::SampleHotel::isLinkOf(l, 12, QStringLiteral("hotel")); },
+        [&] { return c->linkStatus() == RtStatus::online; }, [this](int ms) { advance(ms); }));
     BubbleRow* lost = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         lost = view->messages()->rowOf(lostKey);

@@ -88,13 +88,9 @@ protected:
     // Runs retries until the conversation's link is online again.
     ::testing::AssertionResult linkBack()
     {
-        for (int i = 0; i < 12 && chat->linkStatus() != RtStatus::online; ++i) {
-            advance(2'000);
-            test::waitUntil([&] { return chat->linkStatus() == RtStatus::online; }, 300);
-        }
-        if (chat->linkStatus() != RtStatus::online)
-            return ::testing::AssertionFailure() << "the conversation's link did not come back";
-        return ::testing::AssertionSuccess();
+        return test::waitForRetry(
+            server, [](const test::WsLink& l) { return sample::SampleHotel::isLinkOf(l, 12, QStringLiteral("hotel")); },
+            [this] { return chat->linkStatus() == RtStatus::online; }, [this](int ms) { advance(ms); });
     }
 };
 

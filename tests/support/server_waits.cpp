@@ -31,4 +31,37 @@ namespace test {
                                          << timeoutMs << " ms, saw " << server.countFor(action);
 }
 
+::testing::AssertionResult waitForRetry(const FakeServer& server, const std::function<bool(const WsLink&)>& isOurs,
+                                        const std::function<bool()>& online, const std::function<void(int)>& step,
+                                        int timeoutMs)
+{
+    // Longer than the longest back-off with its jitter, twice over.
+    constexpr int kMostMs = 2 * 16'000;
+    constexpr int kStepMs = 500;
+    const int before = server.linkCount();
+    const auto underWay = [&] {
+        for (int id = before; id < server.linkCount(); ++id) {
+            const WsLink link = server.link(id);
+            if (isOurs(link) && (link.state == WsLink::State::Handshaking || link.state == WsLink::State::Open))
+                return true;
+        }
+        return false;
+    };
+    int moved = 0;
+    if (waitUntil(
+            [&] {
+                if (online())
+                    return true;
+                if (!underWay() && moved < kMostMs) {
+                    step(kStepMs);
+                    moved += kStepMs;
+                }
+                return false;
+            },
+            timeoutMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the link did not come back within " << timeoutMs << " ms; the clock moved "
+                                         << moved << " ms, " << server.linkCount() - before << " tries seen";
+}
+
 } // namespace test

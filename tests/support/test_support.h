@@ -23,6 +23,7 @@ class QWidget;
 namespace test {
 
 class FakeServer;
+struct WsLink;
 
 // How long a wait for an event lasts before it counts as a failure. A wait
 // that is met returns at once, so the bound is generous: a machine running
@@ -43,6 +44,16 @@ inline constexpr int kPatienceMs = 60'000;
 // At least n requests of an action:
 ::testing::AssertionResult waitForRequests(const FakeServer& server, const QString& action, int n,
                                            int timeoutMs = kPatienceMs);
+
+// Brings a link back after its tries were refused: moves the clock (by
+// step(ms)) until the link tries again, then waits for that try with the
+// clock standing still. The try runs on real sockets, and a clock moving on
+// meanwhile would let the link's connect limit cut it short on a loaded
+// machine. isOurs() picks the link's tries among the server's record,
+// online() tells that the client has it up.
+::testing::AssertionResult waitForRetry(const FakeServer& server, const std::function<bool(const WsLink&)>& isOurs,
+                                        const std::function<bool()>& online, const std::function<void(int)>& step,
+                                        int timeoutMs = kPatienceMs);
 
 // Runs the event loop until idle() has held for a few turns in a row with
 // everything posted delivered: what a test waits for before it checks that

@@ -475,6 +475,8 @@ public:
     // The ids of the open, authenticated web-socket links of a hotel on one
     // platform ("notify", "data-feed" or "hotel").
     std::vector<int> linksOf(int companyId, const QString& platform) const;
+    // Whether a link (open or not, refused tries too) is one of a hotel's on a platform.
+    static bool isLinkOf(const test::WsLink& link, int companyId, const QString& platform);
     // A frame to every data-feed link of the hotel; returns how many got it.
     int pushToFeed(int companyId, const test::Json& frame);
     // A new guest request: into the model, then "row_push" {"section":

@@ -49,11 +49,15 @@ std::vector<int> SampleHotel::linksOf(int companyId, const QString& platform) co
     for (const int id : m_server.openLinks()) {
         if (!m_linkTokens.count(id))
             continue;
-        const test::WsLink link = m_server.link(id);
-        if (link.queryValue(u"platform") == platform && link.queryValue(u"cid") == QString::number(companyId))
+        if (isLinkOf(m_server.link(id), companyId, platform))
             out.push_back(id);
     }
     return out;
+}
+
+bool SampleHotel::isLinkOf(const test::WsLink& link, int companyId, const QString& platform)
+{
+    return link.queryValue(u"platform") == platform && link.queryValue(u"cid") == QString::number(companyId);
 }
 
 int SampleHotel::pushToFeed(int companyId, const test::Json& frame)
