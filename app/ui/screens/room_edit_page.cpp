@@ -97,10 +97,9 @@ void RoomEditPage::buildUi()
             state->setCheckout(v);
     });
     form->addRow(pair(ui_.checkin, ui_.checkout));
-    const QString dot = QString::fromUtf8(" \u00B7 ");
     for (int meal = 0; meal < 3; ++meal) {
         const QString name = t.t(QString::fromLatin1(models::ManagedRoom::kMealKeys[std::size_t(meal)]));
-        auto* from = new TimeField(name + dot + t.t(QStringLiteral("from")), s.meals()[std::size_t(meal)][0],
+        auto* from = new TimeField(t.t(QStringLiteral("from"), {{QStringLiteral("meal"), name}}), s.meals()[std::size_t(meal)][0],
                                    [state, meal](QString v) {
                                        if (state)
                                            state->setMeal(meal, false, v);

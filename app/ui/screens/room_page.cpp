@@ -436,7 +436,7 @@ void RoomPage::renderStateCard()
         Pill* dnd = Pill::withRole(
             ctx.t(QStringLiteral("dnd_short"), {{QStringLiteral("time"), format::dndTime(ctx, r.dnd)}}),
             QStringLiteral("warning"), QStringLiteral("do_not_disturb"));
-        dnd->setToolTip(ctx.t(QStringLiteral("dnd_until")) + u' ' + format::fullDate(ctx, r.dnd));
+        dnd->setToolTip(ctx.t(QStringLiteral("dnd_until"), {{QStringLiteral("date"), format::fullDate(ctx, r.dnd)}}));
         m_pills->layout()->addWidget(dnd);
     }
     if (r.demo)

@@ -195,7 +195,7 @@ void RoomCard::redraw()
         dnd->setRole(QStringLiteral("warning"));
         dnd->setIcon(QStringLiteral("do_not_disturb"));
         dnd->setText(ctx.t(QStringLiteral("dnd_short"), {{QStringLiteral("time"), format::dndTime(ctx, r.dnd)}}));
-        m_dnd->setToolTip(ctx.t(QStringLiteral("dnd_until")) + u' ' + format::fullDate(ctx, r.dnd));
+        m_dnd->setToolTip(ctx.t(QStringLiteral("dnd_until"), {{QStringLiteral("date"), format::fullDate(ctx, r.dnd)}}));
         m_dnd->show();
         m_dnd->refit();
     } else {
