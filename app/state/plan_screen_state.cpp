@@ -120,8 +120,12 @@ Json PlanScreenState::addonRequest(const models::StoragePack& pack)
 
 QCoro::Task<> PlanScreenState::load() { return m_load.load(); }
 
-QCoro::Task<> PlanScreenState::reloadMeQuietly()
+QCoro::Task<bool> PlanScreenState::reloadAfterChange()
 {
+    QPointer<PlanScreenState> self(this);
+    co_await load();
+    if (!self)
+        co_return false;
     try {
         co_await m_app.reloadMe();
     } catch (const std::exception& e) {
@@ -129,6 +133,7 @@ QCoro::Task<> PlanScreenState::reloadMeQuietly()
     } catch (...) {
         qWarning().noquote() << "plan: the user's record was not reloaded";
     }
+    co_return !self.isNull();
 }
 
 QCoro::Task<> PlanScreenState::pay(Json request, Checkout checkout)
@@ -195,11 +200,7 @@ QCoro::Task<> PlanScreenState::applyPromo(QString code)
     }
     if (!self)
         co_return;
-    co_await load();
-    if (!self)
-        co_return;
-    co_await reloadMeQuietly();
-    if (!self)
+    if (!co_await reloadAfterChange())
         co_return;
     emit notice(joinedMessage(answer), false);
 }
@@ -242,11 +243,7 @@ QCoro::Task<> PlanScreenState::changePlan(models::PlanOption option, Ask ask)
             if (!self)
                 co_return;
             if (models::asStr(models::member(answer, "status")) == QStringLiteral("success")) {
-                co_await load();
-                if (!self)
-                    co_return;
-                co_await reloadMeQuietly();
-                if (!self)
+                if (!co_await reloadAfterChange())
                     co_return;
                 const Json& message = models::member(answer, "message");
                 emit notice(message.is_string() && !message.get<std::string>().empty()
@@ -305,11 +302,7 @@ QCoro::Task<> PlanScreenState::takeGrace()
             emit notice(t(QString::fromLatin1(used ? "grace_used" : "grace_failed")), true);
             co_return;
         }
-        co_await load();
-        if (!self)
-            co_return;
-        co_await reloadMeQuietly();
-        if (!self)
+        if (!co_await reloadAfterChange())
             co_return;
         emit notice(t(QStringLiteral("grace_done")), false);
     } catch (...) {

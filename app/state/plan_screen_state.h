@@ -91,9 +91,11 @@ private:
     Cabinet& cabinet();
     void settleMonths();
     QString t(const QString& key, const L10n::Params& params = {}) const;
-    // The user's record after a change it shows; a failure only goes to the
-    // log, since the change itself went through.
-    QCoro::Task<> reloadMeQuietly();
+    // After a change the server accepted: the plan, then the user's record,
+    // which carries the plan's flags. A failure of the record only goes to
+    // the log, since the change itself went through. False when the state
+    // went meanwhile.
+    QCoro::Task<bool> reloadAfterChange();
 
     AppState& m_app;
     std::optional<Cabinet> m_cabinet;
