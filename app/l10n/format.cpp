@@ -1,6 +1,7 @@
 #include "l10n/format.h"
 
 #include "l10n/hotel_time.h"
+#include "models/account.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -279,6 +280,21 @@ QString secondsText(const L10n& texts, qint64 seconds)
     }
     return texts.t(QStringLiteral("dur_hour"),
                    {{QStringLiteral("h"), seconds / 3600}, {QStringLiteral("m"), (seconds % 3600) / 60}});
+}
+
+QString roleName(const L10n& texts, const QString& role)
+{
+    for (const char* word : models::kRoleWords)
+        if (role == QLatin1String(word))
+            return texts.t(QStringLiteral("role_") + role);
+    return role;
+}
+
+QString unitName(const L10n& texts, const QString& unit)
+{
+    const QString key = QStringLiteral("unit_") + unit;
+    const QString text = texts.t(key);
+    return text == key ? unit : text;
 }
 
 // ---------------------------------------------------------------------------

@@ -66,6 +66,12 @@ QString clockTime(const Context& c, std::optional<Time> t);
 QString roomName(const L10n& texts, const QString& text);
 QString roomOf(const Context& c, const QString& text);
 QString secondsText(const L10n& texts, qint64 seconds);
+// The name of a role word of models::kRoleWords; a word this client does not
+// know is shown as the server sent it.
+QString roleName(const L10n& texts, const QString& role);
+// The name of a volume unit ("unit_<code>"); a code the catalogue does not
+// name (the server may offer its own units) is shown as it is.
+QString unitName(const L10n& texts, const QString& unit);
 
 // The once-a-minute tick for rows that show relative times. The timer runs
 // only while someone listens; the first tick comes a minute after the first

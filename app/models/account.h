@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -92,6 +93,11 @@ struct Counts {
     friend bool operator==(const Counts&, const Counts&) = default;
 };
 std::size_t qHash(const Counts& c, std::size_t seed = 0) noexcept;
+
+// The "role" words of users and devices, by role id - 1; each is named by the
+// catalogue key "role_<word>".
+inline constexpr std::array<const char*, 6> kRoleWords = {"owner",   "reception", "kitchen",
+                                                          "bar",     "housemaid", "maintenance"};
 
 // The signed-in user and the hotel currently selected ("me", "login", "switch").
 struct Me {

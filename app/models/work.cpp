@@ -22,6 +22,8 @@ int RequestType::shown(qint64 type)
     return type >= Chat && type <= Call ? int(type) : Chat;
 }
 
+QString RequestType::nameKey(qint64 type) { return QStringLiteral("req_type_") + QString::number(shown(type)); }
+
 LastMessage LastMessage::fromJson(const Json& v)
 {
     LastMessage m;

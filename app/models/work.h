@@ -39,8 +39,12 @@ inline constexpr int Cleaning = 9;
 inline constexpr int DoNotDisturb = 10;
 inline constexpr int GuestPageButton = 11;
 inline constexpr int Call = 12;
+// The highest type value.
+inline constexpr int Last = Call;
 // The type as shown: any value outside 1 to 12 is shown like a chat.
 int shown(qint64 type);
+// The catalogue key of the type's name, "req_type_<type as shown>".
+QString nameKey(qint64 type);
 } // namespace RequestType
 
 // Senders of messages ("from", "sender_type").

@@ -340,7 +340,7 @@ QCoro::Task<> LiveData::notifyRequest(models::GuestRequest request)
 {
     const L10n texts(m_app.language());
     // Named from the type's own value, as the request's card is.
-    const QString kind = texts.t(QStringLiteral("req_type_") + QString::number(request.type));
+    const QString kind = texts.t(models::RequestType::nameKey(request.type));
     const QString title = kind + QStringLiteral(" \u00B7 ") + format::roomName(texts, request.title);
     QString body;
     if (request.locked)

@@ -38,10 +38,15 @@ MenuItemEditState::MenuItemEditState(AppState& app, std::optional<EditorItem> it
 
 QStringList MenuItemEditState::units() const
 {
-    if (!m_data.units.isEmpty())
-        return m_data.units;
-    return {QStringLiteral("g"),  QStringLiteral("kg"),  QStringLiteral("ml"),     QStringLiteral("l"),
-            QStringLiteral("oz"), QStringLiteral("pcs"), QStringLiteral("portion")};
+    return m_data.units.isEmpty() ? defaultUnits() : m_data.units;
+}
+
+const QStringList& MenuItemEditState::defaultUnits()
+{
+    static const QStringList units = {QStringLiteral("g"),  QStringLiteral("kg"),  QStringLiteral("ml"),
+                                      QStringLiteral("l"),  QStringLiteral("oz"),  QStringLiteral("pcs"),
+                                      QStringLiteral("portion")};
+    return units;
 }
 
 void MenuItemEditState::setPhotos(QList<UploadFile> photos)

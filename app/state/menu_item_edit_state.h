@@ -50,6 +50,8 @@ public:
     const QList<models::EditorCategory>& categories() const { return m_cats; }
     // The unit codes offered: the server's, else a standard set.
     QStringList units() const;
+    // The units offered when the editor's data names none.
+    static const QStringList& defaultUnits();
     Values& values() { return m_values; }
     const Values& values() const { return m_values; }
     const QList<UploadFile>& photos() const { return m_photos; }

@@ -484,6 +484,11 @@ TEST(WorkRecords, StatusAndTypeAsShown)
     EXPECT_EQ(models::RequestType::shown(12), 12);
     EXPECT_EQ(models::RequestType::shown(13), models::RequestType::Chat);
     EXPECT_EQ(models::RequestType::shown(0), models::RequestType::Chat);
+    EXPECT_EQ(models::RequestType::nameKey(12), "req_type_12");
+    // A type this client does not know is named like a chat, never by a key
+    // the catalogue lacks.
+    EXPECT_EQ(models::RequestType::nameKey(13), "req_type_1");
+    EXPECT_EQ(models::RequestType::nameKey(-2), "req_type_1");
 }
 
 TEST(WorkRecords, Orders)

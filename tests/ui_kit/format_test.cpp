@@ -288,3 +288,21 @@ TEST_F(FormatTest, MinuteTickerForgetsAListenerWithItsOwner)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormatTest, RolesAndUnitsTheCatalogueDoesNotNameShowAsSent)
+{
+    ASSERT_TRUE(L10n::loadCatalogJson(R"json({"en": {"role_bar": "Bar", "role_owner": "Owner", "unit_kg": "kg"},
+                                              "de": {"role_bar": "Bar (de)", "unit_kg": "kg (de)"}})json"));
+    const L10n de("de");
+    EXPECT_EQ(format::roleName(de, "bar"), "Bar (de)");
+    EXPECT_EQ(format::roleName(de, "owner"), "Owner");
+    // A word the client does not know is never looked up as a key.
+    EXPECT_EQ(format::roleName(de, "night_porter"), "night_porter");
+    EXPECT_EQ(format::roleName(de, ""), "");
+    EXPECT_EQ(format::unitName(de, "kg"), "kg (de)");
+    EXPECT_EQ(format::unitName(de, "tbsp"), "tbsp");
+}
+
+} // namespace

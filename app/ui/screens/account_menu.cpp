@@ -1,6 +1,7 @@
 #include "ui/screens/account_menu.h"
 
 #include "base/async.h"
+#include "l10n/format.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "ui/icons.h"
@@ -67,7 +68,7 @@ QStringList MeButton::entries(const std::optional<models::Me>& me)
 
 QString MeButton::roleLine(const L10n& texts, const std::optional<models::Me>& me)
 {
-    const QString role = texts.t(QStringLiteral("role_") + (me ? me->role : QStringLiteral("owner")));
+    const QString role = format::roleName(texts, me ? me->role : QStringLiteral("owner"));
     return role + QStringLiteral(" · ") + (me ? me->company.name : QString());
 }
 

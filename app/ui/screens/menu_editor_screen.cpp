@@ -131,7 +131,7 @@ QString subtitleOf(const format::Context& fc, const EditorItem& item, const QStr
 {
     QStringList parts{format::money(item.price, currency)};
     if (item.volume > 0)
-        parts << models::priceText(item.volume) + u' ' + fc.t(QStringLiteral("unit_") + item.unit);
+        parts << models::priceText(item.volume) + u' ' + format::unitName(fc.texts, item.unit);
     if (!item.options.isEmpty())
         parts << fc.t(QStringLiteral("options_n"), {{QStringLiteral("n"), QString::number(item.options.size())}});
     if (item.forBar)

@@ -186,7 +186,7 @@ void MenuItemEditPage::buildUi()
         row->addWidget(volume, 1);
         ChoiceField::Items units;
         for (const QString& u : s.units())
-            units.emplace_back(u, fc.t(QStringLiteral("unit_") + u));
+            units.emplace_back(u, format::unitName(fc.texts, u));
         m_unit = new ChoiceField(fc.t(QStringLiteral("unit")), std::nullopt, s.values().unit, units,
                                  [this](QString v) {
                                      m_state->values().unit = v;

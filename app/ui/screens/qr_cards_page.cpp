@@ -471,7 +471,7 @@ void QrCardsPage::buildUi()
     tipsToggle->setFont(theme::font(14, 600));
     c->addWidget(tipsToggle, 0, Qt::AlignLeading);
     QStringList tips;
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= kTipCount; ++i)
         tips << QString::fromUtf8("\u2022 ") + t.t(QStringLiteral("qr_tip_%1").arg(i));
     auto* tipsBody = new QLabel(tips.join(QLatin1Char('\n')), column);
     tipsBody->setObjectName(QStringLiteral("qrTips"));

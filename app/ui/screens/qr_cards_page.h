@@ -158,6 +158,9 @@ private:
 class QrCardsPage final : public ui::Page {
     Q_OBJECT
 public:
+    // The printing tips, "qr_tip_1" to "qr_tip_<kTipCount>".
+    static constexpr int kTipCount = 4;
+
     explicit QrCardsPage(AppState& app, QWidget* parent = nullptr);
 
     QrCardsState* state() const { return m_state; }

@@ -67,7 +67,7 @@ QString statusKey(qint64 status)
 
 QString typeIcon(qint64 type) { return QString::fromLatin1(lookOf(type).icon); }
 QColor typeColor(qint64 type) { return QColor::fromRgba(lookOf(type).color); }
-QString typeKey(qint64 type) { return QStringLiteral("req_type_") + QString::number(type); }
+QString typeKey(qint64 type) { return models::RequestType::nameKey(type); }
 
 QString titleOf(const QWidget* context, const models::GuestRequest& request)
 {

@@ -233,6 +233,14 @@ constexpr LinkSpec kLinks[] = {
 
 } // namespace
 
+QStringList SettingsScreen::linkKeys()
+{
+    QStringList keys;
+    for (const LinkSpec& link : kLinks)
+        keys << QString::fromLatin1(link.key);
+    return keys;
+}
+
 QString SettingsScreen::aboutTitle() { return QStringLiteral("Tavio " TAVIO_VERSION_TEXT); }
 
 SettingsScreen::SettingsScreen(AppState& state, QWidget* parent)
@@ -659,7 +667,7 @@ void SettingsScreen::redraw()
         m_avatar->setId(0);
     }
     const QString name = !me ? QString() : staff ? me->name : me->company.name;
-    QString role = l.t(QStringLiteral("role_") + (me ? me->role : QStringLiteral("owner")));
+    QString role = format::roleName(L10n(l.lang()), me ? me->role : QStringLiteral("owner"));
     if (staff)
         role += QStringLiteral(" · ") + me->company.name;
     m_name->setText(name);
@@ -770,7 +778,7 @@ void SettingsScreen::redrawDevices()
         title->setRole(QStringLiteral("textStrong"));
         texts->addWidget(title);
         const QString who = device.staff && !device.staff->isEmpty() ? *device.staff
-                                                                     : l.t(QStringLiteral("role_") + device.role);
+                                                                     : format::roleName(L10n(l.lang()), device.role);
         auto* subtitle = TextView::line(
             who + QStringLiteral(" · ") +
                 l.t(QStringLiteral("last_active"), {{QStringLiteral("time"), format::agoText(fc, device.seen)}}),

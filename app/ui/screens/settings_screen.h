@@ -45,6 +45,9 @@ public:
     static constexpr int kMaxWidth = 680;
     // The fixed title of the about card.
     static QString aboutTitle();
+    // The keys of the administration links, in the order of their card; each
+    // one's subtitle is "<key>_lead".
+    static QStringList linkKeys();
 
     SettingsScreen(AppState& state, AutostartControl* autostart, QWidget* parent = nullptr);
     // With the desktop of the running program (AutostartControl::I).

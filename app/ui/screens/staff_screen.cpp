@@ -1,7 +1,9 @@
 #include "ui/screens/staff_screen.h"
 
 #include "base/async.h"
+#include "l10n/format.h"
 #include "l10n/l10n.h"
+#include "models/account.h"
 #include "state/app_state.h"
 #include "state/staff_screen_state.h"
 #include "ui/icons.h"
@@ -426,13 +428,7 @@ QString StaffScreen::roleText(const L10n& texts, qint64 role)
 {
     StaffMember member;
     member.role = role;
-    switch (member.shownRole()) {
-    case 3: return t(texts, "role_kitchen");
-    case 4: return t(texts, "role_bar");
-    case 5: return t(texts, "role_housemaid");
-    case 6: return t(texts, "role_maintenance");
-    default: return t(texts, "role_reception");
-    }
+    return format::roleName(texts, QString::fromLatin1(models::kRoleWords[member.shownRole() - 1]));
 }
 
 QString StaffScreen::languageText(const QString& code)

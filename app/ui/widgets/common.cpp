@@ -86,6 +86,18 @@ void showSnack(const QWidget* context, const QString& text, bool error)
         host->show(text, error);
 }
 
+const QStringList& namedErrors()
+{
+    static const QStringList words = {
+        QStringLiteral("generic"),         QStringLiteral("network"),       QStringLiteral("timeout"),
+        QStringLiteral("bad_response"),    QStringLiteral("download_failed"), QStringLiteral("upload_failed"),
+        QStringLiteral("cabinet"),         QStringLiteral("http_403"),      QStringLiteral("http_404"),
+        QStringLiteral("http_429"),        QStringLiteral("http_500"),      QStringLiteral("http_502"),
+        QStringLiteral("http_503"),
+    };
+    return words;
+}
+
 QString errorText(const QObject* context, const std::exception& failure)
 {
     const L10n texts = L10n::of(context);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <exception>
@@ -26,6 +27,10 @@ void showSnack(const QWidget* context, const QString& text, bool error = false);
 // text of "err_<key>"; else the text of "err_generic" (also for failures
 // that are not ApiException). Never fails.
 QString errorText(const QObject* context, const std::exception& failure);
+// The error words errorText names with a text of its own ("err_<word>"): the
+// client's own failures and the HTTP statuses the server is known to answer
+// with. Any other word the server sends shows "err_generic".
+const QStringList& namedErrors();
 QString errorText(const QObject* context, std::exception_ptr failure);
 
 // Asks in a modal dialog: a "cancel" text button and a filled button with
