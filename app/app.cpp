@@ -75,6 +75,7 @@ void TavioApp::rebuild()
     const QString lang = m_state.language();
     L10n::setScope(this, lang);
     L10n::applyToolkitTexts(lang);
+    theme::setFontLanguage(lang);
     setLayoutDirection(L10n::isRightToLeft(lang) ? Qt::RightToLeft : Qt::LeftToRight);
     applyTheme();
 

@@ -406,9 +406,57 @@ QString fontFamily()
     return family;
 }
 
+namespace {
+QString g_fontLanguage = QStringLiteral("en");
+}
+
+QStringList fontFamilies(const QString& lang)
+{
+    QString cjk = QStringLiteral("Noto Sans CJK SC");
+    if (lang == QLatin1String("ja"))
+        cjk = QStringLiteral("Noto Sans CJK JP");
+    else if (lang == QLatin1String("ko"))
+        cjk = QStringLiteral("Noto Sans CJK KR");
+    QStringList families{fontFamily(),
+                         QStringLiteral("Noto Sans Arabic"),
+                         QStringLiteral("Noto Sans Hebrew"),
+                         QStringLiteral("Noto Sans Bengali"),
+                         QStringLiteral("Noto Sans Devanagari"),
+                         QStringLiteral("Noto Sans Thai"),
+                         cjk,
+                         QStringLiteral("Noto Color Emoji")};
+    // Bengali and Devanagari are shaped only by a face with their OpenType
+    // tables, and Qt tries the listed faces in order for them, warning
+    // ("OpenType support missing") for each one ahead that lacks the tables.
+    // Their own face goes first: their texts and line heights come from it,
+    // the Latin letters it lacks still from the base font.
+    const QString own = lang == QLatin1String("bn")   ? QStringLiteral("Noto Sans Bengali")
+                        : lang == QLatin1String("hi") ? QStringLiteral("Noto Sans Devanagari")
+                                                      : QString();
+    if (!own.isEmpty())
+        families.move(families.indexOf(own), 0);
+    return families;
+}
+
+QFont fontForLanguage(QFont base, const QString& lang)
+{
+    base.setFamilies(fontFamilies(lang));
+    return base;
+}
+
+void setFontLanguage(const QString& lang)
+{
+    if (lang == g_fontLanguage)
+        return;
+    g_fontLanguage = lang;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setFont(font(14));
+}
+
 QFont font(double px, int weight, double letterSpacing)
 {
-    QFont f(fontFamily());
+    QFont f;
+    f.setFamilies(fontFamilies(g_fontLanguage));
     // Sizes are logical pixels; a point is 4/3 of a pixel at the logical 96 dpi.
     f.setPointSizeF(px * 0.75);
     f.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));

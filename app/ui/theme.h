@@ -199,6 +199,21 @@ QString styleSheetFor(const ChatColors& cc, const ColorScheme& cs);
 
 // The base font of the application: "Inter" when it is available.
 QString fontFamily();
+// The families a font of the application looks a letter up in, in order:
+// the base font, then the faces of the scripts it lacks (Noto Sans Arabic, a
+// Naskh-based sans, for Arabic, Persian and Urdu; Hebrew; Bengali; Devanagari;
+// Thai; one CJK face: Japanese for "ja", Korean for "ko", else Simplified
+// Chinese, so each language gets its own forms of the shared characters),
+// then colour emoji. Bengali and Hindi put their own script's face first.
+// Named so that the face drawing a letter never depends on the system's font
+// configuration; tools/deps.sh installs them.
+QStringList fontFamilies(const QString& lang);
+// A font as base with the families of a language, for a text written in
+// that language whatever the application's (a language's native name).
+QFont fontForLanguage(QFont base, const QString& lang);
+// The language whose families font() uses; setting another one gives the
+// application its new base font.
+void setFontLanguage(const QString& lang);
 // A font of the application at a size in logical pixels.
 QFont font(double px, int weight = 400, double letterSpacing = 0);
 

@@ -202,4 +202,35 @@ TEST(ThemeTest, InterIsLoadedFromTheAssets)
     EXPECT_DOUBLE_EQ(f.pointSizeF(), 13 * 0.75);
 }
 
+TEST(ThemeTest, FontsNameTheFacesOfEveryScriptWithTheLanguagesOwnFirst)
+{
+    struct Case {
+        const char* lang;
+        const char* first;
+        const char* cjk;
+    };
+    const Case cases[] = {
+        {"en", "Inter", "Noto Sans CJK SC"},           {"ar", "Inter", "Noto Sans CJK SC"},
+        {"zh", "Inter", "Noto Sans CJK SC"},           {"ja", "Inter", "Noto Sans CJK JP"},
+        {"ko", "Inter", "Noto Sans CJK KR"},           {"bn", "Noto Sans Bengali", "Noto Sans CJK SC"},
+        {"hi", "Noto Sans Devanagari", "Noto Sans CJK SC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const QStringList families = theme::fontFamilies(QString::fromLatin1(c.lang));
+        EXPECT_EQ(families.first(), QString::fromLatin1(c.first));
+        EXPECT_TRUE(families.contains(QString::fromLatin1(c.cjk)));
+        for (const char* face : {"Inter", "Noto Sans Arabic", "Noto Sans Hebrew", "Noto Sans Bengali",
+                                 "Noto Sans Devanagari", "Noto Sans Thai", "Noto Color Emoji"})
+            EXPECT_EQ(families.count(QString::fromLatin1(face)), 1) << face;
+        EXPECT_EQ(theme::fontForLanguage(theme::font(12, 700), QString::fromLatin1(c.lang)).families(), families);
+    }
+    // The application's fonts follow the language put in force.
+    theme::setFontLanguage("ja");
+    EXPECT_TRUE(theme::font(14).families().contains("Noto Sans CJK JP"));
+    EXPECT_EQ(QApplication::font().families(), theme::fontFamilies("ja"));
+    theme::setFontLanguage("en");
+    EXPECT_EQ(theme::font(14).families(), theme::fontFamilies("en"));
+}
+
 } // namespace
