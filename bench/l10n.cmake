@@ -2,3 +2,4 @@
 # texts each, and lookups.
 add_executable(bench_l10n l10n_bench.cpp)
 target_link_libraries(bench_l10n PRIVATE tavio_l10n benchmark::benchmark)
+target_compile_definitions(bench_l10n PRIVATE TAVIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

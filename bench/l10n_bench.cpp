@@ -2,7 +2,8 @@
 // 36 languages of 1,500 texts each, generated with lengths and scripts like
 // real interface texts. Measures the start-up load (file read, parse, maps)
 // and lookups: a plain text, one that falls back to English, one with
-// parameters, and a whole screen of 500 texts.
+// parameters, and a whole screen of 500 texts. Beside it, the load of the
+// catalogue the program ships.
 #include "l10n/l10n.h"
 
 #include <QFile>
@@ -96,6 +97,23 @@ void BM_LoadCatalog(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadCatalog)->Unit(benchmark::kMillisecond);
+
+// The catalogue the program ships, as it stands in the source tree.
+void BM_LoadShippedCatalog(benchmark::State& state)
+{
+    const QString path = QStringLiteral(TAVIO_SOURCE_DIR "/assets/i18n/app.json");
+    static const bool told =
+        std::fprintf(stderr, "shipped catalogue: %.2f MB\n", double(QFile(path).size()) / (1024.0 * 1024.0)) > 0;
+    (void)told;
+    for (auto _ : state) {
+        state.PauseTiming();
+        L10n::loadCatalogJson("{}");
+        state.ResumeTiming();
+        if (!L10n::loadCatalogFile(path))
+            state.SkipWithError("the shipped catalogue did not load");
+    }
+}
+BENCHMARK(BM_LoadShippedCatalog)->Unit(benchmark::kMillisecond);
 
 void BM_Lookup(benchmark::State& state)
 {

@@ -26,8 +26,9 @@
 //               [--compare PATH] [--verbose]
 // (--program: another build's program, with its data folder beside it;
 // --compare: another build's program measured in the same turns.)
-// The program runs from a copy of its install whose text catalogue is
-// replaced by one of realistic size: 36 languages of about 1,500 texts each.
+// The program runs from a copy of its install with the catalogue it ships
+// (assets/i18n/app.json, every language merged in); its size, languages and
+// keys are printed first.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -71,31 +72,21 @@ double msSince(Clock::time_point t0) { return std::chrono::duration<double, std:
 
 // --- The install -----------------------------------------------------------
 
-const char* const kLanguages[] = {"en", "ru", "uk", "de", "fr", "es", "it", "pt", "pl", "tr", "ar", "fa",
-                                  "he", "ur", "hi", "zh", "ja", "ko", "vi", "th", "id", "ms", "nl", "sv",
-                                  "cs", "ro", "hu", "el", "bg", "sr", "ka", "hy", "az", "kk", "uz", "tg"};
-
-QByteArray bigCatalogue(const QString& shipped)
+// The shipped catalogue's size on disk, languages and English keys.
+void printCatalogue(const QString& path)
 {
-    // The shipped English texts stay, so the screens read as they should.
-    QFile f(shipped);
-    QJsonObject english;
-    if (f.open(QIODevice::ReadOnly))
-        english = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("en")).toObject();
-    QJsonObject all;
-    for (const char* lang : kLanguages) {
-        QJsonObject texts = english;
-        for (int k = texts.size(); k < 1500; ++k)
-            texts.insert(QStringLiteral("key_%1").arg(k),
-                         QStringLiteral("%1 text number %2 with {name} and some more words to be realistic")
-                             .arg(QLatin1String(lang))
-                             .arg(k));
-        all.insert(QLatin1String(lang), texts);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::printf("catalogue: %s cannot be read\n", qPrintable(path));
+        return;
     }
-    return QJsonDocument(all).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = f.readAll();
+    const QJsonObject all = QJsonDocument::fromJson(bytes).object();
+    std::printf("catalogue: %.2f MB on disk, %d languages, %d English keys\n", double(bytes.size()) / (1024.0 * 1024.0),
+                int(all.size()), int(all.value(QStringLiteral("en")).toObject().size()));
 }
 
-// A copy of the install: the program, its libraries, its assets and the big catalogue.
+// A copy of the install: the program, its libraries and its assets.
 QString makeInstall(const QString& root, const QString& programPath)
 {
     const QFileInfo bin(programPath);
@@ -114,12 +105,7 @@ QString makeInstall(const QString& root, const QString& programPath)
         QDir().mkpath(QFileInfo(root + "/data/" + rel).absolutePath());
         QFile::link(file, root + "/data/" + rel);
     }
-    const QString catalogue = root + "/data/app_assets/assets/i18n/app.json";
-    const QByteArray big = bigCatalogue(src + "/data/app_assets/assets/i18n/app.json");
-    QFile::remove(catalogue);
-    QFile out(catalogue);
-    out.open(QIODevice::WriteOnly);
-    out.write(big);
+    printCatalogue(root + "/data/app_assets/assets/i18n/app.json");
     return root + "/tavio";
 }
 
