@@ -15,6 +15,7 @@
 #include "ui/screens/services_screen.h"
 #include "ui/screens/staff_screen.h"
 #include "ui/screens/support_screen.h"
+#include "ui/theme.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/switch.h"
 #include "ui/widgets/text_view.h"
@@ -171,6 +172,35 @@ TEST_F(SettingsTest, TheLanguageMenuOffersTheSystemThenEveryLanguageAndSetsIt)
     emit box->activated(0);
     ASSERT_TRUE(test::waitUntil([&] { return settings.language().isEmpty(); }));
     EXPECT_EQ(s->languageBox()->currentIndex(), 0);
+}
+
+// Qt warns "OpenType support missing" for every face it tries ahead of one
+// that can shape Bengali or Devanagari; each name leads with its own face.
+QStringList s_shapingWarnings;
+void collectShapingWarnings(QtMsgType, const QMessageLogContext&, const QString& msg)
+{
+    if (msg.contains(QLatin1String("OpenType support missing")))
+        s_shapingWarnings << msg;
+}
+
+TEST_F(SettingsTest, EachLanguageNameIsDrawnInItsOwnLanguagesFont)
+{
+    SettingsScreen* s = openSettings(shelltest::kOwner);
+    QComboBox* box = s->languageBox();
+    for (int i = 1; i < box->count(); ++i) {
+        const QString code = box->itemData(i).toString();
+        EXPECT_EQ(box->itemData(i, Qt::FontRole).value<QFont>().families(), theme::fontFamilies(code))
+            << code.toStdString();
+    }
+    s_shapingWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectShapingWarnings);
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    box->updateGeometry();
+    (void)box->sizeHint();
+    box->showPopup();
+    QCoreApplication::processEvents();
+    box->hidePopup();
+    EXPECT_TRUE(s_shapingWarnings.isEmpty()) << s_shapingWarnings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SettingsTest, TheThemeAndTheSwitchesReadTheirKeysWithTheirMissingValues)

@@ -263,8 +263,11 @@ void LangButton::rebuildMenu()
     };
     add(QString(), l.t(QStringLiteral("system_default")),
         icons::icon(QStringLiteral("language"), ThemeX::cc().textBody, 20));
-    for (const QString& code : L10n::codes())
+    for (const QString& code : L10n::codes()) {
         add(code, L10n::nameOf(code), QIcon(flagPixmap(code)));
+        // Each name in its own language's font (see theme::fontFamilies).
+        m_menu->actions().constLast()->setFont(theme::fontForLanguage(m_menu->font(), code));
+    }
 }
 
 // ---------------------------------------------------------------------------

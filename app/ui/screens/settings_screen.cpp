@@ -458,6 +458,10 @@ void SettingsScreen::buildApp(QVBoxLayout* column)
     m_language = new QComboBox(language);
     m_language->setObjectName(QStringLiteral("languageBox"));
     m_language->setMinimumWidth(200);
+    // Its width is not measured from the names in its own font: that would
+    // shape the Bengali and Hindi names in a font led by Inter (see
+    // theme::fontFamilies); 200 px holds the longest name.
+    m_language->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_language->setMaxVisibleItems(12);
     h->addWidget(m_language, 0, Qt::AlignVCenter);
     rows->addWidget(language);
@@ -612,8 +616,12 @@ void SettingsScreen::retranslate()
         const QSignalBlocker quiet(m_language);
         m_language->clear();
         m_language->addItem(t("system_default"), QString());
-        for (const QString& code : L10n::codes())
+        // Each name in its own language's font (see theme::fontFamilies).
+        for (const QString& code : L10n::codes()) {
             m_language->addItem(L10n::nameOf(code), code);
+            m_language->setItemData(m_language->count() - 1, theme::fontForLanguage(m_language->font(), code),
+                                    Qt::FontRole);
+        }
     }
     m_themeLabel->setText(t("theme"));
     const char* tips[] = {"theme_system", "theme_light", "theme_dark"};
