@@ -159,7 +159,9 @@ TEST_F(RequestsTest, CardActionsFollowStatus)
         EXPECT_EQ(card.menuStatuses(), row.menu) << row.status;
     }
     EXPECT_EQ(requests_screen::filterTypes(5), (QList<qint64>{7, 9, 10}));
-    EXPECT_EQ(requests_screen::typeKey(13), QStringLiteral("req_type_13"));
+    // A type this client does not know is named like a chat, as it is drawn.
+    EXPECT_EQ(requests_screen::typeKey(12), QStringLiteral("req_type_12"));
+    EXPECT_EQ(requests_screen::typeKey(13), QStringLiteral("req_type_1"));
 }
 
 } // namespace
