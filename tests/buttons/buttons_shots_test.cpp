@@ -2,7 +2,7 @@
 // PNGs under <shots>/buttons/ for review: the rows of one, two and three
 // buttons with standard and hidden ones, the button's, the row's and the add
 // sheets, the layout dialog, and the editor for a pop-up, a form and the menu
-// link; narrow and wide, light and dark, in English and in Arabic.
+// link; narrow and wide, light and dark, in English, Arabic and Hebrew.
 #include "buttons_fixture.h"
 
 #include "base/async.h"
@@ -18,51 +18,6 @@
 namespace buttonstest {
 namespace {
 
-// Arabic texts of the screens' own keys, so that the right-to-left PNGs show
-// the script they are made for; the rest falls back to English.
-const shelltest::TextPair kArabic[] = {
-    {"web_buttons", "أزرار صفحة الضيف"},
-    {"btn_builder_hint", "هذه أزرار الصفحة التي يفتحها الضيوف من بطاقة QR في غرفتهم. المس زرًا لإظهاره أو إخفائه أو تعديله أو نقله."},
-    {"btn_add", "إضافة زر"},
-    {"btn_edit", "تعديل الزر"},
-    {"btn_add_row", "إضافة صف"},
-    {"btn_reset", "استعادة الافتراضي"},
-    {"btn_row_n", "الصف {n}"},
-    {"btn_full_width", "بعرض كامل"},
-    {"btn_cols_n", "{n} أعمدة"},
-    {"btn_standard", "زر قياسي"},
-    {"btn_shown", "ظاهر للضيوف"},
-    {"edit", "تعديل"},
-    {"translations", "الترجمات"},
-    {"btn_move_earlier", "نقل للأمام"},
-    {"btn_move_later", "نقل للخلف"},
-    {"btn_move_row", "نقل إلى صف آخر"},
-    {"delete", "حذف"},
-    {"btn_row_layout", "تخطيط الصف"},
-    {"btn_row_delete", "حذف الصف"},
-    {"btn_new_own", "زر خاص"},
-    {"btn_new_own_hint", "زر خاص بك: نافذة في صفحة الضيف أو نموذج يرسله الضيف"},
-    {"btn_standard_list", "الأزرار القياسية"},
-    {"btn_already", "موجود في الصفحة"},
-    {"btn_std_chat", "الدردشة مع الاستقبال"},
-    {"btn_std_room_service", "خدمة الغرف"},
-    {"btn_std_menu", "القائمة"},
-    {"btn_std_wifi", "واي فاي"},
-    {"btn_std_review", "اترك تقييمًا"},
-    {"btn_std_taxi", "اطلب سيارة أجرة"},
-    {"button_label", "نص الزر"},
-    {"btn_action_type", "وظيفة الزر"},
-    {"btn_type_popup", "يفتح نافذة"},
-    {"btn_type_receipt", "يفتح نموذجًا"},
-    {"btn_type_menu", "يفتح القائمة"},
-    {"btn_action", "النافذة"},
-    {"btn_icon", "الأيقونة"},
-    {"btn_height", "الارتفاع"},
-    {"btn_photo", "الصورة"},
-    {"save", "حفظ"},
-    {"cancel", "إلغاء"},
-};
-
 
 using shelltest::Look;
 
@@ -72,7 +27,7 @@ protected:
 
     void SetUp() override
     {
-        setLook(QString::fromLatin1(GetParam().lang), GetParam().brightness, kArabic);
+        setLook(GetParam().lang, GetParam().brightness);
         // A long own label, to show the two lines and the ellipsis.
         sample::ButtonRow* pool = sampleButton(2);
         pool->label = QStringLiteral("Pool, spa and sauna on the roof terrace, open until ten");
@@ -89,7 +44,7 @@ protected:
 
     QString shot(const char* what) const
     {
-        return QStringLiteral("buttons/%1_%2.png").arg(QLatin1String(what), QLatin1String(GetParam().name));
+        return QStringLiteral("buttons/%1_%2.png").arg(QLatin1String(what), QString::fromStdString(GetParam().name));
     }
     void grabFrame(const char* what)
     {

@@ -1,7 +1,8 @@
 // `chats_tests --gtest_filter='Looks/*'` writes the chats section to PNGs
 // under <shots>/chats/ for review: the list and a conversation (a picture, a
 // PDF, a link, translations) narrow with the bottom bar and wide, light and
-// dark, English and Arabic; the emoji picker and the image viewer.
+// dark, in the languages of the main screens; the emoji picker and the
+// image viewer.
 #include "chats_fixture.h"
 
 #include "l10n/l10n.h"
@@ -17,12 +18,32 @@ namespace chatstest {
 namespace {
 
 struct Look {
-    const char* name;
+    std::string name;
     theme::Brightness brightness;
     int width;
-    const char* lang = "en";
+    QString lang = QStringLiteral("en");
     ChatKey chat = {101, 501, QString()};
 };
+
+// English in every look (and a conversation with a PDF); each other language
+// light and wide, dark and narrow. The right-to-left ones open the chat of a
+// guest who writes in Arabic.
+std::vector<Look> looks()
+{
+    std::vector<Look> out{Look{"light_narrow", theme::Brightness::Light, 600},
+                          Look{"dark_narrow", theme::Brightness::Dark, 600},
+                          Look{"light_wide", theme::Brightness::Light, 1280},
+                          Look{"dark_wide", theme::Brightness::Dark, 1280},
+                          Look{"light_wide_pdf", theme::Brightness::Light, 1100, QStringLiteral("en"), ChatKey{204, 504, QString()}}};
+    for (const QString& lang : shelltest::mainScreenLanguages()) {
+        if (lang == QLatin1String("en"))
+            continue;
+        const ChatKey chat = L10n::isRightToLeft(lang) ? ChatKey{305, 505, QStringLiteral("g-omar")} : ChatKey{101, 501, QString()};
+        out.push_back(Look{"light_wide_" + lang.toStdString(), theme::Brightness::Light, 1280, lang, chat});
+        out.push_back(Look{"dark_narrow_" + lang.toStdString(), theme::Brightness::Dark, 600, lang, chat});
+    }
+    return out;
+}
 
 class ChatsLooks : public ChatsTest, public ::testing::WithParamInterface<Look> {
 protected:
@@ -32,10 +53,10 @@ protected:
 
     void build()
     {
-        const QString lang = QString::fromLatin1(GetParam().lang);
+        const QString lang = GetParam().lang;
+        shelltest::loadCatalogueFor(lang);
         settings.setLanguage(lang);
-        L10n::setScope(window.get(), lang);
-        window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        shelltest::putLanguage(window.get(), lang);
         signInAs(kReception);
         images::appImages().setApi(&state->api());
         shell = new HomeShell(*state);
@@ -64,7 +85,7 @@ protected:
     }
     QString path(const char* what) const
     {
-        return QStringLiteral("chats/%1_%2.png").arg(QLatin1String(GetParam().name), QLatin1String(what));
+        return QStringLiteral("chats/%1_%2.png").arg(QString::fromStdString(GetParam().name), QLatin1String(what));
     }
 };
 
@@ -98,16 +119,8 @@ TEST_P(ChatsLooks, TheEmojiPickerAndTheViewer)
     EXPECT_TRUE(test::grabToPng(window.get(), path("viewer")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Looks, ChatsLooks,
-    ::testing::Values(Look{"light_narrow", theme::Brightness::Light, 600},
-                      Look{"dark_narrow", theme::Brightness::Dark, 600},
-                      Look{"light_wide", theme::Brightness::Light, 1280},
-                      Look{"dark_wide", theme::Brightness::Dark, 1280},
-                      Look{"light_wide_pdf", theme::Brightness::Light, 1100, "en", ChatKey{204, 504, QString()}},
-                      Look{"light_wide_arabic", theme::Brightness::Light, 1280, "ar", ChatKey{305, 505, QStringLiteral("g-omar")}},
-                      Look{"dark_narrow_arabic", theme::Brightness::Dark, 600, "ar", ChatKey{305, 505, QStringLiteral("g-omar")}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, ChatsLooks, ::testing::ValuesIn(looks()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace chatstest

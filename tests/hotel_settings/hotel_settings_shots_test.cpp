@@ -1,7 +1,7 @@
 // `hotel_settings_tests --gtest_filter='Looks/*'` writes the hotel settings
 // to PNGs under <shots>/hotel_settings/ for review: every card, the colour
 // picker and the theme tiles; narrow (the bottom bar's width) and wide,
-// light and dark, in English and in Arabic (right to left).
+// light and dark, in English and in Arabic and Hebrew (right to left).
 #include "hotel_fixture.h"
 
 #include "base/async.h"
@@ -21,39 +21,30 @@
 namespace hoteltest {
 namespace {
 
-// Arabic texts of the page's own keys, so that the right-to-left PNGs show
-// the script they are made for; the rest falls back to English.
-const std::pair<const char*, const char*> kArabic[] = {
-    {"web_settings", "إعدادات الفندق"},
-    {"set_profile", "الملف"},
-    {"hotel_name", "اسم الفندق"},
-    {"guest_design", "تصميم صفحة الضيف"},
-    {"guest_design_hint", "مظهر صفحة ضيوفك: اختر سمة ثم عدّلها."},
-    {"tab_all", "الكل"},
-    {"preview", "معاينة"},
-    {"color_accent", "اللون المميز"},
-    {"color_bg", "الخلفية"},
-    {"color_cards", "البطاقات"},
-    {"color_text", "النص"},
-    {"corner_radius", "انحناء الزوايا"},
-    {"set_logo_bg", "الشعار والخلفية"},
-    {"guest_langs", "لغات الضيوف"},
-    {"storage", "مساحة الملفات"},
-    {"security", "الأمان"},
-    {"change_password", "تغيير كلمة المرور"},
-    {"on", "تشغيل"},
-    {"off", "إيقاف"},
-    {"cancel", "إلغاء"},
-    {"done", "تم"},
-};
-
 using shelltest::Look;
+
+// English light and dark, wide and narrow (the bottom bar's width); each
+// other language light and wide, dark and narrow.
+std::vector<Look> looks()
+{
+    std::vector<Look> out;
+    for (const QString& lang : shelltest::everyScreenLanguages()) {
+        const std::string code = lang.toStdString();
+        if (lang == QLatin1String("en")) {
+            out.push_back(Look{"dark-en-wide", theme::Brightness::Dark, 1000});
+            out.push_back(Look{"light-en-narrow", theme::Brightness::Light, 420});
+        }
+        out.push_back(Look{"light-" + code + "-wide", theme::Brightness::Light, 1000, lang});
+        out.push_back(Look{"dark-" + code + "-narrow", theme::Brightness::Dark, 420, lang});
+    }
+    return out;
+}
 
 class HotelSettingsLooks : public HotelTest, public ::testing::WithParamInterface<Look> {
 protected:
     void SetUp() override
     {
-        setLook(QString::fromLatin1(GetParam().lang), GetParam().brightness, kArabic);
+        setLook(GetParam().lang, GetParam().brightness);
         // Rows that only some choices show: the logo, the colour, the assistant.
         auto& values = hotel.hotelSettings(12).values;
         values["trp_logo"] = 3;
@@ -65,7 +56,7 @@ protected:
         theme::Manager::I().setBrightness(theme::Brightness::Light);
         shelltest::loadTexts();
     }
-    QString dir() const { return QStringLiteral("hotel_settings/") + QString::fromLatin1(GetParam().name); }
+    QString dir() const { return QStringLiteral("hotel_settings/") + QString::fromStdString(GetParam().name); }
 };
 
 TEST_P(HotelSettingsLooks, EveryCard)
@@ -108,12 +99,7 @@ TEST_P(HotelSettingsLooks, ThePicker)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, HotelSettingsLooks,
-                         ::testing::Values(Look{"light-en-wide", theme::Brightness::Light, 1000},
-                                           Look{"dark-en-wide", theme::Brightness::Dark, 1000},
-                                           Look{"light-en-narrow", theme::Brightness::Light, 420},
-                                           Look{"dark-en-narrow", theme::Brightness::Dark, 420},
-                                           Look{"light-ar-wide", theme::Brightness::Light, 1000, "ar"},
-                                           Look{"dark-ar-narrow", theme::Brightness::Dark, 420, "ar"}),
+                         ::testing::ValuesIn(looks()),
                          [](const ::testing::TestParamInfo<Look>& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');

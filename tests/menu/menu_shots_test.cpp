@@ -1,7 +1,7 @@
 // `menu_tests --gtest_filter='Looks/*'` writes the menu to PNGs under
 // <shots>/menu/ for review: the live menu in one, two and three columns, the
 // editor's three tabs and the dish editor with option groups; light and
-// dark, in English and in Arabic (right to left).
+// dark, in the languages of the main screens.
 #include "menu_fixture.h"
 
 #include "l10n/l10n.h"
@@ -18,24 +18,6 @@
 namespace menutest {
 namespace {
 
-const std::pair<const char*, const char*> kArabic[] = {
-    {"nav_menu", "القائمة"},
-    {"search_menu", "ابحث في القائمة"},
-    {"dishes", "الأطباق"},
-    {"drinks", "المشروبات"},
-    {"categories", "الفئات"},
-    {"no_category", "بلا فئة"},
-    {"menu_editor", "محرر القائمة"},
-    {"dish_add", "إضافة طبق"},
-    {"dish_edit", "تعديل الطبق"},
-    {"category_add", "إضافة فئة"},
-    {"drink_add", "إضافة مشروب"},
-    {"save", "حفظ"},
-    {"name", "الاسم"},
-    {"price", "السعر"},
-    {"options", "الخيارات"},
-};
-
 using shelltest::Look;
 
 class MenuLooks : public MenuTest, public ::testing::WithParamInterface<Look> {
@@ -44,7 +26,7 @@ protected:
 
     void SetUp() override
     {
-        setLook(QString::fromLatin1(GetParam().lang), GetParam().brightness, kArabic);
+        setLook(GetParam().lang, GetParam().brightness);
         signInAs(kOwner);
         nav = navigatorWindow({GetParam().width, 820});
     }
@@ -52,7 +34,7 @@ protected:
 
     QString shot(const char* what) const
     {
-        return QStringLiteral("menu/%1_%2.png").arg(QLatin1String(what), QLatin1String(GetParam().name));
+        return QStringLiteral("menu/%1_%2.png").arg(QLatin1String(what), QString::fromStdString(GetParam().name));
     }
     void settle()
     {
@@ -93,15 +75,25 @@ TEST_P(MenuLooks, TheLiveMenuTheEditorAndTheDishEditor)
     EXPECT_TRUE(test::grabToPng(window.get(), shot("dish_edit")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, MenuLooks,
-                         ::testing::Values(Look{"light_narrow", theme::Brightness::Light, 560},
-                                           Look{"dark_narrow", theme::Brightness::Dark, 560},
-                                           Look{"light_two", theme::Brightness::Light, 1000},
-                                           Look{"dark_two", theme::Brightness::Dark, 1000},
-                                           Look{"light_three", theme::Brightness::Light, 1400},
-                                           Look{"ar_two", theme::Brightness::Light, 1000, "ar"},
-                                           Look{"ar_narrow_dark", theme::Brightness::Dark, 560, "ar"}),
-                         shelltest::lookName);
+// English light and dark in one and two columns and light in three; each
+// other language light in two, dark in one.
+std::vector<Look> looks()
+{
+    std::vector<Look> out{Look{"light_narrow", theme::Brightness::Light, 560},
+                          Look{"dark_narrow", theme::Brightness::Dark, 560},
+                          Look{"light_two", theme::Brightness::Light, 1000},
+                          Look{"dark_two", theme::Brightness::Dark, 1000},
+                          Look{"light_three", theme::Brightness::Light, 1400}};
+    for (const QString& lang : shelltest::mainScreenLanguages()) {
+        if (lang == QLatin1String("en"))
+            continue;
+        out.push_back(Look{lang.toStdString() + "_light_two", theme::Brightness::Light, 1000, lang});
+        out.push_back(Look{lang.toStdString() + "_dark_narrow", theme::Brightness::Dark, 560, lang});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, MenuLooks, ::testing::ValuesIn(looks()), shelltest::lookName);
 
 } // namespace
 } // namespace menutest

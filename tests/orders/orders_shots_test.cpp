@@ -1,7 +1,8 @@
 // `orders_tests --gtest_filter='Looks/*'` writes the orders section and the
 // order page to PNGs under <shots>/orders/ for review: the list in one, two
 // and three columns (the narrow one under the bottom bar), and an open and a
-// finished order as a dialog and as a page; light and dark, "en" and "ar".
+// finished order as a dialog and as a page; light and dark, in the
+// languages of the main screens.
 // Each shot also checks what it must show.
 #include "shell_fixture.h"
 
@@ -31,13 +32,20 @@ struct Look {
     }
 };
 
+// English light and dark in every width; each other language light in two
+// columns with the rail, dark in one under the bottom bar.
 std::vector<Look> looks()
 {
     std::vector<Look> out;
     for (bool dark : {false, true})
-        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")})
-            for (QSize size : {QSize(600, 860), QSize(1000, 820), QSize(1400, 860)})
-                out.push_back({dark, lang, size});
+        for (QSize size : {QSize(600, 860), QSize(1000, 820), QSize(1400, 860)})
+            out.push_back({dark, QStringLiteral("en"), size});
+    for (const QString& lang : mainScreenLanguages()) {
+        if (lang == QLatin1String("en"))
+            continue;
+        out.push_back({false, lang, QSize(1000, 820)});
+        out.push_back({true, lang, QSize(600, 860)});
+    }
     return out;
 }
 
@@ -49,6 +57,7 @@ protected:
     void start()
     {
         const Look l = GetParam();
+        loadCatalogueFor(l.lang);
         settings.setThemeMode(l.dark ? ThemeMode::Dark : ThemeMode::Light);
         settings.setLanguage(l.lang);
         secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(kReception));
@@ -118,7 +127,7 @@ TEST_P(OrdersLooks, TheList)
     const Look l = GetParam();
     EXPECT_EQ(screen()->columns(), l.size.width() < 680 ? 1 : l.size.width() < 1200 ? 2 : 3);
     EXPECT_EQ(shell->showsRail(), l.size.width() >= HomeShell::kRailWidth);
-    EXPECT_EQ(screen()->layoutDirection(), l.lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    EXPECT_EQ(screen()->layoutDirection(), directionOf(l.lang));
     ASSERT_NE(screen()->tileOf(QStringLiteral("7000")), nullptr);
     shoot(QStringLiteral("list"));
 }

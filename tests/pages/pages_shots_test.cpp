@@ -1,6 +1,6 @@
 // `pages_tests --gtest_filter='Looks/*'` writes the pages to PNGs under
 // <shots>/pages/ for review: light and dark, left to right ("en") and right
-// to left ("ar"), wide and narrow. Each shot checks what it must show.
+// to left ("ar", "he"), wide and narrow. Each shot checks what it must show.
 #include "pages_fixture.h"
 
 #include "fake_browser.h"
@@ -33,59 +33,20 @@ struct Variant {
     }
 };
 
+// English light and dark, wide and narrow; each other language light and
+// wide, dark and narrow.
 std::vector<Variant> variants()
 {
     std::vector<Variant> out;
-    for (bool dark : {false, true})
-        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")})
-            for (QSize size : {QSize(1100, 800), QSize(600, 860)})
-                out.push_back({dark, lang, size});
+    for (const QString& lang : shelltest::everyScreenLanguages()) {
+        if (lang == QLatin1String("en")) {
+            out.push_back({false, lang, QSize(600, 860)});
+            out.push_back({true, lang, QSize(1100, 800)});
+        }
+        out.push_back({false, lang, QSize(1100, 800)});
+        out.push_back({true, lang, QSize(600, 860)});
+    }
     return out;
-}
-
-// Arabic texts of the pages' own keys, so the right-to-left shots show the
-// script they are made for.
-const std::pair<const char*, const char*> kArabic[] = {
-    {"translations", "الترجمات"},
-    {"translations_hint", "اترك اللغة فارغة ليرى ضيوفها النص الأصلي."},
-    {"save", "حفظ"},
-    {"name", "الاسم"},
-    {"description", "الوصف"},
-    {"button_label", "نص الزر"},
-    {"payment", "الدفع"},
-    {"load_failed", "تعذّر التحميل"},
-    {"retry", "إعادة المحاولة"},
-    {"webview_missing", "لا يمكن عرض الصفحة: مكوّن الويب في البرنامج مفقود. ثبّت البرنامج من جديد لاستعادته."},
-    {"webview_download", "تنزيل البرنامج"},
-    {"back", "رجوع"},
-    {"web_support", "الدعم"},
-    {"sup_new", "تذكرة جديدة"},
-    {"sup_type", "الموضوع"},
-    {"sup_subject", "العنوان"},
-    {"sup_subject_hint", "بضع كلمات عن الموضوع (اختياري)."},
-    {"sup_message", "الرسالة"},
-    {"sup_team", "فريق الدعم"},
-    {"sup_rate", "قيّم الدعم"},
-    {"sup_reply_hint", "اكتب ردًا…"},
-    {"send", "إرسال"},
-    {"sup_st_open", "مفتوحة"},
-    {"sup_st_progress", "قيد المعالجة"},
-    {"sup_st_resolved", "تم الحل"},
-    {"sup_design", "التصميم"},
-    {"sup_translation", "الترجمات"},
-    {"sup_general", "سؤال عام"},
-};
-
-void loadPagesTexts()
-{
-    QFile file(QStringLiteral(TAVIO_SOURCE_DIR "/assets/i18n/app.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    Json catalogue = Json::parse(file.readAll().toStdString());
-    Json arabic = Json::object();
-    for (const auto& [key, text] : kArabic)
-        arabic[key] = text;
-    catalogue["ar"] = arabic;
-    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump())));
 }
 
 class PagesLooks : public PagesTest, public ::testing::WithParamInterface<Variant> {
@@ -93,10 +54,7 @@ protected:
     void SetUp() override
     {
         const Variant v = GetParam();
-        loadPagesTexts();
-        theme::Manager::I().setBrightness(v.dark ? theme::Brightness::Dark : theme::Brightness::Light);
-        L10n::setScope(window.get(), v.lang);
-        window->setLayoutDirection(v.lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        setLook(v.lang, v.dark ? theme::Brightness::Dark : theme::Brightness::Light);
         embedded_web::resetForTesting();
         embedded_web::setEngineForTesting(&engine);
         open(shelltest::kOwner, v.size);

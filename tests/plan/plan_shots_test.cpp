@@ -1,7 +1,7 @@
 // `plan_tests --gtest_filter='Looks/*'` writes the plan page (on trial,
 // expired with an empty assistant, on an individual plan), the account's
 // hotels and the group payment to PNGs under <shots>/plan/ for review:
-// light and dark, English and Arabic (right to left), narrow and wide; the
+// light and dark, English, Arabic and Hebrew (right to left), narrow and wide; the
 // long plan page at its top and scrolled to its end.
 #include "plan_fixture.h"
 
@@ -15,36 +15,11 @@
 namespace plantest {
 namespace {
 
-// Arabic texts of the pages' own keys, so that the right-to-left PNGs show
-// the script they are made for; the rest falls back to English.
-const std::pair<const char*, const char*> kArabic[] = {
-    {"plan_title", "الاشتراك"},
-    {"plan_state_active", "نشط"},
-    {"plan_state_trial", "تجريبي"},
-    {"plan_state_expired", "منتهٍ"},
-    {"per_month", "{price} / شهر"},
-    {"paid_until_label", "مدفوع حتى"},
-    {"days_left_label", "الأيام المتبقية"},
-    {"rooms_in_plan", "الغرف المستخدمة"},
-    {"extend_plan", "تمديد الخطة"},
-    {"pay_plan", "ادفع للخطة"},
-    {"months_n", "{n} أشهر"},
-    {"pay_amount", "ادفع {price}"},
-    {"renew_title", "التجديد التلقائي"},
-    {"promo_title", "رمز ترويجي"},
-    {"all_plans", "كل الخطط"},
-    {"plan_current", "الحالية"},
-    {"web_objects", "فنادقي"},
-    {"objects", "الفنادق"},
-    {"group_payment", "الدفع لعدة فنادق"},
-    {"pay", "ادفع"},
-};
-
 class PlanLooks : public PlanTest, public ::testing::WithParamInterface<shelltest::ShotVariant> {
 protected:
     void SetUp() override
     {
-        setLook(GetParam().lang, GetParam().dark ? theme::Brightness::Dark : theme::Brightness::Light, kArabic);
+        setLook(GetParam().lang, GetParam().dark ? theme::Brightness::Dark : theme::Brightness::Light);
         windowSize = GetParam().size;
         PlanTest::SetUp();
         test::spin(10);

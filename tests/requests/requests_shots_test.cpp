@@ -1,10 +1,12 @@
 // `requests_tests --gtest_filter='Looks/*'` writes the requests section to
 // PNGs under <shots>/requests/ for review: light and dark, in one, two and
 // three columns, with every status and every type, unseen, translated,
-// scheduled and locked requests among them.
+// scheduled and locked requests among them; in the languages of the main
+// screens.
 #include "base/assets.h"
 #include "l10n/l10n.h"
 #include "requests_fixture.h"
+#include "shell_fixture.h"
 #include "ui/screens/request_card.h"
 #include "ui/theme.h"
 
@@ -15,24 +17,47 @@ namespace requeststest {
 namespace {
 
 struct Look {
-    const char* name;
+    std::string name;
     theme::Brightness brightness;
     int width;
     int columns; // that the width shows
-    const char* lang = "en";
+    QString lang = QStringLiteral("en");
 };
+
+// English light and dark in one, two and three columns; each other language
+// light in three, dark in one.
+std::vector<Look> looks()
+{
+    std::vector<Look> out{Look{"light_one_column", theme::Brightness::Light, 600, 1},
+                          Look{"light_two_columns", theme::Brightness::Light, 900, 2},
+                          Look{"light_three_columns", theme::Brightness::Light, 1280, 3},
+                          Look{"dark_one_column", theme::Brightness::Dark, 600, 1},
+                          Look{"dark_two_columns", theme::Brightness::Dark, 900, 2},
+                          Look{"dark_three_columns", theme::Brightness::Dark, 1280, 3}};
+    for (const QString& lang : shelltest::mainScreenLanguages()) {
+        if (lang == QLatin1String("en"))
+            continue;
+        out.push_back(Look{lang.toStdString() + "_light_three_columns", theme::Brightness::Light, 1280, 3, lang});
+        out.push_back(Look{lang.toStdString() + "_dark_one_column", theme::Brightness::Dark, 600, 1, lang});
+    }
+    return out;
+}
 
 class RequestsLooks : public RequestsTest, public ::testing::WithParamInterface<Look> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_DIR "/assets/i18n/app.json")));
+        shelltest::loadCatalogueFor(GetParam().lang);
         settings.setLanguage(QStringLiteral("en"));
         assets::setRoot(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
         theme::setAnimationsEnabled(false);
         theme::Manager::I().setBrightness(GetParam().brightness);
     }
-    void TearDown() override { theme::Manager::I().setBrightness(theme::Brightness::Light); }
+    void TearDown() override
+    {
+        theme::Manager::I().setBrightness(theme::Brightness::Light);
+        shelltest::putLanguage(nullptr, QString());
+    }
 };
 
 // Every type once, the statuses in turn; the times relative to the virtual clock.
@@ -75,11 +100,10 @@ TEST_P(RequestsLooks, TheListWithEveryStatusAndType)
         return test::Answer::json(Json{{"requests", list}, {"more", false}});
     });
     // In a window of the language's direction, as the root view sets it.
-    const QString lang = QString::fromLatin1(GetParam().lang);
+    const QString lang = GetParam().lang;
     settings.setLanguage(lang);
     QWidget window;
-    L10n::setScope(&window, lang);
-    window.setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    shelltest::putLanguage(&window, lang);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* screenPtr = new RequestsScreen(*state, &window);
@@ -100,18 +124,11 @@ TEST_P(RequestsLooks, TheListWithEveryStatusAndType)
         }
     }
     EXPECT_GT(shown, 0);
-    EXPECT_TRUE(test::grabToPng(&screen, QStringLiteral("requests/%1.png").arg(QLatin1String(GetParam().name))));
+    EXPECT_TRUE(test::grabToPng(&screen, QStringLiteral("requests/%1.png").arg(QString::fromStdString(GetParam().name))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, RequestsLooks,
-                         ::testing::Values(Look{"light_one_column", theme::Brightness::Light, 600, 1},
-                                           Look{"light_two_columns", theme::Brightness::Light, 900, 2},
-                                           Look{"light_three_columns", theme::Brightness::Light, 1280, 3},
-                                           Look{"dark_one_column", theme::Brightness::Dark, 600, 1},
-                                           Look{"dark_two_columns", theme::Brightness::Dark, 900, 2},
-                                           Look{"dark_three_columns", theme::Brightness::Dark, 1280, 3},
-                                           Look{"light_arabic_two_columns", theme::Brightness::Light, 900, 2, "ar"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, RequestsLooks, ::testing::ValuesIn(looks()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace requeststest

@@ -63,13 +63,19 @@ struct Look {
     QString name() const { return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang).arg(size.width()); }
 };
 
+// English light and dark, narrow and wide; each other language of the main
+// screens light and wide, dark and narrow.
 std::vector<Look> looks()
 {
     std::vector<Look> out;
-    for (bool dark : {false, true})
-        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")})
-            for (QSize size : {QSize(600, 860), QSize(1400, 900)})
-                out.push_back({dark, lang, size});
+    for (const QString& lang : mainScreenLanguages()) {
+        if (lang == QLatin1String("en")) {
+            out.push_back({false, lang, QSize(600, 860)});
+            out.push_back({true, lang, QSize(1400, 900)});
+        }
+        out.push_back({false, lang, QSize(1400, 900)});
+        out.push_back({true, lang, QSize(600, 860)});
+    }
     return out;
 }
 
@@ -81,6 +87,7 @@ protected:
     void start()
     {
         const Look l = GetParam();
+        loadCatalogueFor(l.lang);
         settings.setThemeMode(l.dark ? ThemeMode::Dark : ThemeMode::Light);
         settings.setLanguage(l.lang);
         secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(kReception));

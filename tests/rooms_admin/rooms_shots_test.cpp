@@ -2,7 +2,7 @@
 // administration to PNGs under <shots>/rooms/ for review: the list grouped
 // by building with its search, the editor for new rooms and for one room,
 // a room's QR dialog and the QR cards page; narrow and wide, light and dark,
-// in English and in Arabic (right to left).
+// in English and in Arabic and Hebrew (right to left).
 #include "rooms_fixture.h"
 
 #include "base/async.h"
@@ -22,52 +22,6 @@
 namespace roomstest {
 namespace {
 
-// Arabic texts of the pages' own keys, so that the right-to-left PNGs show
-// the script they are made for; the rest falls back to English.
-const shelltest::TextPair kArabic[] = {
-    {"web_rooms", "الغرف"},
-    {"qr_cards", "بطاقات رمز QR"},
-    {"qr_cards_hint", "بطاقات قابلة للطباعة برمز كل غرفة ليمسحه الضيوف"},
-    {"room_add", "إضافة غرف"},
-    {"search_room", "ابحث بالغرفة أو الرقم"},
-    {"main_building", "المبنى الرئيسي"},
-    {"demo_room", "غرفة تجريبية"},
-    {"room_qr", "رمز QR"},
-    {"edit", "تعديل"},
-    {"delete", "حذف"},
-    {"room_edit", "تعديل الغرفة"},
-    {"add", "إضافة"},
-    {"save", "حفظ"},
-    {"room_numbers", "أرقام الغرف"},
-    {"room_number", "رقم الغرفة"},
-    {"rooms_will_add", "ستُضاف {n} غرفة"},
-    {"room_type", "نوع الغرفة"},
-    {"room_building", "المبنى"},
-    {"check_in_time", "تسجيل الوصول"},
-    {"check_out_time", "تسجيل المغادرة"},
-    {"breakfast", "الفطور"},
-    {"lunch", "الغداء"},
-    {"dinner", "العشاء"},
-    {"from", "من"},
-    {"to", "إلى"},
-    {"wifi_name", "اسم الشبكة"},
-    {"wifi_password", "كلمة المرور"},
-    {"wifi_add", "إضافة شبكة"},
-    {"wifi_room_hint", "يرى الضيوف هذه الشبكات في صفحة غرفتهم. لا يُحفظ صف بلا اسم شبكة."},
-    {"copy_link", "نسخ الرابط"},
-    {"save_file", "حفظ الملف"},
-    {"done", "تم"},
-    {"qr_cards_rooms", "بطاقات لـ {n} غرف"},
-    {"qr_cards_note", "اختر تصميم البطاقات ولغتها. تُصنع لكل الغرف دفعة واحدة وتُحفظ في ملف ZIP واحد جاهز للطباعة."},
-    {"qr_language", "لغة البطاقات"},
-    {"qr_print_tips", "نصائح الطباعة"},
-    {"qr_raw", "رموز QR فقط"},
-    {"qr_download_cards", "تنزيل البطاقات"},
-    {"qr_as_guest_page", "مثل صفحة الضيف"},
-    {"qr_with_photo", "مع صورتك"},
-    {"qr_progress", "رسم البطاقات: {done} من {total}"},
-};
-
 
 using shelltest::Look;
 
@@ -77,7 +31,7 @@ protected:
 
     void SetUp() override
     {
-        setLook(QString::fromLatin1(GetParam().lang), GetParam().brightness, kArabic);
+        setLook(GetParam().lang, GetParam().brightness);
         // A guest room with a long type and a building whose name runs long,
         // so that elision shows.
         sample::RoomRow wide = *room(QStringLiteral("305"));
@@ -92,7 +46,7 @@ protected:
 
     QString shot(const char* what) const
     {
-        return QStringLiteral("rooms/%1_%2.png").arg(QLatin1String(what), QLatin1String(GetParam().name));
+        return QStringLiteral("rooms/%1_%2.png").arg(QLatin1String(what), QString::fromStdString(GetParam().name));
     }
 };
 

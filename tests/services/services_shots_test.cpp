@@ -2,8 +2,8 @@
 // under <shots>/services/ for review: the list (with a photo, the quiet box
 // of a service without one or whose photo cannot be had, a service that is
 // off), its sheet, and the editor for a new service and for one with a
-// limit; narrow and wide, light and dark, in English and in Arabic (right
-// to left).
+// limit; narrow and wide, light and dark, in English and in Arabic and
+// Hebrew (right to left).
 #include "services_fixture.h"
 
 #include "base/async.h"
@@ -21,32 +21,6 @@
 namespace servicestest {
 namespace {
 
-// Arabic texts of the pages' own keys, so that the right-to-left PNGs show
-// the script they are made for; the rest falls back to English.
-const shelltest::TextPair kArabic[] = {
-    {"web_services", "الخدمات المدفوعة"},
-    {"service_add", "إضافة خدمة"},
-    {"service_edit", "تعديل الخدمة"},
-    {"service_name", "اسم الخدمة"},
-    {"service_with_date", "مع التاريخ والوقت"},
-    {"service_with_date_hint", "يختار الضيف التاريخ والوقت عند الطلب"},
-    {"service_limit", "تحديد الكمية"},
-    {"service_limit_n", "الحد الأقصى للكمية في الطلب"},
-    {"zero_no_limit", "0 يعني بلا حد"},
-    {"service_limit_rooms", "الغرف التي يسري عليها الحد"},
-    {"service_limit_rooms_hint", "غرف الضيوف الذين يسري عليهم الحد الأقصى"},
-    {"max_n", "حتى {n}"},
-    {"description", "الوصف"},
-    {"price", "السعر"},
-    {"photos", "الصور"},
-    {"exclude_rooms", "غير متاح في الغرف"},
-    {"exclude_rooms_hint", "لا يراه ضيوف هذه الغرف"},
-    {"save", "حفظ"},
-    {"edit", "تعديل"},
-    {"translations", "الترجمات"},
-    {"delete", "حذف"},
-};
-
 using shelltest::Look;
 
 class ServicesLooks : public ServicesTest, public ::testing::WithParamInterface<Look> {
@@ -55,7 +29,7 @@ protected:
 
     void SetUp() override
     {
-        setLook(QString::fromLatin1(GetParam().lang), GetParam().brightness, kArabic);
+        setLook(GetParam().lang, GetParam().brightness);
         // A long name that needs its second line, and a photo that cannot be had.
         sample::ServiceRow wide{30, 12, "Private dinner on the roof terrace with a view over the old harbour at sunset",
                                 "", 180.0, true, true, 1, {}, {}, {"/storage/services/12/missing.png"}};
@@ -73,7 +47,7 @@ protected:
 
     QString shot(const char* what) const
     {
-        return QStringLiteral("services/%1_%2.png").arg(QLatin1String(what), QLatin1String(GetParam().name));
+        return QStringLiteral("services/%1_%2.png").arg(QLatin1String(what), QString::fromStdString(GetParam().name));
     }
 };
 

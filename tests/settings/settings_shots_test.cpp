@@ -1,7 +1,7 @@
 // `settings_tests --gtest_filter='Looks/*'` writes the settings section in
 // the home shell to PNGs under <shots>/settings/ for review: the owner, the
-// reception, the kitchen and while the record loads; light and dark,
-// English and Arabic (right to left), narrow (bottom bar) and wide (rail);
+// reception, the kitchen and while the record loads; light and dark, in the
+// languages of the main screens, narrow (bottom bar) and wide (rail);
 // the long page at its top and scrolled to its end.
 #include "settings_fixture.h"
 
@@ -16,61 +16,13 @@
 namespace settingstest {
 namespace {
 
-const shelltest::TextPair kArabic[] = {
-    {"nav_settings", "الإعدادات"},
-    {"role_owner", "المالك"},
-    {"role_reception", "الاستقبال"},
-    {"role_kitchen", "المطبخ"},
-    {"switch", "تبديل"},
-    {"plan_name", "الخطة {plan}"},
-    {"paid_until", "مدفوع حتى {date}"},
-    {"reviews", "التقييمات"},
-    {"hotel_settings", "إعداد الفندق"},
-    {"web_settings", "إعدادات الفندق"},
-    {"web_settings_lead", "صفحة الضيف وجهات الاتصال واللغات وساعات العمل"},
-    {"web_buttons", "أزرار صفحة الضيف"},
-    {"web_buttons_lead", "ما يمكن للضيوف لمسه في صفحة غرفتهم"},
-    {"web_rooms", "الغرف"},
-    {"web_rooms_lead", "الغرف وروابط الضيوف وبطاقات رمز الاستجابة"},
-    {"web_objects", "فنادقي"},
-    {"web_objects_lead", "فنادق حسابك والدفع لعدة فنادق معاً"},
-    {"web_support", "الدعم"},
-    {"web_support_lead", "أسئلة ومشكلات يجيب عنها فريق الدعم"},
-    {"app_settings", "إعدادات التطبيق"},
-    {"language", "اللغة"},
-    {"system_default", "لغة النظام"},
-    {"theme", "المظهر"},
-    {"show_original", "إظهار النص الأصلي"},
-    {"show_original_hint", "رسائل الضيوف بلغتهم مع الترجمة أسفلها"},
-    {"sound", "الصوت"},
-    {"keep_awake", "إبقاء الشاشة قيد التشغيل"},
-    {"keep_awake_hint_desktop", "لا ينام الحاسوب ما دام تافيو مفتوحاً"},
-    {"tray_keep", "البقاء في شريط المهام"},
-    {"tray_keep_hint", "إغلاق النافذة يبقي تافيو يعمل بجانب الساعة"},
-    {"autostart", "التشغيل مع الحاسوب"},
-    {"autostart_hint", "يفتح تافيو في شريط المهام عند تسجيل الدخول إلى الحاسوب"},
-    {"push_section", "الإشعارات"},
-    {"push_on", "الإشعارات"},
-    {"push_on_hint_desktop", "نوافذ منبثقة على هذا الحاسوب وعلى هاتفك"},
-    {"push_chat", "رسائل الدردشة"},
-    {"push_requests", "طلبات الضيوف"},
-    {"push_orders", "الطلبات"},
-    {"devices", "الأجهزة"},
-    {"this_device", "هذا الجهاز"},
-    {"last_active", "نشط {time}"},
-    {"about_app", "حول"},
-    {"updates_hint", "تُثبَّت التحديثات تلقائياً، ويمكنك التحقق الآن"},
-    {"update_check", "التحقق من التحديثات"},
-    {"logout", "تسجيل الخروج"},
-};
-
 class SettingsLooks : public SettingsTest, public ::testing::WithParamInterface<shelltest::ShotVariant> {
 protected:
     std::unique_ptr<tavio::TavioApp> app;
 
     void SetUp() override
     {
-        shelltest::loadTextsWithArabic(kArabic);
+        shelltest::loadCatalogueFor(GetParam().lang);
         AutostartControl::I = desktop.get();
     }
     void TearDown() override
@@ -166,7 +118,7 @@ TEST_P(SettingsLooks, WhileTheRecordLoads)
     state->dispose();
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, SettingsLooks, ::testing::ValuesIn(shelltest::shotVariants()),
+INSTANTIATE_TEST_SUITE_P(Looks, SettingsLooks, ::testing::ValuesIn(shelltest::shotVariants(shelltest::mainScreenLanguages())),
                          [](const auto& info) {
                              QString name = info.param.name();
                              return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();

@@ -21,93 +21,24 @@
 namespace shelltest {
 namespace {
 
-Json sourceCatalogue()
+// Read once: every test starts from it, and it holds every language.
+const Json& sourceCatalogue()
 {
-    QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT) + QStringLiteral("/assets/i18n/app.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the text catalogue of the source tree cannot be read");
-    return Json::parse(file.readAll().toStdString());
+    static const Json catalogue = [] {
+        QFile file(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT) + QStringLiteral("/assets/i18n/app.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("the text catalogue of the source tree cannot be read");
+        return Json::parse(file.readAll().toStdString());
+    }();
+    return catalogue;
 }
 
-// Arabic texts of the screens' own keys, so the right-to-left screenshots
-// show the script they are made for.
-const std::pair<const char*, const char*> kArabic[] = {
-    {"login_subtitle", "سجّل الدخول إلى مكتب الاستقبال في فندقك"},
-    {"email", "البريد الإلكتروني"},
-    {"password", "كلمة المرور"},
-    {"forgot_password", "نسيت كلمة المرور؟"},
-    {"sign_in", "تسجيل الدخول"},
-    {"login_staff_hint", "يُنشئ مالك الفندق حسابات الموظفين."},
-    {"no_account", "ليس لديك حساب بعد؟"},
-    {"create_account", "اطلب الوصول"},
-    {"language", "اللغة"},
-    {"system_default", "لغة النظام"},
-    {"show_password", "إظهار كلمة المرور"},
-    {"hide_password", "إخفاء كلمة المرور"},
-    {"err_invalid_credentials", "البريد الإلكتروني أو كلمة المرور غير صحيحة."},
-    {"nav_stats", "الإحصاءات"},
-    {"nav_chats", "المحادثات"},
-    {"nav_requests", "الطلبات"},
-    {"nav_orders", "الطلبيات"},
-    {"nav_menu", "القائمة"},
-    {"nav_rooms", "الغرف"},
-    {"nav_settings", "الإعدادات"},
-    {"more", "المزيد"},
-    {"select_chat", "اختر محادثة"},
-    {"select_chat_hint", "اختر محادثة من القائمة لقراءتها والرد على الضيف."},
-    {"section_pending_title", "غير متوفر في هذا الإصدار بعد"},
-    {"section_pending_body", "يصل هذا القسم مع تحديث قادم لتافيو. كل ما عداه يعمل كالمعتاد."},
-    {"account", "الحساب"},
-    {"logout", "تسجيل الخروج"},
-    {"role_owner", "المالك"},
-    {"role_reception", "الاستقبال"},
-    // The orders section and the order page.
-    {"tab_open", "مفتوحة"},
-    {"tab_all", "الكل"},
-    {"refresh", "تحديث"},
-    {"room", "غرفة"},
-    {"order", "طلبية"},
-    {"order_items_n", "{n} أصناف"},
-    {"order_for", "في {time}"},
-    {"st_new", "جديد"},
-    {"st_progress", "قيد التنفيذ"},
-    {"st_done", "منجز"},
-    {"st_refund", "مسترد"},
-    {"st_cancelled", "ملغى"},
-    {"accept_order", "قبول"},
-    {"order_ready", "جاهز"},
-    {"cancel_order", "إلغاء الطلبية"},
-    {"total", "المجموع"},
-    {"status", "الحالة"},
-    {"close", "إغلاق"},
-    {"back", "رجوع"},
-    // The banners, the account menu, the hotel switcher and the update check.
-    {"plan_expired_owner", "انتهت خطة الفندق. جدّدها لتستمر طلبات الضيوف ومحادثاتهم في الوصول."},
-    {"plan_expired_staff", "انتهت خطة الفندق. اطلب من المالك تجديدها."},
-    {"trial_ends", "الأيام المتبقية في الفترة التجريبية: {n}"},
-    {"plan_ends", "الأيام المتبقية في الخطة: {n}"},
-    {"plan_renew", "تجديد"},
-    {"plan_title", "الاشتراك"},
-    {"terms_updated", "تغيّرت شروط الخدمة"},
-    {"terms_updated_hint", "يُرجى قراءة الشروط الجديدة وقبولها لمواصلة استخدام تافيو."},
-    {"terms_read", "قراءة"},
-    {"terms_accept", "قبول"},
-    {"reconnecting", "جارٍ إعادة الاتصال…"},
-    {"later", "لاحقًا"},
-    {"update_now", "التحديث الآن"},
-    {"update_available", "يتوفر تافيو {v}"},
-    {"update_available_store", "يتوفر إصدار جديد من تافيو"},
-    {"update_failed", "تعذّر تثبيت التحديث."},
-    {"update_confirm", "أكّد التحديث في نافذة المتجر."},
-    {"update_installing", "جارٍ تثبيت التحديث…"},
-    {"update_downloading", "جارٍ تنزيل التحديث…"},
-    {"update_check", "البحث عن تحديثات"},
-    {"update_check_failed", "تعذّر البحث عن تحديثات."},
-    {"update_latest", "لديك أحدث إصدار."},
-    {"switch_object", "تبديل الفندق"},
-    {"objects", "الفنادق"},
-    {"logout_confirm", "هل تريد تسجيل الخروج من تافيو؟"},
-};
+void loadCatalogue(const Json& catalogue)
+{
+    QString error;
+    if (!L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error))
+        throw std::runtime_error(("catalogue not loaded: " + error).toStdString());
+}
 
 class ShellEnvironment final : public ::testing::Environment {
 public:
@@ -124,34 +55,59 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ShellEn
 
 } // namespace
 
-void loadTextsWithArabic(std::span<const TextPair> arabic)
-{
-    Json texts = Json::object();
-    for (const auto& [key, text] : arabic)
-        texts[key] = text;
-    const Json catalogue{{"en", sourceCatalogue().at("en")}, {"ar", texts}};
-    QString error;
-    ASSERT_TRUE(L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error)) << error.toStdString();
-}
-
 void loadTexts(const QStringList& prefixedLanguages)
 {
-    const Json source = sourceCatalogue();
+    const Json& source = sourceCatalogue();
     Json catalogue = Json::object();
     catalogue["en"] = source.at("en");
-    Json arabic = Json::object();
-    for (const auto& [key, text] : kArabic)
-        arabic[key] = text;
-    catalogue["ar"] = arabic;
     for (const QString& lang : prefixedLanguages) {
         Json texts = Json::object();
         for (const auto& [key, value] : source.at("en").items())
             texts[key] = "[" + lang.toStdString() + "] " + value.get<std::string>();
         catalogue[lang.toStdString()] = texts;
     }
-    QString error;
-    if (!L10n::loadCatalogJson(QByteArray::fromStdString(catalogue.dump()), &error))
-        throw std::runtime_error(("catalogue not loaded: " + error).toStdString());
+    loadCatalogue(catalogue);
+}
+
+void loadCatalogueFor(const QString& lang)
+{
+    const Json& source = sourceCatalogue();
+    Json catalogue = Json::object();
+    catalogue["en"] = source.at("en");
+    const std::string code = lang.toStdString();
+    if (source.contains(code))
+        catalogue[code] = source.at(code);
+    else if (lang != QLatin1String("en"))
+        ADD_FAILURE() << "the catalogue has no texts in \"" << code << "\": the shots would show English";
+    loadCatalogue(catalogue);
+}
+
+Qt::LayoutDirection directionOf(const QString& lang)
+{
+    return L10n::isRightToLeft(lang) ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+void putLanguage(QWidget* window, const QString& lang)
+{
+    L10n::setScope(QCoreApplication::instance(), lang);
+    if (!window)
+        return;
+    L10n::setScope(window, lang);
+    window->setLayoutDirection(directionOf(lang));
+}
+
+const QStringList& everyScreenLanguages()
+{
+    static const QStringList langs{QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("he")};
+    return langs;
+}
+
+const QStringList& mainScreenLanguages()
+{
+    static const QStringList langs = everyScreenLanguages() + QStringList{QStringLiteral("fa"), QStringLiteral("ur"),
+                                                                           QStringLiteral("de"), QStringLiteral("fi"),
+                                                                           QStringLiteral("ja"), QStringLiteral("th")};
+    return langs;
 }
 
 QString englishText(const QString& key) { return L10n(QStringLiteral("en")).t(key); }
@@ -176,6 +132,7 @@ ShellTest::~ShellTest()
     state.reset();
     theme::Manager::I().setBrightness(theme::Brightness::Light);
     HotelName::I().setName(QString());
+    putLanguage(nullptr, QString());
 }
 
 void ShellTest::signInAs(int staffId)
@@ -214,12 +171,11 @@ void ShellTest::setCounters(qint64 chats, qint64 requests, qint64 orders)
     EXPECT_EQ(state->counts(), (models::Counts{chats, requests, orders}));
 }
 
-void ShellTest::setLook(const QString& lang, theme::Brightness brightness, std::span<const TextPair> arabic)
+void ShellTest::setLook(const QString& lang, theme::Brightness brightness)
 {
-    loadTextsWithArabic(arabic);
+    loadCatalogueFor(lang);
     settings.setLanguage(lang);
-    L10n::setScope(window.get(), lang);
-    window->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    putLanguage(window.get(), lang);
     theme::Manager::I().setBrightness(brightness);
 }
 
@@ -266,23 +222,35 @@ std::vector<test::Request> SectionTest::ops(const QString& op) const
     return out;
 }
 
-std::vector<Look> pageLooks()
+std::vector<Look> pageLooks(const QStringList& langs)
 {
-    return {Look{"light_wide", theme::Brightness::Light, 1100},
-            Look{"light_narrow", theme::Brightness::Light, 600},
-            Look{"dark_wide", theme::Brightness::Dark, 1100},
-            Look{"dark_narrow", theme::Brightness::Dark, 600},
-            Look{"light_arabic_wide", theme::Brightness::Light, 1100, "ar"},
-            Look{"dark_arabic_narrow", theme::Brightness::Dark, 600, "ar"}};
+    std::vector<Look> out;
+    // English in all four; every other language in a pair that still
+    // covers light and dark, wide and narrow.
+    for (const QString& lang : langs) {
+        const std::string prefix = lang == QLatin1String("en") ? std::string() : lang.toStdString() + "_";
+        if (lang == QLatin1String("en")) {
+            out.push_back(Look{"light_narrow", theme::Brightness::Light, 600});
+            out.push_back(Look{"dark_wide", theme::Brightness::Dark, 1100});
+        }
+        out.push_back(Look{prefix + "light_wide", theme::Brightness::Light, 1100, lang});
+        out.push_back(Look{prefix + "dark_narrow", theme::Brightness::Dark, 600, lang});
+    }
+    return out;
 }
 
-std::vector<ShotVariant> shotVariants()
+std::vector<ShotVariant> shotVariants(const QStringList& langs)
 {
     std::vector<ShotVariant> out;
-    for (bool dark : {false, true})
-        for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")})
-            for (QSize size : {QSize(1280, 820), QSize(600, 860)})
-                out.push_back({dark, lang, size});
+    // As the pages' looks: English in all four, the others in a pair.
+    for (const QString& lang : langs) {
+        if (lang == QLatin1String("en")) {
+            out.push_back({false, lang, QSize(600, 860)});
+            out.push_back({true, lang, QSize(1280, 820)});
+        }
+        out.push_back({false, lang, QSize(1280, 820)});
+        out.push_back({true, lang, QSize(600, 860)});
+    }
     return out;
 }
 

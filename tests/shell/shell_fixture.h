@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <span>
+#include <string>
 #include <utility>
 #include <ostream>
 #include <vector>
@@ -39,16 +39,28 @@ namespace shelltest {
 using models::Json;
 using test::Answer;
 
-// The catalogue of the source tree, plus texts for the languages a test
-// names: each made of the English text with a prefix ("de" -> "[de] Sign in"),
-// so a test can tell which language every text on show is in; Arabic gets
-// real texts for the screens' own keys, for the screenshots.
+// The English catalogue of the source tree, plus texts for the languages a
+// test names: each made of the English text with a prefix ("de" -> "[de]
+// Sign in"), so a test can tell which language every text on show is in.
 void loadTexts(const QStringList& prefixedLanguages = {});
 QString englishText(const QString& key);
-// The English catalogue of the source tree and, for the review shots of one
-// area, exactly these Arabic texts (the rest falls back to English).
-using TextPair = std::pair<const char*, const char*>;
-void loadTextsWithArabic(std::span<const TextPair> arabic);
+// The catalogue of the source tree in English and in lang, as the program
+// ships it: what the review shots show. A language the catalogue lacks
+// fails the test, as its shots would show English.
+void loadCatalogueFor(const QString& lang);
+// The direction the root view gives a language.
+Qt::LayoutDirection directionOf(const QString& lang);
+// Gives a window a language the way the root view does: the scope of its
+// texts and the direction of its layout, and the application's scope for
+// widgets not placed yet. The application's scope outlives the test: end it
+// with putLanguage(nullptr, {}) (ShellTest does).
+void putLanguage(QWidget* window, const QString& lang);
+
+// The languages of the review shots: every screen in English and in the two
+// right-to-left languages looked at in full; the main screens also in the
+// other right-to-left ones, in long ones and in scripts beyond Latin.
+const QStringList& everyScreenLanguages();
+const QStringList& mainScreenLanguages();
 
 // The owner of the sample hotel: every section.
 inline constexpr int kOwner = 1;
@@ -82,10 +94,10 @@ protected:
     void grant(int staffId, QStringList sections);
     // The server's unread counters from now on, and the session's refresh of them.
     void setCounters(qint64 chats, qint64 requests, qint64 orders);
-    // The look of a review shot: the English texts and these Arabic ones,
-    // the language (the session's and the window's, with its direction) and
-    // the brightness. The brightness outlives the test: set it back.
-    void setLook(const QString& lang, theme::Brightness brightness, std::span<const TextPair> arabic);
+    // The look of a review shot: the catalogue in the language, the language
+    // (the session's and the window's, with its direction) and the
+    // brightness. The brightness outlives the test: set it back.
+    void setLook(const QString& lang, theme::Brightness brightness);
 };
 
 // What the tests of a section's pages stand on (settings, rooms, menu,
@@ -113,16 +125,16 @@ protected:
 
 // One look of an area's review shots; its name goes into the file names.
 struct Look {
-    const char* name;
+    std::string name;
     theme::Brightness brightness;
     int width;
-    const char* lang = "en";
+    QString lang = QStringLiteral("en");
 };
 // A look's test name: its own.
 inline std::string lookName(const ::testing::TestParamInfo<Look>& info) { return info.param.name; }
-// The looks of a section page's shots: light and dark, wide (1100) and
-// narrow (600), and two in Arabic.
-std::vector<Look> pageLooks();
+// The looks of a section page's shots: English light and dark, wide (1100)
+// and narrow (600); every other language light and wide, dark and narrow.
+std::vector<Look> pageLooks(const QStringList& langs = everyScreenLanguages());
 
 // One look of the review shots: light or dark, a language, and a window
 // wide enough for the rail or narrow enough for the bottom bar.
@@ -137,8 +149,9 @@ struct ShotVariant {
         return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang, wide() ? "wide" : "narrow");
     }
 };
-// Every look: light and dark, "en" and "ar", wide and narrow.
-std::vector<ShotVariant> shotVariants();
+// The looks of the languages: English light and dark, wide and narrow;
+// every other language light and wide, dark and narrow.
+std::vector<ShotVariant> shotVariants(const QStringList& langs = everyScreenLanguages());
 
 // The texts a person sees in w: labels, buttons (and their tooltips where
 // they have no text), field labels and placeholders, visible ones only.

@@ -1,6 +1,7 @@
 // Screenshots for review: the sign-in screen, the password reset and the
-// home shell in light and dark, left to right ("en") and right to left
-// ("ar"), in a wide and a narrow window, written to <shots>/shell/.
+// home shell in light and dark, in the languages of the main screens (left
+// to right and right to left), in a wide and a narrow window (the bottom
+// bar), written to <shots>/shell/.
 // Each shot also checks what it must show, so a broken screen fails here.
 #include "shell_fixture.h"
 
@@ -29,6 +30,7 @@ protected:
     void start(bool signedIn)
     {
         const ShotVariant v = GetParam();
+        loadCatalogueFor(v.lang);
         settings.setThemeMode(v.dark ? ThemeMode::Dark : ThemeMode::Light);
         settings.setLanguage(v.lang);
         if (signedIn)
@@ -56,7 +58,7 @@ TEST_P(ShellShots, SignIn)
     start(false);
     auto* login = qobject_cast<LoginScreen*>(app->page());
     ASSERT_NE(login, nullptr);
-    EXPECT_EQ(login->layoutDirection(), GetParam().lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    EXPECT_EQ(login->layoutDirection(), directionOf(GetParam().lang));
     shoot(app.get(), QStringLiteral("signin"));
 
     // The same with a failed attempt.
@@ -109,7 +111,7 @@ TEST_P(ShellShots, Shell)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Review, ShellShots, ::testing::ValuesIn(shotVariants()),
+INSTANTIATE_TEST_SUITE_P(Review, ShellShots, ::testing::ValuesIn(shotVariants(mainScreenLanguages())),
                          [](const ::testing::TestParamInfo<ShotVariant>& info) {
                              return info.param.name().replace(u'-', u'_').toStdString();
                          });

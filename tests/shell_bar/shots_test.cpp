@@ -1,7 +1,7 @@
 // Screenshots for review, written to <shots>/shell_bar/: the banners alone
 // and stacked, the update banner on the sign-in screen, the account menu,
 // the hotel switcher and the update check button, light and dark, left to
-// right ("en") and right to left ("ar"), wide and narrow (bottom bar).
+// right ("en") and right to left ("ar", "he"), wide and narrow (bottom bar).
 // Each shot also checks what it must show.
 #include "bar_fixture.h"
 
@@ -44,6 +44,7 @@ protected:
     void start(bool signedIn, int staff = kOwner)
     {
         const ShotVariant v = GetParam();
+        loadCatalogueFor(v.lang);
         settings.setThemeMode(v.dark ? ThemeMode::Dark : ThemeMode::Light);
         settings.setLanguage(v.lang);
         if (signedIn)
@@ -202,8 +203,7 @@ TEST_P(BarShots, CheckButton)
     auto* col = new QVBoxLayout(holder);
     col->addWidget(page);
     col->addStretch(1);
-    L10n::setScope(holder, GetParam().lang);
-    holder->setLayoutDirection(GetParam().lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    putLanguage(holder, GetParam().lang);
     ui::SnackHost* host = ui::SnackHost::install(holder);
     holder->resize(560, 220);
     holder->show();

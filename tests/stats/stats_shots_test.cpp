@@ -1,7 +1,7 @@
 // `stats_tests --gtest_filter='Looks/*'` writes the statistics section to
 // PNGs under <shots>/stats/ for review: the top of the section and the whole
 // page with every kind of tips block, narrow (the bottom bar) and wide, light
-// and dark, in English and in Arabic (right to left).
+// and dark, in the languages of the main screens.
 #include "stats_fixture.h"
 
 #include "app.h"
@@ -19,32 +19,6 @@
 namespace statstest {
 namespace {
 
-const shelltest::TextPair kArabic[] = {
-    {"nav_stats", "الإحصاءات"},
-    {"nav_tips", "نصائح"},
-    {"stat_requests", "الطلبات"},
-    {"stat_done", "تمت"},
-    {"stat_cancelled", "أُلغيت"},
-    {"stat_avg_time", "متوسط وقت المعالجة"},
-    {"stat_reviews", "التقييمات"},
-    {"stat_rating", "متوسط التقييم"},
-    {"stat_qr", "زيارات رمز QR"},
-    {"stat_instagram", "زيارات إنستغرام"},
-    {"stat_revenue", "الإيرادات"},
-    {"stat_orders", "الطلبات المدفوعة"},
-    {"stat_check", "متوسط الطلب"},
-    {"stat_food", "الطعام"},
-    {"stat_drinks", "المشروبات"},
-    {"stat_services", "الخدمات"},
-    {"stat_show", "عرض"},
-    {"stat_period", "الفترة"},
-    {"stat_from", "اليوم الأول"},
-    {"stat_to", "اليوم الأخير"},
-    {"cancel", "إلغاء"},
-    {"done", "تم"},
-    {"refresh", "تحديث"},
-};
-
 class StatsLooks : public StatsTest, public ::testing::WithParamInterface<shelltest::ShotVariant> {
 protected:
     std::unique_ptr<tavio::TavioApp> app;
@@ -56,8 +30,8 @@ protected:
     }
     void start()
     {
-        shelltest::loadTextsWithArabic(kArabic);
         const shelltest::ShotVariant l = GetParam();
+        shelltest::loadCatalogueFor(l.lang);
         settings.setThemeMode(l.dark ? ThemeMode::Dark : ThemeMode::Light);
         settings.setLanguage(l.lang);
         secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(kOwner));
@@ -108,7 +82,7 @@ TEST_P(StatsLooks, TheFiguresAndEveryTipsBlock)
     shoot(QStringLiteral("all"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, StatsLooks, ::testing::ValuesIn(shelltest::shotVariants()),
+INSTANTIATE_TEST_SUITE_P(Looks, StatsLooks, ::testing::ValuesIn(shelltest::shotVariants(shelltest::mainScreenLanguages())),
                          [](const auto& info) { return info.param.name().replace(u'-', u'_').toStdString(); });
 
 } // namespace
