@@ -55,6 +55,19 @@ QImage render(const QString& name, const QColor& color, int px)
 
 bool exists(const QString& name) { return renderer(name) != nullptr; }
 
+QString forDirection(const QString& name, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft)
+        return name;
+    static const QHash<QString, QString> turned{
+        {QStringLiteral("arrow_back"), QStringLiteral("arrow_forward")},
+        {QStringLiteral("arrow_forward"), QStringLiteral("arrow_back")},
+        {QStringLiteral("chevron_left"), QStringLiteral("chevron_right")},
+        {QStringLiteral("chevron_right"), QStringLiteral("chevron_left")},
+    };
+    return turned.value(name, name);
+}
+
 QString firstOf(std::initializer_list<const char*> names)
 {
     for (const char* n : names)

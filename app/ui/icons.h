@@ -17,6 +17,12 @@ bool exists(const QString& name);
 // ratio. A glyph that is missing gives a null pixmap.
 QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr = 1.0);
 
+// The glyph that points the same way along a line of the direction: in
+// right-to-left layouts back and forward arrows and chevrons turn round
+// ("arrow_back" is "arrow_forward", "chevron_right" is "chevron_left");
+// every other glyph stays as it is.
+QString forDirection(const QString& name, Qt::LayoutDirection direction);
+
 // The first glyph of names that ships (fallback chains for optional glyphs).
 QString firstOf(std::initializer_list<const char*> names);
 

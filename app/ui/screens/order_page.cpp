@@ -293,8 +293,7 @@ void OrderView::buildUi()
     head->setContentsMargins(m_dialog ? 20 : 4, 0, m_dialog ? 10 : 16, 0);
     head->setSpacing(4);
     if (!m_dialog) {
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        auto* back = new IconButton(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"),
+        auto* back = new IconButton(QStringLiteral("arrow_back"),
                                     ctx.t(QStringLiteral("back")), ui_.header, 24, QStringLiteral("textStrong"));
         back->setObjectName(QStringLiteral("backButton"));
         connect(back, &QToolButton::clicked, this, [this] {

@@ -63,8 +63,6 @@ public:
         setText(title);
         setAccessibleName(title);
         setAccessibleDescription(hint);
-        m_chevron->setIcon(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
-                                                                 : QStringLiteral("chevron_right"));
     }
 
 protected:

@@ -137,11 +137,11 @@ void styleCalendar(QCalendarWidget* calendar)
     header.setForeground(cc.textMuted);
     header.setBackground(cc.cardBg);
     calendar->setHeaderTextFormat(header);
-    const bool rtl = calendar->layoutDirection() == Qt::RightToLeft;
+    const Qt::LayoutDirection direction = calendar->layoutDirection();
     if (auto* prev = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
-        prev->setIcon(icons::icon(rtl ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"), cc.textBody, 20));
+        prev->setIcon(icons::icon(icons::forDirection(QStringLiteral("chevron_left"), direction), cc.textBody, 20));
     if (auto* next = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
-        next->setIcon(icons::icon(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), cc.textBody, 20));
+        next->setIcon(icons::icon(icons::forDirection(QStringLiteral("chevron_right"), direction), cc.textBody, 20));
 }
 
 // The platform's date picker: a month calendar between first and last,

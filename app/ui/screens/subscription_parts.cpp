@@ -117,9 +117,7 @@ ActionRow::ActionRow(const QString& icon, const QString& title, const QString& s
     if (!subtitle.isEmpty())
         texts->addWidget(label(subtitle, 12.5, 400, "textMuted", this));
     row->addLayout(texts, 1);
-    row->addWidget(new IconView(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
-                                                                      : QStringLiteral("chevron_right"),
-                                22, QStringLiteral("textMuted"), this));
+    row->addWidget(new IconView(QStringLiteral("chevron_right"), 22, QStringLiteral("textMuted"), this));
 }
 
 } // namespace subscription_ui

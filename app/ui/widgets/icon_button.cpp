@@ -33,12 +33,14 @@ void IconButton::setTip(const QString& tooltip)
     setAccessibleName(tooltip);
 }
 
-void IconButton::refresh() { setIcon(icons::icon(m_icon, theme::roleColor(m_role), m_size)); }
+QString IconButton::shownGlyph() const { return icons::forDirection(m_icon, layoutDirection()); }
+
+void IconButton::refresh() { setIcon(icons::icon(shownGlyph(), theme::roleColor(m_role), m_size)); }
 
 void IconButton::changeEvent(QEvent* event)
 {
     // A new style sheet comes with every switch of brightness.
-    if (event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutDirectionChange)
         refresh();
     QToolButton::changeEvent(event);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A button that is only a glyph: its tooltip is also its accessible name, and
 // the glyph takes its colour role again whenever the brightness changes.
+// Back and forward arrows and chevrons are given as they point left to right
+// and turn round in a right-to-left layout.
 #include <QString>
 #include <QToolButton>
 
@@ -14,6 +16,8 @@ public:
     void setRole(const QString& role);
     void setTip(const QString& tooltip);
     QString glyph() const { return m_icon; }
+    // The glyph on show: the glyph for the button's layout direction.
+    QString shownGlyph() const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/painting.h"
 
+#include <QEvent>
 #include <QPainter>
 
 IconView::IconView(QString icon, int size, QString role, QWidget* parent)
@@ -34,11 +35,20 @@ void IconView::setColor(std::optional<QColor> color)
 
 QColor IconView::color() const { return m_color.value_or(theme::roleColor(m_role)); }
 
+QString IconView::shownIcon() const { return icons::forDirection(m_icon, layoutDirection()); }
+
 void IconView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    icons::paint(p, m_icon, color(), QRectF(rect()));
+    icons::paint(p, shownIcon(), color(), QRectF(rect()));
+}
+
+void IconView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        update();
+    QWidget::changeEvent(event);
 }
 
 IconBadge::IconBadge(QWidget* parent) : QWidget(parent)

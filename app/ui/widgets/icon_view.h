@@ -1,6 +1,7 @@
 #pragma once
 // A glyph in a colour role of the theme, repainted in the new colour when
-// the brightness changes.
+// the brightness changes. Back and forward arrows and chevrons are given as
+// they point left to right and turn round in a right-to-left layout.
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -17,6 +18,8 @@ public:
     // A fixed colour instead of a role (a request type's accent).
     void setColor(std::optional<QColor> color);
     QString icon() const { return m_icon; }
+    // The glyph on show: the icon for the view's layout direction.
+    QString shownIcon() const;
     QColor color() const;
 
     QSize sizeHint() const override { return {m_size, m_size}; }
@@ -24,6 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString m_icon;

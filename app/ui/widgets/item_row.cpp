@@ -46,9 +46,6 @@ void ItemRow::setTexts(const QString& title, const QString& body)
     setText(title);
     setAccessibleName(title);
     setAccessibleDescription(body);
-    if (m_arrow)
-        m_arrow->setIcon(layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left")
-                                                              : QStringLiteral("chevron_right"));
 }
 
 QString ItemRow::bodyText() const { return m_body->text(); }

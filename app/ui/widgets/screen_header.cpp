@@ -269,8 +269,7 @@ void ScreenHeader::updateSpacing()
 
 void ScreenHeader::updateBackIcon()
 {
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    m_backButton->setIcon(icons::icon(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"),
+    m_backButton->setIcon(icons::icon(icons::forDirection(QStringLiteral("arrow_back"), layoutDirection()),
                                       ThemeX::cc().textStrong, 24));
     const QString back = L10n::of(this).t(QStringLiteral("back"));
     m_backButton->setToolTip(back);

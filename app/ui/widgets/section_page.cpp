@@ -83,8 +83,7 @@ bool AppBar::isBackVisible() const { return m_back->isVisibleTo(this); }
 
 void AppBar::updateBackIcon()
 {
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    m_back->setIcon(icons::icon(rtl ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"),
+    m_back->setIcon(icons::icon(icons::forDirection(QStringLiteral("arrow_back"), layoutDirection()),
                                 ThemeX::cc().textStrong, 24));
     const QString back = L10n::of(this).t(QStringLiteral("back"));
     m_back->setToolTip(back);
