@@ -259,7 +259,7 @@ QString roomName(const L10n& texts, const QString& text)
     // " · "; "\z" so that a trailing line break does not count as the end.
     static const QRegularExpression bare(QStringLiteral("^[0-9A-Za-z\\-]{1,8}(?: \u00B7 |\\z)"));
     if (bare.match(text).hasMatch())
-        return texts.t(QStringLiteral("room")) + QLatin1Char(' ') + text;
+        return texts.t(QStringLiteral("room")) + QLatin1Char(' ') + texts.isolated(text);
     return text;
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -379,13 +380,29 @@ const QString* findText(const QString& lang, const QString& key)
 QString L10n::t(const QString& key, const Params& params) const
 {
     const QString* text = findText(m_lang, key);
+    // A text that falls back to English runs left to right.
+    const bool rightToLeft = text && isRightToLeft(m_lang);
     if (!text && m_lang != QLatin1String("en"))
         text = findText(QStringLiteral("en"), key);
     const QString& raw = text ? *text : key;
-    return params.empty() ? raw : fill(raw, params);
+    return params.empty() ? raw : fill(raw, params, rightToLeft);
 }
 
-QString L10n::fill(const QString& text, const Params& params)
+namespace {
+
+// Whether text holds a letter written the other way round from the text it
+// goes into: only such a value needs setting apart.
+bool runsTheOtherWay(const QString& value, bool rightToLeft)
+{
+    for (const QChar c : value) {
+        const QChar::Direction d = c.direction();
+        if (rightToLeft ? d == QChar::DirL : (d == QChar::DirR || d == QChar::DirAL))
+            return true;
+    }
+    return false;
+}
+
+QString fillValues(const QString& text, const L10n::Params& params, std::optional<bool> rightToLeft)
 {
     const QStringView src(text);
     QString out;
@@ -411,7 +428,7 @@ QString L10n::fill(const QString& text, const Params& params)
         }
         if (value) {
             if (!value->isNull())
-                out.append(value->toString());
+                out.append(rightToLeft ? L10n::isolate(value->toString(), *rightToLeft) : value->toString());
             pos = close + 1;
         } else {
             // Not one of ours: keep the brace and look again right after it,
@@ -422,6 +439,23 @@ QString L10n::fill(const QString& text, const Params& params)
     }
     out.append(src.mid(pos));
     return out;
+}
+
+} // namespace
+
+QString L10n::isolate(const QString& value, bool rightToLeft)
+{
+    if (!runsTheOtherWay(value, rightToLeft))
+        return value;
+    // First strong isolate ... pop directional isolate.
+    return QChar(0x2068) + value + QChar(0x2069);
+}
+
+QString L10n::fill(const QString& text, const Params& params) { return fillValues(text, params, std::nullopt); }
+
+QString L10n::fill(const QString& text, const Params& params, bool rightToLeft)
+{
+    return fillValues(text, params, rightToLeft);
 }
 
 bool L10n::loadCatalogJson(const QByteArray& json, QString* error)

@@ -34,8 +34,20 @@ public:
     const QString& lang() const { return m_lang; }
 
     // The key's text in this language, else in English, else the key itself,
-    // with the parameters filled in.
+    // with the parameters filled in. A value written the other way round from
+    // the text (a Latin name in an Arabic text, a Hebrew one in an English
+    // text) is set apart by Unicode isolates, so the characters around it
+    // (numbers, brackets, colons) keep their places.
     QString t(const QString& key, const Params& params = {}) const;
+
+    // A value to put into a text of this language by hand (a room number
+    // after the word "Room"): set apart by Unicode isolates when it is
+    // written the other way round, as t does with its parameters.
+    QString isolated(const QString& value) const { return isolate(value, isRightToLeft(m_lang)); }
+    // value between a first strong isolate and its end when it holds a letter
+    // of the other direction than a text running rightToLeft (or not); else
+    // value as it is.
+    static QString isolate(const QString& value, bool rightToLeft);
 
     // Reads "<assetsDir>/assets/i18n/app.json" once at start. Never fails: on any
     // problem it logs "texts not loaded: <error>", keeps the catalogue as it was
@@ -51,6 +63,8 @@ public:
     // never searched for placeholders again, so a guest's name that happens to
     // contain "{room}" stays as typed. Placeholders without a parameter stay.
     static QString fill(const QString& text, const Params& params);
+    // The same, with values of the other direction than rightToLeft set apart.
+    static QString fill(const QString& text, const Params& params, bool rightToLeft);
 
     // The supported languages, in their fixed order (every language menu uses
     // this order), and each one's name in its own language.

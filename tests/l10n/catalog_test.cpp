@@ -85,6 +85,37 @@ TEST_F(CatalogTest, ParametersAreFilledInTheLanguagesText)
     EXPECT_EQ(L10n("ru").t("greet", {{"name", "Ann"}}), "Hello, Ann");
 }
 
+TEST_F(CatalogTest, AValueWrittenTheOtherWayIsSetApartByIsolates)
+{
+    ASSERT_TRUE(load(QStringLiteral(R"({"en": {"room": "{name} in room {room}:"},
+                                       "ar": {"room": "{name} في الغرفة {room}:"},
+                                       "he": {}})")
+                         .toUtf8()));
+    const QString fsi(QChar(0x2068));
+    const QString pdi(QChar(0x2069));
+    struct Case {
+        const char* name;
+        const char* lang;
+        QString guest;
+        QString room;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a Latin name in an Arabic text", "ar", "Ann Lee", "12B", fsi + "Ann Lee" + pdi + " في الغرفة " + fsi + "12B" + pdi + ":"},
+        {"an Arabic name and a number in an Arabic text", "ar", "عمر", "412", "عمر في الغرفة 412:"},
+        {"an Arabic name in an English text", "en", "عمر", "412", fsi + "عمر" + pdi + " in room 412:"},
+        {"a Latin name in an English text", "en", "Ann", "412", "Ann in room 412:"},
+        // Hebrew falls back to the English text, which runs left to right.
+        {"a Latin name in the English text of a Hebrew screen", "he", "Ann", "12B", "Ann in room 12B:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(L10n(QString::fromLatin1(c.lang)).t("room", {{"name", c.guest}, {"room", c.room}}), c.expected);
+    }
+    // Filling without a direction leaves every value as it is.
+    EXPECT_EQ(L10n::fill("{a} {b}", {{"a", "Ann"}, {"b", "عمر"}}), "Ann عمر");
+}
+
 TEST(FillTest, FillsEachPlaceholderOnceInOnePass)
 {
     struct Case {

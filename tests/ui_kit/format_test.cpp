@@ -63,6 +63,11 @@ TEST_F(FormatTest, RoomNameAddsTheRoomWordOnlyToBareRoomNumbers)
         EXPECT_EQ(format::roomName(en, text), c.prefixed ? QStringLiteral("room ") + text : text);
     }
     EXPECT_EQ(format::roomOf(ctx("ru"), "204"), QStringLiteral("Номер 204"));
+    // In a right-to-left language a room number with Latin letters is set
+    // apart, so "A-12" does not read "12-A"; digits alone need nothing.
+    const L10n ar("ar");
+    EXPECT_EQ(format::roomName(ar, "A-12"), QStringLiteral("room \u2068A-12\u2069"));
+    EXPECT_EQ(format::roomName(ar, "204"), QStringLiteral("room 204"));
 }
 
 TEST_F(FormatTest, SecondsTextPicksTheUnitByTheDuration)
