@@ -35,6 +35,8 @@ TavioApp::TavioApp(AppState& state, QWidget* parent)
     rebuild();
 }
 
+TavioApp::~TavioApp() { L10n::setScope(QCoreApplication::instance(), QString()); }
+
 QString TavioApp::homeKey(const AppState& state) { return homeKey(state.me()); }
 
 QString TavioApp::homeKey(const std::optional<models::Me>& me)
@@ -74,6 +76,9 @@ void TavioApp::rebuild()
 {
     const QString lang = m_state.language();
     L10n::setScope(this, lang);
+    // Widgets built before they have a place under the root view (a list's
+    // rows, a page about to be pushed) write their texts in the language too.
+    L10n::setScope(QCoreApplication::instance(), lang);
     L10n::applyToolkitTexts(lang);
     theme::setFontLanguage(lang);
     setLayoutDirection(L10n::isRightToLeft(lang) ? Qt::RightToLeft : Qt::LeftToRight);

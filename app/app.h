@@ -18,6 +18,7 @@ class TavioApp final : public QWidget {
     Q_OBJECT
 public:
     explicit TavioApp(AppState& state, QWidget* parent = nullptr);
+    ~TavioApp() override;
 
     // The page on show, and the identity of the home shell it was built for
     // ("home-<company id>-<session>", "null" for parts not known yet).

@@ -4,6 +4,7 @@
 #include "core/app_settings.h"
 #include "core/prefs_store.h"
 #include "core/token_store.h"
+#include "l10n/l10n.h"
 #include "platform/fake_secret_store.h"
 #include "state/app_state.h"
 #include "test_support.h"
@@ -81,6 +82,21 @@ TEST(RootView, RightToLeftLanguagesTurnEveryPage)
         EXPECT_EQ(app.layoutDirection(), c.dir);
         EXPECT_EQ(app.page()->layoutDirection(), c.dir); // the splash too
     }
+}
+
+TEST(RootView, WidgetsNotYetPlacedWriteInTheSessionsLanguage)
+{
+    QWidget loose;
+    {
+        Session s;
+        s.settings.setLanguage(QStringLiteral("de"));
+        tavio::TavioApp app(s.state);
+        EXPECT_EQ(L10n::of(&loose).lang(), QStringLiteral("de"));
+        s.settings.setLanguage(QStringLiteral("fi"));
+        EXPECT_EQ(L10n::of(&loose).lang(), QStringLiteral("fi"));
+    }
+    // Without a root view nothing carries a language.
+    EXPECT_EQ(L10n::of(&loose).lang(), QStringLiteral("en"));
 }
 
 TEST(RootView, ThemeFollowsThePreference)
