@@ -1,6 +1,6 @@
 // The rail and the bottom bar: badges that follow the session's counters,
 // the bar's "more" entry and its sheet, the mirrored badge in right-to-left
-// languages and the rail button's hover.
+// languages, the rail button's hover and the bar's labels cut to fit.
 #include "shell_fixture.h"
 
 #include "l10n/l10n.h"
@@ -213,6 +213,24 @@ TEST_F(NavTest, ARailButtonShowsItsTooltipAboveItself)
     EXPECT_LT(tip->geometry().bottom(), button.top()) << "above the button, not over the next one";
     EXPECT_LE(std::abs(tip->geometry().center().x() - button.center().x()), 1);
     QToolTip::hideText();
+}
+
+TEST(NavBottomItem, ALabelCutToFitCarriesItsFullTextAsTooltip)
+{
+    const QString label = QStringLiteral("Kostenpflichtige Leistungen");
+    shell::BottomItem item(shell::NavItem{QStringLiteral("services"), QStringLiteral("spa"), QStringLiteral("spa"), label});
+    item.resize(44, 64);
+    EXPECT_TRUE(item.labelCut());
+    EXPECT_EQ(item.toolTip(), label);
+    // Room enough again: the label shows whole and needs no tooltip.
+    item.resize(400, 64);
+    EXPECT_FALSE(item.labelCut());
+    EXPECT_TRUE(item.toolTip().isEmpty());
+    // A new, longer label in the narrow item is cut again.
+    item.resize(44, 64);
+    item.setItem(shell::NavItem{QStringLiteral("more"), QStringLiteral("more_horiz"), QStringLiteral("more_horiz"),
+                                QStringLiteral("Lisätoiminnot")});
+    EXPECT_EQ(item.toolTip(), QStringLiteral("Lisätoiminnot"));
 }
 
 } // namespace

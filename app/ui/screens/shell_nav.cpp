@@ -404,7 +404,31 @@ void BottomItem::setItem(const NavItem& item)
     m_item = item;
     setObjectName(QStringLiteral("bottomItem_") + item.key);
     setAccessibleName(item.label);
+    updateTip();
     update();
+}
+
+bool BottomItem::labelCut() const
+{
+    return QFontMetricsF(theme::font(8, isChecked() ? 700 : 600)).horizontalAdvance(m_item.label) > width();
+}
+
+void BottomItem::updateTip() { setToolTip(labelCut() ? m_item.label : QString()); }
+
+bool BottomItem::event(QEvent* event)
+{
+    // Above the item, as the bar stands at the window's bottom edge.
+    if (event->type() == QEvent::ToolTip) {
+        ui::showTipAbove(this, toolTip());
+        return true;
+    }
+    return NavButton::event(event);
+}
+
+void BottomItem::resizeEvent(QResizeEvent* event)
+{
+    NavButton::resizeEvent(event);
+    updateTip();
 }
 
 void BottomItem::setSelected(bool selected)
@@ -412,6 +436,7 @@ void BottomItem::setSelected(bool selected)
     if (selected == isChecked())
         return;
     setChecked(selected);
+    updateTip();
     restartFade();
 }
 

@@ -146,12 +146,20 @@ public:
     void setSelected(bool selected);
     // The label's font after scaling it down to fit the width.
     QFont labelFont() const;
+    // Whether the label is cut even at its smallest size; then its full text
+    // is the item's tooltip.
+    bool labelCut() const;
 
     QSize sizeHint() const override { return {72, 64}; }
     QSize minimumSizeHint() const override { return {40, 64}; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateTip();
 };
 
 // The bottom bar: every item when there are at most six, else the first five
