@@ -7,8 +7,11 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/completion.h"
+#include "ui/icons.h"
 #include "ui/widgets/copy_button.h"
 #include "ui/widgets/country_flag.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/icon_view.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/pill.h"
@@ -18,6 +21,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -203,6 +207,62 @@ TEST_F(CommonTest, PillTakesThePrimaryColourByDefault)
     Pill q("Done", ThemeX::cc().positive, "check", &window);
     EXPECT_EQ(q.color(), ThemeX::cc().positive);
     EXPECT_GT(q.sizeHint().width(), p.sizeHint().width());
+}
+
+TEST_F(CommonTest, APillCutToFitCarriesItsFullTextAsTooltip)
+{
+    const QString text = QStringLiteral("Nicht stören bis morgen früh");
+    for (const QString& icon : {QString(), QStringLiteral("check")}) {
+        SCOPED_TRACE(icon.toStdString());
+        Pill pill(text, std::nullopt, icon, &window);
+        pill.resize(pill.sizeHint());
+        EXPECT_FALSE(pill.isCut());
+        EXPECT_TRUE(pill.toolTip().isEmpty());
+        pill.resize(pill.sizeHint().width() - 12, pill.sizeHint().height());
+        EXPECT_TRUE(pill.isCut());
+        EXPECT_EQ(pill.toolTip(), text);
+        // A shorter text fits the same width again.
+        pill.setText(QStringLiteral("Frei"));
+        EXPECT_FALSE(pill.isCut());
+        EXPECT_TRUE(pill.toolTip().isEmpty());
+    }
+}
+
+TEST_F(CommonTest, DirectionGlyphsTurnRoundInARightToLeftLayout)
+{
+    struct Case {
+        const char* given;
+        const char* rightToLeft;
+    } cases[] = {{"arrow_back", "arrow_forward"},
+                 {"arrow_forward", "arrow_back"},
+                 {"chevron_right", "chevron_left"},
+                 {"chevron_left", "chevron_right"},
+                 {"send", "send"},
+                 {"qr_code_2", "qr_code_2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const QString given = QString::fromLatin1(c.given);
+        EXPECT_EQ(icons::forDirection(given, Qt::LeftToRight), given);
+        EXPECT_EQ(icons::forDirection(given, Qt::RightToLeft), QString::fromLatin1(c.rightToLeft));
+    }
+
+    // Views and buttons made before they have a place (left to right) turn
+    // round when they are put into a right-to-left window, and back again.
+    auto* chevron = new IconView(QStringLiteral("chevron_right"), 20);
+    auto* back = new IconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"));
+    const QImage ltrBack = back->icon().pixmap(22).toImage();
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto* row = new QHBoxLayout(&window);
+    row->addWidget(chevron);
+    row->addWidget(back);
+    EXPECT_EQ(chevron->shownIcon(), QStringLiteral("chevron_left"));
+    EXPECT_EQ(chevron->icon(), QStringLiteral("chevron_right"));
+    EXPECT_EQ(back->shownGlyph(), QStringLiteral("arrow_forward"));
+    EXPECT_NE(back->icon().pixmap(22).toImage(), ltrBack);
+    window.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(chevron->shownIcon(), QStringLiteral("chevron_right"));
+    EXPECT_EQ(back->shownGlyph(), QStringLiteral("arrow_back"));
+    EXPECT_EQ(back->icon().pixmap(22).toImage(), ltrBack);
 }
 
 TEST_F(CommonTest, CopyButtonKeepsTheTickTwoSecondsAfterTheLastPress)

@@ -32,6 +32,7 @@ void Pill::setText(const QString& text)
     m_text = text;
     m_shownWidth = -1;
     setAccessibleName(text);
+    updateTip();
     updateGeometry();
     update();
 }
@@ -60,8 +61,23 @@ void Pill::setRole(const QString& role)
 void Pill::setIcon(const QString& icon)
 {
     m_icon = icon;
+    updateTip();
     updateGeometry();
     update();
+}
+
+bool Pill::isCut() const
+{
+    const int room = width() - 2 * kPadH - (m_icon.isEmpty() ? 0 : kIcon + kGap) + 1;
+    return QFontMetrics(pillFont()).horizontalAdvance(m_text) > room;
+}
+
+void Pill::updateTip() { setToolTip(isCut() ? m_text : QString()); }
+
+void Pill::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateTip();
 }
 
 QColor Pill::color() const

@@ -26,14 +26,20 @@ public:
     QString text() const { return m_text; }
     // The colour in force (the primary colour when none was given).
     QColor color() const;
+    // Whether the text is cut to fit the pill's width; then the full text is
+    // the pill's tooltip.
+    bool isCut() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateTip();
+
     QString m_text;
     // The text as cut to fit, for the width it was cut for (-1: none yet).
     QString m_shown;
