@@ -80,5 +80,6 @@ QString ChatsPaneState::preview(const L10n& texts, const models::LastMessage& la
     } else if (!last.image.isEmpty()) {
         body = QStringLiteral("\U0001F4CE ") + texts.t(QStringLiteral("file"));
     }
-    return prefix + body;
+    // After "You: " in Arabic an English message keeps its full stop at its end.
+    return prefix.isEmpty() ? body : prefix + texts.isolated(body);
 }

@@ -71,6 +71,14 @@ TEST_F(ChatsPaneTest, ThePreviewOfTheLastMessage)
         last.image = c.image;
         EXPECT_EQ(ChatsPaneState::preview(texts, last), c.preview) << c.from << " " << c.text.toStdString();
     }
+    // A message written the other way round from the sender's word before it
+    // is set apart from it.
+    models::LastMessage mine;
+    mine.from = QStringLiteral("staff");
+    mine.text = QStringLiteral("Here is your invoice.");
+    const L10n ar(QStringLiteral("ar"));
+    EXPECT_EQ(ChatsPaneState::preview(ar, mine),
+              ar.t(QStringLiteral("you")) + QStringLiteral(": \u2068Here is your invoice.\u2069"));
 }
 
 TEST_F(ChatsPaneTest, UnreadChatsAreMarkedAndTheRestAreQuiet)
