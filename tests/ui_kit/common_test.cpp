@@ -215,6 +215,7 @@ TEST_F(CommonTest, APillCutToFitCarriesItsFullTextAsTooltip)
     for (const QString& icon : {QString(), QStringLiteral("check")}) {
         SCOPED_TRACE(icon.toStdString());
         Pill pill(text, std::nullopt, icon, &window);
+        pill.show();
         pill.resize(pill.sizeHint());
         EXPECT_FALSE(pill.isCut());
         EXPECT_TRUE(pill.toolTip().isEmpty());

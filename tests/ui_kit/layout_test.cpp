@@ -19,8 +19,11 @@
 #include <QScrollArea>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -481,6 +484,30 @@ TEST(TextViewTest, WrapsKeepsItsLayoutAndCutsOneLine)
     line.setWrap(false);
     EXPECT_FALSE(line.hasHeightForWidth());
     EXPECT_EQ(line.accessibleName(), QStringLiteral("<b>not bold</b>"));
+}
+
+// A line of Arabic or Thai, whose letters may come from a fallback font
+// standing taller than the view's own, asks for the height of its text, so
+// no letter is cut at the top or the bottom; a Latin line keeps the font's.
+TEST(TextViewTest, OneLineIsAsTallAsItsText)
+{
+    for (const char* text : {"الغرفة 108 · قبل لحظات", "ห้อง 108 · เมื่อสักครู่", "Room 108 · just now"}) {
+        SCOPED_TRACE(text);
+        TextView line(QString::fromUtf8(text));
+        line.setWrap(false);
+        line.setFont(theme::font(12.5));
+        line.resize(300, 10);
+        QTextLayout layout(line.text(), line.font());
+        QTextOption option;
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const double height = layout.createLine().height();
+        layout.endLayout();
+        EXPECT_GE(line.sizeHint().height(), std::ceil(height));
+        EXPECT_GE(line.minimumSizeHint().height(), std::ceil(height));
+        EXPECT_GE(line.sizeHint().height(), QFontMetrics(line.font()).height());
+    }
 }
 
 // A guest's English in an Arabic window keeps its own reading order (the

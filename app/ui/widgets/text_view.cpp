@@ -144,10 +144,16 @@ int TextView::heightForWidth(int width) const { return layoutFor(width).height; 
 QSize TextView::sizeHint() const
 {
     const int natural = std::min(naturalWidth(m_naturalWidth, font(), m_text), 600);
-    return {natural, m_wrap ? heightForWidth(natural) : fontMetrics().height()};
+    // One line is as tall as its text: Arabic or Thai letters drawn from a
+    // fallback font stand taller than the font's own line and would be cut.
+    // Measured at the width it is painted at, so the cut text is kept.
+    return {natural, m_wrap ? heightForWidth(natural) : layoutFor(width()).height};
 }
 
-QSize TextView::minimumSizeHint() const { return {m_wrap ? 40 : 0, fontMetrics().height()}; }
+QSize TextView::minimumSizeHint() const
+{
+    return {m_wrap ? 40 : 0, m_wrap ? fontMetrics().height() : layoutFor(width()).height};
+}
 
 void TextView::paintEvent(QPaintEvent*)
 {
