@@ -219,6 +219,7 @@ TEST(NavBottomItem, ALabelCutToFitCarriesItsFullTextAsTooltip)
 {
     const QString label = QStringLiteral("Kostenpflichtige Leistungen");
     shell::BottomItem item(shell::NavItem{QStringLiteral("services"), QStringLiteral("spa"), QStringLiteral("spa"), label});
+    item.show();
     item.resize(44, 64);
     EXPECT_TRUE(item.labelCut());
     EXPECT_EQ(item.toolTip(), label);
