@@ -257,10 +257,14 @@ QString roomName(const L10n& texts, const QString& text)
 {
     // ASCII letters, digits and hyphens only, ending the text or followed by
     // " · "; "\z" so that a trailing line break does not count as the end.
-    static const QRegularExpression bare(QStringLiteral("^[0-9A-Za-z\\-]{1,8}(?: \u00B7 |\\z)"));
-    if (bare.match(text).hasMatch())
-        return texts.t(QStringLiteral("room")) + QLatin1Char(' ') + texts.isolated(text);
-    return text;
+    static const QRegularExpression bare(QStringLiteral("^([0-9A-Za-z\\-]{1,8})(?: \u00B7 |\\z)"));
+    const QRegularExpressionMatch match = bare.match(text);
+    if (!match.hasMatch())
+        return text;
+    // Only the number goes into the text: some languages put it before the
+    // word ("101号室"), and the rest of the title follows either way.
+    const QString number = match.captured(1);
+    return texts.t(QStringLiteral("room_label"), {{QStringLiteral("room"), number}}) + text.mid(number.size());
 }
 
 QString roomOf(const Context& c, const QString& text) { return roomName(c.texts, text); }

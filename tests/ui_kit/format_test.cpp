@@ -60,7 +60,9 @@ TEST_F(FormatTest, RoomNameAddsTheRoomWordOnlyToBareRoomNumbers)
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(format::roomName(en, text), c.prefixed ? QStringLiteral("room ") + text : text);
+        const QString number = text.section(QStringLiteral(" \u00B7 "), 0, 0);
+        EXPECT_EQ(format::roomName(en, text),
+                  c.prefixed ? QStringLiteral("room_label:") + number + text.mid(number.size()) : text);
     }
     EXPECT_EQ(format::roomOf(ctx("ru"), "204"), QStringLiteral("Номер 204"));
     // In a right-to-left language a room number with Latin letters is set
@@ -68,6 +70,14 @@ TEST_F(FormatTest, RoomNameAddsTheRoomWordOnlyToBareRoomNumbers)
     const L10n ar("ar");
     EXPECT_EQ(format::roomName(ar, "A-12"), QStringLiteral("room \u2068A-12\u2069"));
     EXPECT_EQ(format::roomName(ar, "204"), QStringLiteral("room 204"));
+}
+
+TEST_F(FormatTest, RoomNameLetsTheLanguagePlaceTheNumber)
+{
+    // Only the number goes into the text; the rest of the title stays after it.
+    EXPECT_EQ(format::roomOf(ctx("ja"), QString::fromUtf8("101 \u00B7 Anna")), QString::fromUtf8("101号室 \u00B7 Anna"));
+    EXPECT_EQ(format::roomOf(ctx("ja"), "A-12"), QString::fromUtf8("A-12号室"));
+    EXPECT_EQ(format::roomOf(ctx("ru"), QString::fromUtf8("204 \u00B7 Ivanov")), QString::fromUtf8("Номер 204 \u00B7 Ivanov"));
 }
 
 TEST_F(FormatTest, SecondsTextPicksTheUnitByTheDuration)

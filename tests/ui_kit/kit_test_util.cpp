@@ -14,14 +14,14 @@ namespace kittest {
 void loadTestCatalog()
 {
     const QStringList keys = {
-        "time_just_now", "ago_min", "ago_hour", "time_now", "time_min", "today", "yesterday", "room",
+        "time_just_now", "ago_min", "ago_hour", "time_now", "time_min", "today", "yesterday", "room", "room_label",
         "dur_sec", "dur_min", "dur_min_sec", "dur_hour", "cancel", "retry", "load_failed", "copy", "copied",
         "err_generic", "err_network", "err_timeout", "err_cabinet", "err_http_500", "err_link_open",
         "err_file_too_large", "discard_changes", "discard_changes_q", "rooms_none_chosen", "rooms_empty",
         "select_all", "done", "photos", "photos_replace"};
     const QHash<QString, QString> params = {{"ago_min", "{n}"},   {"ago_hour", "{n}"}, {"time_min", "{n}"},
                                             {"dur_sec", "{n}"},   {"dur_min", "{n}"},  {"dur_min_sec", "{m},{s}"},
-                                            {"dur_hour", "{h},{m}"}};
+                                            {"dur_hour", "{h},{m}"}, {"room_label", "{room}"}};
     QString json = "{\"en\":{";
     bool first = true;
     for (const QString& k : keys) {
@@ -35,7 +35,8 @@ void loadTestCatalog()
             text += ':' + params.value(k);
         json += '"' + k + "\":\"" + text + '"';
     }
-    json += "},\"ru\":{\"room\":\"Номер\",\"today\":\"Сегодня\"},\"tg\":{\"room\":\"Ҳуҷра\"}}";
+    json += "},\"ru\":{\"room\":\"Номер\",\"room_label\":\"Номер {room}\",\"today\":\"Сегодня\"},"
+            "\"tg\":{\"room\":\"Ҳуҷра\"},\"ja\":{\"room_label\":\"{room}号室\"}}";
     QString error;
     if (!L10n::loadCatalogJson(json.toUtf8(), &error))
         throw std::runtime_error(("test catalogue not loaded: " + error).toStdString());
