@@ -319,11 +319,11 @@ QString DesktopShell::tooltipFor(const models::Counts& counts, const L10n& texts
     QStringList parts;
     const auto add = [&](const char* key, qint64 n) {
         if (n > 0)
-            parts << QStringLiteral("%1: %2").arg(texts.t(QLatin1String(key))).arg(n);
+            parts << texts.t(QLatin1String(key), {{QStringLiteral("n"), n}});
     };
-    add("nav_requests", counts.requests);
-    add("nav_orders", counts.orders);
-    add("nav_chats", counts.chats);
+    add("requests_n", counts.requests);
+    add("orders_n", counts.orders);
+    add("chats_n", counts.chats);
     if (parts.isEmpty())
         return kAppTitle;
     return kAppTitle + kSeparator + parts.join(kSeparator);

@@ -68,11 +68,6 @@ void ChatsPaneState::setQuery(const QString& text)
 
 QString ChatsPaneState::preview(const L10n& texts, const models::LastMessage& last)
 {
-    QString prefix;
-    if (last.from == QLatin1String(models::Sender::Staff))
-        prefix = texts.t(QStringLiteral("you")) + QStringLiteral(": ");
-    else if (last.from == QLatin1String(models::Sender::Ai))
-        prefix = texts.t(QStringLiteral("ai_assistant")) + QStringLiteral(": ");
     QString body;
     if (!last.text.isEmpty()) {
         body = last.text;
@@ -80,6 +75,10 @@ QString ChatsPaneState::preview(const L10n& texts, const models::LastMessage& la
     } else if (!last.image.isEmpty()) {
         body = QStringLiteral("\U0001F4CE ") + texts.t(QStringLiteral("file"));
     }
-    // After "You: " in Arabic an English message keeps its full stop at its end.
-    return prefix.isEmpty() ? body : prefix + texts.isolated(body);
+    // The sender's name and its punctuation belong to the language's text.
+    if (last.from == QLatin1String(models::Sender::Staff))
+        return texts.t(QStringLiteral("you"), {{QStringLiteral("text"), body}});
+    if (last.from == QLatin1String(models::Sender::Ai))
+        return texts.t(QStringLiteral("ai_assistant_said"), {{QStringLiteral("text"), body}});
+    return body;
 }

@@ -99,16 +99,18 @@ TEST_F(ObjectsScreenTest, ThePageFromItsAnswer)
         {"expired and individual hotels",
          {{"objects",
            {hotelEntry(1, 10, {{"expired", true}, {"plan", "Start"}}),
-            hotelEntry(2, 10, {{"expired", true}, {"plan", "exclusive"}, {"score", 4.66}}), hotelEntry(3, 10)}}},
+            hotelEntry(2, 10,
+                       {{"expired", true}, {"plan", "exclusive"}, {"score", 4.66}, {"rooms", 5}, {"requests", 7},
+                        {"done", 4}}),
+            hotelEntry(3, 10)}}},
          [&](ObjectsScreen* p) {
              EXPECT_NE(find(p, QStringLiteral("expiredWarning")), nullptr);
              EXPECT_EQ(p->state()->expiredCount(), 2);
              auto* plan = find<TextView>(find(p, QStringLiteral("object_2")), QStringLiteral("plan"));
              EXPECT_TRUE(plan->text().startsWith(t("plan_exclusive")));
              EXPECT_TRUE(plan->text().endsWith(t("plan_state_expired")));
-             EXPECT_TRUE(find<QLabel>(find(p, QStringLiteral("object_2")), QStringLiteral("stats"))
-                             ->text()
-                             .endsWith(QString::fromUtf8("\u2605 4.7")));
+             EXPECT_EQ(find<QLabel>(find(p, QStringLiteral("object_2")), QStringLiteral("stats"))->text(),
+                       QString::fromUtf8("Rooms: 5 \u00B7 Requests: 7 \u00B7 Done: 4 \u00B7 \u2605 4.7"));
          }},
     };
     for (const auto& c : cases) {
@@ -191,13 +193,13 @@ TEST_F(ObjectsScreenTest, TheGroupPaymentPaysTheSettledPeriodForTheChosenHotelsI
     auto* group = qobject_cast<GroupPayPage*>(nav->top());
     test::spin(5);
     EXPECT_EQ(group->state()->period(), 6);
-    EXPECT_EQ(group->payButton()->text(), t("pay") + QStringLiteral(" 347 $"));
+    EXPECT_EQ(group->payButton()->text(), QStringLiteral("Pay 347 $"));
     EXPECT_FALSE(find<QCheckBox>(find(group, QStringLiteral("pick_16")), QStringLiteral("tick"))->isEnabled());
     auto* six = find(group, QStringLiteral("period_6"));
     EXPECT_EQ(find<QLabel>(six, QStringLiteral("subtitle"))->text(), QString::fromUtf8("408 $ \u2192 347 $"));
 
     find<QCheckBox>(find(group, QStringLiteral("pick_12")), QStringLiteral("tick"))->click();
-    EXPECT_EQ(group->payButton()->text(), t("pay") + QStringLiteral(" 97 $"));
+    EXPECT_EQ(group->payButton()->text(), QStringLiteral("Pay 97 $"));
     find<QCheckBox>(find(group, QStringLiteral("pick_12")), QStringLiteral("tick"))->click();
     group->payButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !engine.open.empty(); }));

@@ -84,7 +84,7 @@ protected:
     }
     QString part(const char* key, const char* count) const
     {
-        return englishText(QLatin1String(key)) + QStringLiteral(": ") + QLatin1String(count);
+        return englishText(QLatin1String(key)).replace(QStringLiteral("{n}"), QLatin1String(count));
     }
     int notifyLink() const
     {
@@ -125,8 +125,8 @@ TEST_F(ExtremeCountsTest, TheCountersAnswerReachesEveryBadgeWithoutOverflow)
         for (const QString& label : {b.railChats, b.railRequests, b.railOrders, b.barChats, b.barRequests, b.barOrders})
             EXPECT_EQ(label, QLatin1String(c.label));
         EXPECT_EQ(b.trayImage, QLatin1String(c.image));
-        const QStringList parts = *c.inTip ? QStringList{part("nav_requests", c.inTip), part("nav_orders", c.inTip),
-                                                         part("nav_chats", c.inTip)}
+        const QStringList parts = *c.inTip ? QStringList{part("requests_n", c.inTip), part("orders_n", c.inTip),
+                                                         part("chats_n", c.inTip)}
                                            : QStringList{};
         EXPECT_EQ(b.toolTip, tooltip(parts));
     }
@@ -174,9 +174,9 @@ TEST_F(ExtremeCountsTest, ANotificationTotalReachesEveryBadgeWithoutOverflow)
         EXPECT_EQ(b.barRequests, QStringLiteral("2"));
         EXPECT_TRUE(b.railOrders.isEmpty());
         EXPECT_EQ(b.trayImage, QLatin1String(c.image));
-        QStringList parts{part("nav_requests", "2")};
+        QStringList parts{part("requests_n", "2")};
         if (*c.chatsTip)
-            parts << part("nav_chats", c.chatsTip);
+            parts << part("chats_n", c.chatsTip);
         EXPECT_EQ(b.toolTip, tooltip(parts));
     }
 }

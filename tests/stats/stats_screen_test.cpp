@@ -405,7 +405,10 @@ TEST_F(StatsScreenTest, ThePickerChangesOnlyTheDayPicked)
     test::await(st().pick(End::Last, picker(to.addDays(-1))));
     EXPECT_EQ(*offered, (Range{from, to, *st().today()}));
     EXPECT_EQ(*st().to(), to.addDays(-1));
-    EXPECT_TRUE(screen->toButton()->text().contains(format::fullDay(format::contextOf(screen), to.addDays(-1))));
+    const format::Context fc = format::contextOf(screen);
+    EXPECT_TRUE(screen->toButton()->text().contains(format::fullDay(fc, to.addDays(-1))));
+    EXPECT_EQ(screen->periodLine()->text(), QStringLiteral("Period: ") + format::fullDay(fc, from)
+                                                + QString::fromUtf8(" \u2014 ") + format::fullDay(fc, to.addDays(-1)));
     ASSERT_TRUE(settled());
     EXPECT_EQ(calls("stats"), 1);
 }

@@ -175,9 +175,9 @@ QList<QWidget*> ObjectsScreen::content()
         if (o.trial)
             pill("plan_state_trial", QStringLiteral("warning"), QStringLiteral("trialPill"));
         c->col->addLayout(head);
-        QStringList stats{t("nav_rooms") + QStringLiteral(": ") + QString::number(o.rooms),
-                          t("requests_count") + QStringLiteral(": ") + QString::number(o.requests),
-                          t("done_count") + QStringLiteral(": ") + QString::number(o.done)};
+        QStringList stats{t("rooms_n", {{QStringLiteral("n"), o.rooms}}),
+                          t("requests_n", {{QStringLiteral("n"), o.requests}}),
+                          t("done_count", {{QStringLiteral("n"), o.done}})};
         if (o.score > 0)
             stats << QString::fromUtf8("\u2605 ") + QString::number(o.score, 'f', 1);
         auto* second = label(stats.join(dot()), 13.5, 400, "textBody", c);
@@ -365,7 +365,7 @@ void GroupPayPage::redraw()
     m_page->setChildren(blocks);
     if (bar)
         bar->setValue(at);
-    m_pay->setText(t("pay") + QLatin1Char(' ') + s.money(s.sum(s.period())));
+    m_pay->setText(t("pay_amount", {{QStringLiteral("price"), s.money(s.sum(s.period()))}}));
     m_pay->setEnabled(s.payable());
 }
 

@@ -347,9 +347,9 @@ void StatsScreen::redraw()
     m_ui.from->setText(dayText(s.from()));
     m_ui.to->setText(dayText(s.to()));
     m_ui.show->setText(fc.t(QStringLiteral("stat_show")));
-    m_ui.period->setText(fc.t(QStringLiteral("stat_period")) + QStringLiteral(": ") +
-                         (s.from() ? format::fullDay(fc, *s.from()) : QString()) + QStringLiteral(" \u2014 ") +
-                         (s.to() ? format::fullDay(fc, *s.to()) : QString()));
+    m_ui.period->setText(fc.t(QStringLiteral("stat_period"),
+                              {{QStringLiteral("from"), s.from() ? format::fullDay(fc, *s.from()) : QString()},
+                               {QStringLiteral("to"), s.to() ? format::fullDay(fc, *s.to()) : QString()}}));
     renderTiles();
     renderTips();
     QPalette pal = palette();
