@@ -53,6 +53,8 @@ list(APPEND LAYER_SOURCES
   widgets/screen_header.h
   widgets/section_page.cpp
   widgets/section_page.h
+  widgets/shaped_text.cpp
+  widgets/shaped_text.h
   widgets/skeleton.cpp
   widgets/skeleton.h
   widgets/snack_host.cpp

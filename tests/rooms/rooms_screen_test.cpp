@@ -113,6 +113,51 @@ TEST(RoomsFilter, ColumnsKeepTilesAtMost170Wide)
     }
 }
 
+// A card of the grid is rebound to other rooms at every keystroke: each
+// binding shows what changed, and a tap reaches the latest binding's action.
+TEST(RoomCardBinding, ARecardedRoomShowsEachChange)
+{
+    const Room before = room(7, "12", "Garden room", "A", false, false, true, 0);
+    const auto with = [&](auto change) {
+        Room r = before;
+        change(r);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        Room next;
+        const char* title;
+        const char* state;
+        int badge;
+        bool demo;
+    };
+    const Case cases[] = {
+        {"the same room", before, "Garden room", "Free", 0, true},
+        {"renamed", with([](Room& r) { r.title = QStringLiteral("Sea view"); }), "Sea view", "Free", 0, true},
+        {"occupied", with([](Room& r) { r.occupied = true; }), "Garden room", "Occupied", 0, true},
+        {"blocked", with([](Room& r) { r.blocked = true; }), "Garden room", "Blocked", 0, true},
+        {"with requests", with([](Room& r) { r.openRequests = 3; }), "Garden room", "Free", 3, true},
+        {"no longer demo", with([](Room& r) { r.demo = false; }), "Garden room", "Free", 0, false},
+        {"another room", room(8, "14", "Attic loft", "A", true), "Attic loft", "Occupied", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoomCard card;
+        card.resize(RoomCard::kMaxWidth, RoomCard::kHeight);
+        int tapped = 0;
+        card.bind(before, [&] { tapped = 1; });
+        card.bind(c.next, [&] { tapped = 2; });
+        EXPECT_EQ(card.room().id, c.next.id);
+        EXPECT_EQ(card.titleText(), QString::fromUtf8(c.title));
+        EXPECT_EQ(card.stateText(), QString::fromUtf8(c.state));
+        EXPECT_EQ(card.badgeCount(), c.badge);
+        EXPECT_EQ(card.showsDemo(), c.demo);
+        EXPECT_EQ(card.text(), QString::fromUtf8(c.title) + QStringLiteral(", ") + QString::fromUtf8(c.state));
+        card.click();
+        EXPECT_EQ(tapped, 2);
+    }
+}
+
 class RoomsScreenTest : public RoomsTest {
 protected:
     RoomsScreen* screen = nullptr;

@@ -10,15 +10,14 @@
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/painting.h"
+#include "ui/widgets/shaped_text.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/spinner.h"
-#include "ui/widgets/text_view.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,9 +25,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using models::Room;
 using Filter = RoomsScreenState::Filter;
@@ -98,24 +100,18 @@ public:
     {
         m_pill->setParent(this);
         m_pill->hide();
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     Pill* pill() const { return m_pill; }
-    void refit() { updateGeometry(); update(); }
-    QSize sizeHint() const override
+    // Its size within `room` pixels of width: the pill's own, or scaled down
+    // to that width.
+    QSize fittedTo(int room) const
     {
         const QSize natural = m_pill->sizeHint();
-        // The card's inner width: what is left beside nothing else on a row
-        // of its own.
-        const QWidget* card = parentWidget() ? parentWidget()->parentWidget() : nullptr;
-        const int cardWidth = card && card->width() > 0 ? std::min(card->width(), RoomCard::kMaxWidth) : RoomCard::kMaxWidth;
-        const int room = cardWidth - 22;
         if (room <= 0 || natural.width() <= room)
             return natural;
         const double k = double(room) / natural.width();
         return QSize(room, std::max(1, int(natural.height() * k)));
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -132,6 +128,16 @@ private:
     Pill* m_pill;
 };
 
+namespace {
+
+constexpr QMargins kCardPad{12, 10, 10, 10};
+constexpr int kPillGap = 4;
+
+QFont titleFont() { return theme::font(14, 700); }
+QFont demoFont() { return theme::font(12); }
+
+} // namespace
+
 RoomCard::RoomCard(QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("roomCard"));
@@ -139,43 +145,34 @@ RoomCard::RoomCard(QWidget* parent) : QAbstractButton(parent)
     setFixedHeight(kHeight);
     setMaximumWidth(kMaxWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(12, 10, 10, 10);
-    col->setSpacing(2);
-    auto* top = new QHBoxLayout();
-    top->setSpacing(6);
-    m_title = new TextView(QString(), this);
-    m_title->setTextFont(theme::font(14, 700));
-    m_title->setMaxLines(2);
-    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    top->addWidget(m_title, 1, Qt::AlignTop);
-    m_badge = new CountBadge(0, this);
-    top->addWidget(m_badge, 0, Qt::AlignTop);
-    col->addLayout(top);
-    m_demo = TextView::line(QString(), this);
-    m_demo->setRole(QStringLiteral("textMuted"));
-    m_demo->setTextFont(theme::font(12));
-    col->addWidget(m_demo);
-    col->addStretch(1);
-    auto* pills = new QWidget(this);
-    pills->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* flow = new FlowLayout(pills, 4, 4);
-    flow->setContentsMargins(0, 0, 0, 0);
-    m_state = new Pill(QString(), std::nullopt, QString(), pills);
-    flow->addWidget(m_state);
-    m_dnd = new FittedPill(pills);
-    flow->addWidget(m_dnd);
-    col->addWidget(pills);
+    m_state = new Pill(QString(), std::nullopt, QString(), this);
+    m_state->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onTap)
             m_onTap();
     });
 }
 
+namespace {
+
+// What a card shows of a room, besides its do-not-disturb time (read anew
+// at every binding).
+bool showsTheSame(const Room& a, const Room& b)
+{
+    return a.id == b.id && a.title == b.title && a.openRequests == b.openRequests && a.occupied == b.occupied
+           && a.blocked == b.blocked && a.demo == b.demo && !a.dnd && !b.dnd;
+}
+
+} // namespace
+
 void RoomCard::bind(const Room& room, std::function<void()> onTap)
 {
-    m_room = room;
     m_onTap = std::move(onTap);
+    // A grid rebound after a keystroke mostly shows the rooms it showed.
+    if (m_bound && showsTheSame(m_room, room))
+        return;
+    m_room = room;
+    m_bound = true;
     redraw();
 }
 
@@ -183,13 +180,20 @@ void RoomCard::redraw()
 {
     const format::Context ctx = format::contextOf(this);
     const Room& r = m_room;
-    m_title->setText(format::roomOf(ctx, r.title));
-    m_badge->setCount(int(std::clamp<qint64>(r.openRequests, 0, 1'000'000)));
-    m_badge->setVisible(r.openRequests > 0);
-    m_demo->setText(ctx.t(QStringLiteral("demo_room")));
-    m_demo->setVisible(r.demo);
+    m_title = format::roomOf(ctx, r.title);
+    // The badge and the do-not-disturb pill are made for the first room
+    // that has them: most cards never show either.
+    if (r.openRequests > 0 && !m_badge)
+        m_badge = new CountBadge(0, this);
+    if (m_badge) {
+        m_badge->setCount(int(std::clamp<qint64>(r.openRequests, 0, 1'000'000)));
+        m_badge->setVisible(r.openRequests > 0);
+    }
+    m_demo = r.demo ? ctx.t(QStringLiteral("demo_room")) : QString();
     m_state->setText(ctx.t(stateKey(r)));
     m_state->setColor(stateColorOf(r));
+    if (r.dnd && !m_dnd)
+        m_dnd = new FittedPill(this);
     if (r.dnd) {
         Pill* dnd = m_dnd->pill();
         dnd->setRole(QStringLiteral("warning"));
@@ -197,23 +201,60 @@ void RoomCard::redraw()
         dnd->setText(ctx.t(QStringLiteral("dnd_short"), {{QStringLiteral("time"), format::dndTime(ctx, r.dnd)}}));
         m_dnd->setToolTip(ctx.t(QStringLiteral("dnd_until"), {{QStringLiteral("date"), format::fullDate(ctx, r.dnd)}}));
         m_dnd->show();
-        m_dnd->refit();
-    } else {
+    } else if (m_dnd) {
         m_dnd->setToolTip(QString());
         m_dnd->hide();
     }
-    const QString name = m_title->text() + QStringLiteral(", ") + m_state->text();
+    const QString name = m_title + QStringLiteral(", ") + m_state->text();
     setAccessibleName(name);
     setText(name);
+    place();
     update();
 }
 
-QString RoomCard::titleText() const { return m_title->text(); }
+void RoomCard::place()
+{
+    const QRect inner = rect().marginsRemoved(kCardPad);
+    const auto visual = [this](const QRect& r) { return QStyle::visualRect(layoutDirection(), rect(), r); };
+    // The title beside the badge, the demo line under it.
+    int titleWidth = inner.width();
+    int top = 0;
+    if (m_badge && !m_badge->isHidden()) {
+        const QSize badge = m_badge->sizeHint();
+        m_badge->setGeometry(visual(QRect(inner.right() + 1 - badge.width(), inner.top(), badge.width(), badge.height())));
+        titleWidth -= badge.width() + 6;
+        top = badge.height();
+    }
+    const auto title = ui::shapedText(m_title, titleFont(), titleWidth, 2, layoutDirection());
+    const int titleHeight = std::max(int(std::ceil(title->boundingRect().height())), QFontMetrics(titleFont()).height());
+    m_titleRect = visual(QRect(inner.left(), inner.top(), std::max(1, titleWidth), titleHeight));
+    top = std::max(top, titleHeight);
+    m_demoRect = m_demo.isEmpty() ? QRect()
+                                  : visual(QRect(inner.left(), inner.top() + top + 2, inner.width(),
+                                                 QFontMetrics(demoFont()).height()));
+    // The pills at the bottom, side by side or the second on a line of its
+    // own when they do not fit beside each other.
+    const QSize state = m_state->sizeHint();
+    QSize dnd;
+    if (m_dnd && !m_dnd->isHidden())
+        dnd = m_dnd->fittedTo(std::min(width(), kMaxWidth) - 22);
+    const bool beside = dnd.isEmpty() || state.width() + kPillGap + dnd.width() <= inner.width();
+    const int pillsHeight = dnd.isEmpty() ? state.height()
+                            : beside     ? std::max(state.height(), dnd.height())
+                                         : state.height() + kPillGap + dnd.height();
+    const int y = inner.bottom() + 1 - pillsHeight;
+    m_state->setGeometry(visual(QRect(QPoint(inner.left(), y), state)));
+    if (!dnd.isEmpty())
+        m_dnd->setGeometry(visual(beside ? QRect(QPoint(inner.left() + state.width() + kPillGap, y), dnd)
+                                         : QRect(QPoint(inner.left(), y + state.height() + kPillGap), dnd)));
+}
+
+QString RoomCard::titleText() const { return m_title; }
 QString RoomCard::stateText() const { return m_state->text(); }
 QColor RoomCard::stateColor() const { return m_state->color(); }
-bool RoomCard::showsDemo() const { return !m_demo->isHidden(); }
-QWidget* RoomCard::dndPill() const { return m_dnd->isHidden() ? nullptr : m_dnd; }
-int RoomCard::badgeCount() const { return m_badge->isHidden() ? 0 : m_badge->count(); }
+bool RoomCard::showsDemo() const { return !m_demo.isEmpty(); }
+QWidget* RoomCard::dndPill() const { return m_dnd && !m_dnd->isHidden() ? m_dnd : nullptr; }
+int RoomCard::badgeCount() const { return m_badge && !m_badge->isHidden() ? m_badge->count() : 0; }
 
 void RoomCard::paintEvent(QPaintEvent*)
 {
@@ -224,6 +265,13 @@ void RoomCard::paintEvent(QPaintEvent*)
     // Copies of shapes drawn once per size and colour: a screenful of cards
     // is painted at every keystroke of the search.
     ui::paintRoundedBox(p, box, 12, underMouse() || isDown() ? cc.cardBg.darker(104) : cc.cardBg, cc.hairline);
+    p.setPen(theme::roleColor(QStringLiteral("textStrong")));
+    ui::shapedText(m_title, titleFont(), m_titleRect.width(), 2, layoutDirection())->draw(&p, m_titleRect.topLeft());
+    if (!m_demo.isEmpty()) {
+        const auto demo = ui::shapedText(m_demo, demoFont(), m_demoRect.width(), 1, layoutDirection());
+        p.setPen(theme::roleColor(QStringLiteral("textMuted")));
+        demo->draw(&p, QPointF(m_demoRect.left(), m_demoRect.top() + (m_demoRect.height() - demo->boundingRect().height()) / 2));
+    }
     // The state colour as a stripe along the card's leading edge: the card's
     // shape in that colour, cut to the stripe.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -240,9 +288,7 @@ void RoomCard::paintEvent(QPaintEvent*)
 void RoomCard::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
-    // The do-not-disturb pill is fitted to the card's width.
-    if (!m_dnd->isHidden())
-        m_dnd->refit();
+    place();
 }
 
 void RoomCard::changeEvent(QEvent* event)

@@ -20,7 +20,6 @@ class QLineEdit;
 class QVBoxLayout;
 class RoomsScreenState;
 class ScreenHeader;
-class TextView;
 namespace ui {
 class LazyList;
 class RefreshArea;
@@ -58,14 +57,22 @@ protected:
 
 private:
     void redraw();
+    // Puts the badge and the pills in their places for the card's size and
+    // content: by hand, as a layout per card costs more than the card's
+    // whole painting at every keystroke of the search.
+    void place();
 
     models::Room m_room;
+    bool m_bound = false;
     std::function<void()> m_onTap;
-    TextView* m_title;
-    CountBadge* m_badge;
-    TextView* m_demo;
+    // The title and the demo line are painted, not child widgets.
+    QString m_title;
+    QString m_demo;
+    QRect m_titleRect;
+    QRect m_demoRect;
+    CountBadge* m_badge = nullptr;
     Pill* m_state;
-    class FittedPill* m_dnd;
+    class FittedPill* m_dnd = nullptr;
 };
 
 class RoomsScreen final : public QWidget {
