@@ -125,8 +125,7 @@ TEST(TrayMenu, RebuiltWhenTheLanguageChangesOnly)
     s.settings().setLanguage(QStringLiteral("de"));
     EXPECT_EQ(s.tray.menuSets, builds + 1);
     EXPECT_EQ(s.shell->menuLanguage(), QStringLiteral("de"));
-    // The catalogue holds English only so far: the texts fall back to it.
-    EXPECT_EQ(s.tray.menu[0].label, QStringLiteral("Open Tavio"));
+    EXPECT_EQ(s.tray.menu[0].label, QString::fromUtf8("Tavio öffnen"));
 }
 
 TEST(TrayMenu, ClicksAndChoices)
