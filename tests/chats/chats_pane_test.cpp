@@ -76,9 +76,12 @@ TEST_F(ChatsPaneTest, ThePreviewOfTheLastMessage)
     models::LastMessage mine;
     mine.from = QStringLiteral("staff");
     mine.text = QStringLiteral("Here is your invoice.");
+    shelltest::loadCatalogueFor(QStringLiteral("ar"));
     const L10n ar(QStringLiteral("ar"));
-    EXPECT_EQ(ChatsPaneState::preview(ar, mine),
-              ar.t(QStringLiteral("you")) + QStringLiteral(": \u2068Here is your invoice.\u2069"));
+    const QString preview = ChatsPaneState::preview(ar, mine);
+    EXPECT_EQ(preview, ar.t(QStringLiteral("you"), {{QStringLiteral("text"), mine.text}}));
+    EXPECT_TRUE(preview.contains(QStringLiteral("\u2068Here is your invoice.\u2069"))) << preview.toStdString();
+    EXPECT_FALSE(preview.startsWith(QStringLiteral("You"))) << preview.toStdString();
 }
 
 TEST_F(ChatsPaneTest, UnreadChatsAreMarkedAndTheRestAreQuiet)

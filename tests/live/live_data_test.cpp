@@ -136,7 +136,7 @@ TEST_F(LiveDataTest, ARequestToastIsNamedFromItsTypesOwnValue)
         const qint64 id = hotel.addRequest(row);
         ASSERT_TRUE(test::waitUntil([&] { return state->live().feedRunning(); }));
         ASSERT_TRUE(settle());
-        const QString title = texts.t(QStringLiteral("req_type_%1").arg(type)) + QStringLiteral(" \u00B7 Room 102");
+        const QString title = texts.t(models::RequestType::nameKey(type)) + QStringLiteral(" \u00B7 Room 102");
         EXPECT_EQ(program.callsOf("show"),
                   (std::vector<MethodCall>{{"show", showArgs("r" + std::to_string(id), title.toStdString(),
                                                              "Please call at seven")}}));

@@ -117,6 +117,7 @@ TEST(RoomsFilter, ColumnsKeepTilesAtMost170Wide)
 // binding shows what changed, and a tap reaches the latest binding's action.
 TEST(RoomCardBinding, ARecardedRoomShowsEachChange)
 {
+    ASSERT_TRUE(L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_DIR "/assets/i18n/app.json")));
     const Room before = room(7, "12", "Garden room", "A", false, false, true, 0);
     const auto with = [&](auto change) {
         Room r = before;

@@ -13,6 +13,7 @@
 #include "ui/screens/stats_screen.h"
 #include "ui/screens/tips_panel.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/text_view.h"
 
 #include <QPushButton>
 

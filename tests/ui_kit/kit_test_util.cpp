@@ -36,7 +36,7 @@ void loadTestCatalog()
         json += '"' + k + "\":\"" + text + '"';
     }
     json += "},\"ru\":{\"room\":\"Номер\",\"room_label\":\"Номер {room}\",\"today\":\"Сегодня\"},"
-            "\"tg\":{\"room\":\"Ҳуҷра\"},\"ja\":{\"room_label\":\"{room}号室\"}}";
+            "\"tg\":{\"room\":\"Ҳуҷра\"},\"ar\":{\"room_label\":\"room {room}\"},\"ja\":{\"room_label\":\"{room}号室\"}}";
     QString error;
     if (!L10n::loadCatalogJson(json.toUtf8(), &error))
         throw std::runtime_error(("test catalogue not loaded: " + error).toStdString());
