@@ -176,6 +176,17 @@ void NavButton::setCount(qint64 count)
     update();
 }
 
+bool NavButton::event(QEvent* event)
+{
+    // Tips stand above: below a rail button the tip would cover the next
+    // section's button, and the bottom bar stands at the window's lower edge.
+    if (event->type() == QEvent::ToolTip) {
+        ui::showTipAbove(this, toolTip());
+        return true;
+    }
+    return QAbstractButton::event(event);
+}
+
 void NavButton::restartFade()
 {
     m_anim->stop();
@@ -221,16 +232,6 @@ void RailButton::animateTo(int state)
     m_from = m_t >= 1.0 ? m_to : m_from;
     m_to = state;
     restartFade();
-}
-
-bool RailButton::event(QEvent* event)
-{
-    // Above the button: below it the tip would cover the next section's button.
-    if (event->type() == QEvent::ToolTip) {
-        ui::showTipAbove(this, toolTip());
-        return true;
-    }
-    return NavButton::event(event);
 }
 
 void RailButton::enterEvent(QEnterEvent* event)
@@ -414,16 +415,6 @@ bool BottomItem::labelCut() const
 }
 
 void BottomItem::updateTip() { setToolTip(labelCut() ? m_item.label : QString()); }
-
-bool BottomItem::event(QEvent* event)
-{
-    // Above the item, as the bar stands at the window's bottom edge.
-    if (event->type() == QEvent::ToolTip) {
-        ui::showTipAbove(this, toolTip());
-        return true;
-    }
-    return NavButton::event(event);
-}
 
 void BottomItem::resizeEvent(QResizeEvent* event)
 {

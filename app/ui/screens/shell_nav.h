@@ -57,6 +57,7 @@ public:
 
 protected:
     explicit NavButton(QWidget* parent);
+    bool event(QEvent* event) override;
     void nextCheckState() override {}
     // Starts the colour change over (at once without animations).
     void restartFade();
@@ -85,7 +86,6 @@ public:
     QSize sizeHint() const override { return {44, 50}; }
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -154,7 +154,6 @@ public:
     QSize minimumSizeHint() const override { return {40, 64}; }
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
