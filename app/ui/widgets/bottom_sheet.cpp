@@ -185,7 +185,10 @@ ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions,
 
 QCoro::Task<QString> showActionSheet(QWidget* context, QList<SheetAction> actions, QString title)
 {
-    co_return co_await showActionSheet(context, std::move(actions), SheetHeader{std::move(title), {}}, 560);
+    // Hands on the other overload's task rather than awaiting it: a temporary
+    // built inside a co_await's arguments is destroyed twice by this compiler
+    // in an optimised build, which corrupted the heap.
+    return showActionSheet(context, std::move(actions), SheetHeader{std::move(title), {}}, 560);
 }
 
 QCoro::Task<QString> showActionSheet(QWidget* context, QList<SheetAction> actions, SheetHeader header, int maxWidth)
