@@ -2,11 +2,14 @@
 
 #include "base/assets.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 
@@ -14,6 +17,15 @@
 
 namespace icons {
 namespace {
+
+// The name of a glyph drawn mirrored: a glyph whose direction only the
+// picture shows (a paper plane, a door with an arrow) has no counterpart to
+// swap with, so it is turned round as it is drawn.
+constexpr QLatin1String kMirrored("-mirrored");
+
+bool isMirrored(const QString& name) { return name.endsWith(kMirrored); }
+
+QString drawnName(const QString& name) { return isMirrored(name) ? name.chopped(kMirrored.size()) : name; }
 
 QString svgPath(const QString& name)
 {
@@ -36,7 +48,7 @@ QSvgRenderer* renderer(const QString& name)
 
 QImage render(const QString& name, const QColor& color, int px)
 {
-    QSvgRenderer* r = renderer(name);
+    QSvgRenderer* r = renderer(drawnName(name));
     if (!r || px <= 0)
         return {};
     QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
@@ -48,12 +60,12 @@ QImage render(const QString& name, const QColor& color, int px)
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(img.rect(), color);
     }
-    return img;
+    return isMirrored(name) ? img.mirrored(true, false) : img;
 }
 
 } // namespace
 
-bool exists(const QString& name) { return renderer(name) != nullptr; }
+bool exists(const QString& name) { return renderer(drawnName(name)) != nullptr; }
 
 QString forDirection(const QString& name, Qt::LayoutDirection direction)
 {
@@ -65,6 +77,9 @@ QString forDirection(const QString& name, Qt::LayoutDirection direction)
         {QStringLiteral("chevron_left"), QStringLiteral("chevron_right")},
         {QStringLiteral("chevron_right"), QStringLiteral("chevron_left")},
     };
+    static const QSet<QString> mirrored{QStringLiteral("send"), QStringLiteral("logout"), QStringLiteral("login")};
+    if (mirrored.contains(name))
+        return name + kMirrored;
     return turned.value(name, name);
 }
 
@@ -93,6 +108,38 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr)
         cache.clear();
     cache.insert(key, pm);
     return pm;
+}
+
+void setDirectionalIcon(QAbstractButton* button, const QString& name, const QColor& color, int size)
+{
+    // One follower per button: a later call gives it another glyph or colour.
+    class Follower final : public QObject {
+    public:
+        Follower(QAbstractButton* button, QString name, QColor color, int size)
+            : QObject(button), m_button(button), m_name(std::move(name)), m_color(color), m_size(size)
+        {
+            setObjectName(QStringLiteral("directionalIcon"));
+            button->installEventFilter(this);
+            apply();
+        }
+        void apply() { m_button->setIcon(icon(forDirection(m_name, m_button->layoutDirection()), m_color, m_size)); }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == m_button && event->type() == QEvent::LayoutDirectionChange)
+                apply();
+            return false;
+        }
+
+    private:
+        QAbstractButton* m_button;
+        QString m_name;
+        QColor m_color;
+        int m_size;
+    };
+    delete button->findChild<QObject*>(QStringLiteral("directionalIcon"), Qt::FindDirectChildrenOnly);
+    new Follower(button, name, color, size);
 }
 
 void paint(QPainter& p, const QString& name, const QColor& color, const QRectF& rect)

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QAbstractButton;
 class QPainter;
 
 namespace icons {
@@ -19,8 +20,10 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr = 1
 
 // The glyph that points the same way along a line of the direction: in
 // right-to-left layouts back and forward arrows and chevrons turn round
-// ("arrow_back" is "arrow_forward", "chevron_right" is "chevron_left");
-// every other glyph stays as it is.
+// ("arrow_back" is "arrow_forward", "chevron_right" is "chevron_left"), and
+// the glyphs that point without a counterpart (send, log in, log out) are
+// drawn mirrored ("send" is "send-mirrored", a name every function here
+// takes but tintedFile); every other glyph stays as it is.
 QString forDirection(const QString& name, Qt::LayoutDirection direction);
 
 // The first glyph of names that ships (fallback chains for optional glyphs).
@@ -32,6 +35,10 @@ void paint(QPainter& p, const QString& name, const QColor& color, const QRectF& 
 // An icon with the glyph in one colour (normal) and optionally another
 // (active/selected); for tool buttons and menus.
 QIcon icon(const QString& name, const QColor& color, int size = 24);
+
+// Gives button the glyph of forDirection() for its layout direction, now and
+// whenever the direction changes (a button made before it has a place).
+void setDirectionalIcon(QAbstractButton* button, const QString& name, const QColor& color, int size);
 
 // A file path of the glyph recoloured, for style sheets (which cannot tint).
 // The file lives in a cache folder and is written once per colour.

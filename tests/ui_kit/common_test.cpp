@@ -238,7 +238,9 @@ TEST_F(CommonTest, DirectionGlyphsTurnRoundInARightToLeftLayout)
                  {"arrow_forward", "arrow_back"},
                  {"chevron_right", "chevron_left"},
                  {"chevron_left", "chevron_right"},
-                 {"send", "send"},
+                 {"send", "send-mirrored"},
+                 {"logout", "logout-mirrored"},
+                 {"login", "login-mirrored"},
                  {"qr_code_2", "qr_code_2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
@@ -264,6 +266,36 @@ TEST_F(CommonTest, DirectionGlyphsTurnRoundInARightToLeftLayout)
     EXPECT_EQ(chevron->shownIcon(), QStringLiteral("chevron_right"));
     EXPECT_EQ(back->shownGlyph(), QStringLiteral("arrow_back"));
     EXPECT_EQ(back->icon().pixmap(22).toImage(), ltrBack);
+}
+
+// A glyph with no counterpart (the paper plane of send, the door of log out)
+// is drawn as the mirror image of itself, on buttons that follow the
+// direction of the window they are put into.
+TEST_F(CommonTest, GlyphsWithoutACounterpartAreDrawnMirroredRightToLeft)
+{
+    for (const char* name : {"send", "logout"}) {
+        SCOPED_TRACE(name);
+        const QString glyph = QString::fromLatin1(name);
+        const QImage drawn = icons::pixmap(glyph, Qt::black, 24).toImage();
+        const QString turned = icons::forDirection(glyph, Qt::RightToLeft);
+        EXPECT_TRUE(icons::exists(turned));
+        EXPECT_NE(drawn, drawn.mirrored(true, false)) << "the glyph is symmetric: the check shows nothing";
+        EXPECT_EQ(icons::pixmap(turned, Qt::black, 24).toImage(), drawn.mirrored(true, false));
+    }
+
+    auto* send = new QPushButton();
+    icons::setDirectionalIcon(send, QStringLiteral("send"), Qt::black, 20);
+    const QImage ltr = send->icon().pixmap(20).toImage();
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto* row = new QHBoxLayout(&window);
+    row->addWidget(send);
+    EXPECT_EQ(send->icon().pixmap(20).toImage(), ltr.mirrored(true, false));
+    // Another colour replaces the glyph, still following the direction.
+    icons::setDirectionalIcon(send, QStringLiteral("send"), Qt::red, 20);
+    EXPECT_EQ(send->icon().pixmap(20).toImage(),
+              icons::pixmap(QStringLiteral("send-mirrored"), Qt::red, 20).toImage());
+    window.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(send->icon().pixmap(20).toImage(), icons::pixmap(QStringLiteral("send"), Qt::red, 20).toImage());
 }
 
 TEST_F(CommonTest, CopyButtonKeepsTheTickTwoSecondsAfterTheLastPress)

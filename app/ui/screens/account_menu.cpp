@@ -134,7 +134,8 @@ void MeButton::buildMenu()
         const QString value = QString::fromLatin1(e.value);
         if (!present.contains(value))
             continue;
-        QAction* a = m_menu->addAction(icons::icon(QString::fromLatin1(e.glyph), cc.textBody, 18),
+        const QString glyph = icons::forDirection(QString::fromLatin1(e.glyph), layoutDirection());
+        QAction* a = m_menu->addAction(icons::icon(glyph, cc.textBody, 18),
                                        texts.t(QString::fromLatin1(e.text)));
         a->setObjectName(QStringLiteral("account_") + value);
         a->setData(value);

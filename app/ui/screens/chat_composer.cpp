@@ -19,7 +19,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QTransform>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -285,13 +284,8 @@ void ChatComposer::refreshSend()
 {
     const L10n texts = L10n::of(this);
     const bool text = sendShowsText();
-    QIcon icon = icons::icon(QStringLiteral("send"), ThemeX::cs().onPrimary, 18);
-    if (layoutDirection() == Qt::RightToLeft) {
-        // The arrow points the way the text runs.
-        const QPixmap arrow = icon.pixmap(QSize(18, 18), devicePixelRatioF());
-        icon = QIcon(arrow.transformed(QTransform().scale(-1, 1)));
-    }
-    m_send->setIcon(icon);
+    // The arrow points the way the text runs.
+    m_send->setIcon(icons::icon(icons::forDirection(QStringLiteral("send"), layoutDirection()), ThemeX::cs().onPrimary, 18));
     m_send->setText(text ? texts.t(QStringLiteral("send")) : QString());
     m_send->setToolTip(texts.t(QStringLiteral("send")));
     m_send->setAccessibleName(texts.t(QStringLiteral("send")));

@@ -192,7 +192,7 @@ protected:
         const int x0 = (width() - total) / 2;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRectF glyph(rtl ? x0 + textWidth + 8 : x0, height() / 2.0 - 10, 20, 20);
-        icons::paint(p, QStringLiteral("logout"), cc.danger, glyph);
+        icons::paint(p, icons::forDirection(QStringLiteral("logout"), layoutDirection()), cc.danger, glyph);
         p.setFont(f);
         p.setPen(cc.danger);
         const QRect textRect(rtl ? x0 : x0 + 28, 0, textWidth + 2, height());
@@ -804,7 +804,7 @@ void SettingsScreen::redrawDevices()
         } else {
             auto* button = new QToolButton(row);
             button->setObjectName(QStringLiteral("endDevice"));
-            button->setIcon(icons::icon(QStringLiteral("logout"), ThemeX::cc().danger, 22));
+            icons::setDirectionalIcon(button, QStringLiteral("logout"), ThemeX::cc().danger, 22);
             button->setIconSize(QSize(22, 22));
             button->setToolTip(l.t(QStringLiteral("end_session")));
             button->setAccessibleName(l.t(QStringLiteral("end_session")));

@@ -634,7 +634,7 @@ void TicketPage::buildUi()
     m_reply->setPlaceholderText(texts.t(QStringLiteral("sup_reply_hint")));
     m_send = new QPushButton();
     m_send->setObjectName(QStringLiteral("sendReply"));
-    m_send->setIcon(icons::icon(QStringLiteral("send"), ThemeX::cs().onPrimary, 20));
+    icons::setDirectionalIcon(m_send, QStringLiteral("send"), ThemeX::cs().onPrimary, 20);
     m_send->setToolTip(texts.t(QStringLiteral("send")));
     m_send->setAccessibleName(texts.t(QStringLiteral("send")));
     m_send->setFixedWidth(48);
