@@ -4,6 +4,8 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPainter>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -32,6 +34,21 @@ public:
         default:
             return QProxyStyle::styleHint(hint, option, widget, ret);
         }
+    }
+
+    // A label places its text by the text's own direction, so a Latin
+    // name in a right-to-left window would sit at the left while every other
+    // text sits at the right. The kit's texts read in their own direction
+    // but sit at the leading edge of their widget, as TextView's do.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole) const override
+    {
+        const auto* label = painter && painter->device() ? dynamic_cast<const QLabel*>(painter->device()) : nullptr;
+        const Qt::Alignment own = label ? label->alignment() : Qt::Alignment();
+        if (label && (own & (Qt::AlignLeft | Qt::AlignRight)) && !(own & Qt::AlignAbsolute))
+            flags = (flags & ~int(Qt::AlignHorizontal_Mask))
+                | int(QStyle::visualAlignment(label->layoutDirection(), own & Qt::AlignHorizontal_Mask));
+        QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
     }
 
     void polish(QWidget* widget) override

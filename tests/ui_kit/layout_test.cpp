@@ -510,6 +510,40 @@ TEST(TextViewTest, OneLineIsAsTallAsItsText)
     }
 }
 
+// A card builds its lines empty and before it has a width, and gets its
+// texts later: the height its layout keeps for each line from then on is
+// the height of the Arabic text, not of the ellipsis the line was cut to
+// while it had no width, so no letter of the laid-out card is cut.
+TEST(TextViewTest, OneLineLaidOutBeforeItsWidthKeepsTheHeightOfItsText)
+{
+    QWidget list;
+    list.resize(900, 400);
+    auto* card = new QWidget(&list);
+    auto* col = new QVBoxLayout(card);
+    auto* title = new TextView(QString(), card);
+    title->setWrap(false);
+    title->setFont(theme::font(14, 700));
+    col->addWidget(title);
+    card->setGeometry(0, 0, 0, 0);
+    list.show();
+    QCoreApplication::processEvents();
+    ASSERT_LT(title->width(), 20) << "the line has no width yet";
+    title->setText(QString::fromUtf8("غرفة ⁨412⁩ · الأصناف: ⁨2⁩ · EUR 26.50"));
+    card->setGeometry(0, 0, 900, card->sizeHint().height());
+    test::drainPosted();
+    ASSERT_GT(title->width(), 400);
+    QTextLayout layout(title->text(), title->font());
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(title->width());
+    const double height = line.height();
+    layout.endLayout();
+    EXPECT_GE(title->height(), int(std::ceil(height)));
+}
+
 // A guest's English in an Arabic window keeps its own reading order (the
 // question mark at its end) and sits at the window's leading edge, the right.
 TEST(TextViewTest, TextReadsInItsOwnDirectionAtTheWindowsEdge)
@@ -533,6 +567,53 @@ TEST(TextViewTest, TextReadsInItsOwnDirectionAtTheWindowsEdge)
         const QImage rightAligned = draw(Qt::LeftToRight, Qt::AlignRight | Qt::AlignTop);
         EXPECT_EQ(inArabic, rightAligned);
         EXPECT_NE(inArabic, draw(Qt::LeftToRight, Qt::AlignLeading | Qt::AlignTop));
+    }
+}
+
+// A label in the kit's style sits where a TextView sits: a Latin name in a
+// right-to-left window at the right, an Arabic one in a left-to-right window
+// at the left; a centred label stays centred.
+TEST(LabelTest, TextSitsAtTheLeadingEdgeOfTheLayoutDirection)
+{
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    // The columns of the label's ink.
+    struct Ink {
+        int first;
+        int last;
+    };
+    auto ink = [](const QString& text, Qt::LayoutDirection direction, Qt::Alignment align, bool wrap) {
+        QLabel label(text);
+        label.setWordWrap(wrap);
+        label.setAlignment(align);
+        label.setLayoutDirection(direction);
+        label.resize(400, 40);
+        QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 160) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return Ink{first, last};
+    };
+    const QString latin = QStringLiteral("GARDEN");
+    const QString arabic = QString::fromUtf8("المبنى الرئيسي");
+    for (const bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap);
+        const Qt::Alignment leading = Qt::AlignLeft | Qt::AlignVCenter;
+        EXPECT_GT(ink(latin, Qt::RightToLeft, leading, wrap).first, 200);
+        EXPECT_LT(ink(latin, Qt::LeftToRight, leading, wrap).last, 200);
+        EXPECT_LT(ink(arabic, Qt::LeftToRight, leading, wrap).last, 200);
+        EXPECT_GT(ink(arabic, Qt::RightToLeft, leading, wrap).first, 200);
+        // Trailing is the other edge; centred and absolute alignments stay as set.
+        EXPECT_LT(ink(latin, Qt::RightToLeft, Qt::AlignRight | Qt::AlignVCenter, wrap).last, 200);
+        const auto centred = ink(latin, Qt::RightToLeft, Qt::AlignCenter, wrap);
+        EXPECT_LT(centred.first, 200);
+        EXPECT_GT(centred.last, 200);
+        EXPECT_LT(ink(latin, Qt::RightToLeft, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, wrap).last, 200);
     }
 }
 

@@ -135,6 +135,21 @@ const TextView::Layout& TextView::layoutFor(int width) const
             break;
     }
     m_layout.text->endLayout();
+    if (!fits) {
+        // A line cut to its ellipsis may have lost its tallest letters, or
+        // all of them while the view has no width yet: it is as tall as the
+        // whole text, at every width, so the height a layout keeps for it
+        // before the view has its width is the one it needs after.
+        QTextLayout whole(m_text, font());
+        whole.setTextOption(option);
+        whole.beginLayout();
+        QTextLine line = whole.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(naturalWidth(m_naturalWidth, font(), m_text) + 1);
+            y = std::max(y, line.height());
+        }
+        whole.endLayout();
+    }
     m_layout.height = int(std::ceil(std::max(y, fm.height())));
     return m_layout;
 }
