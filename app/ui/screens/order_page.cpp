@@ -122,6 +122,12 @@ public:
         setMenu(new QMenu(this));
     }
     Pill* pill() const { return m_pill; }
+    // The button is as wide as its pill: a new text asks its row for room.
+    void setStatusText(const QString& text)
+    {
+        m_pill->setText(text);
+        updateGeometry();
+    }
     QSize sizeHint() const override { return m_pill->sizeHint() + QSize(4, 4); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -188,7 +194,7 @@ public:
         m_spinner->setVisible(pending);
 
         const QString statusText = ctx.t(requests_screen::statusKey(line.status));
-        m_status->pill()->setText(statusText);
+        m_status->setStatusText(statusText);
         // A disabled control reads as such: its pill fades.
         QColor color = requests_screen::statusColor(this, line.status);
         if (!enabled)
