@@ -234,5 +234,31 @@ TEST(NavBottomItem, ALabelCutToFitCarriesItsFullTextAsTooltip)
     EXPECT_EQ(item.toolTip(), QStringLiteral("Lisätoiminnot"));
 }
 
+// Arabic, Urdu and Thai labels come from fallback fonts whose lines stand
+// taller than the base font's: the glyph and the label still fit the bar,
+// no letter runs into its bottom edge.
+TEST(NavBottomItem, ALabelInATallScriptStaysInsideTheBar)
+{
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    for (const char* label : {"الإحصاءات", "مزید", "คำสั่งซื้อ", "Statistik"}) {
+        SCOPED_TRACE(label);
+        shell::BottomItem item(shell::NavItem{QStringLiteral("stats"), QStringLiteral("bar_chart"),
+                                              QStringLiteral("bar_chart-fill"), QString::fromUtf8(label)});
+        item.setLayoutDirection(directionOf(QString::fromUtf8(label).isRightToLeft() ? QStringLiteral("ar")
+                                                                                      : QStringLiteral("en")));
+        item.resize(item.sizeHint());
+        QImage image(item.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        item.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int lowest = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    lowest = y;
+        EXPECT_GT(lowest, 40) << "the label is drawn";
+        EXPECT_LT(lowest, image.height() - 2) << "the label runs into the bar's bottom edge";
+    }
+}
+
 } // namespace
 } // namespace shelltest

@@ -9,11 +9,13 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/painting.h"
+#include "ui/widgets/shaped_text.h"
 #include "ui/widgets/tooltips.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTextLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -444,6 +446,15 @@ QFont BottomItem::labelFont() const
     return theme::font(8, weight);
 }
 
+double BottomItem::labelHeight(const QFont& font) const
+{
+    // Arabic or Thai letters come from a fallback font whose line stands
+    // taller than the base font's: the label is as tall as its own text.
+    const auto shaped = ui::shapedText(m_item.label, font, width(), 1, layoutDirection());
+    const double own = shaped->lineCount() > 0 ? shaped->lineAt(0).height() : 0.0;
+    return std::max(QFontMetricsF(font).height(), own);
+}
+
 void BottomItem::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -454,7 +465,8 @@ void BottomItem::paintEvent(QPaintEvent*)
 
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
-    const double block = 30 + 3 + fm.height();
+    const double lineHeight = labelHeight(font);
+    const double block = 30 + 3 + lineHeight;
     const double top = (height() - block) / 2;
     const QRectF pill(width() / 2.0 - 26, top, 52, 30);
     p.setPen(c.edge.alpha() > 0 ? QPen(c.edge, 1) : Qt::NoPen);
@@ -467,7 +479,7 @@ void BottomItem::paintEvent(QPaintEvent*)
 
     p.setFont(font);
     p.setPen(sel ? cc.textStrong : cc.navIcon);
-    const QRectF labelRect(0, pill.bottom() + 3, width(), fm.height());
+    const QRectF labelRect(0, pill.bottom() + 3, width(), lineHeight);
     p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                fm.elidedText(m_item.label, Qt::ElideRight, width()));
     paintBadge(p, badgeRectFor(icon, badgeLabel(), layoutDirection() == Qt::RightToLeft), badgeLabel(), cc.navBg);

@@ -149,6 +149,9 @@ public:
     // Whether the label is cut even at its smallest size; then its full text
     // is the item's tooltip.
     bool labelCut() const;
+    // The height of the label's line in font: its own text's, which is
+    // taller than the font's line for letters from a fallback font.
+    double labelHeight(const QFont& font) const;
 
     QSize sizeHint() const override { return {72, 64}; }
     QSize minimumSizeHint() const override { return {40, 64}; }
