@@ -23,37 +23,13 @@
 namespace pagestest {
 namespace {
 
-struct Variant {
-    bool dark;
-    QString lang;
-    QSize size;
-    QString name() const
-    {
-        return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang, size.width() >= 680 ? "wide" : "narrow");
-    }
-};
+using shelltest::ShotVariant;
 
-// English light and dark, wide and narrow; each other language light and
-// wide, dark and narrow.
-std::vector<Variant> variants()
-{
-    std::vector<Variant> out;
-    for (const QString& lang : shelltest::everyScreenLanguages()) {
-        if (lang == QLatin1String("en")) {
-            out.push_back({false, lang, QSize(600, 860)});
-            out.push_back({true, lang, QSize(1100, 800)});
-        }
-        out.push_back({false, lang, QSize(1100, 800)});
-        out.push_back({true, lang, QSize(600, 860)});
-    }
-    return out;
-}
-
-class PagesLooks : public PagesTest, public ::testing::WithParamInterface<Variant> {
+class PagesLooks : public PagesTest, public ::testing::WithParamInterface<ShotVariant> {
 protected:
     void SetUp() override
     {
-        const Variant v = GetParam();
+        const ShotVariant v = GetParam();
         setLook(v.lang, v.dark ? theme::Brightness::Dark : theme::Brightness::Light);
         embedded_web::resetForTesting();
         embedded_web::setEngineForTesting(&engine);
@@ -148,7 +124,7 @@ TEST_P(PagesLooks, SupportListTicketAndNewTicket)
     EXPECT_TRUE(shot(QStringLiteral("support-new")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, PagesLooks, ::testing::ValuesIn(variants()),
+INSTANTIATE_TEST_SUITE_P(Looks, PagesLooks, ::testing::ValuesIn(shelltest::shotVariants()),
                          [](const auto& info) { return info.param.name().replace('-', '_').toStdString(); });
 
 } // namespace

@@ -102,11 +102,17 @@ const QStringList& everyScreenLanguages()
     return langs;
 }
 
+const QStringList& longTextLanguages()
+{
+    static const QStringList langs{QStringLiteral("de"), QStringLiteral("fi"), QStringLiteral("ru"),
+                                   QStringLiteral("el"), QStringLiteral("hu")};
+    return langs;
+}
+
 const QStringList& mainScreenLanguages()
 {
-    static const QStringList langs = everyScreenLanguages() + QStringList{QStringLiteral("fa"), QStringLiteral("ur"),
-                                                                           QStringLiteral("de"), QStringLiteral("fi"),
-                                                                           QStringLiteral("ja"), QStringLiteral("th")};
+    static const QStringList langs = everyScreenLanguages() + QStringList{QStringLiteral("fa"), QStringLiteral("ur")} +
+        longTextLanguages() + QStringList{QStringLiteral("ja"), QStringLiteral("th")};
     return langs;
 }
 

@@ -61,6 +61,10 @@ void putLanguage(QWidget* window, const QString& lang);
 // other right-to-left ones, in long ones and in scripts beyond Latin.
 const QStringList& everyScreenLanguages();
 const QStringList& mainScreenLanguages();
+// The languages whose words run longest (German, Finnish, Russian, Greek,
+// Hungarian): for the shots of buttons, chips, tabs and bars, which must fit
+// them or cut them with the full text as a tooltip. All are main-screen languages.
+const QStringList& longTextLanguages();
 
 // The owner of the sample hotel: every section.
 inline constexpr int kOwner = 1;

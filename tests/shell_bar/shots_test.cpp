@@ -224,7 +224,9 @@ TEST_P(BarShots, CheckButton)
     delete holder;
 }
 
-INSTANTIATE_TEST_SUITE_P(Review, BarShots, ::testing::ValuesIn(shotVariants()),
+// The banners' buttons and the account menu also in the languages whose
+// words run longest.
+INSTANTIATE_TEST_SUITE_P(Review, BarShots, ::testing::ValuesIn(shotVariants(everyScreenLanguages() + longTextLanguages())),
                          [](const ::testing::TestParamInfo<ShotVariant>& info) {
                              return info.param.name().replace(u'-', u'_').toStdString();
                          });
