@@ -6,6 +6,8 @@ list(APPEND LAYER_SOURCES
   widgets/bottom_sheet.h
   widgets/card_layouts.cpp
   widgets/card_layouts.h
+  widgets/capitals.cpp
+  widgets/capitals.h
   widgets/choice_field.cpp
   widgets/choice_field.h
   widgets/common.cpp

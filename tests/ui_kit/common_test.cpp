@@ -5,6 +5,7 @@
 #include "test_support.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/capitals.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/completion.h"
 #include "ui/icons.h"
@@ -296,6 +297,27 @@ TEST_F(CommonTest, GlyphsWithoutACounterpartAreDrawnMirroredRightToLeft)
               icons::pixmap(QStringLiteral("send-mirrored"), Qt::red, 20).toImage());
     window.setLayoutDirection(Qt::LeftToRight);
     EXPECT_EQ(send->icon().pixmap(20).toImage(), icons::pixmap(QStringLiteral("send"), Qt::red, 20).toImage());
+}
+
+// Capitals of section titles: Greek ones lose their tonos and keep their
+// dialytika; every other script keeps its accents.
+TEST(Capitals, GreekCapitalsCarryNoTonos)
+{
+    struct Case {
+        const char* text;
+        const char* capitals;
+    } cases[] = {{"Συσκευές", "ΣΥΣΚΕΥΕΣ"},
+                 {"Σχετικά", "ΣΧΕΤΙΚΑ"},
+                 {"Προϊόντα", "ΠΡΟΪΟΝΤΑ"},
+                 {"διϋλιστήριο", "ΔΙΫΛΙΣΤΗΡΙΟ"},
+                 {"Ágyak és szobák", "ÁGYAK ÉS SZOBÁK"},
+                 {"Устройства", "УСТРОЙСТВА"},
+                 {"Café · Ωραία θέα", "CAFÉ · ΩΡΑΙΑ ΘΕΑ"},
+                 {"Garden", "GARDEN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ui::capitals(QString::fromUtf8(c.text)), QString::fromUtf8(c.capitals));
+    }
 }
 
 TEST_F(CommonTest, CopyButtonKeepsTheTickTwoSecondsAfterTheLastPress)

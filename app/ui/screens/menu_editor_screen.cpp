@@ -11,6 +11,7 @@
 #include "ui/screens/menu_parts.h"
 #include "ui/screens/translations_page.h"
 #include "ui/theme.h"
+#include "ui/widgets/capitals.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
@@ -374,7 +375,7 @@ void MenuEditorScreen::renderList()
             CardSection cs;
             cs.count = int(sec.items.size());
             if (sec.header) {
-                const QString name = (sec.name.isEmpty() ? fc.t(QStringLiteral("no_category")) : sec.name).toUpper();
+                const QString name = ui::capitals(sec.name.isEmpty() ? fc.t(QStringLiteral("no_category")) : sec.name);
                 cs.header = [name] {
                     auto* title = TextView::line(name);
                     title->setObjectName(QStringLiteral("menuEditorSection"));

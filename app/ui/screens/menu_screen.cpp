@@ -9,6 +9,7 @@
 #include "ui/screens/menu_editor_screen.h"
 #include "ui/screens/menu_parts.h"
 #include "ui/theme.h"
+#include "ui/widgets/capitals.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
@@ -338,7 +339,7 @@ QWidget* MenuScreen::buildHeader(int section)
     auto* header = new CategoryHeader();
     header->categoryId = sec.categoryId;
     const QString name = sec.name.isEmpty() ? fc.t(QStringLiteral("no_category")) : sec.name;
-    header->title->setText(name.toUpper());
+    header->title->setText(ui::capitals(name));
     header->title->setRole(sec.on ? QStringLiteral("textMuted") : QStringLiteral("danger"));
     const bool withSwitch = sec.categoryId > 0 && m_state->showCategorySwitches();
     header->toggle->setVisible(withSwitch);

@@ -1,6 +1,7 @@
 #include "ui/widgets/card_layouts.h"
 
 #include "ui/theme.h"
+#include "ui/widgets/capitals.h"
 #include "ui/widgets/icon_view.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ SectionTitle::SectionTitle(const QString& text, QWidget* trailing, QWidget* pare
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 18, 4, 8);
     row->setSpacing(8);
-    m_label = new QLabel(text.toUpper(), this);
+    m_label = new QLabel(ui::capitals(text), this);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(theme::font(11.5, 700, 0.7));
     theme::setColorRole(m_label, "textMuted");
@@ -31,7 +32,7 @@ SectionTitle::SectionTitle(const QString& text, QWidget* trailing, QWidget* pare
 
 QString SectionTitle::text() const { return m_label->text(); }
 
-void SectionTitle::setText(const QString& text) { m_label->setText(text.toUpper()); }
+void SectionTitle::setText(const QString& text) { m_label->setText(ui::capitals(text)); }
 
 // ---------------------------------------------------------------------------
 
