@@ -9,10 +9,13 @@
 #include "ui/screens/rooms_screen.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
+#include "ui/widgets/pill.h"
 #include "ui/widgets/screen_header.h"
 
 #include <QLabel>
 #include <QLineEdit>
+
+#include <chrono>
 
 #include "ui/theme.h"
 
@@ -156,6 +159,43 @@ TEST(RoomCardBinding, ARecardedRoomShowsEachChange)
         EXPECT_EQ(card.text(), QString::fromUtf8(c.title) + QStringLiteral(", ") + QString::fromUtf8(c.state));
         card.click();
         EXPECT_EQ(tapped, 2);
+    }
+}
+
+// A title too long for one line takes two where they stay clear of the
+// pills; with the do-not-disturb pill under the state, or Arabic letters
+// whose lines stand taller, it keeps one line, cut, the whole title then
+// the card's tooltip.
+TEST(RoomCardTest, ATitleNeverRunsIntoThePills)
+{
+    ASSERT_TRUE(L10n::loadCatalogFile(QStringLiteral(TAVIO_SOURCE_DIR "/assets/i18n/app.json")));
+    struct Case {
+        const char* lang;
+        bool dnd;
+    } cases[] = {{"en", false}, {"en", true}, {"ar", false}, {"ar", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + (c.dnd ? " with do not disturb" : ""));
+        QWidget window;
+        L10n::setScope(&window, QString::fromLatin1(c.lang));
+        window.setLayoutDirection(L10n::isRightToLeft(QString::fromLatin1(c.lang)) ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* card = new RoomCard(&window);
+        card->resize(170, RoomCard::kHeight);
+        Room r = room(9, "204", "Deluxe with a sea view", "A", true, false, false, 1);
+        if (c.dnd)
+            r.dnd = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()) +
+                std::chrono::hours(2);
+        card->bind(r, {});
+        int pillsTop = RoomCard::kHeight;
+        for (const Pill* pill : card->findChildren<Pill*>())
+            if (pill->isVisibleTo(card))
+                pillsTop = std::min(pillsTop, pill->mapTo(card, QPoint(0, 0)).y());
+        if (c.dnd)
+            pillsTop = std::min(pillsTop, card->dndPill()->geometry().top());
+        EXPECT_LE(card->titleRect().bottom(), pillsTop);
+        const bool oneLine = card->titleRect().height() < 2 * QFontMetrics(theme::font(14, 700)).height();
+        EXPECT_EQ(card->toolTip(), oneLine ? card->titleText() : QString());
+        if (!c.dnd && QLatin1String(c.lang) == QLatin1String("en"))
+            EXPECT_FALSE(oneLine) << "room enough for two lines";
     }
 }
 

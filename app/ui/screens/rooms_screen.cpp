@@ -225,13 +225,6 @@ void RoomCard::place()
         titleWidth -= badge.width() + 6;
         top = badge.height();
     }
-    const auto title = ui::shapedText(m_title, titleFont(), titleWidth, 2, layoutDirection());
-    const int titleHeight = std::max(int(std::ceil(title->boundingRect().height())), QFontMetrics(titleFont()).height());
-    m_titleRect = visual(QRect(inner.left(), inner.top(), std::max(1, titleWidth), titleHeight));
-    top = std::max(top, titleHeight);
-    m_demoRect = m_demo.isEmpty() ? QRect()
-                                  : visual(QRect(inner.left(), inner.top() + top + 2, inner.width(),
-                                                 QFontMetrics(demoFont()).height()));
     // The pills at the bottom, side by side or the second on a line of its
     // own when they do not fit beside each other.
     const QSize state = m_state->sizeHint();
@@ -247,6 +240,27 @@ void RoomCard::place()
     if (!dnd.isEmpty())
         m_dnd->setGeometry(visual(beside ? QRect(QPoint(inner.left() + state.width() + kPillGap, y), dnd)
                                          : QRect(QPoint(inner.left(), y + state.height() + kPillGap), dnd)));
+
+    // The title on two lines where they stay clear of the pills (a long
+    // name, or letters whose lines stand taller, as Arabic ones), else on
+    // one cut with an ellipsis, the whole title then the card's tooltip.
+    const auto heightOf = [](const QTextLayout& text) {
+        return std::max(int(std::ceil(text.boundingRect().height())), QFontMetrics(titleFont()).height());
+    };
+    m_titleLines = 2;
+    auto title = ui::shapedText(m_title, titleFont(), titleWidth, m_titleLines, layoutDirection());
+    if (title->lineCount() > 1 && inner.top() + heightOf(*title) + kPillGap > y) {
+        m_titleLines = 1;
+        title = ui::shapedText(m_title, titleFont(), titleWidth, m_titleLines, layoutDirection());
+    }
+    const int titleHeight = heightOf(*title);
+    const bool cut = m_titleLines == 1 && QFontMetricsF(titleFont()).horizontalAdvance(m_title) > titleWidth;
+    setToolTip(cut ? m_title : QString());
+    m_titleRect = visual(QRect(inner.left(), inner.top(), std::max(1, titleWidth), titleHeight));
+    top = std::max(top, titleHeight);
+    m_demoRect = m_demo.isEmpty() ? QRect()
+                                  : visual(QRect(inner.left(), inner.top() + top + 2, inner.width(),
+                                                 QFontMetrics(demoFont()).height()));
 }
 
 QString RoomCard::titleText() const { return m_title; }
@@ -266,7 +280,8 @@ void RoomCard::paintEvent(QPaintEvent*)
     // is painted at every keystroke of the search.
     ui::paintRoundedBox(p, box, 12, underMouse() || isDown() ? cc.cardBg.darker(104) : cc.cardBg, cc.hairline);
     p.setPen(theme::roleColor(QStringLiteral("textStrong")));
-    ui::shapedText(m_title, titleFont(), m_titleRect.width(), 2, layoutDirection())->draw(&p, m_titleRect.topLeft());
+    ui::shapedText(m_title, titleFont(), m_titleRect.width(), m_titleLines, layoutDirection())
+        ->draw(&p, m_titleRect.topLeft());
     if (!m_demo.isEmpty()) {
         const auto demo = ui::shapedText(m_demo, demoFont(), m_demoRect.width(), 1, layoutDirection());
         p.setPen(theme::roleColor(QStringLiteral("textMuted")));

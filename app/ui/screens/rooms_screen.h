@@ -43,6 +43,8 @@ public:
     bool showsDemo() const;
     // The do-not-disturb pill, nullptr without one.
     QWidget* dndPill() const;
+    // Where the title is painted, in the card's coordinates.
+    QRect titleRect() const { return m_titleRect; }
     int badgeCount() const;
 
     QSize sizeHint() const override { return {kMaxWidth, kHeight}; }
@@ -69,6 +71,8 @@ private:
     QString m_title;
     QString m_demo;
     QRect m_titleRect;
+    // Two, or one when a second line would run into the pills.
+    int m_titleLines = 2;
     QRect m_demoRect;
     CountBadge* m_badge = nullptr;
     Pill* m_state;
