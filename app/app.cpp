@@ -46,12 +46,23 @@ QString TavioApp::homeKey(const std::optional<models::Me>& me)
     return QStringLiteral("home-%1-%2").arg(company, session);
 }
 
+bool TavioApp::waitsForRecord() const
+{
+    // A saved session's first request for the user's record is answered in
+    // moments as a rule: the splash stays until then, so that the home shell
+    // is built once, for the record, and not first without it and then
+    // again. A start that fails, or takes longer than kRecordWaitMs, shows
+    // the shell without the record meanwhile.
+    return m_pageKey == QLatin1String("splash") && m_state.starting() && m_state.session().startInFlight() &&
+           !m_recordWaitOver;
+}
+
 QString TavioApp::keyFor() const
 {
     switch (m_state.status()) {
     case AuthStatus::booting: return QStringLiteral("splash");
     case AuthStatus::loggedOut: return QStringLiteral("login");
-    case AuthStatus::loggedIn: return homeKey(m_state);
+    case AuthStatus::loggedIn: return waitsForRecord() ? QStringLiteral("splash") : homeKey(m_state);
     }
     return {};
 }
@@ -88,6 +99,14 @@ void TavioApp::rebuild()
     // anew when the user's record arrives, the hotel changes or another
     // session starts.
     const QString key = keyFor();
+    if (!waitsForRecord()) {
+        m_recordWait.stop();
+    } else if (!m_recordWait.isActive()) {
+        m_recordWait.start(kRecordWaitMs, [this] {
+            m_recordWaitOver = true;
+            rebuild();
+        });
+    }
     if (!m_page || key != m_pageKey) {
         QWidget* page = buildPage(key);
         page->setParent(this);

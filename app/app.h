@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "models/account.h"
+#include "platform/clock.h"
 
 #include <optional>
 
@@ -25,6 +26,11 @@ public:
     QWidget* page() const { return m_page; }
     QString pageKey() const { return m_pageKey; }
 
+    // How long the splash of a saved session's start stays while the first
+    // request for the user's record is on its way; after that the home
+    // shell shows without the record.
+    static constexpr int kRecordWaitMs = 1500;
+
     // The identity of the home shell for the session's current state.
     static QString homeKey(const AppState& state);
     static QString homeKey(const std::optional<models::Me>& me);
@@ -37,12 +43,15 @@ private:
     void rebuild();
     void applyTheme();
     QString keyFor() const;
+    bool waitsForRecord() const;
     QWidget* buildPage(const QString& key);
 
     AppState& m_state;
     QStackedLayout* m_layout;
     QPointer<QWidget> m_page;
     QString m_pageKey;
+    platform::SingleTimer m_recordWait;
+    bool m_recordWaitOver = false;
 };
 
 } // namespace tavio

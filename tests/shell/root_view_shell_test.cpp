@@ -84,6 +84,40 @@ TEST_F(RootViewShellTest, AnotherHotelOrSessionGetsANewShell)
     EXPECT_TRUE(test::waitUntil([&] { return second.isNull(); }));
 }
 
+TEST_F(RootViewShellTest, ASavedSessionBuildsTheHomeShellOnceForTheRecord)
+{
+    secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(kOwner));
+    QStringList pages;
+    app = std::make_unique<tavio::TavioApp>(*state);
+    QObject::connect(app.get(), &tavio::TavioApp::built, [&] {
+        if (pages.isEmpty() || pages.back() != app->pageKey())
+            pages << app->pageKey();
+    });
+    app->resize(1200, 800);
+    app->show();
+    test::await(state->boot());
+    ASSERT_TRUE(state->me().has_value());
+    EXPECT_EQ(pages, QStringList({QStringLiteral("splash"), QStringLiteral("home-12-%1").arg(state->me()->session)}));
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(home()->items().size(), 7);
+    EXPECT_EQ(home()->section(), QStringLiteral("stats"));
+}
+
+TEST_F(RootViewShellTest, AStartWhoseRecordFailsShowsTheShellWithoutIt)
+{
+    server.setOverride([&](const test::Request& r) -> std::optional<Answer> {
+        if (r.action == QLatin1String("me"))
+            return Answer::error(503, QStringLiteral("unavailable"));
+        return std::nullopt;
+    });
+    secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(kOwner));
+    start();
+    EXPECT_TRUE(state->starting());
+    EXPECT_EQ(app->pageKey(), QStringLiteral("home-null-null")) << "no wait for a failed request";
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(home()->section(), QStringLiteral("settings"));
+}
+
 TEST_F(RootViewShellTest, TheBootShowsSettingsAloneUntilTheRecordArrives)
 {
     // The record is held back until the test lets it through.
@@ -95,6 +129,14 @@ TEST_F(RootViewShellTest, TheBootShowsSettingsAloneUntilTheRecordArrives)
     });
     secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(kOwner));
     start(false);
+    // The splash stays a while for the record on its way, then gives way.
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("me"), 1));
+    EXPECT_EQ(state->status(), AuthStatus::loggedIn);
+    EXPECT_EQ(app->pageKey(), QStringLiteral("splash"));
+    clock.clock.advance(tavio::TavioApp::kRecordWaitMs - 1);
+    test::drainPosted();
+    EXPECT_EQ(app->pageKey(), QStringLiteral("splash"));
+    clock.clock.advance(1);
     ASSERT_TRUE(test::waitUntil([&] { return home() != nullptr; }));
     EXPECT_EQ(app->pageKey(), QStringLiteral("home-null-null"));
     QPointer<HomeShell> recordless = home();
