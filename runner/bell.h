@@ -15,9 +15,9 @@ namespace runner {
 class Bell {
 public:
     using Player = std::function<void()>;
-    // Makes the player. The real one connects to the sound server, which the
-    // start of the program should not wait for: it is made by prepare() (once
-    // the window is on screen) or at the first ring, whichever comes first.
+    // Makes the player. The real one loads the sound libraries and connects
+    // to the sound server, which the start of the program should not pay
+    // for: it is made at the first ring (or by prepare()), and plays at once.
     using PlayerMaker = std::function<Player()>;
 
     inline static constexpr std::int64_t kMinGapMs = 800;

@@ -102,7 +102,7 @@ bool MainWindow::onCreate(bool loaded)
         if (!m_autostart)
             show();
         else
-            // Nothing is painted while hidden; the bell may be readied now.
+            // Nothing is painted while hidden: the first frame stands for it.
             QTimer::singleShot(0, this, &MainWindow::afterFirstPaint);
         qInfo().noquote() << (m_autostart ? "tavio: first frame, staying hidden" : "tavio: first frame, window shown");
     });
@@ -212,8 +212,6 @@ void MainWindow::afterFirstPaint()
     if (m_painted || m_tornDown)
         return;
     m_painted = true;
-    if (m_toasts && m_toasts->bell())
-        m_toasts->bell()->prepare();
     emit firstPainted();
 }
 

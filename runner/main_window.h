@@ -51,9 +51,9 @@ public:
     // unless a test sets another before create()).
     void setSystemTheme(std::unique_ptr<platform::SystemTheme> theme);
     // The toast cards' bell (the program's sound file unless a test sets
-    // another before create()). Its player is made once the window has been
-    // painted (or right after the first frame when started hidden), so that
-    // connecting to the sound server never delays the first picture.
+    // another before create()). Its player is made when the first card rings:
+    // no card can ring before a session runs, and the player's libraries and
+    // its connection to the sound server would only weigh on the start.
     void setBell(std::unique_ptr<Bell> bell);
 
     AppHost& host() { return m_host; }
@@ -83,7 +83,7 @@ private:
     // The title bar follows the user's app theme; an unreadable preference
     // changes nothing.
     void updateTheme();
-    // Work the first picture does not need, done once it is on screen.
+    // Tells that the first picture is on screen (once).
     void afterFirstPaint();
 
     AppProject m_project;

@@ -75,35 +75,27 @@ struct CountingBell {
     }
 };
 
-TEST(MainWindow, TheBellsPlayerIsMadeOnlyOnceTheWindowIsPainted)
+TEST(MainWindow, TheBellsPlayerIsMadeAtTheFirstRingAndRingsAtOnce)
 {
-    CountingBell bell;
-    MainWindow w(projectAt(FAKE_APP_DATA), false);
-    w.setBell(bell.make());
-    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
-    QSignalSpy frames(&w, &MainWindow::firstFrame);
-    QSignalSpy painted(&w, &MainWindow::firstPainted);
-    ASSERT_TRUE(frames.wait(10000));
-    EXPECT_EQ(bell.made, 0); // the window is only being shown now
-    ASSERT_TRUE(painted.count() > 0 || painted.wait(10000));
-    EXPECT_EQ(bell.made, 1);
-    EXPECT_EQ(painted.count(), 1);
-    ASSERT_NE(w.toastStack(), nullptr);
-    w.toastStack()->show("a", QStringLiteral("Room 12"), QStringLiteral("Towels"), true);
-    EXPECT_EQ(bell.rings, 1);
-    EXPECT_EQ(bell.made, 1);
-}
-
-TEST(MainWindow, AHiddenStartReadiesTheBellAfterTheFirstFrame)
-{
-    CountingBell bell;
-    MainWindow w(projectAt(FAKE_APP_DATA), true);
-    w.setBell(bell.make());
-    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
-    QSignalSpy painted(&w, &MainWindow::firstPainted);
-    ASSERT_TRUE(painted.wait(10000));
-    EXPECT_EQ(bell.made, 1);
-    EXPECT_FALSE(w.isVisible());
+    // Shown or started hidden: the first picture comes and goes without the
+    // player; the first card with sound makes it and plays in the same call.
+    for (const bool autostart : {false, true}) {
+        SCOPED_TRACE(autostart ? "hidden start" : "shown");
+        CountingBell bell;
+        MainWindow w(projectAt(FAKE_APP_DATA), autostart);
+        w.setBell(bell.make());
+        ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+        QSignalSpy painted(&w, &MainWindow::firstPainted);
+        ASSERT_TRUE(painted.wait(10000));
+        EXPECT_EQ(w.isVisible(), !autostart);
+        EXPECT_EQ(bell.made, 0);
+        ASSERT_NE(w.toastStack(), nullptr);
+        w.toastStack()->show("a", QStringLiteral("Room 12"), QStringLiteral("Towels"), false);
+        EXPECT_EQ(bell.made, 0) << "a silent card makes no player";
+        w.toastStack()->show("b", QStringLiteral("Room 14"), QStringLiteral("Towels"), true);
+        EXPECT_EQ(bell.made, 1);
+        EXPECT_EQ(bell.rings, 1);
+    }
 }
 
 TEST(MainWindow, CannotBeMadeSmallerThanItsMinimum)
