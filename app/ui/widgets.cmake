@@ -47,6 +47,8 @@ list(APPEND LAYER_SOURCES
   widgets/painting.h
   widgets/pill.cpp
   widgets/pill.h
+  widgets/png_file.cpp
+  widgets/png_file.h
   widgets/refresh_area.cpp
   widgets/refresh_area.h
   widgets/room_chips_field.cpp

@@ -9,6 +9,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/painting.h"
+#include "ui/widgets/png_file.h"
 #include "ui/widgets/shaped_text.h"
 #include "ui/widgets/tooltips.h"
 
@@ -112,7 +113,7 @@ public:
         setFixedSize(40, 40);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        m_logo = QImage(assets::path(QStringLiteral("assets/icon/logo.png")));
+        m_logo = ui::readPng(assets::path(QStringLiteral("assets/icon/logo.png")));
     }
 
 protected:

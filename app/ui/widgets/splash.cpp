@@ -1,6 +1,7 @@
 #include "ui/widgets/splash.h"
 
 #include "ui/widgets/painting.h"
+#include "ui/widgets/png_file.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -8,7 +9,7 @@
 
 #include <cmath>
 
-Splash::Splash(QString logoPath, QWidget* parent) : QWidget(parent), m_logo(logoPath)
+Splash::Splash(QString logoPath, QWidget* parent) : QWidget(parent), m_logo(ui::readPng(logoPath))
 {
     setObjectName(QStringLiteral("splash"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
