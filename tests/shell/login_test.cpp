@@ -243,8 +243,10 @@ TEST_F(LoginTest, TheLanguageMenuListsSystemDefaultThenTheLanguagesInOrder)
     for (int i = 1; i < 37; ++i)
         EXPECT_EQ(menu->actions()[i]->text(), L10n::nameOf(entries[i]));
     // Every language has its flag.
-    for (QAction* a : menu->actions())
+    for (QAction* a : menu->actions()) {
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        EXPECT_FALSE(a->icon().pixmap(QSize(22, 16)).isNull()) << a->text().toStdString();
+    }
     EXPECT_EQ(button->toolTip(), englishText(QStringLiteral("language")));
     EXPECT_EQ(button->text().trimmed(), L10n::nameOf(QStringLiteral("en")));
 

@@ -16,6 +16,7 @@
 #include "ui/widgets/common.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/painting.h"
+#include "ui/widgets/png_file.h"
 #include "ui/widgets/snack_host.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/spinner.h"
@@ -25,6 +26,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -185,6 +187,44 @@ QPixmap flagPixmap(const QString& lang)
     return pm;
 }
 
+// The flag of a language's menu entry, drawn when the menu first shows it:
+// the menu is made with the sign-in screen, and some thirty flags drawn from
+// their SVG files are work that the screen's first picture does not need.
+class FlagIconEngine final : public QIconEngine {
+public:
+    explicit FlagIconEngine(QString lang) : m_lang(std::move(lang)) {}
+
+    QIconEngine* clone() const override { return new FlagIconEngine(*this); }
+    QString key() const override { return QStringLiteral("tavio_flag"); }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        flag().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return flag().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return flag().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return flag().pixmap(size, scale, mode, state);
+    }
+
+private:
+    const QIcon& flag()
+    {
+        if (m_flag.isNull())
+            m_flag = QIcon(flagPixmap(m_lang));
+        return m_flag;
+    }
+
+    QString m_lang;
+    QIcon m_flag;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -264,7 +304,7 @@ void LangButton::rebuildMenu()
     add(QString(), l.t(QStringLiteral("system_default")),
         icons::icon(QStringLiteral("language"), ThemeX::cc().textBody, 20));
     for (const QString& code : L10n::codes()) {
-        add(code, L10n::nameOf(code), QIcon(flagPixmap(code)));
+        add(code, L10n::nameOf(code), QIcon(new FlagIconEngine(code)));
         // Each name in its own language's font (see theme::fontFamilies).
         m_menu->actions().constLast()->setFont(theme::fontForLanguage(m_menu->font(), code));
     }
@@ -554,7 +594,7 @@ void LoginScreen::updateWordmark()
     const QString file = dark ? QStringLiteral("assets/icon/wordmark-white.png")
                               : QStringLiteral("assets/icon/wordmark-dark.png");
     ui_.wordmark->setProperty("asset", file);
-    QPixmap pm(assets::path(file));
+    QPixmap pm = QPixmap::fromImage(ui::readPng(assets::path(file)));
     if (!pm.isNull()) {
         // Shown 60 pixels high, sharp on high-density screens.
         const qreal dpr = devicePixelRatioF();
