@@ -1,5 +1,7 @@
 #include "l10n/l10n.h"
 
+#include "l10n/catalog_read.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -376,6 +378,13 @@ const QString* findText(const QString& lang, const QString& key)
 }
 
 } // namespace
+
+QStringList l10n_catalog::languagesRead()
+{
+    QStringList read = catalog().texts.keys();
+    read.sort();
+    return read;
+}
 
 QString L10n::t(const QString& key, const Params& params) const
 {

@@ -4,12 +4,19 @@
 #include "core/app_settings.h"
 #include "core/prefs_store.h"
 #include "core/token_store.h"
+#include "l10n/catalog_read.h"
 #include "l10n/l10n.h"
 #include "platform/fake_secret_store.h"
 #include "state/app_state.h"
 #include "test_support.h"
 #include "ui/theme.h"
+#include "ui/screens/login_screen.h"
+#include "ui/widgets/png_file.h"
 #include "ui/widgets/splash.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +127,60 @@ TEST(RootView, SplashGrowsItsLogoIntoPlace)
     EXPECT_NEAR(r.width(), 84.0, 0.5);
     EXPECT_NEAR(r.center().x(), 200.0, 0.5);
     EXPECT_NEAR(r.center().y(), 150.0, 0.5);
+}
+
+TEST(RootView, TheSignInScreenReadsOnlyTheLanguageItShowsAndEnglish)
+{
+    // A catalogue of every language, each with the screen's texts and more.
+    QJsonObject all;
+    for (const QString& code : L10n::codes()) {
+        QJsonObject texts;
+        for (const char* key : {"sign_in", "email", "password", "language", "system_default"})
+            texts.insert(QLatin1String(key), QStringLiteral("[%1] %2").arg(code, QLatin1String(key)));
+        for (int k = 0; k < 500; ++k)
+            texts.insert(QStringLiteral("key_%1").arg(k), QStringLiteral("%1 text %2").arg(code).arg(k));
+        all.insert(code, texts);
+    }
+    const struct {
+        const char* lang;
+        QStringList read;
+    } cases[] = {{"en", {"en"}}, {"de", {"de", "en"}}, {"ar", {"ar", "en"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ASSERT_TRUE(L10n::loadCatalogJson(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+        ASSERT_TRUE(l10n_catalog::languagesRead().isEmpty());
+        Session s;
+        s.settings.setLanguage(QLatin1String(c.lang));
+        tavio::TavioApp app(s.state);
+        app.resize(1000, 700);
+        app.show();
+        test::await(s.state.boot());
+        ASSERT_NE(qobject_cast<LoginScreen*>(app.page()), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+        app.grab(); // painted
+        EXPECT_EQ(l10n_catalog::languagesRead(), c.read);
+    }
+    L10n::loadCatalog(QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT));
+}
+
+TEST(RootView, ShippedPicturesReadAsPngAndNothingElse)
+{
+    const QString root = QStringLiteral(TAVIO_SOURCE_ASSETS_ROOT) + QStringLiteral("/assets/");
+    const struct {
+        const char* file;
+        QSize size; // empty: no picture
+    } cases[] = {{"icon/logo.png", QSize(512, 512)},
+                 {"icon/app_icons/16.png", QSize(16, 16)},
+                 {"icon/no-such-file.png", QSize()},
+                 {"flags/de.svg", QSize()},
+                 {"i18n/app.json", QSize()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QImage image = ui::readPng(root + QLatin1String(c.file));
+        EXPECT_EQ(image.isNull(), c.size.isEmpty());
+        if (!c.size.isEmpty())
+            EXPECT_EQ(image.size(), c.size);
+    }
 }
 
 } // namespace
