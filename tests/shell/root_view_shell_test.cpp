@@ -143,6 +143,12 @@ TEST_F(RootViewShellTest, TheBootShowsSettingsAloneUntilTheRecordArrives)
     EXPECT_EQ(recordless->items().size(), 1);
     EXPECT_EQ(recordless->section(), QStringLiteral("settings"));
 
+    // The held request runs out of time; the shell stays as it is, without
+    // the record, and a retry brings the record.
+    clock.clock.advance(AppState::kStartTimeoutMs - tavio::TavioApp::kRecordWaitMs);
+    ASSERT_TRUE(test::waitUntil([&] { return !state->session().startInFlight(); }));
+    EXPECT_FALSE(state->me().has_value());
+    EXPECT_EQ(home(), recordless.data());
     release = true;
     test::await(state->retryStartNow());
     ASSERT_TRUE(test::waitUntil([&] { return state->me().has_value(); }));
