@@ -14,6 +14,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -83,10 +85,18 @@ bool MainWindow::onCreate(bool loaded)
     if (!loaded)
         return false;
     // The window icon comes in every size the program ships; the desktop picks.
+    // Read as the PNG files they are: a file handed to QIcon is identified by
+    // its content, for which Qt loads every image-format plug-in it has (and
+    // the libraries behind them) before the window is first shown.
     QIcon icon;
     const QDir icons(m_project.assetsDir() + QStringLiteral("/assets/icon/app_icons"));
-    for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files))
-        icon.addFile(icons.filePath(file));
+    for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        QImageReader reader(icons.filePath(file), QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
     if (!icon.isNull())
         setWindowIcon(icon);
 

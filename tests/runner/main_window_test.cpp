@@ -6,9 +6,15 @@
 #include "toast_stack.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +102,31 @@ TEST(MainWindow, TheBellsPlayerIsMadeAtTheFirstRingAndRingsAtOnce)
         EXPECT_EQ(bell.made, 1);
         EXPECT_EQ(bell.rings, 1);
     }
+}
+
+TEST(MainWindow, TheWindowIconHoldsEverySizeTheProgramShips)
+{
+    // The stand-in library beside the program's own icon files.
+    const QString shipped = QString::fromUtf8(TAVIO_DATA_DIR) + QStringLiteral("/app_assets/assets/icon/app_icons");
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir().mkpath(data.path() + QStringLiteral("/app_assets/assets/icon")));
+    ASSERT_TRUE(QFile::link(QString::fromUtf8(FAKE_APP_DATA) + QStringLiteral("/app.so"),
+                            data.path() + QStringLiteral("/app.so")));
+    ASSERT_TRUE(QFile::link(shipped, data.path() + QStringLiteral("/app_assets/assets/icon/app_icons")));
+    QList<QSize> expected;
+    for (const QString& file : QDir(shipped).entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        const int side = QFileInfo(file).completeBaseName().toInt();
+        expected << QSize(side, side);
+    }
+    ASSERT_GE(expected.size(), 2);
+
+    MainWindow w(projectAt(data.path().toUtf8().constData()), false);
+    ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
+    QList<QSize> sizes = w.windowIcon().availableSizes();
+    const auto bySide = [](const QSize& a, const QSize& b) { return a.width() < b.width(); };
+    std::sort(sizes.begin(), sizes.end(), bySide);
+    std::sort(expected.begin(), expected.end(), bySide);
+    EXPECT_EQ(sizes, expected);
 }
 
 TEST(MainWindow, CannotBeMadeSmallerThanItsMinimum)
