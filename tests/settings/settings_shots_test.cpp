@@ -46,6 +46,11 @@ protected:
         app->resize(v.size);
         app->show();
         auto booting = state->boot();
+        if (staffId == 0) {
+            // The splash waits a while for the record on its way first.
+            EXPECT_TRUE(test::waitForRequests(server, QStringLiteral("me"), 1));
+            clock.clock.advance(tavio::TavioApp::kRecordWaitMs);
+        }
         EXPECT_TRUE(test::waitUntil([&] {
             auto* shell = qobject_cast<HomeShell*>(app->page());
             return shell && (staffId == 0 ? state->starting() : state->me().has_value());
