@@ -185,9 +185,9 @@ ModalFrame* openActionSheet(QWidget* context, const QList<SheetAction>& actions,
 
 QCoro::Task<QString> showActionSheet(QWidget* context, QList<SheetAction> actions, QString title)
 {
-    // Hands on the other overload's task rather than awaiting it: a temporary
-    // built inside a co_await's arguments is destroyed twice by this compiler
-    // in an optimised build, which corrupted the heap.
+    // Hands on the other overload's task rather than awaiting it: awaiting it
+    // here, with the header a temporary among the arguments, corrupted the
+    // heap in optimised builds of this compiler (never in the sanitised one).
     return showActionSheet(context, std::move(actions), SheetHeader{std::move(title), {}}, 560);
 }
 
