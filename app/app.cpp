@@ -92,7 +92,12 @@ void TavioApp::rebuild()
     L10n::setScope(QCoreApplication::instance(), lang);
     L10n::applyToolkitTexts(lang);
     theme::setFontLanguage(lang);
-    setLayoutDirection(L10n::isRightToLeft(lang) ? Qt::RightToLeft : Qt::LeftToRight);
+    const Qt::LayoutDirection direction = L10n::isRightToLeft(lang) ? Qt::RightToLeft : Qt::LeftToRight;
+    setLayoutDirection(direction);
+    // Painters lay out text and mirror alignments in the application's
+    // direction. Qt takes it from its own translation, which it lacks for
+    // some languages (Urdu), so it is set here for every one.
+    QGuiApplication::setLayoutDirection(direction);
     applyTheme();
 
     // A new key means a new page with fresh state: the home shell is built

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
 
 namespace theme {
@@ -48,6 +49,13 @@ public:
         if (label && (own & (Qt::AlignLeft | Qt::AlignRight)) && !(own & Qt::AlignAbsolute))
             flags = (flags & ~int(Qt::AlignHorizontal_Mask))
                 | int(QStyle::visualAlignment(label->layoutDirection(), own & Qt::AlignHorizontal_Mask));
+        // A push button with an icon asks for its text at the right, next to
+        // the icon, when it runs right to left; the painter would flip that
+        // alignment once more and put the text at the far edge of a wide button.
+        const auto* button = painter && painter->device() ? dynamic_cast<const QPushButton*>(painter->device()) : nullptr;
+        if (button && button->isRightToLeft() && !button->icon().isNull() && (flags & Qt::AlignRight)
+            && !(flags & Qt::AlignAbsolute))
+            flags |= Qt::AlignAbsolute;
         QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
     }
 

@@ -14,6 +14,7 @@
 #include "ui/widgets/png_file.h"
 #include "ui/widgets/splash.h"
 
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -88,6 +89,7 @@ TEST(RootView, RightToLeftLanguagesTurnEveryPage)
         tavio::TavioApp app(s.state);
         EXPECT_EQ(app.layoutDirection(), c.dir);
         EXPECT_EQ(app.page()->layoutDirection(), c.dir); // the splash too
+        EXPECT_EQ(QGuiApplication::layoutDirection(), c.dir); // the direction painters lay text out in
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -90,6 +91,8 @@ Qt::LayoutDirection directionOf(const QString& lang)
 void putLanguage(QWidget* window, const QString& lang)
 {
     L10n::setScope(QCoreApplication::instance(), lang);
+    // As the root view does: painters take their direction from the application.
+    QGuiApplication::setLayoutDirection(directionOf(lang));
     if (!window)
         return;
     L10n::setScope(window, lang);

@@ -52,8 +52,8 @@ void loadCatalogueFor(const QString& lang);
 Qt::LayoutDirection directionOf(const QString& lang);
 // Gives a window a language the way the root view does: the scope of its
 // texts and the direction of its layout, and the application's scope for
-// widgets not placed yet. The application's scope outlives the test: end it
-// with putLanguage(nullptr, {}) (ShellTest does).
+// widgets not placed yet and its direction. The application's scope and
+// direction outlive the test: end them with putLanguage(nullptr, {}) (ShellTest does).
 void putLanguage(QWidget* window, const QString& lang);
 
 // The languages of the review shots: every screen in English and in the two

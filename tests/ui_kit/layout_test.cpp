@@ -2,10 +2,12 @@
 
 #include "base/api_exception.h"
 #include "test_support.h"
+#include "ui/icons.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/completion.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/item_row.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/screen_header.h"
@@ -13,12 +15,16 @@
 #include "ui/widgets/skeleton.h"
 #include "ui/widgets/text_view.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QScreen>
+#include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -614,6 +620,66 @@ TEST(LabelTest, TextSitsAtTheLeadingEdgeOfTheLayoutDirection)
         EXPECT_LT(centred.first, 200);
         EXPECT_GT(centred.last, 200);
         EXPECT_LT(ink(latin, Qt::RightToLeft, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, wrap).last, 200);
+    }
+}
+
+// A wide button's icon and text stay together in the middle in both
+// directions: right to left the text sits just left of the icon, not at the
+// button's far edge.
+TEST(ButtonTest, IconAndTextStayTogetherInAWideButton)
+{
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    struct Case {
+        Qt::LayoutDirection direction;
+        QString text;
+    };
+    const Case cases[] = {{Qt::LeftToRight, QStringLiteral("Ready")},
+                          {Qt::RightToLeft, QString::fromUtf8("جاهزة")},
+                          {Qt::RightToLeft, QString::fromUtf8("מוכנה")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        // On screen a widget's painter takes the application's direction,
+        // which the toolkit's texts of a right-to-left language give it.
+        const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+        QGuiApplication::setLayoutDirection(c.direction);
+        const auto restore = qScopeGuard([before] { QGuiApplication::setLayoutDirection(before); });
+        QWidget window;
+        window.setLayoutDirection(c.direction);
+        auto* button = new QPushButton(icons::icon(QStringLiteral("check"), QColor(255, 0, 0), 18), c.text, &window);
+        theme::setKind(button, "outlined");
+        window.resize(420, 44);
+        button->setGeometry(window.rect());
+        window.setStyleSheet(QStringLiteral("background: white;"));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        const QImage image = window.screen()->grabWindow(window.winId()).toImage();
+        ASSERT_EQ(image.size(), window.size());
+        // The icon is the red ink, the text every other dark ink; the
+        // border's columns at both ends are left out.
+        int iconFirst = image.width(), iconLast = -1, textFirst = image.width(), textLast = -1;
+        for (int x = 6; x < image.width() - 6; ++x)
+            for (int y = 8; y < image.height() - 8; ++y) {
+                const QColor px = image.pixelColor(x, y);
+                if (px.red() > 150 && px.red() - px.green() > 80 && px.red() - px.blue() > 80) {
+                    iconFirst = std::min(iconFirst, x);
+                    iconLast = std::max(iconLast, x);
+                } else if (qGray(px.rgb()) < 200) {
+                    textFirst = std::min(textFirst, x);
+                    textLast = std::max(textLast, x);
+                }
+            }
+        ASSERT_GE(iconLast, 0);
+        ASSERT_GE(textLast, 0);
+        if (c.direction == Qt::RightToLeft) {
+            EXPECT_LT(textLast, iconFirst);
+            EXPECT_LT(iconFirst - textLast, 16);
+        } else {
+            EXPECT_GT(textFirst, iconLast);
+            EXPECT_LT(textFirst - iconLast, 16);
+        }
+        const int first = std::min(iconFirst, textFirst), last = std::max(iconLast, textLast);
+        EXPECT_LT(std::abs(first - (image.width() - 1 - last)), 12) << first << ".." << last;
     }
 }
 
