@@ -683,4 +683,22 @@ TEST(ButtonTest, IconAndTextStayTogetherInAWideButton)
     }
 }
 
+// A settings row's line wraps (at most two lines) when its card is narrow;
+// a long one must not make the card, and the page with it, wider than the window.
+TEST(ItemRowTest, ALongLineWrapsInsteadOfWideningItsCard)
+{
+    QWidget card;
+    auto* column = new QVBoxLayout(&card);
+    auto* row = new ui::ItemRow(QStringLiteral("spa"), QStringLiteral("primary"), true, &card);
+    row->setTexts(QStringLiteral("Fizetős szolgáltatások"),
+                  QStringLiteral("Wellness, transzfer és egyéb szolgáltatások, amelyeket a vendégek megrendelhetnek"));
+    column->addWidget(row);
+    ASSERT_GT(row->sizeHint().width(), 500);
+    EXPECT_LT(card.minimumSizeHint().width(), 360);
+    card.resize(360, card.heightForWidth(360));
+    card.show();
+    test::drainPosted();
+    EXPECT_LE(row->width(), 360);
+}
+
 } // namespace

@@ -15,6 +15,9 @@ ItemRow::ItemRow(const QString& icon, const QString& role, bool arrow, QWidget* 
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    // A button will not shrink below its full width; a row's line wraps
+    // instead, or a long one in another language would widen the whole card.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 8, 4, 8);
     row->setSpacing(14);
