@@ -93,7 +93,7 @@ TEST_F(PlanScreenTest, BlocksFollowTheAnswer)
              EXPECT_EQ(find<QLabel>(first, QStringLiteral("subtitle"))->text(), QStringLiteral("49 $"));
              auto* six = find(p, QStringLiteral("period_6"));
              EXPECT_EQ(find<QRadioButton>(six, QStringLiteral("radio"))->text(),
-                       t("months_n", {{QStringLiteral("n"), 6}}) + QString::fromUtf8("  \u221215%"));
+                       t("months_n", {{QStringLiteral("n"), 6}}) + QString::fromUtf8("  \u2066\u221215%\u2069"));
              EXPECT_EQ(find<QLabel>(six, QStringLiteral("subtitle"))->text(),
                        QString::fromUtf8("120 $ \u2192 102 $ \u00B7 ")
                            + t("you_save", {{QStringLiteral("price"), QStringLiteral("18 $")}}));

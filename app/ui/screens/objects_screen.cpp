@@ -338,7 +338,7 @@ void GroupPayPage::redraw()
             rc->setSpacing(0);
             QString title = t("months_n", {{QStringLiteral("n"), p.months}});
             if (p.off > 0)
-                title += minus() + QString::number(p.off) + QStringLiteral("%");
+                title += discount(p.off);
             auto* radio = new QRadioButton(title, row);
             radio->setObjectName(QStringLiteral("radio"));
             radio->setFont(theme::font(15, 500));

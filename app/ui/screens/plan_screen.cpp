@@ -227,7 +227,7 @@ QList<QWidget*> PlanScreen::content()
             col->setSpacing(0);
             QString title = t("months_n", {{QStringLiteral("n"), p.months}});
             if (p.off >= 1)
-                title += minus() + QString::number(p.off) + QStringLiteral("%");
+                title += discount(p.off);
             auto* radio = new QRadioButton(title, choice);
             radio->setObjectName(QStringLiteral("radio"));
             radio->setFont(theme::font(15, 500));

@@ -96,7 +96,12 @@ void addIndented(QBoxLayout* column, QWidget* w, int px)
     column->addLayout(row);
 }
 
-QString minus() { return QString::fromUtf8("  \u2212"); }
+QString discount(qint64 percent)
+{
+    // Kept in one left-to-right piece, or a right-to-left line would put the
+    // per cent sign before the word and the minus after the number.
+    return QStringLiteral("  ") + QChar(0x2066) + QChar(0x2212) + QString::number(percent) + QLatin1Char('%') + QChar(0x2069);
+}
 QString dot() { return QString::fromUtf8(" \u00B7 "); }
 
 ActionRow::ActionRow(const QString& icon, const QString& title, const QString& subtitle, QWidget* parent)

@@ -124,8 +124,9 @@ QCoro::Task<bool> confirmFrom(QPointer<QWidget> context, QString label, QString 
 // Adds w to a column, indented by px at the start of the line (the right
 // in right-to-left layouts).
 void addIndented(QBoxLayout* column, QWidget* w, int px);
-// "  −" before a discount, and " · " between parts of a line.
-QString minus();
+// "  −15%" after a period's length, the discount one left-to-right piece in
+// every language; and " · " between parts of a line.
+QString discount(qint64 percent);
 QString dot();
 
 // A row of an actions card: icon, title and subtitle, and a chevron.
