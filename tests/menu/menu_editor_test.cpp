@@ -11,6 +11,7 @@
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/text_view.h"
 
 #include <QLineEdit>
 
@@ -201,6 +202,23 @@ TEST_F(MenuEditorTest, ARefusedOperationIsToldAndReloadsNothing)
     test::drainPosted();
     EXPECT_EQ(calls(QStringLiteral("menu_editor")), loads);
     EXPECT_EQ(snackText(), "In use");
+}
+
+// A dish's line starts with its price ("15 EUR · 320 g · ..."): in Arabic the
+// Latin currency must not turn the whole line left to right.
+TEST_F(MenuEditorTest, ADishLineReadsInTheLanguagesDirectionThoughItStartsWithThePrice)
+{
+    setLook(QStringLiteral("ar"), theme::Brightness::Light);
+    open(kOwner);
+    int lines = 0;
+    for (const TextView* view : screen->findChildren<TextView*>()) {
+        const QString text = view->text();
+        if (!text.contains(QStringLiteral("EUR")) || !text.contains(QChar(0x00B7)))
+            continue;
+        ++lines;
+        EXPECT_TRUE(text.isRightToLeft()) << text.toStdString();
+    }
+    EXPECT_GT(lines, 0);
 }
 
 } // namespace

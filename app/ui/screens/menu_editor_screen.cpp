@@ -130,7 +130,9 @@ public:
 
 QString subtitleOf(const format::Context& fc, const EditorItem& item, const QString& currency)
 {
-    QStringList parts{format::money(item.price, currency)};
+    // The price comes first but must not set the line's direction: set
+    // apart, it leaves that to the words of the language.
+    QStringList parts{fc.texts.isolated(format::money(item.price, currency))};
     if (item.volume > 0)
         parts << models::priceText(item.volume) + u' ' + format::unitName(fc.texts, item.unit);
     if (!item.options.isEmpty())
