@@ -301,6 +301,30 @@ struct SaveLog {
     }
 };
 
+// A field with an address prefix ("https://t.me/") in a right-to-left
+// window keeps the prefix and the text in one left-to-right line, the text
+// going on after the prefix.
+TEST_F(FormsTest, APrefixedTextSettingReadsLeftToRightAfterItsPrefix)
+{
+    SaveLog log;
+    window.setLayoutDirection(Qt::RightToLeft);
+    TextSetting field("Telegram", "seaside", log.fn(), {.prefix = QStringLiteral("https://t.me/")}, &window);
+    field.resize(420, field.sizeHint().height());
+    field.show();
+    test::drainPosted();
+    auto* line = qobject_cast<QLineEdit*>(field.editor());
+    ASSERT_NE(line, nullptr);
+    QLabel* prefix = nullptr;
+    for (QLabel* label : line->findChildren<QLabel*>())
+        if (label->text() == QLatin1String("https://t.me/"))
+            prefix = label;
+    ASSERT_NE(prefix, nullptr);
+    line->setCursorPosition(0);
+    EXPECT_LT(prefix->geometry().left(), line->width() / 2);
+    EXPECT_GE(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), prefix->geometry().right());
+    window.setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(FormsTest, TextSettingSavesOnce900MsAfterTheLastKey)
 {
     platform::ScopedFakeClock clock;

@@ -38,6 +38,9 @@ TextSetting::TextSetting(const QString& label, const QString& value, SaveFn save
             m_line->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         }
         if (!m_options.prefix.isEmpty()) {
+            // The prefix is the start of an address the text goes on with:
+            // the two read as one, left to right, in every language.
+            m_line->setLayoutDirection(Qt::LeftToRight);
             auto* prefix = new QLabel(m_options.prefix, m_line);
             prefix->setTextFormat(Qt::PlainText);
             theme::setColorRole(prefix, "textMuted");
@@ -181,7 +184,7 @@ void TextSetting::setSavedFlag(bool saved)
     m_saved = saved;
     if (QWidget* ed = editor()) {
         m_tick->move(ed->width() - 30, (std::min(ed->height(), 44) - 20) / 2);
-        if (layoutDirection() == Qt::RightToLeft)
+        if (ed->layoutDirection() == Qt::RightToLeft)
             m_tick->move(10, m_tick->y());
     }
     m_tick->setVisible(saved);
