@@ -197,13 +197,18 @@ inline int run(int argc, char** argv, Texts texts = Texts::English)
 }
 
 // One frame of w, in ms: what is posted delivered (layout requests, deferred
-// deletes), then w rendered into frame, made w's size when it is not.
+// deletes, and the update request on which a shown window paints what
+// changed, as it does on screen). A widget not shown is rendered into frame
+// instead, made w's size when it is not: rendering a shown one as well would
+// count a second paint the user never sees.
 inline double paint(QWidget* w, QImage& frame)
 {
     QElapsedTimer t;
     t.start();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (w->isVisible())
+        return double(t.nsecsElapsed()) / 1e6;
     if (frame.size() != w->size())
         frame = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::transparent);

@@ -113,11 +113,7 @@ struct Scene : bench::SampleSession {
         t.start();
         if (screen->grid())
             screen->grid()->list()->layoutNow();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        frame.fill(Qt::transparent);
-        QPainter p(&frame);
-        screen->render(&p);
+        bench::paint(screen.get(), frame);
         return double(t.nsecsElapsed()) / 1e6;
     }
 };
