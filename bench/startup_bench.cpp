@@ -17,7 +17,9 @@
 //
 // Scenarios:
 //   signin   a fresh profile: the sign-in screen;
-//   session  a saved session against the sample hotel: the home shell;
+//   session  a saved session against the sample hotel: the home shell (no
+//            newer release on offer: its banner slides in over 200 ms and
+//            is no part of the shell);
 //   listed   a saved session whose hotel has 2,000 requests, the list
 //            scrolled to its end; then, signed in with nothing happening,
 //            10 s of rest: CPU used, and how often each thread woke.
@@ -472,6 +474,17 @@ Run startOnce(Bench& b, const QString& program, const QString& token, int settle
                 break;
             }
         }
+        // The frames' times and how far each is from the settled picture tell
+        // which step of a start the time goes to.
+        if (b.verbose)
+            for (const Frame& f : b.watcher.frames()) {
+                std::fprintf(stderr, "  frame at %.0f ms: %lld pixels from the settled picture\n", f.at,
+                             f.image.isNull() ? -1LL : (long long)differingPixels(f.image, run.picture));
+                if (!b.shots.isEmpty() && !f.image.isNull()) {
+                    QDir().mkpath(b.shots);
+                    f.image.save(b.shots + QStringLiteral("/frame_%1.png").arg(qRound(f.at)));
+                }
+            }
         run.ok = run.ready >= 0;
         if (after)
             after(p.processId());
@@ -554,13 +567,15 @@ void sideBySide(Bench& b, const char* scenario, const QString& program, const QS
 
 // --- The sample hotel ----------------------------------------------------------
 
-bool startSampleServer(Helper& server, Bench& b, int requests)
+bool startSampleServer(Helper& server, Bench& b, int requests, bool offerUpdate = true)
 {
     QTemporaryDir dir;
     const QString ready = dir.path() + "/ready";
     QStringList args{QStringLiteral("--ready-file"), ready};
     if (requests > 0)
         args << QStringLiteral("--requests") << QString::number(requests);
+    if (!offerUpdate)
+        args << QStringLiteral("--no-update");
     server.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.process.setStandardOutputFile(QProcess::nullDevice());
     server.process.start(QStringLiteral(SAMPLE_SERVER_BIN), args);
@@ -730,7 +745,7 @@ int main(int argc, char** argv)
         sideBySide(b, "signin", program, {}, runs, 2.0, 2.0);
     if (only.isEmpty() || only == QLatin1String("session")) {
         Helper server;
-        if (!startSampleServer(server, b, 0))
+        if (!startSampleServer(server, b, 0, false))
             return 1;
         sideBySide(b, "session", program, signIn(b.origin), runs, 3.0, 0);
     }

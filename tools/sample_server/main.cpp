@@ -97,6 +97,8 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("guest-messages"),
                       QStringLiteral("A guest writes in a conversation every SECONDS (0 or unset: none)."),
                       QStringLiteral("SECONDS")});
+    parser.addOption({QStringLiteral("no-update"),
+                      QStringLiteral("Offer no newer release: the program finds itself up to date.")});
     parser.process(app);
 
     const std::optional<quint16> port = portOption(parser, QStringLiteral("port"));
@@ -133,7 +135,11 @@ int main(int argc, char** argv)
         return 1;
     }
     sample::SampleHotel hotel(*server);
-    sample::serveRelease(*server);
+    if (parser.isSet(QStringLiteral("no-update")))
+        server->on(QStringLiteral("release"),
+                   [](const test::Request&) { return test::Answer::json(test::Json{{"release", nullptr}}); });
+    else
+        sample::serveRelease(*server);
     if (requestCount > 0)
         hotel.fillRequests(12, int(requestCount)); // the first hotel
     hotel.sendGuestRequestsEvery(std::int64_t(*guestPeriod) * 1000);
