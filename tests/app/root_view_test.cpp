@@ -17,11 +17,16 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPaintEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -118,17 +123,44 @@ TEST(RootView, ThemeFollowsThePreference)
     EXPECT_FALSE(theme::Manager::I().isDark());
 }
 
+// Records the parts of a widget repainted after its first paint.
+class Repaints : public QObject {
+public:
+    explicit Repaints(QWidget* w) : m_w(w) { w->installEventFilter(this); }
+    QList<QRect> after;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_w && e->type() == QEvent::Paint && std::exchange(m_first, false) == false)
+            after << static_cast<QPaintEvent*>(e)->rect();
+        return false;
+    }
+
+private:
+    QWidget* m_w;
+    bool m_first = true;
+};
+
 TEST(RootView, SplashGrowsItsLogoIntoPlace)
 {
     Splash splash(QStringLiteral("/nonexistent/logo.png"));
     splash.resize(400, 300);
     EXPECT_DOUBLE_EQ(splash.scale(), Splash::kStartScale);
+    Repaints repaints(&splash);
     splash.show();
     ASSERT_TRUE(test::waitUntil([&] { return splash.scale() >= 0.999 && splash.scale() <= 1.001; }, 3000));
     const QRectF r = splash.logoRect();
     EXPECT_NEAR(r.width(), 84.0, 0.5);
     EXPECT_NEAR(r.center().x(), 200.0, 0.5);
     EXPECT_NEAR(r.center().y(), 150.0, 0.5);
+    // Each step of the growth repaints the logo, not the whole page: the
+    // start the splash stands for runs on the same thread.
+    ASSERT_FALSE(repaints.after.isEmpty());
+    for (const QRect& part : repaints.after) {
+        EXPECT_LE(part.width(), 100) << part.width() << "x" << part.height();
+        EXPECT_LE(part.height(), 100) << part.width() << "x" << part.height();
+    }
 }
 
 TEST(RootView, TheSignInScreenReadsOnlyTheLanguageItShowsAndEnglish)

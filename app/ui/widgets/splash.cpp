@@ -35,8 +35,11 @@ void Splash::showEvent(QShowEvent* event)
     grow->setDuration(kGrowMs);
     grow->setEasingCurve(QEasingCurve::OutBack);
     connect(grow, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        // Only the logo changes: repainting the whole window on every step
+        // would hold up the start the splash is waiting for.
+        const QRectF before = logoRect();
         m_scale = v.toDouble();
-        update();
+        update(before.united(logoRect()).toAlignedRect().adjusted(-2, -2, 2, 2));
     });
     m_grow = grow;
     grow->start(QAbstractAnimation::DeleteWhenStopped);
@@ -46,11 +49,14 @@ const QImage& Splash::logoForScreen(qreal pixelRatio)
 {
     // The logo ships far larger than it is shown: scaled down once to its
     // full size on this screen, every frame of the growth only nudges it.
+    // Premultiplied first: the smooth scaling of that format is several
+    // times faster, and this runs before the first frame.
     if (m_logo.isNull() || (!m_shown.isNull() && m_shownRatio == pixelRatio))
         return m_shown.isNull() ? m_logo : m_shown;
     const int side = int(std::ceil(kLogoSize * pixelRatio));
     m_shown = m_logo.width() > side || m_logo.height() > side
-                  ? m_logo.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  ? m_logo.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                   : m_logo;
     m_shownRatio = pixelRatio;
     return m_shown;
