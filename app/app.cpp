@@ -123,6 +123,10 @@ void TavioApp::rebuild()
         m_pageKey = key;
         m_layout->addWidget(page);
         m_layout->setCurrentWidget(page);
+        // A new page settles its layout before its first frame: painted
+        // half-laid-out (a scroll bar, a wrapped line), it would be drawn
+        // again a moment later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
 
     if (DesktopShell::I) {

@@ -163,6 +163,45 @@ TEST(RootView, SplashGrowsItsLogoIntoPlace)
     }
 }
 
+TEST(RootView, ANewPageIsLaidOutBeforeItsFirstFrame)
+{
+    // Seen right after the root view put the sign-in screen in place, before
+    // the event loop paints it: a page painted half laid out (its hint
+    // wrapped at a default width, a scroll bar) is drawn again a moment later.
+    struct Seen {
+        QRect hint;
+        bool scrollBar = true;
+    };
+    const auto seen = [](LoginScreen* login) {
+        auto* hint = login->findChild<QWidget*>(QStringLiteral("loginStaffHint"));
+        auto* scroll = login->findChild<QScrollArea*>(QStringLiteral("loginScroll"));
+        return Seen{QRect(hint->mapTo(login, QPoint()), hint->size()), scroll->verticalScrollBar()->isVisible()};
+    };
+    Session s;
+    tavio::TavioApp app(s.state);
+    app.resize(1360, 860);
+    app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+    std::optional<Seen> atPlacing;
+    // Connected after the root view: runs right after it rebuilt.
+    QObject::connect(&s.state, &AppState::changed, &app, [&] {
+        if (auto* login = qobject_cast<LoginScreen*>(app.page()); login && !atPlacing)
+            atPlacing = seen(login);
+    });
+    test::await(s.state.boot());
+    ASSERT_TRUE(atPlacing.has_value());
+    // Settled: every layout request that was posted has run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* login = qobject_cast<LoginScreen*>(app.page());
+    ASSERT_NE(login, nullptr);
+    const Seen settled = seen(login);
+    EXPECT_EQ(atPlacing->hint, settled.hint);
+    EXPECT_EQ(atPlacing->scrollBar, settled.scrollBar);
+    EXPECT_FALSE(settled.scrollBar);
+    EXPECT_LT(settled.hint.height(), 2 * QFontMetrics(theme::font(13)).height()) << "one line beside its glyph";
+}
+
 TEST(RootView, TheSignInScreenReadsOnlyTheLanguageItShowsAndEnglish)
 {
     // A catalogue of every language, each with the screen's texts and more.

@@ -19,6 +19,7 @@
 #include "ui/widgets/png_file.h"
 #include "ui/widgets/snack_host.h"
 #include "ui/widgets/busy_button.h"
+#include "ui/widgets/text_view.h"
 #include "ui/widgets/spinner.h"
 
 #include <QAction>
@@ -428,12 +429,12 @@ void LoginScreen::buildForm()
     ui_.staffIcon = new QLabel(form);
     ui_.staffIcon->setFixedSize(18, 18);
     staffRow->addWidget(ui_.staffIcon, 0, Qt::AlignTop);
-    ui_.staffHint = new QLabel(form);
+    // One line beside its glyph when it fits, wrapped within the form
+    // otherwise: a text view asks for its whole line and wraps when given less.
+    ui_.staffHint = new TextView({}, form);
     ui_.staffHint->setObjectName(QStringLiteral("loginStaffHint"));
-    ui_.staffHint->setTextFormat(Qt::PlainText);
-    ui_.staffHint->setWordWrap(true);
-    ui_.staffHint->setFont(theme::font(13));
-    theme::setColorRole(ui_.staffHint, "textMuted");
+    ui_.staffHint->setTextFont(theme::font(13));
+    ui_.staffHint->setRole(QStringLiteral("textMuted"));
     staffRow->addWidget(ui_.staffHint, 0);
     staffRow->addStretch(1);
     col->addLayout(staffRow);
@@ -550,8 +551,6 @@ void LoginScreen::wire()
     connect(ui_.errorAnim, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { ui_.errorFade->setOpacity(v.toDouble()); });
     connect(ui_.errorAnim, &QVariantAnimation::finished, this, [this] { ui_.errorFade->setEnabled(false); });
-    // The staff hint is fitted to the form's width.
-    ui_.form->installEventFilter(this);
     connect(&theme::Manager::I(), &theme::Manager::changed, this, [this] {
         updateWordmark();
         retranslate();
@@ -560,21 +559,6 @@ void LoginScreen::wire()
         retranslate();
         ui_.lang->retranslate();
     });
-}
-
-bool LoginScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui_.form && event->type() == QEvent::Resize)
-        fitStaffHint();
-    return QWidget::eventFilter(watched, event);
-}
-
-void LoginScreen::fitStaffHint()
-{
-    // One line when it fits beside its glyph, wrapped within the form otherwise.
-    const int room = std::max(120, ui_.form->width() - 2 * kShadow - 18 - 8);
-    const int natural = QFontMetrics(ui_.staffHint->font()).horizontalAdvance(ui_.staffHint->text()) + 4;
-    ui_.staffHint->setMinimumWidth(std::min(natural, room));
 }
 
 void LoginScreen::showEvent(QShowEvent* event)
@@ -614,7 +598,6 @@ void LoginScreen::retranslate()
     ui_.password->setLabel(l.t(QStringLiteral("password")));
     ui_.forgot->setText(l.t(QStringLiteral("forgot_password")));
     ui_.staffHint->setText(l.t(QStringLiteral("login_staff_hint")));
-    fitStaffHint();
     ui_.noAccount->setText(l.t(QStringLiteral("no_account")));
     ui_.create->setText(l.t(QStringLiteral("create_account")));
     ui_.emailGlyph->setIcon(icons::icon(QStringLiteral("alternate_email"), cc.textMuted, 20));

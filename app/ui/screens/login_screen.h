@@ -24,6 +24,7 @@ class QMenu;
 class QPushButton;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
+class TextView;
 class UpdateBanner;
 
 namespace ui {
@@ -113,7 +114,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The widgets of the screen, made once by buildUi(): one look shows the tree.
@@ -140,7 +140,7 @@ private:
         QVariantAnimation* errorAnim = nullptr;
         ui::BusyButton* signIn = nullptr;
         QLabel* staffIcon = nullptr;   // under the card
-        QLabel* staffHint = nullptr;
+        TextView* staffHint = nullptr;
         QLabel* noAccount = nullptr;
         QPushButton* create = nullptr;
     };
@@ -156,7 +156,6 @@ private:
     void updateWordmark();
     void updateEye();
     void renderBusy();
-    void fitStaffHint();
     bool validate();
     // The error box's message is kept as a way to word it, so a change of
     // language rewords it.
