@@ -6,9 +6,11 @@
 #include "l10n/l10n.h"
 #include "ui/screens/home_shell.h"
 #include "ui/screens/shell_nav.h"
+#include "ui/theme.h"
 #include "ui/widgets/modal.h"
 
 #include <QEnterEvent>
+#include <QScopeGuard>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
@@ -190,6 +192,35 @@ TEST_F(NavTest, HoverOnlyMarksUnselectedButtons)
     EXPECT_TRUE(orders->isSelected());
     QTest::mouseClick(orders, Qt::LeftButton);
     EXPECT_TRUE(orders->isSelected());
+}
+
+TEST_F(NavTest, TheFirstSelectionShowsAtOnceAndALaterOneFades)
+{
+    signInAs(kOwner);
+    // The settled looks, without animations: the first section selected, then orders.
+    build({1200, 800});
+    QString first;
+    for (shell::RailButton* b : shell->rail()->buttons())
+        if (b->isSelected())
+            first = b->item().key;
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_NE(first, QStringLiteral("orders"));
+    const QImage firstSelected = shell->rail()->button(first)->grab().toImage();
+    QTest::mouseClick(shell->rail()->button(QStringLiteral("orders")), Qt::LeftButton);
+    const QImage ordersSelected = shell->rail()->button(QStringLiteral("orders"))->grab().toImage();
+
+    theme::setAnimationsEnabled(true);
+    const auto off = qScopeGuard([] { theme::setAnimationsEnabled(false); });
+    auto* second = new HomeShell(*state);
+    show(second);
+    // A shell's first frame shows its section selected, not a fade towards it.
+    ASSERT_TRUE(second->rail()->button(first)->isSelected());
+    EXPECT_EQ(second->rail()->button(first)->grab().toImage(), firstSelected);
+    // What the user chooses fades in.
+    shell::RailButton* orders = second->rail()->button(QStringLiteral("orders"));
+    QTest::mouseClick(orders, Qt::LeftButton);
+    ASSERT_TRUE(orders->isSelected());
+    EXPECT_NE(orders->grab().toImage(), ordersSelected);
 }
 
 TEST_F(NavTest, ARailButtonShowsItsTooltipAboveItself)

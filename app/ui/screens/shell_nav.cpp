@@ -194,7 +194,9 @@ void NavButton::restartFade()
 {
     m_anim->stop();
     const int ms = theme::animMs(kColorMs);
-    if (ms <= 0) {
+    // A button not on screen yet (the shell being built) shows its state at
+    // once: only a change the user can see is faded.
+    if (ms <= 0 || !isVisible()) {
         m_t = 1.0;
         update();
         return;
