@@ -25,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -94,7 +93,6 @@ struct Scene : bench::SampleSession {
         screen = std::make_unique<MenuScreen>(*state);
         screen->resize(1100, 860);
         screen->show();
-        frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
         double longest = 0;
         QElapsedTimer wall;
         wall.start();

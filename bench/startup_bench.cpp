@@ -397,6 +397,9 @@ constexpr long kCaretPixels = 48;
 // notice while the live link connects, an update on offer) are not the shell.
 const QRect kRail(0, 0, 64, 860);
 
+// How many pixels of the rail differ between two pictures of one size.
+long railPixels(const QImage& a, const QImage& b) { return differingPixels(a.copy(kRail), b.copy(kRail)); }
+
 // --- One start ------------------------------------------------------------------
 
 struct Run {
@@ -487,7 +490,7 @@ Run startOnce(Bench& b, const QString& program, const QString& token, int settle
         }
         for (const Frame& f : b.watcher.frames()) {
             if (!f.image.isNull() && f.image.size() == run.picture.size()
-                && differingPixels(f.image.copy(kRail), run.picture.copy(kRail)) <= kCaretPixels
+                && railPixels(f.image, run.picture) <= kCaretPixels
                 && differingPixels(f.image, run.picture) < f.image.width() * f.image.height() / 4) {
                 run.shell = f.at;
                 break;
@@ -499,9 +502,7 @@ Run startOnce(Bench& b, const QString& program, const QString& token, int settle
             for (const Frame& f : b.watcher.frames()) {
                 std::fprintf(stderr, "  frame at %.0f ms: %lld pixels from the settled picture, %lld in the rail\n",
                              f.at, f.image.isNull() ? -1LL : (long long)differingPixels(f.image, run.picture),
-                             f.image.size() != run.picture.size()
-                                 ? -1LL
-                                 : (long long)differingPixels(f.image.copy(kRail), run.picture.copy(kRail)));
+                             f.image.size() != run.picture.size() ? -1LL : (long long)railPixels(f.image, run.picture));
                 if (!b.shots.isEmpty() && !f.image.isNull()) {
                     QDir().mkpath(b.shots);
                     f.image.save(b.shots + QStringLiteral("/frame_%1.png").arg(qRound(f.at)));

@@ -49,11 +49,11 @@ const QImage& Splash::logoForScreen(qreal pixelRatio)
 {
     // The logo ships far larger than it is shown: scaled down once to its
     // full size on this screen, every frame of the growth only nudges it.
-    // Premultiplied first: the smooth scaling of that format is several
-    // times faster, and this runs before the first frame.
     if (m_logo.isNull() || (!m_shown.isNull() && m_shownRatio == pixelRatio))
         return m_shown.isNull() ? m_logo : m_shown;
     const int side = int(std::ceil(kLogoSize * pixelRatio));
+    // Premultiplied first: the smooth scaling of that format is several
+    // times faster, and this runs before the first frame.
     m_shown = m_logo.width() > side || m_logo.height() > side
                   ? m_logo.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                         .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
