@@ -21,9 +21,10 @@
 
 namespace offthread {
 
-// Texts of at least this many bytes are read on a worker thread; smaller ones
-// are read at once, where the hop would cost more than the reading.
-inline constexpr qsizetype kInlineBytes = 256 * 1024;
+// Texts of at least this many bytes (about a millisecond of reading and
+// building) are read on a worker thread; smaller ones are read at once, where
+// the hop would cost more than the reading.
+inline constexpr qsizetype kInlineBytes = 64 * 1024;
 
 // Starts a runnable on the workers (at most two threads).
 void start(QRunnable* job);

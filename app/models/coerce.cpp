@@ -248,9 +248,15 @@ std::string realText(double value)
     return out;
 }
 
-Json asMap(const Json& v)
+const Json& asMap(const Json& v)
 {
-    return v.is_object() ? v : Json::object();
+    static const Json kEmpty = Json::object();
+    return v.is_object() ? v : kEmpty;
+}
+
+Json asMap(Json&& v)
+{
+    return v.is_object() ? std::move(v) : Json::object();
 }
 
 const Json& asList(const Json& v)

@@ -14,9 +14,11 @@
 
 namespace models {
 
-// An object: a copy with the same entries in the same order; anything else: an
-// empty object.
-Json asMap(const Json& v);
+// An object: that same object (no copy); anything else: an empty object.
+const Json& asMap(const Json& v);
+// An answer taken whole: its object moved out, so that a large answer is
+// never copied on its way to the records.
+Json asMap(Json&& v);
 // An array: that same array (no copy); anything else: an empty array.
 const Json& asList(const Json& v);
 // True exactly for true, a number equal to 1 (1 and 1.0), "1" and "true".
