@@ -18,12 +18,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
@@ -574,6 +576,78 @@ TEST(TextViewTest, TextReadsInItsOwnDirectionAtTheWindowsEdge)
         EXPECT_EQ(inArabic, rightAligned);
         EXPECT_NE(inArabic, draw(Qt::LeftToRight, Qt::AlignLeading | Qt::AlignTop));
     }
+}
+
+// The columns a widget's ink covers, drawn on white.
+std::pair<int, int> inkColumns(const QImage& image)
+{
+    int first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 160) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+// A text that fits on one line is drawn from the line it was measured with,
+// moved to its edge: it sits where a layout made at the view's width puts
+// it, for either direction of text and window and at every edge; and a view
+// drawn narrow, wrapped, and then wide draws as one made wide.
+TEST(TextViewTest, ALineThatFitsSitsWhereALayoutAtItsWidthPutsIt)
+{
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    const QFont font = theme::font(14);
+    auto render = [](QWidget& w) {
+        QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        w.render(&image);
+        return image;
+    };
+    for (const char* text : {"Room 108, two towels", "الغرفة 108، منشفتان"})
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+            for (const Qt::Alignment align : {Qt::AlignLeading, Qt::AlignTrailing, Qt::AlignHCenter})
+                for (const bool wrap : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << text << " direction " << direction << " align " << int(align)
+                                                    << " wrap " << wrap);
+                    TextView view(QString::fromUtf8(text));
+                    view.setFont(font);
+                    view.setWrap(wrap);
+                    view.setLayoutDirection(direction);
+                    view.setAlignment(align | Qt::AlignTop);
+                    view.resize(320, 30);
+                    QTextLayout layout(view.text(), font);
+                    QTextOption option;
+                    option.setTextDirection(Qt::LayoutDirectionAuto);
+                    option.setAlignment(QStyle::visualAlignment(direction, align));
+                    layout.setTextOption(option);
+                    layout.beginLayout();
+                    layout.createLine().setLineWidth(320);
+                    layout.endLayout();
+                    QImage expected(view.size(), QImage::Format_ARGB32_Premultiplied);
+                    expected.fill(Qt::white);
+                    {
+                        QPainter p(&expected);
+                        p.setPen(Qt::black);
+                        layout.draw(&p, QPointF(0, 0));
+                    }
+                    const auto [first, last] = inkColumns(expected);
+                    ASSERT_LT(last - first, 300) << "the text fits";
+                    const auto drawn = inkColumns(render(view));
+                    EXPECT_NEAR(drawn.first, first, 1);
+                    EXPECT_NEAR(drawn.second, last, 1);
+                }
+    TextView resized(QStringLiteral("Could we have two more towels, please?"));
+    resized.setFont(font);
+    resized.resize(90, 200);
+    render(resized);
+    TextView wide(resized.text());
+    wide.setFont(font);
+    ASSERT_GT(resized.heightForWidth(90), wide.heightForWidth(420)) << "wrapped when narrow";
+    resized.resize(420, 40);
+    wide.resize(420, 40);
+    EXPECT_EQ(render(resized), render(wide));
 }
 
 // A label in the kit's style sits where a TextView sits: a Latin name in a

@@ -9,19 +9,6 @@
 
 #include <cmath>
 
-namespace {
-
-// The width of the whole text on one line, measured once per text and font
-// into known (-1 while unknown).
-int naturalWidth(int& known, const QFont& font, const QString& text)
-{
-    if (known < 0)
-        known = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
-    return known;
-}
-
-} // namespace
-
 TextView::TextView(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -80,13 +67,15 @@ void TextView::setMaxLines(int lines)
 void TextView::setAlignment(Qt::Alignment alignment)
 {
     m_align = alignment;
-    m_layout = Layout{}; // the alignment is part of the laid-out text
+    m_layout = Layout{}; // the alignment is part of the laid-out lines
     update();
 }
 
 void TextView::invalidate()
 {
     m_layout = Layout{};
+    m_whole.reset();
+    m_cut.reset();
     m_naturalWidth = -1;
     updateGeometry();
     update();
@@ -99,16 +88,8 @@ void TextView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-const TextView::Layout& TextView::layoutFor(int width) const
+QTextOption TextView::textOption() const
 {
-    if (m_layout.text && m_layout.width == width)
-        return m_layout;
-    m_layout.width = width;
-    // One line is cut with an ellipsis once per width, not at every paint;
-    // a line known to fit is not measured again for it.
-    const bool fits = m_wrap || naturalWidth(m_naturalWidth, font(), m_text) <= width;
-    m_layout.text = std::make_unique<QTextLayout>(
-        fits ? m_text : QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, std::max(1, width)), font());
     QTextOption option;
     option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     // Each text reads in its own direction (a guest's English in an Arabic
@@ -116,8 +97,93 @@ const TextView::Layout& TextView::layoutFor(int width) const
     // chooses the edge it sits at.
     option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setAlignment(QStyle::visualAlignment(layoutDirection(), m_align & Qt::AlignHorizontal_Mask));
-    m_layout.text->setTextOption(option);
-    m_layout.text->setCacheEnabled(true);
+    return option;
+}
+
+QTextLayout& TextView::whole() const
+{
+    if (!m_whole) {
+        m_whole = std::make_unique<QTextLayout>(m_text, font());
+        m_whole->setCacheEnabled(true);
+        m_unbroken = false;
+    }
+    if (m_unbroken)
+        return *m_whole;
+    // Unbroken, from the left: the text's own width and height, and, where it
+    // fits on one line, the lines drawn at every width it fits in (Qt shapes
+    // the text again whenever a layout's lines are made).
+    QTextOption unbroken = textOption();
+    unbroken.setWrapMode(QTextOption::NoWrap);
+    unbroken.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    m_whole->setTextOption(unbroken);
+    double natural = 0;
+    m_lineHeight = 0;
+    m_wholeHeight = 0;
+    m_wholeLines = 0;
+    m_whole->beginLayout();
+    for (QTextLine line = m_whole->createLine(); line.isValid(); line = m_whole->createLine()) {
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, m_wholeHeight));
+        natural = std::max(natural, line.naturalTextWidth());
+        if (m_wholeLines == 0)
+            m_lineHeight = line.height();
+        if (m_maxLines == 0 || m_wholeLines < m_maxLines)
+            m_wholeHeight += line.height();
+        ++m_wholeLines;
+    }
+    m_whole->endLayout();
+    m_naturalWidth = int(std::ceil(natural));
+    m_unbroken = true;
+    return *m_whole;
+}
+
+// The height at any width the text fits in unbroken, known without breaking
+// it into lines: most texts of a list fit, and a layout asks at several
+// widths before the one painted at.
+int TextView::unbrokenHeight() const
+{
+    whole();
+    const double font = QFontMetricsF(this->font()).height();
+    return int(std::ceil(std::max(m_wrap ? m_wholeHeight : m_lineHeight, font)));
+}
+
+int TextView::naturalWidth() const
+{
+    if (m_naturalWidth < 0)
+        whole();
+    return m_naturalWidth;
+}
+
+const TextView::Layout& TextView::layoutFor(int width) const
+{
+    if (m_layout.text && m_layout.width == width)
+        return m_layout;
+    m_layout.width = width;
+    m_layout.x = 0;
+    // One line is cut with an ellipsis once per width, not at every paint;
+    // a line known to fit is not measured again for it.
+    const bool fits = naturalWidth() <= width;
+    if (fits && m_wholeLines == 1) {
+        // The unbroken line as it is, moved to its edge.
+        m_cut.reset();
+        m_layout.text = &whole();
+        m_layout.height = unbrokenHeight();
+        const double room = width - m_whole->lineAt(0).naturalTextWidth();
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), m_align & Qt::AlignHorizontal_Mask);
+        m_layout.x = (align & Qt::AlignRight) ? room : (align & Qt::AlignHCenter) ? room / 2 : 0;
+        return m_layout;
+    }
+    if (fits || m_wrap) {
+        m_cut.reset();
+        m_layout.text = &whole();
+        m_unbroken = false;
+    } else {
+        m_cut = std::make_unique<QTextLayout>(QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, std::max(1, width)),
+                                              font());
+        m_cut->setCacheEnabled(true);
+        m_layout.text = m_cut.get();
+    }
+    m_layout.text->setTextOption(textOption());
     const QFontMetricsF fm(font());
     double y = 0;
     int lines = 0;
@@ -135,39 +201,34 @@ const TextView::Layout& TextView::layoutFor(int width) const
             break;
     }
     m_layout.text->endLayout();
-    if (!fits) {
-        // A line cut to its ellipsis may have lost its tallest letters, or
-        // all of them while the view has no width yet: it is as tall as the
-        // whole text, at every width, so the height a layout keeps for it
-        // before the view has its width is the one it needs after.
-        QTextLayout whole(m_text, font());
-        whole.setTextOption(option);
-        whole.beginLayout();
-        QTextLine line = whole.createLine();
-        if (line.isValid()) {
-            line.setLineWidth(naturalWidth(m_naturalWidth, font(), m_text) + 1);
-            y = std::max(y, line.height());
-        }
-        whole.endLayout();
-    }
+    // A line cut to its ellipsis may have lost its tallest letters, or all
+    // of them while the view has no width yet: it is as tall as the whole
+    // text, at every width, so the height a layout keeps for it before the
+    // view has its width is the one it needs after.
+    if (!fits && !m_wrap)
+        y = std::max(y, m_lineHeight);
     m_layout.height = int(std::ceil(std::max(y, fm.height())));
     return m_layout;
 }
 
-int TextView::heightForWidth(int width) const { return layoutFor(width).height; }
+int TextView::heightForWidth(int width) const
+{
+    if (m_layout.text && m_layout.width == width)
+        return m_layout.height;
+    return naturalWidth() <= width ? unbrokenHeight() : layoutFor(width).height;
+}
 
 QSize TextView::sizeHint() const
 {
-    const int natural = std::min(naturalWidth(m_naturalWidth, font(), m_text), 600);
     // One line is as tall as its text: Arabic or Thai letters drawn from a
     // fallback font stand taller than the font's own line and would be cut.
-    // Measured at the width it is painted at, so the cut text is kept.
-    return {natural, m_wrap ? heightForWidth(natural) : layoutFor(width()).height};
+    // A line cut to its ellipsis keeps the whole text's height (layoutFor).
+    return {std::min(naturalWidth(), 600), unbrokenHeight()};
 }
 
 QSize TextView::minimumSizeHint() const
 {
-    return {m_wrap ? 40 : 0, m_wrap ? fontMetrics().height() : layoutFor(width()).height};
+    return {m_wrap ? 40 : 0, m_wrap ? fontMetrics().height() : unbrokenHeight()};
 }
 
 void TextView::paintEvent(QPaintEvent*)
@@ -181,8 +242,8 @@ void TextView::paintEvent(QPaintEvent*)
             y = (height() - l.height) / 2;
         else if (m_align & Qt::AlignBottom)
             y = height() - l.height;
-        l.text->draw(&p, QPointF(0, y));
+        l.text->draw(&p, QPointF(l.x, y));
         return;
     }
-    l.text->draw(&p, QPointF(0, 0));
+    l.text->draw(&p, QPointF(l.x, 0));
 }

@@ -48,9 +48,14 @@ private:
     struct Layout {
         int width = -1;
         int height = 0;
-        std::unique_ptr<QTextLayout> text;
+        QTextLayout* text = nullptr; // m_whole, or m_cut when cut
+        double x = 0;                // where its lines are drawn from
     };
     const Layout& layoutFor(int width) const;
+    QTextLayout& whole() const;
+    int naturalWidth() const;
+    int unbrokenHeight() const;
+    QTextOption textOption() const;
     void invalidate();
 
     QString m_text;
@@ -60,5 +65,15 @@ private:
     int m_maxLines = 0;
     Qt::Alignment m_align = Qt::AlignLeading | Qt::AlignTop;
     mutable Layout m_layout;
+    // The whole text, laid out unbroken once per text, font and direction:
+    // it is measured from that, and drawn as it is wherever it fits on one
+    // line, so that such a text is shaped once.
+    mutable std::unique_ptr<QTextLayout> m_whole;
+    mutable bool m_unbroken = false; // m_whole's lines are the unbroken ones
+    mutable int m_wholeLines = 0;
+    // The one line cut with an ellipsis for the width in m_layout.
+    mutable std::unique_ptr<QTextLayout> m_cut;
     mutable int m_naturalWidth = -1;
+    mutable double m_lineHeight = 0;  // of the whole text's first line
+    mutable double m_wholeHeight = 0; // of its lines unbroken, up to the most shown
 };
