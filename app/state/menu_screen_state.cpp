@@ -53,7 +53,8 @@ MenuScreenState::MenuScreenState(AppState& app, QObject* parent)
       m_app(app),
       m_load(this,
              {.request = [&app]() -> QCoro::Task<MenuData> {
-                  co_return MenuData::fromJson(models::asMap(co_await app.api().act(QStringLiteral("menu"))));
+                  co_return co_await app.api().actRead(
+                      QStringLiteral("menu"), [](Json&& answer) { return MenuData::fromJson(models::asMap(std::move(answer))); });
               },
               .apply =
                   [this](MenuData&& menu) {

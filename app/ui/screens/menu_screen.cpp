@@ -117,35 +117,36 @@ private:
     mutable int m_width = -1;
 };
 
+// Lays its parts out by hand: a grid brings in a screenful of cards in one
+// turn, and nested box layouts cost more there than the cards' own text.
 class ItemCard final : public QWidget {
 public:
+    static constexpr int kPad = 12;
+    static constexpr int kGap = 12;
+    static constexpr int kThumb = 52;
+    static constexpr int kLineGap = 2;
+    static constexpr int kMinHeight = 84;
+
     explicit ItemCard(QWidget* parent = nullptr) : QWidget(parent)
     {
         setObjectName(QStringLiteral("menuItemCard"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->setSpacing(12);
-        thumb = new menu_parts::Thumb(52, this);
-        row->addWidget(thumb, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(2);
+        thumb = new menu_parts::Thumb(kThumb, this);
         name = new TextView({}, this);
         name->setTextFont(theme::font(15, 600));
         name->setMaxLines(2);
-        texts->addWidget(name);
         description = TextView::line({}, this);
         description->setTextFont(theme::font(12.5));
         description->setRole(QStringLiteral("textMuted"));
-        texts->addWidget(description);
         price = new PriceStrip(this);
-        texts->addWidget(price, 0, Qt::AlignLeading);
-        texts->addStretch(1);
-        row->addLayout(texts, 1);
         toggle = new ui::Switch(this);
         toggle->setObjectName(QStringLiteral("menuItemSwitch"));
-        row->addWidget(toggle, 0, Qt::AlignVCenter);
-        setMinimumHeight(84);
+        setMinimumHeight(kMinHeight);
     }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override { return {320, heightForWidth(320)}; }
+    QSize minimumSizeHint() const override { return {2 * kPad + kThumb + 2 * kGap + toggle->sizeHint().width(), kMinHeight}; }
+
     void bind(const MenuItem& item, const QString& priceText, bool categoryOff, const format::Context& fc)
     {
         kind = item.kind;
@@ -167,6 +168,11 @@ public:
             veil->setVisible(dimmed);
             veil->raise();
         }
+        // Rebound in place: another name may take another line. A card not
+        // on show yet is placed when it gets its size.
+        updateGeometry();
+        if (isVisible())
+            place(width(), true);
     }
 
     QString kind;
@@ -182,8 +188,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override
     {
+        place(width(), true);
         if (veil)
             veil->setGeometry(rect());
+    }
+    bool event(QEvent* e) override
+    {
+        // A part that changes its size (a name on two lines, a description
+        // shown) asks its parent to lay it out again.
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show)
+            place(width(), true);
+        return QWidget::event(e);
     }
     void paintEvent(QPaintEvent*) override
     {
@@ -192,6 +207,39 @@ protected:
         const ChatColors& cc = ThemeX::cc();
         // A copy of the shape drawn once per size: a grid of cards is painted at once.
         ui::paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, cc.cardBg, cc.hairline);
+    }
+
+private:
+    // The thumb at the top of the leading edge, the switch centred at the
+    // trailing one, the texts between them from the top; the card's height
+    // for a width, its parts moved there when asked.
+    int place(int width, bool move) const
+    {
+        const QSize switchSize = toggle->sizeHint();
+        const int textX = kPad + kThumb + kGap;
+        const int textWidth = std::max(0, width - textX - kGap - switchSize.width() - kPad);
+        const int nameHeight = name->heightForWidth(textWidth);
+        const bool described = !description->isHidden();
+        const int descriptionHeight = described ? description->sizeHint().height() : 0;
+        const QSize priceSize = price->sizeHint();
+        const int texts = nameHeight + kLineGap + (described ? descriptionHeight + kLineGap : 0) + priceSize.height();
+        const int height = std::max(kMinHeight, 2 * kPad + std::max({kThumb, texts, switchSize.height()}));
+        if (move) {
+            const QRect box(0, 0, width, this->height());
+            const auto put = [&](QWidget* w, const QRect& r) { w->setGeometry(QStyle::visualRect(layoutDirection(), box, r)); };
+            put(thumb, QRect(kPad, kPad, kThumb, kThumb));
+            int y = kPad;
+            put(name, QRect(textX, y, textWidth, nameHeight));
+            y += nameHeight + kLineGap;
+            if (described) {
+                put(description, QRect(textX, y, textWidth, descriptionHeight));
+                y += descriptionHeight + kLineGap;
+            }
+            put(price, QRect(textX, y, std::min(priceSize.width(), textWidth), priceSize.height()));
+            put(toggle, QRect(width - kPad - switchSize.width(), (box.height() - switchSize.height()) / 2, switchSize.width(),
+                              switchSize.height()));
+        }
+        return height;
     }
 };
 
