@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // ---------------------------------------------------------------------------
 // ChatColors
@@ -529,6 +530,9 @@ void repolish(QWidget* w)
 
 void setColorRole(QWidget* widget, const char* role)
 {
+    Q_ASSERT_X(std::any_of(kColorRoles.begin(), kColorRoles.end(),
+                           [role](const char* known) { return std::strcmp(known, role) == 0; }),
+               "setColorRole", "a role the style sheet has no rule for");
     if (widget->property("tvColor").toByteArray() == role)
         return;
     widget->setProperty("tvColor", QByteArray(role));

@@ -258,9 +258,14 @@ private:
     bool m_applied = false;
 };
 
+// The colour roles a widget can be marked with. The style sheet has a rule
+// for each, and such a rule, which names no kind of widget, is tried against
+// every widget the sheet styles: a grid of new cards pays for each one.
+inline constexpr std::array<const char*, 8> kColorRoles = {
+    "textStrong", "textBody", "textMuted", "danger", "warning", "primary", "onBrandSoft", "chipSelectedText"};
 // Marks a widget with a colour role that the generated style sheet colours
-// (text colour of labels, buttons); the role is a ChatColors field name or
-// "primary" / "onPrimary". The widget is re-polished so it takes effect.
+// (text colour of labels, buttons); the role is one of kColorRoles. The
+// widget is re-polished so it takes effect.
 void setColorRole(QWidget* widget, const char* role);
 // Marks a widget with a style-sheet variant ("tvKind": outlined, text,
 // tonal, danger, positive, icon, chip ...).

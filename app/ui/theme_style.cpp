@@ -111,10 +111,14 @@ QString styleSheetFor(const ChatColors& cc, const ColorScheme& cs)
     const QString check = icons::tintedFile(QStringLiteral("check"), cs.onPrimary);
 
     // Text colour roles: any widget marked with tvColor takes that palette colour.
-    for (const auto& f : ChatColors::fields())
-        add(arg(QStringLiteral("*[tvColor=\"%1\"] { color: %2; }"), {QString::fromLatin1(f.name), css(cc.*f.member)}));
-    add(arg(QStringLiteral("*[tvColor=\"primary\"] { color: %1; }"), {primary}));
-    add(arg(QStringLiteral("*[tvColor=\"onPrimary\"] { color: %1; }"), {css(cs.onPrimary)}));
+    for (const char* role : kColorRoles) {
+        const QString name = QString::fromLatin1(role);
+        QColor color = cs.primary;
+        for (const auto& f : ChatColors::fields())
+            if (name == QLatin1String(f.name))
+                color = cc.*f.member;
+        add(arg(QStringLiteral("*[tvColor=\"%1\"] { color: %2; }"), {name, css(color)}));
+    }
 
     add(arg(QStringLiteral("QToolTip { background: %1; color: #ffffff; border: none; border-radius: 8px;"
                            " padding: 6px 10px; font-size: %2; }"),
