@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -229,6 +230,67 @@ TEST_F(ConversationTest, ASentMessageShowsSendingThenSentAndAFailedOneOffersRetr
     const std::vector<Json> frames = messageFrames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back()["data"]["message_text"], "Lost one");
+}
+
+TEST_F(ConversationTest, ABubbleRowReboundFromItemToItemShowsEachOnesParts)
+{
+    // A row goes from item to item as the list scrolls: the assistant's
+    // label, the translation and the line under a group come and go with them.
+    const auto entry = [](const char* from, const char* text, bool first, bool last, SendState state,
+                          std::optional<QString> translation = std::nullopt) {
+        ChatEntry e;
+        e.message.from = QString::fromLatin1(from);
+        e.message.text = QString::fromUtf8(text);
+        e.message.translation = translation;
+        e.message.state = state;
+        e.message.at = models::Time(std::chrono::hours(24 * 20000 + 9));
+        e.at = *e.message.at;
+        e.first = first;
+        e.last = last;
+        e.key = QString::fromUtf8(text);
+        return e;
+    };
+    struct Case {
+        const char* name;
+        ChatEntry entry;
+        bool aiLabel;
+        QString second;
+        bool meta;
+        bool retry;
+    };
+    const Case cases[] = {
+        {"a guest's bubble inside a group", entry("guest", "Two towels?", false, false, SendState::sent), false, {},
+         false, false},
+        {"the assistant's first bubble", entry("ai", "Right away.", true, true, SendState::sent), true, {}, true, false},
+        {"a translated guest's bubble", entry("guest", "Zwei Handt\u00fccher?", true, false, SendState::sent,
+                                              QStringLiteral("Two towels?")),
+         false, QStringLiteral("Zwei Handt\u00fccher?"), false, false},
+        {"a failed reply", entry("staff", "On its way.", true, true, SendState::failed), false, {}, true, true},
+        {"the assistant's bubble inside a group", entry("ai", "Anything else?", false, false, SendState::sent), false,
+         {}, false, false},
+        {"a sent reply", entry("staff", "Done.", true, true, SendState::sent), false, {}, true, false},
+    };
+    chat_view::BubbleContext context;
+    context.showOriginal = true;
+    BubbleRow row(cases[0].entry, context);
+    row.resize(600, 200);
+    row.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        row.bind(c.entry, context);
+        row.layout()->activate();
+        EXPECT_EQ(row.aiLabel() != nullptr, c.aiLabel);
+        EXPECT_EQ(row.secondText(), c.second);
+        EXPECT_EQ(!row.metaText().isEmpty(), c.meta);
+        EXPECT_EQ(row.retryButton() != nullptr, c.retry);
+        EXPECT_EQ(row.discardButton() != nullptr, c.retry);
+        ASSERT_NE(row.mainText(), nullptr);
+        EXPECT_EQ(row.mainText()->text(), chat_entries::bubbleTexts(c.entry.message, true).main);
+        if (row.aiLabel()) {
+            EXPECT_TRUE(row.aiLabel()->isVisible());
+            EXPECT_LT(row.aiLabel()->geometry().top(), row.bubble()->geometry().top());
+        }
+    }
 }
 
 TEST_F(ConversationTest, AFileOfTenMebibytesGoesOneByteMoreIsRefused)

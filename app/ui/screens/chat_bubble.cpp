@@ -212,34 +212,28 @@ public:
     explicit MetaLine(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("meta"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(4, 3, 4, 0);
-        row->setSpacing(4);
-        errorIcon = new IconView(QStringLiteral("error"), 14, QStringLiteral("danger"), this);
-        row->addWidget(errorIcon);
+        m_line = new QHBoxLayout(this);
+        m_line->setContentsMargins(4, 3, 4, 0);
+        m_line->setSpacing(4);
         time = TextView::line(QString(), this);
         time->setTextFont(theme::font(11));
-        row->addWidget(time);
+        m_line->addWidget(time);
         state = new IconView(QStringLiteral("check"), 13, QStringLiteral("textMuted"), this);
-        row->addWidget(state);
-        retry = new QPushButton(this);
-        retry->setObjectName(QStringLiteral("retryMessage"));
-        theme::setKind(retry, "text");
-        retry->setCursor(Qt::PointingHandCursor);
-        row->addWidget(retry);
-        discard = new QPushButton(this);
-        discard->setObjectName(QStringLiteral("discardMessage"));
-        theme::setKind(discard, "text");
-        discard->setCursor(Qt::PointingHandCursor);
-        row->addWidget(discard);
+        m_line->addWidget(state);
     }
     void set(const ChatEntry& e, const BubbleContext& ctx, const QWidget* context)
     {
         const format::Context f = format::contextOf(context);
         const bool failed = e.message.state == models::SendState::failed;
-        errorIcon->setVisible(failed);
-        retry->setVisible(failed);
-        discard->setVisible(failed);
+        // Few messages fail: the parts that offer to send again are made
+        // for the first one this line shows.
+        if (failed)
+            makeFailureParts();
+        if (errorIcon) {
+            errorIcon->setVisible(failed);
+            retry->setVisible(failed);
+            discard->setVisible(failed);
+        }
         if (failed) {
             time->setText(f.t(QStringLiteral("not_sent")));
             time->setRole(QStringLiteral("danger"));
@@ -270,17 +264,41 @@ public:
         state->setVisible(staff);
         state->setIcon(e.message.state == models::SendState::sending ? QStringLiteral("schedule") : QStringLiteral("check"));
     }
-    IconView* errorIcon;
+    IconView* errorIcon = nullptr;
     TextView* time;
     IconView* state;
-    QPushButton* retry;
-    QPushButton* discard;
+    QPushButton* retry = nullptr;
+    QPushButton* discard = nullptr;
+
+private:
+    void makeFailureParts()
+    {
+        if (errorIcon)
+            return;
+        errorIcon = new IconView(QStringLiteral("error"), 14, QStringLiteral("danger"), this);
+        m_line->insertWidget(0, errorIcon);
+        retry = new QPushButton(this);
+        retry->setObjectName(QStringLiteral("retryMessage"));
+        theme::setKind(retry, "text");
+        retry->setCursor(Qt::PointingHandCursor);
+        m_line->addWidget(retry);
+        discard = new QPushButton(this);
+        discard->setObjectName(QStringLiteral("discardMessage"));
+        theme::setKind(discard, "text");
+        discard->setCursor(Qt::PointingHandCursor);
+        m_line->addWidget(discard);
+    }
+
+    QHBoxLayout* m_line;
 };
 
 // --- BubbleRow -------------------------------------------------------------------
 
 BubbleRow::BubbleRow(const ChatEntry& entry, const BubbleContext& context, QWidget* parent) : QWidget(parent)
 {
+    // Only what most bubbles show is made here; the assistant's label, the
+    // translation and the line under a group come with the first item that
+    // shows them (every widget made costs its style on the first frame).
     setObjectName(QStringLiteral("bubbleRow"));
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
@@ -296,18 +314,6 @@ BubbleRow::BubbleRow(const ChatEntry& entry, const BubbleContext& context, QWidg
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(4);
-    m_aiLabel = new QWidget(m_column);
-    m_aiLabel->setObjectName(QStringLiteral("aiLabel"));
-    auto* ai = new QHBoxLayout(m_aiLabel);
-    ai->setContentsMargins(4, 0, 4, 0);
-    ai->setSpacing(4);
-    ai->addWidget(new IconView(icons::firstOf({"auto_awesome", "star"}), 14, QStringLiteral("primary"), m_aiLabel));
-    auto* aiText = TextView::line(QString(), m_aiLabel);
-    aiText->setObjectName(QStringLiteral("aiText"));
-    aiText->setTextFont(theme::font(12, 600));
-    aiText->setRole(QStringLiteral("primary"));
-    ai->addWidget(aiText);
-    m_columnLayout->addWidget(m_aiLabel);
     m_frame = new BubbleFrame(m_column);
     m_frameLayout = new QVBoxLayout(m_frame);
     m_frameLayout->setContentsMargins(kPadH, kPadV, kPadH, kPadV);
@@ -317,12 +323,24 @@ BubbleRow::BubbleRow(const ChatEntry& entry, const BubbleContext& context, QWidg
     m_text->setTextFont(theme::font(14.5));
     m_text->setLineHeight(1.45);
     m_frameLayout->addWidget(m_text);
-    m_translated = new TranslatedBlock(m_frame);
-    m_frameLayout->addWidget(m_translated);
     m_columnLayout->addWidget(m_frame);
-    m_meta = new MetaLine(m_column);
-    m_columnLayout->addWidget(m_meta);
     bind(entry, context);
+}
+
+void BubbleRow::makeAiLabel()
+{
+    m_aiLabel = new QWidget(m_column);
+    m_aiLabel->setObjectName(QStringLiteral("aiLabel"));
+    auto* ai = new QHBoxLayout(m_aiLabel);
+    ai->setContentsMargins(4, 0, 4, 0);
+    ai->setSpacing(4);
+    ai->addWidget(new IconView(icons::firstOf({"auto_awesome", "star"}), 14, QStringLiteral("primary"), m_aiLabel));
+    m_aiText = TextView::line(QString(), m_aiLabel);
+    m_aiText->setObjectName(QStringLiteral("aiText"));
+    m_aiText->setTextFont(theme::font(12, 600));
+    m_aiText->setRole(QStringLiteral("primary"));
+    ai->addWidget(m_aiText);
+    m_columnLayout->insertWidget(0, m_aiLabel);
 }
 
 void BubbleRow::bind(const ChatEntry& entry, const BubbleContext& context)
@@ -353,10 +371,14 @@ void BubbleRow::bind(const ChatEntry& entry, const BubbleContext& context)
     m_avatar->setVisible(start && entry.last);
     const Qt::Alignment align = start ? Qt::AlignLeft : Qt::AlignRight;
 
-    m_aiLabel->setVisible(side == Side::ai && entry.first);
-    if (auto* aiText = m_aiLabel->findChild<TextView*>(QStringLiteral("aiText")))
-        aiText->setText(texts.t(QStringLiteral("ai_assistant")));
-    m_columnLayout->setAlignment(m_aiLabel, align);
+    const bool aiLabel = side == Side::ai && entry.first;
+    if (aiLabel && !m_aiLabel)
+        makeAiLabel();
+    if (m_aiLabel) {
+        m_aiLabel->setVisible(aiLabel);
+        m_aiText->setText(texts.t(QStringLiteral("ai_assistant")));
+        m_columnLayout->setAlignment(m_aiLabel, align);
+    }
 
     const models::Attachment attachment = models::Attachment::of(m.file);
     const bool hasFile = !m.file.isEmpty();
@@ -364,7 +386,7 @@ void BubbleRow::bind(const ChatEntry& entry, const BubbleContext& context)
     if (isImage && context.api) {
         if (!m_image) {
             m_image = new ImageAttachment(*context.api, attachment, {attachment}, m_column);
-            m_columnLayout->insertWidget(1, m_image);
+            m_columnLayout->insertWidget(m_columnLayout->indexOf(m_frame), m_image);
         } else {
             m_image->bind(attachment, {attachment});
         }
@@ -396,17 +418,29 @@ void BubbleRow::bind(const ChatEntry& entry, const BubbleContext& context)
     } else if (m_file) {
         m_file->hide();
     }
-    m_translated->setVisible(!t.second.isEmpty());
+    if (!t.second.isEmpty() && !m_translated) {
+        m_translated = new TranslatedBlock(m_frame);
+        m_frameLayout->addWidget(m_translated);
+    }
+    if (m_translated)
+        m_translated->setVisible(!t.second.isEmpty());
     if (!t.second.isEmpty())
         m_translated->set(texts.t(t.labelKey), t.second, look.text, look.link);
     m_frame->setContent(m_text, m_file, m_translated);
     m_columnLayout->setAlignment(m_frame, align);
 
     const bool failed = m.state == models::SendState::failed;
-    m_meta->setVisible(entry.last || failed);
-    if (m_meta->isVisibleTo(this))
-        m_meta->set(entry, context, this);
-    m_columnLayout->setAlignment(m_meta, align);
+    const bool meta = entry.last || failed;
+    if (meta && !m_meta) {
+        m_meta = new MetaLine(m_column);
+        m_columnLayout->addWidget(m_meta);
+    }
+    if (m_meta) {
+        m_meta->setVisible(meta);
+        if (meta)
+            m_meta->set(entry, context, this);
+        m_columnLayout->setAlignment(m_meta, align);
+    }
     updateGeometry();
 }
 
@@ -415,20 +449,23 @@ ImageAttachment* BubbleRow::image() const { return m_image && m_image->isVisible
 FileAttachment* BubbleRow::file() const { return m_file && m_file->isVisibleTo(this) ? m_file : nullptr; }
 QWidget* BubbleRow::bubble() const { return m_frame->isVisibleTo(this) ? m_frame : nullptr; }
 RoomAvatar* BubbleRow::avatar() const { return m_avatar->isVisibleTo(this) ? m_avatar : nullptr; }
-QWidget* BubbleRow::aiLabel() const { return m_aiLabel->isVisibleTo(this) ? m_aiLabel : nullptr; }
+QWidget* BubbleRow::aiLabel() const { return m_aiLabel && m_aiLabel->isVisibleTo(this) ? m_aiLabel : nullptr; }
 QString BubbleRow::secondText() const
 {
-    return m_translated->isVisibleTo(this) ? m_translated->text->text() : QString();
+    return m_translated && m_translated->isVisibleTo(this) ? m_translated->text->text() : QString();
 }
-QString BubbleRow::metaText() const { return m_meta->isVisibleTo(this) ? m_meta->time->text() : QString(); }
-QPushButton* BubbleRow::retryButton() const { return m_meta->retry->isVisibleTo(this) ? m_meta->retry : nullptr; }
+QString BubbleRow::metaText() const { return m_meta && m_meta->isVisibleTo(this) ? m_meta->time->text() : QString(); }
+QPushButton* BubbleRow::retryButton() const
+{
+    return m_meta && m_meta->retry && m_meta->retry->isVisibleTo(this) ? m_meta->retry : nullptr;
+}
 QPushButton* BubbleRow::discardButton() const
 {
-    return m_meta->discard->isVisibleTo(this) ? m_meta->discard : nullptr;
+    return m_meta && m_meta->discard && m_meta->discard->isVisibleTo(this) ? m_meta->discard : nullptr;
 }
 QString BubbleRow::stateIcon() const
 {
-    return m_meta->isVisibleTo(this) && m_meta->state->isVisibleTo(this) ? m_meta->state->icon() : QString();
+    return m_meta && m_meta->isVisibleTo(this) && m_meta->state->isVisibleTo(this) ? m_meta->state->icon() : QString();
 }
 
 // --- DayRow ------------------------------------------------------------------------

@@ -66,17 +66,21 @@ public:
     QString stateIcon() const;
 
 private:
+    void makeAiLabel();
+
     ChatEntry m_entry;
     QWidget* m_slot;
     RoomAvatar* m_avatar;
     QWidget* m_column;
-    QWidget* m_aiLabel;
+    // The parts few bubbles show: made when first shown.
+    QWidget* m_aiLabel = nullptr;
+    TextView* m_aiText = nullptr;
     ImageAttachment* m_image = nullptr;
     BubbleFrame* m_frame;
     LinkText* m_text;
     FileAttachment* m_file = nullptr;
-    TranslatedBlock* m_translated;
-    MetaLine* m_meta;
+    TranslatedBlock* m_translated = nullptr;
+    MetaLine* m_meta = nullptr;
     QHBoxLayout* m_row;
     QVBoxLayout* m_columnLayout;
     QVBoxLayout* m_frameLayout;
