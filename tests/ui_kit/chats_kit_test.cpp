@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -102,6 +103,37 @@ TEST_F(ChatsKitTest, SelectionMarksAndGivesBackCharacters)
     EXPECT_EQ(text.positionAt(QPoint(0, text.height() + 5)), 18);
     text.clearSelection();
     EXPECT_FALSE(text.hasSelection());
+}
+
+TEST_F(ChatsKitTest, MeasuresFollowAChangeAtEveryWidthAskedBefore)
+{
+    // A bubble asks for the widest line at its limit and the height at a
+    // narrower width; after a change both answers are the new text's.
+    const QString longer = QStringLiteral("Is breakfast served on the terrace tomorrow morning, even if it rains?");
+    struct Case {
+        const char* name;
+        std::function<void(LinkText&)> change;
+    };
+    const Case cases[] = {
+        {"text", [&](LinkText& t) { t.setText(longer); }},
+        {"line height", [](LinkText& t) { t.setLineHeight(2.0); }},
+        {"font", [](LinkText& t) { t.setTextFont(QFont(t.font().family(), 22)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkText text(QStringLiteral("Two towels, please"));
+        text.setLineHeight(1.45);
+        LinkText fresh(QStringLiteral("Two towels, please"));
+        fresh.setLineHeight(1.45);
+        const int narrow = text.naturalWidth(400) / 2;
+        const int before = text.heightForWidth(narrow);
+        c.change(text);
+        c.change(fresh);
+        EXPECT_EQ(text.heightForWidth(400), fresh.heightForWidth(400));
+        EXPECT_EQ(text.heightForWidth(narrow), fresh.heightForWidth(narrow));
+        EXPECT_EQ(text.naturalWidth(400), fresh.naturalWidth(400));
+        EXPECT_NE(text.heightForWidth(narrow), before);
+    }
 }
 
 TEST_F(ChatsKitTest, ReadingDirectionOfAText)

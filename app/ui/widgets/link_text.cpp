@@ -141,6 +141,7 @@ void LinkText::setTextDirection(Qt::LayoutDirection direction)
 void LinkText::invalidate()
 {
     m_layout = Layout{};
+    m_spare = Layout{};
     updateGeometry();
     update();
 }
@@ -163,6 +164,12 @@ double LinkText::lineAdvance(const QTextLine& line) const
 const LinkText::Layout& LinkText::layoutFor(int width) const
 {
     width = std::max(1, width);
+    if (m_layout.text && m_layout.width == width)
+        return m_layout;
+    // A bubble asks for the widest line at its limit and then for the height
+    // at that width, over and over as its layouts settle: both are kept so
+    // that the text is not shaped again for each question.
+    std::swap(m_layout, m_spare);
     if (m_layout.text && m_layout.width == width)
         return m_layout;
     m_layout.width = width;

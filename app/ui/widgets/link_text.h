@@ -120,4 +120,6 @@ private:
     int m_selEnd = 0;
     std::optional<int> m_pressedLink;
     mutable Layout m_layout;
+    // The one laid out at the width asked for before.
+    mutable Layout m_spare;
 };
