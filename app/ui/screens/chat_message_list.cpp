@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace chat_view {
@@ -129,6 +130,10 @@ void MessageList::renderList()
         m_list->setObjectName(QStringLiteral("messages"));
         m_list->setAnchorBottom(true);
         m_list->setMargins(QMargins(14, 12, 14, 12));
+        // The first frame makes only the bubbles in view; those kept ready
+        // beyond it follow once that frame is painted.
+        m_list->setOverscan(0);
+        m_overscanDeferred = true;
         m_list->setRebinder([this](QWidget* widget, int index) {
             const ChatEntry* e = entryAt(index);
             const bool fits = index == 0 ? bool(qobject_cast<OlderRow*>(widget))
@@ -393,6 +398,16 @@ bool MessageList::eventFilter(QObject* watched, QEvent* event)
     if (!m_list || watched != m_list->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Paint:
+        if (std::exchange(m_overscanDeferred, false)) {
+            QTimer::singleShot(0, this, [this] {
+                if (!m_list)
+                    return;
+                m_list->setOverscan(-1);
+                m_list->layoutNow();
+            });
+        }
+        break;
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton)

@@ -78,6 +78,8 @@ private:
     Point m_anchor;
     Point m_head;
     bool m_selecting = false;
+    // The list has not been painted yet: it makes no rows beyond the view.
+    bool m_overscanDeferred = false;
 };
 
 } // namespace chat_view
