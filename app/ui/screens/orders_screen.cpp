@@ -40,10 +40,11 @@ bool sameOrder(const OrderSummary& a, const OrderSummary& b)
 
 // One row of the list: `columns` tiles side by side; in a short last row the
 // unused tiles are hidden but keep their room, so every tile has the width
-// it has in full rows.
+// it has in full rows. Made in the list's viewport: a row moved there once
+// built would have the style of each of its tiles worked out again.
 class OrdersRow final : public QWidget {
 public:
-    explicit OrdersRow(int columns)
+    OrdersRow(int columns, QWidget* parent) : QWidget(parent)
     {
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(0, 0, 0, 12); // the gap to the next row
@@ -221,7 +222,7 @@ void OrdersScreen::renderList()
     const int cols = std::max(1, m_columns);
     const int rows = (int(s.orders().size()) + cols - 1) / cols;
     auto build = [this, cols](int row) -> QWidget* {
-        auto* widget = new OrdersRow(cols);
+        auto* widget = new OrdersRow(cols, m_list->viewport());
         bindRow(widget, row);
         return widget;
     };
@@ -294,6 +295,10 @@ void OrdersScreen::bindRow(QWidget* widget, int row)
         const OrderSummary& o = s.orders()[i];
         const QString id = o.id;
         tile->bind(o, s.currency(), [this, id] { async::spawn(openOrder(id), QStringLiteral("order page")); });
-        tile->show();
+        // Only a tile hidden in a short last row: showing a new one would
+        // polish it and lay it out at its first, made-up size, before the
+        // list measures the row at its width.
+        if (tile->isHidden())
+            tile->show();
     }
 }
