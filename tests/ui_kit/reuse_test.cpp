@@ -154,6 +154,67 @@ TEST_F(ReuseTest, LazyListRebindsWhileScrollingThroughThousands)
     EXPECT_LE(int(list.viewport()->findChildren<QLabel*>().size()), list.builtCount() + list.pooledCount());
 }
 
+// Only what reaches into the view (and a wheel step round it) is built in
+// the layout that brings it, the first screenful or a page come at the end;
+// the rest of the overscan follows in the turns after, an entry a turn.
+TEST_F(ReuseTest, LazyListBuildsTheOverscanInTheTurnsAfterALayout)
+{
+    for (bool rebind : {false, true}) {
+        SCOPED_TRACE(rebind);
+        const std::vector<Row> rows(200, Row{QStringLiteral("row"), 50});
+        ui::LazyList list;
+        list.resize(400, 600);
+        list.setOverscan(300);
+        list.show();
+        auto bind = [&](QWidget* w, int i) {
+            bindRow(static_cast<QLabel*>(w), rows[i]);
+            return true;
+        };
+        if (rebind)
+            list.setRebinder(bind);
+        list.setEntries(100, [&](int i) {
+            auto* l = new RowLabel();
+            bind(l, i);
+            return l;
+        });
+        const int vh = list.viewport()->height();
+        const int step = list.verticalScrollBar()->singleStep();
+        // Entries of 50 px from the top: those that start within the view
+        // and a step are built, the overscan below them is not yet.
+        const int inSight = (vh + step) / 50 + 1;
+        EXPECT_EQ(list.builtCount(), inSight);
+        EXPECT_EQ(list.builtWidget(inSight), nullptr);
+        // The turns after build the overscan, never more than one entry a turn.
+        const auto settle = [&] {
+            for (int turn = 0; turn < 100; ++turn) {
+                const int before = list.builtCount();
+                QCoreApplication::processEvents();
+                EXPECT_LE(list.builtCount(), before + 1);
+                if (list.builtCount() == before)
+                    break;
+            }
+        };
+        settle();
+        EXPECT_EQ(list.builtCount(), (vh + 300) / 50 + 1);
+        expectRowsShown(list, rows);
+
+        // At the end with its overscan built, a page comes: in its layout only
+        // the entries that reach into the view and a step below it are built.
+        list.scrollToEntry(99, 1.0);
+        settle();
+        QWidget* last = list.builtWidget(99);
+        ASSERT_NE(last, nullptr);
+        const int bottom = list.verticalScrollBar()->value() + vh;
+        list.setCount(200);
+        EXPECT_EQ(list.builtWidget(99), last);
+        for (int i = 100; i < 200; ++i)
+            EXPECT_EQ(list.builtWidget(i) != nullptr, list.entryOffset(i) <= bottom + step) << i;
+        settle();
+        EXPECT_NE(list.builtWidget(100 + 300 / 50 - 1), nullptr);
+        expectRowsShown(list, rows);
+    }
+}
+
 TEST_F(ReuseTest, LazyListRebindsInPlaceWhenTheDataChanges)
 {
     ui::LazyList list;
@@ -699,6 +760,7 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
         };
         grid.setRecords<Dish>(withHeaders(data), build, rebind);
         ASSERT_EQ(grid.columns(), 3);
+        test::drainPosted(); // the overscan is built in the turns after
         const int firstView = built;
         expectGridShows(grid, data);
 
@@ -724,6 +786,7 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
         grid.resize(1240, 800);
         test::drainPosted();
         grid.list()->scrollToEntry(100);
+        test::drainPosted();
         data = {makeDishes(50, 0, QStringLiteral("soup ")), makeDishes(600, 100, QStringLiteral("tea "))};
         built = 0;
         grid.setRecords<Dish>(withHeaders(data), build, rebind);

@@ -6,9 +6,11 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QScrollBar>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace ui {
@@ -56,7 +58,11 @@ LazyList::LazyList(QWidget* parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(48);
     // Moves of the list's own (keeping the top entry in place) are made with
     // the bar's signals blocked: only the user's and the glides' come here.
+    // A range the list narrows while it measures may still pull the value
+    // back: that is not a move of the user's either.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_inLayout)
+            return;
         if (m_pagingAhead >= 0 && !m_entries.empty() && value > verticalScrollBar()->maximum() - m_pagingAhead)
             emit moreWanted();
     });
@@ -529,15 +535,27 @@ void LazyList::layoutVisible()
                 releaseEntry(i);
     }
 
-    // Build and measure what is (or is about to be) on show.
+    // Build and measure what is (or is about to be) on show; what is built
+    // already in the overscan stays.
     std::vector<char> keep(m_entries.size(), 0);
+    const int margin = std::min(overscan, verticalScrollBar()->singleStep());
+    // A list out of sight holds up no frame: it builds its overscan at once.
+    int spare = isVisible() ? std::exchange(m_overscanSpare, 0) : std::numeric_limits<int>::max();
+    m_overscanSpare = 0;
+    bool deferred = false;
     if (showing && toEnd) {
         // From the last entry up until the view and the overscan are covered.
         qint64 covered = m_margins.bottom();
         for (int i = int(m_entries.size()) - 1; i >= 0; --i) {
-            buildAndMeasure(i);
-            keep[i] = 1;
-            covered += m_entries[i].height;
+            // Its bottom is `covered` above the end of the content, which is
+            // the bottom of the view.
+            if (m_entries[i].widget || covered < vh + margin || spare-- > 0) {
+                buildAndMeasure(i);
+                keep[i] = 1;
+            } else {
+                deferred = true;
+            }
+            covered += heightOf(i);
             if (covered > vh + overscan)
                 break;
         }
@@ -550,11 +568,22 @@ void LazyList::layoutVisible()
             const qint64 top = anchor >= 0 ? m_offsets[anchor] - anchorShift : scroll;
             if (m_offsets[i] > top + vh + overscan)
                 break;
-            buildAndMeasure(i);
-            keep[i] = 1;
+            // The view as it will be: a top past the end (fewer entries now)
+            // comes back to the end.
+            const qint64 viewTop = std::clamp<qint64>(top, 0, std::max<qint64>(0, contentHeight() - vh));
+            if (buildsNow(i, viewTop, viewTop + vh, margin, spare)) {
+                buildAndMeasure(i);
+                keep[i] = 1;
+            } else {
+                deferred = true;
+            }
             ++i;
         }
     }
+    if (deferred)
+        m_overscanTimer.start(0, this);
+    else
+        m_overscanTimer.stop();
     ensureOffsets();
     updateScrollBar();
     qint64 newScroll = scroll;
@@ -621,6 +650,16 @@ void LazyList::layoutVisible()
     if (showing && contentHeight() <= vh)
         askForMoreIfShort();
     emit laidOut();
+}
+
+bool LazyList::buildsNow(int i, qint64 top, qint64 bottom, int margin, int& spare) const
+{
+    if (m_entries[i].widget)
+        return true;
+    const qint64 y = m_offsets[i];
+    if (y <= bottom + margin && y + heightOf(i) >= top - margin)
+        return true;
+    return spare-- > 0;
 }
 
 void LazyList::placeFooter(int x, int width, qint64 scroll)
@@ -777,6 +816,18 @@ void LazyList::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
     scheduleLayout();
+}
+
+void LazyList::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_overscanTimer.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    m_overscanTimer.stop();
+    m_overscanSpare = 1;
+    layoutVisible();
+    m_overscanSpare = 0;
 }
 
 void LazyList::changeEvent(QEvent* event)

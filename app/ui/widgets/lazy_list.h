@@ -6,6 +6,12 @@
 // ones measured, and the entry at the top of the view stays in place when
 // estimates turn into measures.
 //
+// Only the entries that reach into the view (and a wheel step round it) are
+// built in the layout that brings them; the rest of the overscan is built
+// in the turns after, one entry a turn, so that a layout bringing many new
+// entries at once (a page arriving, the first screenful) does not hold up a
+// frame, while a view at rest still has its overscan ready.
+//
 // With a rebinder the widgets of entries that leave the view are not deleted
 // but kept hidden in a small pool, and an entry coming into view first offers
 // them to the rebinder: scrolling then costs rebinding a few widgets instead
@@ -23,6 +29,7 @@
 #include "ui/widgets/tween.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -124,7 +131,8 @@ public:
     void reveal(int index, double alignment);
     bool isAnimating() const { return m_tween.isRunning(); }
 
-    // Keeps this many pixels built beyond the view at each end (default: half a view).
+    // Keeps this many pixels built beyond the view at each end (default: half
+    // a view), built in the turns after a layout that brings them.
     void setOverscan(int pixels) { m_overscan = pixels; }
     // Anchors the list at the bottom (see above); off by default.
     void setAnchorBottom(bool on);
@@ -150,6 +158,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     struct Entry {
@@ -183,6 +192,9 @@ private:
     qint64 alignedOffset(int index, double alignment);
     void glide(Tween::Target target, int ms, std::function<void()> done = {});
     void askForMoreIfShort();
+    // Whether an entry not built yet is built in this layout: it reaches into
+    // [top - margin, bottom + margin], or the turn may build one more.
+    bool buildsNow(int i, qint64 top, qint64 bottom, int margin, int& spare) const;
 
     std::vector<Entry> m_entries;
     Builder m_builder;
@@ -211,6 +223,11 @@ private:
     bool m_anchorBottom = false;
     // Anchored at the bottom and the view at the end: it stays there.
     bool m_stickToEnd = false;
+    // Builds the overscan left unbuilt, an entry a turn.
+    QBasicTimer m_overscanTimer;
+    // Entries of the overscan the running layout may build (1 in a turn of
+    // the timer above, else none).
+    int m_overscanSpare = 0;
     // The entry the next layout holds in place instead of the steady one
     // (after a prepend or a rebuild told which); -1: none.
     int m_hold = -1;
