@@ -532,7 +532,7 @@ void setColorRole(QWidget* widget, const char* role)
 {
     Q_ASSERT_X(std::any_of(kColorRoles.begin(), kColorRoles.end(),
                            [role](const char* known) { return std::strcmp(known, role) == 0; }),
-               "setColorRole", "a role the style sheet has no rule for");
+               "setColorRole, a role with no rule in the style sheet", role);
     if (widget->property("tvColor").toByteArray() == role)
         return;
     widget->setProperty("tvColor", QByteArray(role));

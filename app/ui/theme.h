@@ -261,8 +261,9 @@ private:
 // The colour roles a widget can be marked with. The style sheet has a rule
 // for each, and such a rule, which names no kind of widget, is tried against
 // every widget the sheet styles: a grid of new cards pays for each one.
-inline constexpr std::array<const char*, 8> kColorRoles = {
-    "textStrong", "textBody", "textMuted", "danger", "warning", "primary", "onBrandSoft", "chipSelectedText"};
+inline constexpr std::array<const char*, 9> kColorRoles = {"textStrong", "textBody",    "textMuted",
+                                                          "danger",     "warning",     "positive",
+                                                          "primary",    "onBrandSoft", "chipSelectedText"};
 // Marks a widget with a colour role that the generated style sheet colours
 // (text colour of labels, buttons); the role is one of kColorRoles. The
 // widget is re-polished so it takes effect.
