@@ -670,13 +670,7 @@ TEST(LabelTest, TextSitsAtTheLeadingEdgeOfTheLayoutDirection)
         QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        int first = image.width(), last = -1;
-        for (int x = 0; x < image.width(); ++x)
-            for (int y = 0; y < image.height(); ++y)
-                if (qGray(image.pixel(x, y)) < 160) {
-                    first = std::min(first, x);
-                    last = std::max(last, x);
-                }
+        const auto [first, last] = inkColumns(image);
         return Ink{first, last};
     };
     const QString latin = QStringLiteral("GARDEN");

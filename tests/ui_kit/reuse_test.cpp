@@ -102,6 +102,25 @@ void bindRow(QLabel* l, const Row& r)
     static_cast<RowLabel*>(l)->setRowHeight(r.height);
 }
 
+// Entries of row labels showing rows, rebound in place when rebind holds;
+// built, when given, counts the labels made.
+void setRowEntries(ui::LazyList& list, const std::vector<Row>& rows, int count, bool rebind, int* built = nullptr)
+{
+    auto bind = [&rows](QWidget* w, int i) {
+        bindRow(static_cast<QLabel*>(w), rows[i]);
+        return true;
+    };
+    if (rebind)
+        list.setRebinder(bind);
+    list.setEntries(count, [bind, built](int i) {
+        if (built)
+            ++*built;
+        auto* l = new RowLabel();
+        bind(l, i);
+        return l;
+    });
+}
+
 void expectRowsShown(ui::LazyList& list, const std::vector<Row>& rows)
 {
     for (int i : list.builtIndexes()) {
@@ -166,17 +185,7 @@ TEST_F(ReuseTest, LazyListBuildsTheOverscanInTheTurnsAfterALayout)
         list.resize(400, 600);
         list.setOverscan(300);
         list.show();
-        auto bind = [&](QWidget* w, int i) {
-            bindRow(static_cast<QLabel*>(w), rows[i]);
-            return true;
-        };
-        if (rebind)
-            list.setRebinder(bind);
-        list.setEntries(100, [&](int i) {
-            auto* l = new RowLabel();
-            bind(l, i);
-            return l;
-        });
+        setRowEntries(list, rows, 100, rebind);
         const int vh = list.viewport()->height();
         const int step = list.verticalScrollBar()->singleStep();
         // Entries of 50 px from the top: those that start within the view
@@ -409,17 +418,7 @@ TEST_F(ReuseTest, LazyListKeepsWhatIsOnShowWhenEntriesComeOrGoAtTheEnd)
         watchPeak(list);
         list.resize(400, 600);
         list.show();
-        auto bind = [&](QWidget* w, int i) {
-            bindRow(static_cast<QLabel*>(w), rows[i]);
-            return true;
-        };
-        if (rebind)
-            list.setRebinder(bind);
-        list.setEntries(100, [&](int i) {
-            auto* l = new RowLabel();
-            bind(l, i);
-            return l;
-        });
+        setRowEntries(list, rows, 100, rebind);
         list.scrollToEntry(95, 1.0); // the end of the first page
         QWidget* top = list.builtWidget(list.builtIndexes().front());
         const int topIndex = list.builtIndexes().front();
@@ -533,18 +532,7 @@ TEST_F(ReuseTest, LazyListPrependKeepsWhatIsOnShowInPlace)
         list.resize(400, 600);
         list.show();
         int built = 0;
-        auto bind = [&](QWidget* w, int i) {
-            bindRow(static_cast<QLabel*>(w), rows[i]);
-            return true;
-        };
-        if (c.rebind)
-            list.setRebinder(bind);
-        list.setEntries(100, [&](int i) {
-            ++built;
-            auto* l = new RowLabel();
-            bind(l, i);
-            return l;
-        });
+        setRowEntries(list, rows, 100, c.rebind, &built);
         if (!c.atEnd)
             list.scrollToEntry(40, 0.0);
         // The entry in the middle of the view and where it stands.
