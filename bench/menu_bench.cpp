@@ -1,12 +1,14 @@
 // The live menu of a hotel with 1,000 dishes in 30 categories, against the
 // sample hotel over real HTTP on 127.0.0.1, its timers on a virtual clock.
 //
-// BM_MenuFirstPaintAfterTheAnswer: one iteration opens the screen and waits
-// for its menu. Reported: the longest turn of the event loop while the answer
-// is taken in (the menu read, grouped and the grid set up happen in one
-// turn), the first frame painted after it, and their sum. The answer is
-// served ready-made, so that the server's own work (it shares the thread) is
-// not counted.
+// BM_MenuFirstPaintAfterTheAnswer: one iteration opens the screen in a
+// window shown once and waits for its menu. Reported: the longest turn of the
+// event loop while the answer is taken in (the menu is read on a worker; the
+// records grouped and the grid set up happen in one turn), the first frame
+// painted after it, and their sum, for the first open apart (the first in the
+// program: fonts, glyphs and styles are met for the first time) and the
+// longest of the others. The answer is served ready-made, so that the
+// server's own work (it shares the thread) is not counted.
 //
 // BM_MenuSearchKeystroke: one iteration is one keystroke in the search field
 // (typing "s", "so", "sou", then clearing it, in turn) with the frame painted
@@ -41,6 +43,10 @@ constexpr int kCompany = 12;
 using bench::waitUntil;
 
 struct Scene : bench::SampleSession {
+    // The window the screen opens in, as the section opens in the main
+    // window: a new window per open would count the first paint of a fresh
+    // window's pixels, which the program pays once at start.
+    QWidget window;
     std::unique_ptr<MenuScreen> screen;
     QImage frame;
     bool ready = false;
@@ -65,6 +71,8 @@ struct Scene : bench::SampleSession {
             r.on = i % 9 != 0;
             items.push_back(r);
         }
+        window.resize(1100, 860);
+        window.show();
         if (!signIn(1))
             { std::fprintf(stderr, "the session did not start\n"); return; }
         std::optional<models::Json> answer;
@@ -90,8 +98,8 @@ struct Scene : bench::SampleSession {
     {
         screen.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        screen = std::make_unique<MenuScreen>(*state);
-        screen->resize(1100, 860);
+        screen = std::make_unique<MenuScreen>(*state, &window);
+        screen->resize(window.size());
         screen->show();
         double longest = 0;
         QElapsedTimer wall;
@@ -126,6 +134,7 @@ void BM_MenuFirstPaintAfterTheAnswer(benchmark::State& bench)
     double worstTurn = 0;
     double worstPaint = 0;
     double worstSum = 0;
+    double firstSum = -1;
     for (auto _ : bench) {
         const double turn = scene.open();
         if (turn < 0) {
@@ -133,11 +142,16 @@ void BM_MenuFirstPaintAfterTheAnswer(benchmark::State& bench)
             return;
         }
         const double paint = scene.paint();
+        bench.SetIterationTime((turn + paint) / 1e3);
+        if (firstSum < 0) {
+            firstSum = turn + paint;
+            continue;
+        }
         worstTurn = std::max(worstTurn, turn);
         worstPaint = std::max(worstPaint, paint);
         worstSum = std::max(worstSum, turn + paint);
-        bench.SetIterationTime((turn + paint) / 1e3);
     }
+    bench.counters["first_open_total_ms"] = firstSum;
     bench.counters["max_answer_turn_ms"] = worstTurn;
     bench.counters["max_first_paint_ms"] = worstPaint;
     bench.counters["max_total_ms"] = worstSum;
