@@ -10,6 +10,10 @@
 // longest of the others. The answer is served ready-made, so that the
 // server's own work (it shares the thread) is not counted.
 //
+// With --after-requests, the requests screen is shown with its first page
+// before the menu, as the shell's usual first section is: the menu's first
+// open then meets the fonts that section has drawn.
+//
 // BM_MenuSearchKeystroke: one iteration is one keystroke in the search field
 // (typing "s", "so", "sou", then clearing it, in turn) with the frame painted
 // after it. Target: under 16 ms.
@@ -18,7 +22,9 @@
 #include "base/assets.h"
 #include "l10n/l10n.h"
 #include "state/menu_screen_state.h"
+#include "state/requests_screen_state.h"
 #include "ui/screens/menu_screen.h"
+#include "ui/screens/requests_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/lazy_list.h"
@@ -32,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -41,6 +48,8 @@ constexpr int kCategories = 30;
 constexpr int kCompany = 12;
 
 using bench::waitUntil;
+
+bool g_afterRequests = false;
 
 struct Scene : bench::SampleSession {
     // The window the screen opens in, as the section opens in the main
@@ -75,6 +84,8 @@ struct Scene : bench::SampleSession {
         window.show();
         if (!signIn(1))
             { std::fprintf(stderr, "the session did not start\n"); return; }
+        if (g_afterRequests && !showRequestsFirst())
+            { std::fprintf(stderr, "the requests did not come\n"); return; }
         std::optional<models::Json> answer;
         [](AppState& s, std::optional<models::Json>& out) -> QCoro::Task<> {
             out = co_await s.api().act(QStringLiteral("menu"));
@@ -91,6 +102,17 @@ struct Scene : bench::SampleSession {
         screen.reset();
         state.reset();
         waitUntil([] { return false; }, 50);
+    }
+
+    bool showRequestsFirst()
+    {
+        RequestsScreen first(*state, &window);
+        first.resize(window.size());
+        first.show();
+        if (!waitUntil([&] { return !first.state()->loading() && first.list(); }))
+            return false;
+        bench::paint(&first, frame);
+        return true;
     }
 
     // Opens the screen; the longest event-loop turn until its menu is in.
@@ -202,4 +224,14 @@ BENCHMARK(BM_MenuSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char** argv) { return bench::run(argc, argv); }
+int main(int argc, char** argv)
+{
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--after-requests") == 0)
+            g_afterRequests = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    return bench::run(kept, argv);
+}
