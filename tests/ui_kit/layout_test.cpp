@@ -650,6 +650,25 @@ TEST(TextViewTest, ALineThatFitsSitsWhereALayoutAtItsWidthPutsIt)
     EXPECT_EQ(render(resized), render(wide));
 }
 
+// A layout asking a wrapped view its height at a width the text fits in
+// leaves the lines it draws at its own width as they were.
+TEST(TextViewTest, AHeightAskedAtAnotherWidthLeavesTheDrawnLines)
+{
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    TextView view(QStringLiteral("Could we have two more towels, please?"));
+    view.setFont(theme::font(14));
+    view.resize(120, 80);
+    auto render = [&view] {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.render(&image);
+        return image;
+    };
+    const QImage wrapped = render();
+    ASSERT_GT(view.heightForWidth(120), view.heightForWidth(2000)) << "wraps at its own width";
+    EXPECT_EQ(render(), wrapped);
+}
+
 // A label in the kit's style sits where a TextView sits: a Latin name in a
 // right-to-left window at the right, an Arabic one in a left-to-right window
 // at the left; a centred label stays centred.

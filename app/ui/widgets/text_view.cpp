@@ -105,10 +105,13 @@ QTextLayout& TextView::whole() const
     if (!m_whole) {
         m_whole = std::make_unique<QTextLayout>(m_text, font());
         m_whole->setCacheEnabled(true);
-        m_unbroken = false;
+        layOutUnbroken();
     }
-    if (m_unbroken)
-        return *m_whole;
+    return *m_whole;
+}
+
+void TextView::layOutUnbroken() const
+{
     // Unbroken, from the left: the text's own width and height, and, where it
     // fits on one line, the lines drawn at every width it fits in (Qt shapes
     // the text again whenever a layout's lines are made).
@@ -134,7 +137,6 @@ QTextLayout& TextView::whole() const
     m_whole->endLayout();
     m_naturalWidth = int(std::ceil(natural));
     m_unbroken = true;
-    return *m_whole;
 }
 
 // The height at any width the text fits in unbroken, known without breaking
@@ -167,6 +169,8 @@ const TextView::Layout& TextView::layoutFor(int width) const
         // The unbroken line as it is, moved to its edge.
         m_cut.reset();
         m_layout.text = &whole();
+        if (!m_unbroken)
+            layOutUnbroken();
         m_layout.height = unbrokenHeight();
         const double room = width - m_whole->lineAt(0).naturalTextWidth();
         const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), m_align & Qt::AlignHorizontal_Mask);

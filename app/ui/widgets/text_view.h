@@ -52,7 +52,10 @@ private:
         double x = 0;                // where its lines are drawn from
     };
     const Layout& layoutFor(int width) const;
+    // The whole text's layout, made and measured once per text and font;
+    // its lines may since have been broken for a width (m_unbroken).
     QTextLayout& whole() const;
+    void layOutUnbroken() const;
     int naturalWidth() const;
     int unbrokenHeight() const;
     QTextOption textOption() const;
