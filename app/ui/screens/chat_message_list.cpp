@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace chat_view {
@@ -130,10 +129,6 @@ void MessageList::renderList()
         m_list->setObjectName(QStringLiteral("messages"));
         m_list->setAnchorBottom(true);
         m_list->setMargins(QMargins(14, 12, 14, 12));
-        // The first frame makes only the bubbles in view; those kept ready
-        // beyond it follow once that frame is painted.
-        m_list->setOverscan(0);
-        m_overscanDeferred = true;
         m_list->setRebinder([this](QWidget* widget, int index) {
             const ChatEntry* e = entryAt(index);
             const bool fits = index == 0 ? bool(qobject_cast<OlderRow*>(widget))
@@ -171,10 +166,6 @@ void MessageList::renderList()
         // seam: it may now be inside a group) keeps its place on the screen
         // while the rows of the new page are made above it.
         const int seam = 2 + update.inserted;
-        // The new rows are all above the view (what shows holds still):
-        // those kept ready there are made in the next turn, so that a frame
-        // can be painted between the page and them.
-        m_list->setOverscan(0);
         m_list->prepend(update.inserted, 2);
         if (m_anchor.item >= 2)
             m_anchor.item += update.inserted;
@@ -186,8 +177,6 @@ void MessageList::renderList()
         m_list->rebuild(seam, 1, seam + 1);
         m_list->rebuild(0, 2, seam + 1);
         remember();
-        if (!m_overscanDeferred)
-            restoreOverscanSoon();
         return;
     }
     // Where the first message listed before is now tells how many items came
@@ -268,20 +257,6 @@ BubbleRow* MessageList::rowOf(const QString& key) const
             return row;
     }
     return nullptr;
-}
-
-void MessageList::restoreOverscanSoon()
-{
-    if (m_overscanQueued)
-        return;
-    m_overscanQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_overscanQueued = false;
-        if (!m_list)
-            return;
-        m_list->setOverscan(-1);
-        m_list->layoutNow();
-    });
 }
 
 void MessageList::askOlderIfRoom()
@@ -418,10 +393,6 @@ bool MessageList::eventFilter(QObject* watched, QEvent* event)
     if (!m_list || watched != m_list->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::Paint:
-        if (std::exchange(m_overscanDeferred, false))
-            restoreOverscanSoon();
-        break;
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton)

@@ -63,8 +63,6 @@ private:
     void applySelection();
     void selectIn(BubbleRow* row, int index) const;
     void askOlderIfRoom();
-    // The rows kept ready beyond the view are made again from the next turn on.
-    void restoreOverscanSoon();
 
     ConversationState& m_state;
     Api& m_api;
@@ -80,9 +78,6 @@ private:
     Point m_anchor;
     Point m_head;
     bool m_selecting = false;
-    // The list has not been painted yet: it makes no rows beyond the view.
-    bool m_overscanDeferred = false;
-    bool m_overscanQueued = false;
 };
 
 } // namespace chat_view
