@@ -276,8 +276,9 @@ TEST_F(PlanScreenTest, APaidCheckoutReloadsNowAndFiveSecondsLaterWhileThePageIsS
         advance(PlanScreenState::kLateReloadMs - 1);
         EXPECT_EQ(server.countFor(QStringLiteral("plan")), before + 1);
         advance(1);
-        if (!closeFirst)
+        if (!closeFirst) {
             EXPECT_TRUE(test::waitForRequests(server, QStringLiteral("plan"), before + 2));
+        }
         test::spin(20);
         EXPECT_EQ(server.countFor(QStringLiteral("plan")), before + (closeFirst ? 1 : 2));
         if (guard)
@@ -363,8 +364,9 @@ TEST_F(PlanScreenTest, AProrationWithoutAPriceOrRefusedAsksNothing)
         test::spin(5);
         EXPECT_EQ(openFrame(), nullptr);
         EXPECT_TRUE(snackIsError());
-        if (c.snack)
+        if (c.snack) {
             EXPECT_EQ(snack(), QString::fromUtf8(c.snack));
+        }
         EXPECT_TRUE(optionCard(page, 1)->tappable());
     }
     EXPECT_TRUE(cabinetOps(QStringLiteral("changePlan")).empty());
@@ -382,8 +384,9 @@ TEST_F(PlanScreenTest, APromoCodeShowsItsSuccessEvenWhenTheRecordDoesNotFollow)
         auto* edit = openFrame()->findChild<QLineEdit*>(QStringLiteral("promoCode"));
         ASSERT_NE(edit, nullptr);
         QTest::keyClicks(edit, QString::fromLatin1(typed));
-        if (QByteArray(typed) != "   ")
+        if (QByteArray(typed) != "   ") {
             EXPECT_EQ(edit->text(), QStringLiteral("WELCOME10"));
+        }
         ASSERT_TRUE(clickInDialog(QStringLiteral("promoDialogOk")));
         test::spin(20);
     }
