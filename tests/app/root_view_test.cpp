@@ -251,8 +251,9 @@ TEST(RootView, ShippedPicturesReadAsPngAndNothingElse)
         SCOPED_TRACE(c.file);
         const QImage image = ui::readPng(root + QLatin1String(c.file));
         EXPECT_EQ(image.isNull(), c.size.isEmpty());
-        if (!c.size.isEmpty())
+        if (!c.size.isEmpty()) {
             EXPECT_EQ(image.size(), c.size);
+        }
     }
 }
 

@@ -90,8 +90,9 @@ TEST(Signature, AReleaseHoldsOnlyForItsBuildAndItsBytes)
         SCOPED_TRACE(c.name);
         const QString failure = signature::verifyRelease(c.key, c.path, c.build, c.signature);
         EXPECT_FALSE(failure.isEmpty());
-        if (!c.failure.isEmpty())
+        if (!c.failure.isEmpty()) {
             EXPECT_EQ(failure, c.failure);
+        }
     }
 }
 

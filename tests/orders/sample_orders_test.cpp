@@ -76,8 +76,9 @@ TEST_F(SampleOrdersTest, SeenAllOfOrdersMarksTheHotelsOrders)
     for (const sample::OrderRow& o : hotel.orders())
         EXPECT_TRUE(o.seen) << o.id.toStdString();
     for (const sample::GuestRequestRow& r : hotel.guestRequests())
-        if (r.id == 201)
+        if (r.id == 201) {
             EXPECT_FALSE(r.seen) << "requests are a scope of their own";
+        }
 }
 
 struct BadInput {

@@ -111,8 +111,9 @@ TEST(RoomsFilter, ColumnsKeepTilesAtMost170Wide)
         const int c = RoomsScreen::columnsFor(width);
         SCOPED_TRACE(width);
         EXPECT_LE((width - (c - 1) * 10) / double(c), 170.0);
-        if (c > 1) // one column fewer would be too wide
+        if (c > 1) { // one column fewer would be too wide
             EXPECT_GT((width - (c - 2) * 10) / double(c - 1), 170.0);
+        }
     }
 }
 
@@ -194,8 +195,9 @@ TEST(RoomCardTest, ATitleNeverRunsIntoThePills)
         EXPECT_LE(card->titleRect().bottom(), pillsTop);
         const bool oneLine = card->titleRect().height() < 2 * QFontMetrics(theme::font(14, 700)).height();
         EXPECT_EQ(card->toolTip(), oneLine ? card->titleText() : QString());
-        if (!c.dnd && QLatin1String(c.lang) == QLatin1String("en"))
+        if (!c.dnd && QLatin1String(c.lang) == QLatin1String("en")) {
             EXPECT_FALSE(oneLine) << "room enough for two lines";
+        }
     }
 }
 

@@ -46,8 +46,9 @@ protected:
         QFile::remove(bin);
         EXPECT_TRUE(QFile::copy(QStringLiteral(TAVIO_BIN), bin));
         QFile::setPermissions(bin, QFile::permissions(bin) | QFileDevice::ExeOwner);
-        if (!dataDir.isEmpty())
+        if (!dataDir.isEmpty()) {
             EXPECT_TRUE(QFile::link(dataDir + "/app.so", dir + "/data/app.so"));
+        }
         return bin;
     }
 

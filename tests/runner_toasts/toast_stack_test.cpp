@@ -510,8 +510,9 @@ TEST_F(ToastWindowTest, WindowNeverTakesTheFocusAndHasNoOwner)
     test::drainPosted();
     // The offscreen platform activates whatever it shows; an X server obeys
     // the window's flags (see the runner_toasts_x11 test).
-    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
         EXPECT_NE(QApplication::activeWindow(), w);
+    }
 
     // Hiding the main window leaves the cards.
     f.owner.hide();

@@ -60,8 +60,9 @@ protected:
         nav = new ui::Navigator(screen);
         show(nav, size);
         ui::SnackHost::install(window.get());
-        if (state->me() && state->me()->has(QStringLiteral("settings")))
+        if (state->me() && state->me()->has(QStringLiteral("settings"))) {
             EXPECT_TRUE(test::waitUntil([&] { return screen->state()->devices().has_value(); }));
+        }
         test::drainPosted();
         return screen;
     }

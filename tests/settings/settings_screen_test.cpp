@@ -278,14 +278,16 @@ TEST_F(SettingsTest, AutostartFollowsTheDesktopsStartUpList)
         EXPECT_EQ(settings.autostart(), c.prefAfter);
         EXPECT_EQ(sw->isChecked(), c.prefAfter && !desktop->autostartBlockedByWindows());
         ASSERT_TRUE(entries.entry.has_value() || c.failWrite);
-        if (entries.entry && !c.failWrite)
+        if (entries.entry && !c.failWrite) {
             EXPECT_EQ(entries.entry->on, c.entryOnAfter);
+        }
         if (!c.shownOn && !c.failWrite && !c.failApprove && c.entry && !c.entry->approved) {
             EXPECT_TRUE(entries.calls.contains(QStringLiteral("approve")));
             EXPECT_TRUE(entries.entry->approved);
         }
-        if (c.snack)
+        if (c.snack) {
             EXPECT_EQ(snack(), text("autostart_failed"));
+        }
         EXPECT_EQ(settings.autostartInitialized(), !c.snack);
         prefs->remove(QStringLiteral("autostart_initialized"));
         ui::SnackHost::of(window.get())->dismiss();

@@ -63,8 +63,9 @@ protected:
         shell->scope()->selectSection(QStringLiteral("settings"));
         test::drainPosted();
         auto* s = qobject_cast<SettingsScreen*>(shell->sectionScreen(QStringLiteral("settings")));
-        if (s && state->me() && state->me()->has(QStringLiteral("settings")))
+        if (s && state->me() && state->me()->has(QStringLiteral("settings"))) {
             EXPECT_TRUE(test::waitUntil([&] { return s->state()->devices().has_value(); }));
+        }
         booting_ = std::move(booting);
         return s;
     }

@@ -42,8 +42,9 @@ void expectOnlyEntriesShow(ui::LazyList& list)
     for (int i : list.builtIndexes())
         inUse.insert(list.builtWidget(i));
     for (QWidget* w : list.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isVisibleTo(list.viewport()))
+        if (w->isVisibleTo(list.viewport())) {
             EXPECT_TRUE(inUse.count(w)) << w->objectName().toStdString();
+        }
 }
 
 // Page by page to the end and back to the top, calling check after each page.
@@ -679,8 +680,9 @@ RowLook lookOf(QWidget* row)
 void expectCardsFit(QWidget* row)
 {
     for (auto* body : row->findChildren<QLabel*>(QStringLiteral("body")))
-        if (body->isVisibleTo(row))
+        if (body->isVisibleTo(row)) {
             EXPECT_GE(body->height(), body->sizeHint().height()) << body->text().toStdString();
+        }
 }
 
 using Sections = std::vector<std::vector<Dish>>;
@@ -754,8 +756,9 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
 
         scrollDownAndUp(*grid.list(), [&] { expectGridShows(grid, data); });
         EXPECT_GT(rebound, 300);
-        if (!c.refuseOdd)
+        if (!c.refuseOdd) {
             EXPECT_LE(built, 2 * firstView);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const int cardsAlive = int(grid.list()->viewport()->findChildren<CardSlice*>().size());
         EXPECT_LE(cardsAlive, 3 * (grid.list()->builtCount() + grid.list()->pooledCount()));
@@ -780,13 +783,15 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
         grid.setRecords<Dish>(withHeaders(data), build, rebind);
         test::drainPosted();
         expectGridShows(grid, data);
-        if (!c.refuseOdd)
+        if (!c.refuseOdd) {
             EXPECT_LT(built, firstView / 3); // most cards on show were rebound
         grid.list()->scrollToEntry(150, 0.5);
+        }
         test::drainPosted();
         expectGridShows(grid, data);
-        if (!c.refuseOdd)
+        if (!c.refuseOdd) {
             EXPECT_TRUE(test::grabToPng(&grid, QStringLiteral("ui_kit/card-grid-rebound.png")));
+        }
     }
 }
 
