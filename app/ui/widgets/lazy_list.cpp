@@ -540,7 +540,7 @@ void LazyList::layoutVisible()
     std::vector<char> keep(m_entries.size(), 0);
     const int margin = std::min(overscan, verticalScrollBar()->singleStep());
     // A list out of sight holds up no frame: it builds its overscan at once.
-    int spare = isVisible() ? std::exchange(m_overscanSpare, 0) : std::numeric_limits<int>::max();
+    int spare = isVisible() ? m_overscanSpare : std::numeric_limits<int>::max();
     m_overscanSpare = 0;
     bool deferred = false;
     if (showing && toEnd) {
