@@ -167,10 +167,10 @@ TEST(ButtonRows, ALayoutFollowsTheRowsFirstButton)
         {"full width", R"([{"full_width": 1, "row_cols": 3}, {"row_cols": 2}])", 1, "Full width"},
         {"one column", R"([{"row_cols": 1}, {}])", 1, "Full width"},
         {"fewer than one", R"([{"row_cols": -4}])", 1, "Full width"},
-        {"two", R"([{"row_cols": 2}, {"row_cols": 3}])", 2, "2 columns"},
-        {"five draws three", R"([{"row_cols": 5}])", 3, "3 columns"},
-        {"no columns value", R"([{}])", 2, "2 columns"},
-        {"an empty row", R"([])", 2, "2 columns"},
+        {"two", R"([{"row_cols": 2}, {"row_cols": 3}])", 2, "Columns: 2"},
+        {"five draws three", R"([{"row_cols": 5}])", 3, "Columns: 3"},
+        {"no columns value", R"([{}])", 2, "Columns: 2"},
+        {"an empty row", R"([])", 2, "Columns: 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,8 +95,8 @@ TEST_F(ButtonsScreenTest, RowsAreShownByPlaceWithTheirLayout)
     open();
     EXPECT_EQ(ids(), (QList<qint64>{101, 102, 103, 1, 2, 104, 105}));
     EXPECT_EQ(cardTitles(), (QStringList{QString::fromUtf8("Row 1 \u00B7 Full width"),
-                                         QString::fromUtf8("Row 2 \u00B7 2 columns"),
-                                         QString::fromUtf8("Row 3 \u00B7 3 columns"),
+                                         QString::fromUtf8("Row 2 \u00B7 Columns: 2"),
+                                         QString::fromUtf8("Row 3 \u00B7 Columns: 3"),
                                          QString::fromUtf8("Row 4 \u00B7 Full width")}));
     EXPECT_EQ(screen->state()->newRowNumber(), 10);
     EXPECT_EQ(screen->state()->lastRowNumber(), 9);
@@ -129,8 +129,8 @@ TEST_F(ButtonsScreenTest, RowNumbersAreShownAsPlacesAndANewRowTakesTheNextNumber
         {"id": 3, "column_group": 3, "position": 1, "row_cols": 5, "label": "B"}])")));
     open();
     EXPECT_EQ(cardTitles(), (QStringList{QString::fromUtf8("Row 1 \u00B7 Full width"),
-                                         QString::fromUtf8("Row 2 \u00B7 3 columns"),
-                                         QString::fromUtf8("Row 3 \u00B7 2 columns")}));
+                                         QString::fromUtf8("Row 2 \u00B7 Columns: 3"),
+                                         QString::fromUtf8("Row 3 \u00B7 Columns: 2")}));
     EXPECT_EQ(screen->state()->newRowNumber(), 8);
 
     // "Add row": a layout of two columns, then the standard chat button.
@@ -318,7 +318,7 @@ TEST_F(ButtonsScreenTest, MovesSendTheWholePagesOrder)
                          R"({\"id\":1,\"position\":3,\"column_group\":7},{\"id\":2,\"position\":4,\"column_group\":7},)"
                          R"({\"id\":104,\"position\":5,\"column_group\":7},{\"id\":105,\"position\":6,\"column_group\":9}]"})"));
     ASSERT_TRUE(loaded(2));
-    EXPECT_EQ(cardTitles()[1], QString::fromUtf8("Row 2 \u00B7 2 columns"));
+    EXPECT_EQ(cardTitles()[1], QString::fromUtf8("Row 2 \u00B7 Columns: 2"));
 
     // The pillows into the first row: its last button.
     async::spawn(screen->moveToRow(1), QStringLiteral("move"));
@@ -412,7 +412,7 @@ TEST_F(ButtonsScreenTest, ARowsLayoutIsSetForAllItsButtons)
     ASSERT_TRUE(loaded(2));
     EXPECT_EQ(sentRaw("updateRowLayout")[0],
               QByteArray(R"({"op":"updateRowLayout","ids":"[102,103]","full_width":0,"row_cols":3})"));
-    EXPECT_EQ(cardTitles()[1], QString::fromUtf8("Row 2 \u00B7 3 columns"));
+    EXPECT_EQ(cardTitles()[1], QString::fromUtf8("Row 2 \u00B7 Columns: 3"));
 
     // Cancelled: nothing is sent.
     async::spawn(screen->rowActions(3), QStringLiteral("row sheet"));

@@ -167,7 +167,7 @@ TEST_F(LiveDataTest, TheFirstFeedAnswerOnlyRecordsAndNewerItemsRaiseOneNotificat
 
     const std::vector<MethodCall> expected = {
         {"show", showArgs("r" + std::to_string(requestId), "Cleaning \u00B7 Room 102", "Fresh towels, please")},
-        {"show", showArgs("o" + orderId.toStdString(), "New order \u00B7 Room 204", "3 items")},
+        {"show", showArgs("o" + orderId.toStdString(), "New order \u00B7 Room 204", "Items: 3")},
     };
     EXPECT_EQ(program.callsOf("show"), expected);
     const test::Request asked = server.requestsFor(QStringLiteral("requests")).front();

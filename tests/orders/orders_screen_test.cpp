@@ -126,7 +126,7 @@ TEST_F(OrdersScreenTest, TilesShowTheirOrder)
         EXPECT_EQ(tile->showsNote(), c.note);
         EXPECT_EQ(tile->showsForTime(), c.forTime);
         EXPECT_EQ(tile->roomText(), QStringLiteral("Room 204"));
-        EXPECT_EQ(tile->summaryText(), QStringLiteral("2 items \u00B7 12.50"));
+        EXPECT_EQ(tile->summaryText(), QStringLiteral("Items: 2 \u00B7 12.50"));
     }
     EXPECT_EQ(screen->tileOf(QStringLiteral("2"))->statusText(), QStringLiteral("In progress"));
 }

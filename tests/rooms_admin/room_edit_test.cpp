@@ -56,9 +56,9 @@ TEST_F(RoomEdit, TheNumberFieldCountsTheRoomsAsTheUserTypes)
         const char* typed;
         const char* line;
     };
-    const Step steps[] = {{"101", ""}, {"101, 102", "2 rooms will be added"}, {"101-150", "50 rooms will be added"},
+    const Step steps[] = {{"101", ""}, {"101, 102", "Rooms to be added: 2"}, {"101-150", "Rooms to be added: 50"},
                           {"1-100000", ""},
-                          {"007, 007-008", "3 rooms will be added"}};
+                          {"007, 007-008", "Rooms to be added: 3"}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.typed);
         number->edit()->setText(QString::fromUtf8(s.typed));
