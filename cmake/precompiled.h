@@ -1,0 +1,43 @@
+// Headers nearly every file of ours includes, compiled once per library
+// instead of once per file in the builds that ask for it (TAVIO_PCH). Each
+// group is taken only where the library may see it: a layer without widgets
+// has no QtWidgets folder on its include path, so it gets no widget header
+// here either.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#if __has_include(<QCoroTask>)
+#include <QCoroTask>
+#endif
+
+#if __has_include(<nlohmann/json.hpp>)
+#include <nlohmann/json.hpp>
+#endif
+
+#if __has_include(<QWidget>)
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+#endif
