@@ -12,6 +12,7 @@
 #include "ui/widgets/snack_host.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -92,6 +93,50 @@ protected:
             if (a->data().toLongLong() == status)
                 a->trigger();
     }
+    // Chooses a status the way a user does: a click on the line's status
+    // opens its menu, which runs its own event loop until it closes, and a
+    // click on the item, once the menu is on show, chooses it. Returns once
+    // the menu is closed again. The choice redraws the order while the
+    // item's click is still on its way: the item must outlive that click.
+    void clickStatus(qint64 lineId, qint64 status)
+    {
+        QToolButton* button = view()->lineMenu(lineId);
+        ASSERT_NE(button, nullptr);
+        QPointer<QMenu> menu = button->menu();
+        ASSERT_NE(menu, nullptr);
+        bool clicked = false;
+        bool outlived = false;
+        auto clickItem = [menu, status, &clicked, &outlived] {
+            QPointer<QAction> item;
+            for (QAction* a : menu->actions())
+                if (a->data().toLongLong() == status)
+                    item = a;
+            if (!item) {
+                menu->close();
+                return;
+            }
+            const QPoint at = menu->actionGeometry(item).center();
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            clicked = true;
+            outlived = !item.isNull();
+        };
+        QObject::connect(menu, &QMenu::aboutToShow, menu, clickItem,
+                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(clicked) << "the menu opened";
+        EXPECT_TRUE(outlived) << "the item was deleted inside its own click";
+        ASSERT_FALSE(menu.isNull());
+        EXPECT_FALSE(menu->isVisible()) << "the click closed it";
+    }
+    // The status the line's menu shows as chosen, or -1.
+    qint64 checkedInMenu(qint64 lineId) const
+    {
+        for (QAction* a : view()->lineMenu(lineId)->menu()->actions())
+            if (a->isChecked())
+                return a->data().toLongLong();
+        return -1;
+    }
     // The confirmation on show, or nullptr.
     ui::ModalFrame* confirmation() const
     {
@@ -170,6 +215,32 @@ TEST_F(OrderPageTest, ChoosingTheCurrentStatusSendsNothing)
     test::spin(50);
     EXPECT_EQ(confirmation(), nullptr);
     EXPECT_EQ(calls(QStringLiteral("order_item_status")), 0);
+}
+
+// Through the menu as a user's click goes: the choice redraws the line
+// while the menu's click is still on its way, and the menu works again after.
+TEST_F(OrderPageTest, AStatusClickedInTheLineMenuIsShownAndSent)
+{
+    OrderView* v = openView();
+    ASSERT_NE(v, nullptr);
+    int sent = 0;
+    for (const qint64 status : {qint64(2), qint64(4)}) {
+        SCOPED_TRACE(status);
+        const int loads = calls(QStringLiteral("order"));
+        clickStatus(lines.fresh, status);
+        EXPECT_EQ(statusOf(lines.fresh), status) << "at once";
+        EXPECT_EQ(checkedInMenu(lines.fresh), status);
+        ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("order_item_status"), ++sent));
+        EXPECT_EQ(bodies(QStringLiteral("order_item_status")).back(), (Json{{"id", lines.fresh}, {"status", status}}));
+        // And the reload the change's tick brings: none lands during the next click.
+        ASSERT_TRUE(test::waitUntil([&] { return v->state()->pendingLines().isEmpty(); }));
+        ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("order"), loads + 1));
+        ASSERT_TRUE(test::quiet(state->api()));
+        EXPECT_EQ(statusOf(lines.fresh), status);
+        EXPECT_EQ(checkedInMenu(lines.fresh), status);
+        EXPECT_TRUE(v->lineMenu(lines.fresh)->isEnabled());
+    }
+    EXPECT_EQ(hotelStatuses(), (QList<int>{4, 2, 4, 6, 9}));
 }
 
 TEST_F(OrderPageTest, AcceptMovesEveryLineButRefundedAndCancelledOnes)
@@ -266,6 +337,7 @@ TEST_F(OrderPageTest, RefundingOrCancellingALineAsksFirst)
         answerConfirmation(false);
         test::spin(30);
         EXPECT_EQ(calls(QStringLiteral("order_item_status")), sent) << "declined: nothing sent";
+        EXPECT_EQ(checkedInMenu(c.line), statusOf(c.line)) << "the menu shows the status the line kept";
         choose(c.line, c.status);
         answerConfirmation(true);
         ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("order_item_status"), sent + 1));

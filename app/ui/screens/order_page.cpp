@@ -175,6 +175,28 @@ public:
         row->addWidget(m_spinner, 0, Qt::AlignVCenter);
         m_status = new StatusMenuButton(this);
         row->addWidget(m_status, 0, Qt::AlignVCenter);
+        // The items are made once and rebound in place: choosing one redraws
+        // the order while the item's own click is still on its way, and that
+        // redraw must not delete the item.
+        QMenu* menu = m_status->menu();
+        auto* group = new QActionGroup(menu);
+        for (const qint64 status : {1, 2, 4, 6, 9}) {
+            QAction* a = menu->addAction(QString());
+            a->setCheckable(true);
+            a->setData(status);
+            group->addAction(a);
+            QObject::connect(a, &QAction::triggered, this, [this, status] {
+                QPointer<LineRow> self(this);
+                // A copy: the redraw the choice starts binds the row anew.
+                const OnChoose choose = m_onChoose;
+                if (choose)
+                    choose(status);
+                // The item checked itself on the click; a choice that is
+                // dropped or still to be confirmed leaves the line as it was.
+                if (self)
+                    checkStatus();
+            });
+        }
     }
 
     void bind(const OrderLine& line, const QString& currency, bool pending, bool enabled, OnChoose onChoose)
@@ -204,20 +226,10 @@ public:
         m_status->setToolTip(tip);
         m_status->setAccessibleName(tip + QStringLiteral(": ") + statusText);
         m_status->setEnabled(enabled);
-        QMenu* menu = m_status->menu();
-        menu->clear();
-        auto* group = new QActionGroup(menu);
-        for (const qint64 status : {1, 2, 4, 6, 9}) {
-            QAction* a = menu->addAction(ctx.t(requests_screen::statusKey(status)));
-            a->setCheckable(true);
-            a->setChecked(status == line.status);
-            a->setData(status);
-            group->addAction(a);
-            QObject::connect(a, &QAction::triggered, this, [this, status] {
-                if (m_onChoose)
-                    m_onChoose(status);
-            });
-        }
+        m_lineStatus = line.status;
+        for (QAction* a : m_status->menu()->actions())
+            a->setText(ctx.t(requests_screen::statusKey(a->data().toLongLong())));
+        checkStatus();
     }
 
     qint64 lineId() const { return m_lineId; }
@@ -236,7 +248,15 @@ protected:
     }
 
 private:
+    // The menu checks the status the line shows.
+    void checkStatus()
+    {
+        for (QAction* a : m_status->menu()->actions())
+            a->setChecked(a->data().toLongLong() == m_lineStatus);
+    }
+
     qint64 m_lineId = 0;
+    qint64 m_lineStatus = 0;
     bool m_struck = false;
     OnChoose m_onChoose;
     IconView* m_icon;
