@@ -32,6 +32,9 @@ struct Look {
     }
 };
 
+// By name: a byte dump of the record would read its padding.
+void PrintTo(const Look& look, std::ostream* out) { *out << look.name().toStdString(); }
+
 // English light and dark in every width; each other language light in two
 // columns with the rail, dark in one under the bottom bar.
 std::vector<Look> looks()
