@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTest>
 
 namespace buttonstest {
 namespace {
@@ -194,6 +195,59 @@ TEST_F(ButtonsScreenTest, TheRowSheetHasNoDeleteForARowWithAStandardButton)
     EXPECT_EQ(sheetCodes(), (QStringList{"layout", "add"}));
     openFrame()->dismiss();
     ASSERT_TRUE(waitNoFrame());
+}
+
+// As a user opens it, from the card's menu button, and closed each way a
+// sheet closes; once closed it is deleted, and its texts with it, before the
+// next one opens. Nothing is sent.
+TEST_F(ButtonsScreenTest, TheRowSheetOpensFromItsCardAndClosesEveryWay)
+{
+    open();
+    enum class Close { Escape, ClickOutside, AnEntryThenEscape };
+    struct Case {
+        const char* name;
+        qint64 row;
+        const char* title;
+        Close close;
+    };
+    // Every row holds a standard button: none offers a delete.
+    const Case cases[] = {
+        {"first row, escape", 0, "Row 1", Close::Escape},
+        {"second row, a click outside", 3, "Row 2", Close::ClickOutside},
+        {"third row, add then escape", 7, "Row 3", Close::AnEntryThenEscape},
+        {"fourth row, escape", 9, "Row 4", Close::Escape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* rowCard = card(c.row);
+        ASSERT_NE(rowCard, nullptr);
+        auto* more = rowCard->findChild<QAbstractButton*>(QStringLiteral("buttonRowMore"));
+        ASSERT_NE(more, nullptr);
+        QTest::mouseClick(more, Qt::LeftButton);
+        ASSERT_TRUE(waitFrame(QStringLiteral("sheetTitle")));
+        EXPECT_EQ(inFrame<QLabel>(QStringLiteral("sheetTitle"))->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(sheetCodes(), (QStringList{"layout", "add"}));
+        ui::ModalFrame* frame = openFrame();
+        switch (c.close) {
+        case Close::Escape:
+            QTest::keyClick(frame, Qt::Key_Escape);
+            break;
+        case Close::ClickOutside:
+            QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(2, 2));
+            break;
+        case Close::AnEntryThenEscape:
+            pick(QStringLiteral("add"));
+            ASSERT_TRUE(waitFrame(QStringLiteral("addSheetDivider")));
+            QTest::keyClick(openFrame(), Qt::Key_Escape);
+            break;
+        }
+        ASSERT_TRUE(waitNoFrame());
+        test::drainPosted();
+        EXPECT_EQ(inFrame<QLabel>(QStringLiteral("sheetTitle")), nullptr);
+    }
+    ASSERT_TRUE(test::quiet(state->api()));
+    EXPECT_EQ(loads(), 1);
+    EXPECT_EQ(ids(), (QList<qint64>{101, 102, 103, 1, 2, 104, 105}));
 }
 
 TEST_F(ButtonsScreenTest, ARowDeleteStopsAtTheFirstRefusalAndReloads)

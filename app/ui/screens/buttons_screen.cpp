@@ -560,10 +560,13 @@ QCoro::Task<> ButtonsScreen::actions(qint64 buttonId)
     if (code == QLatin1String("toggle")) {
         co_await m_state->toggle(b.id);
     } else if (code == QLatin1String("edit")) {
-        co_await edit(b);
+        const std::optional<RoomButton> button = b;
+        co_await edit(button);
     } else if (code == QLatin1String("tr")) {
-        if (ui::Navigator* nav = ui::Navigator::of(this))
-            co_await nav->push(new TranslationsPage(m_app, QStringLiteral("button"), b.id, title, true, nav));
+        if (ui::Navigator* nav = ui::Navigator::of(this)) {
+            auto* page = new TranslationsPage(m_app, QStringLiteral("button"), b.id, title, true, nav);
+            co_await nav->push(page);
+        }
     } else if (code == QLatin1String("up")) {
         m_state->move(b.id, -1);
     } else if (code == QLatin1String("down")) {
@@ -571,8 +574,10 @@ QCoro::Task<> ButtonsScreen::actions(qint64 buttonId)
     } else if (code == QLatin1String("row")) {
         co_await moveToRow(b.id);
     } else if (code == QLatin1String("del")) {
-        const bool sure = co_await common::confirm(this, t.t(QStringLiteral("delete")),
-                                                   t.t(QStringLiteral("btn_delete_q")), title, true);
+        const QString label = t.t(QStringLiteral("delete"));
+        const QString question = t.t(QStringLiteral("btn_delete_q"));
+        const std::optional<QString> body = title;
+        const bool sure = co_await common::confirm(this, label, question, body, true);
         if (self && sure)
             co_await m_state->remove(b.id);
     }
@@ -604,9 +609,10 @@ QCoro::Task<> ButtonsScreen::rowActions(qint64 row)
     bool deletable = true;
     for (const RoomButton& b : buttons)
         deletable = deletable && !b.standard;
+    const QList<ui::SheetAction> actions = rowSheetActions(t, deletable);
     // The same number as the row's card.
-    const QString code = co_await ui::showActionSheet(this, rowSheetActions(t, deletable),
-                                                      ui::SheetHeader{rowText(t, placeOf(rows, row)), {}}, kSheetWidth);
+    const ui::SheetHeader header{rowText(t, placeOf(rows, row)), {}};
+    const QString code = co_await ui::showActionSheet(this, actions, header, kSheetWidth);
     if (!self || code.isEmpty())
         co_return;
     if (code == QLatin1String("layout")) {
@@ -617,8 +623,10 @@ QCoro::Task<> ButtonsScreen::rowActions(qint64 row)
     } else if (code == QLatin1String("add")) {
         co_await addTo(row);
     } else if (code == QLatin1String("del")) {
-        const bool sure = co_await common::confirm(this, t.t(QStringLiteral("delete")),
-                                                   t.t(QStringLiteral("btn_row_delete_q")), std::nullopt, true);
+        const QString label = t.t(QStringLiteral("delete"));
+        const QString question = t.t(QStringLiteral("btn_row_delete_q"));
+        const std::optional<QString> noBody;
+        const bool sure = co_await common::confirm(this, label, question, noBody, true);
         if (self && sure)
             co_await m_state->removeRow(row);
     }
@@ -668,10 +676,12 @@ QCoro::Task<> ButtonsScreen::addTo(qint64 row, std::optional<qint64> cols, std::
     const QString code = co_await codeOf(frame);
     if (!self || code.isEmpty())
         co_return;
-    if (code == QLatin1String("own"))
-        co_await edit(std::nullopt, plan.row, plan.full, plan.cols);
-    else
+    if (code == QLatin1String("own")) {
+        const std::optional<RoomButton> newButton;
+        co_await edit(newButton, plan.row, plan.full, plan.cols);
+    } else {
         co_await m_state->addStandard(code, plan);
+    }
 }
 
 QCoro::Task<std::optional<ButtonsScreen::Layout>> ButtonsScreen::askLayout(bool full, qint64 cols)
@@ -728,15 +738,20 @@ QCoro::Task<> ButtonsScreen::addRow()
     const std::optional<Layout> layout = co_await askLayout();
     if (!self || !layout)
         co_return;
-    co_await addTo(m_state->newRowNumber(), layout->cols, layout->full);
+    const qint64 row = m_state->newRowNumber();
+    const std::optional<qint64> cols = layout->cols;
+    const std::optional<bool> full = layout->full;
+    co_await addTo(row, cols, full);
 }
 
 QCoro::Task<> ButtonsScreen::reset()
 {
     QPointer<ButtonsScreen> self(this);
     const L10n t = L10n::of(this);
-    const bool sure = co_await common::confirm(this, t.t(QStringLiteral("btn_reset")), t.t(QStringLiteral("btn_reset_q")),
-                                               t.t(QStringLiteral("btn_reset_body")), true);
+    const QString label = t.t(QStringLiteral("btn_reset"));
+    const QString question = t.t(QStringLiteral("btn_reset_q"));
+    const std::optional<QString> body = t.t(QStringLiteral("btn_reset_body"));
+    const bool sure = co_await common::confirm(this, label, question, body, true);
     if (self && sure)
         co_await m_state->reset();
 }
@@ -799,7 +814,8 @@ QCoro::Task<> ButtonsScreen::edit(std::optional<RoomButton> button, qint64 group
         co_return;
     // Built inside the navigator: the page takes its texts from the language
     // of the window it is built in.
-    const QVariant result = co_await nav->push(new ButtonEditPage(m_app, std::move(button), group, cols, full, nav));
+    auto* page = new ButtonEditPage(m_app, std::move(button), group, cols, full, nav);
+    const QVariant result = co_await nav->push(page);
     if (self && result.typeId() == QMetaType::Bool && result.toBool())
         co_await m_state->load();
 }
