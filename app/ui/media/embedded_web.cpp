@@ -76,8 +76,11 @@ void createSharedGraphicsContext()
     }
 }
 
+// A call of the browser that reports its end through done.
+using BrowserCall = std::function<void(std::function<void(bool, QString)>)>;
+
 // Turns a callback of the browser into something to await.
-QCoro::Task<void> await(std::function<void(std::function<void(bool, QString)>)> call)
+QCoro::Task<void> await(BrowserCall call)
 {
     ui::Completion<std::pair<bool, QString>> done;
     call([done](bool ok, QString error) { done.complete({ok, std::move(error)}); });
@@ -188,12 +191,18 @@ QCoro::Task<void> clearEmbeddedSessions()
             held->browser = browser;
             const CloseFn close = closerOf(held);
             held->id = addLiveWebview(close);
+            const BrowserCall clearCookies = [browser](std::function<void(bool, QString)> done) {
+                browser->clearCookies(std::move(done));
+            };
+            const BrowserCall clearCache = [browser](std::function<void(bool, QString)> done) {
+                browser->clearCache(std::move(done));
+            };
             try {
-                co_await await([browser](auto done) { browser->clearCookies(std::move(done)); });
+                co_await await(clearCookies);
             } catch (...) {
             }
             try {
-                co_await await([browser](auto done) { browser->clearCache(std::move(done)); });
+                co_await await(clearCache);
             } catch (...) {
             }
             try {

@@ -432,7 +432,8 @@ ImageCache& appImages()
 
 QCoro::Task<QImage> ImageCache::image(QString reference, int decodeWidth)
 {
-    co_return co_await load(fileUrl(reference), decodeWidth);
+    const QString address = fileUrl(reference);
+    co_return co_await load(address, decodeWidth);
 }
 
 ui::ImageSource& appImageSource()
