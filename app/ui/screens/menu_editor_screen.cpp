@@ -453,7 +453,9 @@ QCoro::Task<std::optional<QString>> MenuEditorScreen::askName(QString title, QSt
 QCoro::Task<> MenuEditorScreen::addCategory()
 {
     QPointer<MenuEditorScreen> self(this);
-    const std::optional<QString> name = co_await askName(format::contextOf(this).t(QStringLiteral("category_add")), {});
+    const QString title = format::contextOf(this).t(QStringLiteral("category_add"));
+    const QString initial;
+    const std::optional<QString> name = co_await askName(title, initial);
     if (!self || !name || name->isEmpty())
         co_return;
     co_await m_state->addCategory(*name);
@@ -467,8 +469,8 @@ QCoro::Task<> MenuEditorScreen::editItem(bool drinks, std::optional<EditorItem> 
     ui::Navigator* nav = ui::Navigator::of(this);
     if (!nav)
         co_return;
-    const QVariant result =
-        co_await nav->push(new MenuItemEditPage(m_app, std::move(item), drinks, *m_state->data(), nav));
+    auto* page = new MenuItemEditPage(m_app, std::move(item), drinks, *m_state->data(), nav);
+    const QVariant result = co_await nav->push(page);
     if (self && result.typeId() == QMetaType::Bool && result.toBool())
         co_await m_state->load();
 }
@@ -477,18 +479,25 @@ QCoro::Task<> MenuEditorScreen::itemActions(EditorItem item)
 {
     QPointer<MenuEditorScreen> self(this);
     const format::Context fc = format::contextOf(this);
-    ui::SheetHeader header{item.name, {}};
-    const QString code = co_await ui::showActionSheet(this, rowActions(fc, false), std::move(header), 520);
+    const QList<ui::SheetAction> actions = rowActions(fc, false);
+    const ui::SheetHeader header{item.name, {}};
+    const QString code = co_await ui::showActionSheet(this, actions, header, 520);
     if (!self || code.isEmpty())
         co_return;
     if (code == QLatin1String("edit")) {
-        co_await editItem(item.isDrink(), item);
+        const bool drinks = item.isDrink();
+        const std::optional<EditorItem> editing = item;
+        co_await editItem(drinks, editing);
     } else if (code == QLatin1String("tr")) {
-        if (ui::Navigator* nav = ui::Navigator::of(this))
-            co_await nav->push(new TranslationsPage(m_app, item.kind, item.id, item.name, true, nav));
+        if (ui::Navigator* nav = ui::Navigator::of(this)) {
+            auto* page = new TranslationsPage(m_app, item.kind, item.id, item.name, true, nav);
+            co_await nav->push(page);
+        }
     } else if (code == QLatin1String("del")) {
-        const bool sure = co_await common::confirm(this, fc.t(QStringLiteral("delete")),
-                                                   fc.t(QStringLiteral("delete_q")), item.name, true);
+        const QString label = fc.t(QStringLiteral("delete"));
+        const QString question = fc.t(QStringLiteral("delete_q"));
+        const std::optional<QString> body = item.name;
+        const bool sure = co_await common::confirm(this, label, question, body, true);
         if (self && sure)
             co_await m_state->deleteItem(item.kind, item.id);
     }
@@ -498,25 +507,29 @@ QCoro::Task<> MenuEditorScreen::categoryActions(EditorCategory category)
 {
     QPointer<MenuEditorScreen> self(this);
     const format::Context fc = format::contextOf(this);
-    ui::SheetHeader header{category.name, {}};
-    const QString code = co_await ui::showActionSheet(this, rowActions(fc, true), std::move(header), 520);
+    const QList<ui::SheetAction> actions = rowActions(fc, true);
+    const ui::SheetHeader header{category.name, {}};
+    const QString code = co_await ui::showActionSheet(this, actions, header, 520);
     if (!self || code.isEmpty())
         co_return;
     if (code == QLatin1String("rename")) {
-        const std::optional<QString> name = co_await askName(fc.t(QStringLiteral("rename")), category.name);
+        const QString title = fc.t(QStringLiteral("rename"));
+        const std::optional<QString> name = co_await askName(title, category.name);
         if (self && name && !name->isEmpty())
             co_await m_state->renameCategory(category.id, *name);
     } else if (code == QLatin1String("tr")) {
-        if (ui::Navigator* nav = ui::Navigator::of(this))
-            co_await nav->push(new TranslationsPage(m_app, QStringLiteral("category"), category.id, category.name,
-                                                    false, nav));
+        if (ui::Navigator* nav = ui::Navigator::of(this)) {
+            auto* page = new TranslationsPage(m_app, QStringLiteral("category"), category.id, category.name, false, nav);
+            co_await nav->push(page);
+        }
     } else if (code == QLatin1String("del")) {
         const int n = m_state->dishCount(category.id);
-        const QString body = n == 0 ? category.name
-                                    : fc.t(QStringLiteral("category_delete_items"),
-                                           {{QStringLiteral("n"), QString::number(n)}});
-        const bool sure = co_await common::confirm(this, fc.t(QStringLiteral("delete")),
-                                                   fc.t(QStringLiteral("category_delete_q")), body, true);
+        const QString label = fc.t(QStringLiteral("delete"));
+        const QString question = fc.t(QStringLiteral("category_delete_q"));
+        const std::optional<QString> body = n == 0 ? category.name
+                                                   : fc.t(QStringLiteral("category_delete_items"),
+                                                          {{QStringLiteral("n"), QString::number(n)}});
+        const bool sure = co_await common::confirm(this, label, question, body, true);
         if (self && sure)
             co_await m_state->deleteCategory(category.id);
     }

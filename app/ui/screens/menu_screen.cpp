@@ -503,7 +503,8 @@ QCoro::Task<> MenuScreen::openEditor()
     ui::Navigator* nav = ui::Navigator::of(this);
     if (!nav)
         co_return;
-    co_await nav->push(new MenuEditorScreen(m_app, m_state->editorOnDrinks(), nav));
+    auto* editor = new MenuEditorScreen(m_app, m_state->editorOnDrinks(), nav);
+    co_await nav->push(editor);
     if (self)
         co_await m_state->load();
 }
