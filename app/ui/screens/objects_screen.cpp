@@ -235,9 +235,11 @@ QCoro::Task<> ObjectsScreen::add()
     addIndented(dialog.column(), inheritHint, 26);
     dialog.addNote(texts.t(QStringLiteral("object_setup_days"), {{QStringLiteral("n"), m_state->data().setupDays}}));
     ObjectsScreenState::NewHotel hotel;
-    const bool ok = co_await dialog.run(this, texts.t(QStringLiteral("add")), 400, [&] {
+    const QString okLabel = texts.t(QStringLiteral("add"));
+    const std::function<void()> collect = [&] {
         hotel = {name->text().trimmed(), email->text().trimmed(), password->edit()->text(), inherit->isChecked()};
-    });
+    };
+    const bool ok = co_await dialog.run(this, okLabel, 400, collect);
     if (!self || !ok)
         co_return;
     co_await m_state->add(std::move(hotel));
@@ -250,8 +252,8 @@ QCoro::Task<> ObjectsScreen::groupPay()
     if (!navigator)
         co_return;
     const models::HotelObjects& data = m_state->data();
-    const QVariant paid =
-        co_await navigator->open(new GroupPayPage(m_app, data.objects, data.periods, data.currency, navigator));
+    auto* page = new GroupPayPage(m_app, data.objects, data.periods, data.currency, navigator);
+    const QVariant paid = co_await navigator->open(page);
     if (self && paid.toBool())
         co_await m_state->load();
 }

@@ -71,7 +71,9 @@ QCoro::Task<bool> payCheckout(QWidget* contextWidget, AppState& app, Json params
     try {
         Json body = params.is_object() ? params : Json::object();
         body["createCheckoutSession"] = 1;
-        const Json answer = Cabinet::check(co_await app.api().act(QStringLiteral("checkout"), body));
+        const QString action = QStringLiteral("checkout");
+        const std::optional<Json> payload = std::move(body);
+        const Json answer = Cabinet::check(co_await app.api().act(action, payload));
         address = models::asStr(models::member(answer, "url")).value_or(QString());
         if (address.isEmpty())
             throw std::runtime_error("no url");

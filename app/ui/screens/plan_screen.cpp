@@ -496,9 +496,10 @@ QCoro::Task<> PlanScreen::renew(bool on)
     QPointer<PlanScreen> self(this);
     if (!on) {
         const L10nContext texts(this);
-        const bool yes = co_await common::confirm(this, texts.t(QStringLiteral("renew_off")),
-                                                  texts.t(QStringLiteral("renew_off_q")),
-                                                  texts.t(QStringLiteral("renew_off_hint")), true);
+        const QString label = texts.t(QStringLiteral("renew_off"));
+        const QString question = texts.t(QStringLiteral("renew_off_q"));
+        const std::optional<QString> hint = texts.t(QStringLiteral("renew_off_hint"));
+        const bool yes = co_await common::confirm(this, label, question, hint, true);
         if (!self)
             co_return;
         if (!yes) {
@@ -528,8 +529,9 @@ QCoro::Task<> PlanScreen::promo()
     });
     edit->setFocus();
     QString code;
-    const bool ok = co_await dialog.run(this, texts.t(QStringLiteral("apply")), 380,
-                                        [edit, &code] { code = edit->text().trimmed(); });
+    const QString okLabel = texts.t(QStringLiteral("apply"));
+    const std::function<void()> collect = [edit, &code] { code = edit->text().trimmed(); };
+    const bool ok = co_await dialog.run(this, okLabel, 380, collect);
     if (!self || !ok || code.isEmpty())
         co_return;
     co_await m_state->applyPromo(code);
@@ -557,10 +559,12 @@ QCoro::Task<> PlanScreen::exclusive()
     TextField* wishes = dialog.addField(texts.t(QStringLiteral("exclusive_wishes")));
     wishes->edit()->setObjectName(QStringLiteral("exclusiveWishes"));
     PlanScreenState::SalesRequest request;
-    const bool ok = co_await dialog.run(this, texts.t(QStringLiteral("send")), 420, [&] {
+    const QString okLabel = texts.t(QStringLiteral("send"));
+    const std::function<void()> collect = [&] {
         request = {hotel->text().trimmed(), email->text().trimmed(), phone->text().trimmed(), rooms->text().trimmed(),
                    wishes->text().trimmed()};
-    });
+    };
+    const bool ok = co_await dialog.run(this, okLabel, 420, collect);
     if (!self || !ok)
         co_return;
     co_await m_state->requestExclusive(std::move(request));
@@ -570,9 +574,10 @@ QCoro::Task<> PlanScreen::grace()
 {
     QPointer<PlanScreen> self(this);
     const L10nContext texts(this);
-    const bool yes = co_await common::confirm(this, texts.t(QStringLiteral("grace_take")),
-                                              texts.t(QStringLiteral("grace_title")),
-                                              texts.t(QStringLiteral("grace_text")));
+    const QString label = texts.t(QStringLiteral("grace_take"));
+    const QString question = texts.t(QStringLiteral("grace_title"));
+    const std::optional<QString> text = texts.t(QStringLiteral("grace_text"));
+    const bool yes = co_await common::confirm(this, label, question, text);
     if (!self || !yes)
         co_return;
     co_await m_state->takeGrace();
@@ -584,7 +589,8 @@ QCoro::Task<> PlanScreen::groupPay()
     ui::Navigator* navigator = ui::Navigator::of(this);
     if (!navigator)
         co_return;
-    co_await navigator->open(new ObjectsScreen(m_app, navigator));
+    auto* objects = new ObjectsScreen(m_app, navigator);
+    co_await navigator->open(objects);
     if (!self)
         co_return;
     co_await m_state->load();

@@ -83,7 +83,8 @@ QCoro::Task<bool> confirmFrom(QPointer<QWidget> context, QString label, QString 
 {
     if (!context)
         co_return false;
-    co_return co_await common::confirm(context, std::move(label), std::move(title), std::move(body));
+    const std::optional<QString> text = std::move(body);
+    co_return co_await common::confirm(context, std::move(label), std::move(title), text);
 }
 
 void addIndented(QBoxLayout* column, QWidget* w, int px)
