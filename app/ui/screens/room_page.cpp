@@ -218,7 +218,8 @@ QCoro::Task<bool> room_page::openRoom(QWidget* context, AppState& app, Room room
     if (!nav)
         co_return false;
     // Built inside the navigator, so that it takes the window's language.
-    const QVariant result = co_await nav->push(new RoomPage(app, std::move(room), nav));
+    auto* page = new RoomPage(app, std::move(room), nav);
+    const QVariant result = co_await nav->push(page);
     co_return result.typeId() == QMetaType::Bool && result.toBool();
 }
 
@@ -308,9 +309,10 @@ QCoro::Task<> RoomPage::toggleBlocked(bool on)
         const format::Context ctx = format::contextOf(this);
         // Shown unchanged while the question is open.
         redraw();
-        const bool sure = co_await common::confirm(this, ctx.t(QStringLiteral("block")),
-                                                   ctx.t(QStringLiteral("room_block_q")),
-                                                   ctx.t(QStringLiteral("room_blocked_hint")), true);
+        const QString label = ctx.t(QStringLiteral("block"));
+        const QString question = ctx.t(QStringLiteral("room_block_q"));
+        const std::optional<QString> hint = ctx.t(QStringLiteral("room_blocked_hint"));
+        const bool sure = co_await common::confirm(this, label, question, hint, true);
         if (!self)
             co_return;
         if (!sure) {

@@ -393,18 +393,21 @@ QCoro::Task<> RoomsManageScreen::actions(int index)
     QPointer<RoomsManageScreen> self(this);
     const ManagedRoom room = m_state->rooms()[index];
     const format::Context fc = format::contextOf(this);
-    ui::SheetHeader header{format::roomOf(fc, room.title), m_state->guestLink(room)};
-    const QString code = co_await ui::showActionSheet(this, roomActions(fc, m_state->mayDelete(room)),
-                                                      std::move(header), 520);
+    const QList<ui::SheetAction> actions = roomActions(fc, m_state->mayDelete(room));
+    const ui::SheetHeader header{format::roomOf(fc, room.title), m_state->guestLink(room)};
+    const QString code = co_await ui::showActionSheet(this, actions, header, 520);
     if (!self || code.isEmpty())
         co_return;
     if (code == QLatin1String("qr")) {
         co_await qr_cards_page::showRoomQr(this, m_app, room);
     } else if (code == QLatin1String("edit")) {
-        co_await edit(room);
+        const std::optional<ManagedRoom> editing = room;
+        co_await edit(editing);
     } else if (code == QLatin1String("del")) {
-        const bool sure = co_await common::confirm(this, fc.t(QStringLiteral("delete")),
-                                                   fc.t(QStringLiteral("room_delete_q")), deleteBody(fc, room), true);
+        const QString label = fc.t(QStringLiteral("delete"));
+        const QString question = fc.t(QStringLiteral("room_delete_q"));
+        const std::optional<QString> body = deleteBody(fc, room);
+        const bool sure = co_await common::confirm(this, label, question, body, true);
         if (!self || !sure)
             co_return;
         co_await m_state->remove(room.id);
@@ -419,7 +422,8 @@ QCoro::Task<> RoomsManageScreen::edit(std::optional<ManagedRoom> room)
         co_return;
     // Built inside the navigator: the page takes its texts from the language
     // of the window it is built in.
-    const QVariant result = co_await nav->push(new RoomEditPage(m_app, std::move(room), nav));
+    auto* page = new RoomEditPage(m_app, std::move(room), nav);
+    const QVariant result = co_await nav->push(page);
     // Only a save reloads the list; leaving the editor any other way does not.
     if (self && result.typeId() == QMetaType::Bool && result.toBool())
         co_await m_state->load();
