@@ -170,8 +170,10 @@ QCoro::Task<> MeButton::choose(QString value)
             navigator->open(new PlanScreen(m_state));
     } else if (value == QLatin1String("logout")) {
         const L10nContext l(this);
-        const bool sure = co_await common::confirm(this, l.t(QStringLiteral("logout")),
-                                                   l.t(QStringLiteral("logout_confirm")), std::nullopt, true);
+        const QString label = l.t(QStringLiteral("logout"));
+        const QString question = l.t(QStringLiteral("logout_confirm"));
+        const std::optional<QString> noBody;
+        const bool sure = co_await common::confirm(this, label, question, noBody, true);
         if (!sure || !self)
             co_return;
         co_await m_state.logout();

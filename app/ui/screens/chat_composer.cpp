@@ -357,7 +357,8 @@ void ChatComposer::attach()
         if (!picked || !state)
             co_return;
         // The first file chosen is the one sent.
-        co_await state->sendFile(picked->first());
+        const files::PickedFile file = picked->first();
+        co_await state->sendFile(file);
     };
     async::spawn(run(this, m_state), QStringLiteral("attach"));
 }

@@ -683,7 +683,9 @@ QCoro::Task<> LoginScreen::submit()
     try {
         // As typed: the session trims the address itself, and a password is
         // never changed.
-        co_await m_state.login(ui_.email->edit()->text(), ui_.password->edit()->text());
+        const QString email = ui_.email->edit()->text();
+        const QString password = ui_.password->edit()->text();
+        co_await m_state.login(email, password);
     } catch (const ApiException& e) {
         if (!self)
             co_return;

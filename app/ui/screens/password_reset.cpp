@@ -235,8 +235,10 @@ QCoro::Task<> ForgotPasswordScreen::go()
 
     QPointer<ForgotPasswordScreen> self(this);
     std::exception_ptr failure;
+    const QString action = QStringLiteral("password_reset");
+    const std::optional<models::Json> payload = std::move(body);
     try {
-        co_await m_state.api().act(QStringLiteral("password_reset"), body);
+        co_await m_state.api().act(action, payload);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -840,8 +840,10 @@ QCoro::Task<> SettingsScreen::logout()
 {
     QPointer<SettingsScreen> self(this);
     const L10nContext l(this);
-    const bool sure = co_await common::confirm(this, l.t(QStringLiteral("logout")), l.t(QStringLiteral("logout_confirm")),
-                                               std::nullopt, true);
+    const QString label = l.t(QStringLiteral("logout"));
+    const QString question = l.t(QStringLiteral("logout_confirm"));
+    const std::optional<QString> noBody;
+    const bool sure = co_await common::confirm(this, label, question, noBody, true);
     if (!self || !sure)
         co_return;
     co_await m_state.logout();

@@ -697,5 +697,6 @@ QCoro::Task<> StaffScreen::ownerKey()
 
 QCoro::Task<> StaffScreen::openBot()
 {
-    co_await common::safeLaunch(this, StaffScreenState::botLink(m_state->bot()));
+    const QString link = StaffScreenState::botLink(m_state->bot());
+    co_await common::safeLaunch(this, link);
 }

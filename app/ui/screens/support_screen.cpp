@@ -436,7 +436,8 @@ QCoro::Task<> SupportScreen::openTicket(qint64 id)
     if (!nav)
         co_return;
     // Built under this screen, so that its texts are in this screen's language.
-    co_await nav->push(new TicketPage(m_app, id, this));
+    auto* page = new TicketPage(m_app, id, this);
+    co_await nav->push(page);
     if (!self)
         co_return;
     co_await m_state->load();
@@ -448,13 +449,15 @@ QCoro::Task<> SupportScreen::newTicket()
     ui::Navigator* nav = ui::Navigator::of(this);
     if (!nav)
         co_return;
-    const QVariant created = co_await nav->push(new NewTicketPage(m_app, this));
+    auto* page = new NewTicketPage(m_app, this);
+    const QVariant created = co_await nav->push(page);
     if (!self)
         co_return;
     co_await m_state->load();
     if (!self || !created.isValid())
         co_return;
-    co_await openTicket(created.toLongLong());
+    const qint64 id = created.toLongLong();
+    co_await openTicket(id);
 }
 
 // --- A new ticket -----------------------------------------------------------
@@ -524,7 +527,9 @@ void NewTicketPage::redraw()
 QCoro::Task<> NewTicketPage::send()
 {
     QPointer<NewTicketPage> self(this);
-    const NewTicketPageState::Outcome outcome = co_await m_state->send(m_subject->text(), m_message->text());
+    const QString subject = m_subject->text();
+    const QString message = m_message->text();
+    const NewTicketPageState::Outcome outcome = co_await m_state->send(subject, message);
     if (!self)
         co_return;
     switch (outcome.kind) {
@@ -735,7 +740,8 @@ void TicketPage::jumpToEnd()
 
 QCoro::Task<> TicketPage::sendReply()
 {
-    co_await m_state->reply(m_reply->text());
+    const QString text = m_reply->text();
+    co_await m_state->reply(text);
 }
 
 QCoro::Task<> TicketPage::rate()

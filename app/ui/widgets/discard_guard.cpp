@@ -27,7 +27,8 @@ bool DiscardGuard::allowLeave()
     QPointer<ui::Page> page = m_page;
     const L10n texts = L10n::of(page);
     auto ask = [](QPointer<DiscardGuard> self, QPointer<ui::Page> page, QString label, QString title) -> QCoro::Task<> {
-        const bool discard = co_await common::confirm(page, label, title, std::nullopt, true);
+        const std::optional<QString> noBody;
+        const bool discard = co_await common::confirm(page, label, title, noBody, true);
         if (self)
             self->m_asking = false;
         if (discard && page)
