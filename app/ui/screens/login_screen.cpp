@@ -300,7 +300,10 @@ void LangButton::rebuildMenu()
         a->setCheckable(true);
         a->setChecked(code == chosen);
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, code] { choose(code); });
+        // Chosen once the item's click has returned: the new language
+        // rebuilds this menu.
+        connect(a, &QAction::triggered, this,
+                [this, code] { QMetaObject::invokeMethod(this, [this, code] { choose(code); }, Qt::QueuedConnection); });
     };
     add(QString(), l.t(QStringLiteral("system_default")),
         icons::icon(QStringLiteral("language"), ThemeX::cc().textBody, 20));

@@ -228,8 +228,10 @@ void RequestCard::buildUi()
         b->setObjectName(QStringLiteral("req_") + key);
         theme::setKind(b, kind);
         connect(b, &QPushButton::clicked, this, [this, status] {
-            if (m_onStatus)
-                m_onStatus(status);
+            // A copy: the change binds the card anew while this runs.
+            const OnStatus choose = m_onStatus;
+            if (choose)
+                choose(status);
         });
         return b;
     };
@@ -321,9 +323,12 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
                                                        QStringLiteral("danger"))
                                 : menu->addAction(ctx.t(QStringLiteral("st_back_new")));
             a->setData(s);
+            // The change runs once the item's click has returned: it binds
+            // the card anew, and the new statuses replace these items.
             connect(a, &QAction::triggered, this, [this, s] {
-                if (m_onStatus)
-                    m_onStatus(s);
+                const OnStatus choose = m_onStatus;
+                if (choose)
+                    QMetaObject::invokeMethod(this, [choose, s] { choose(s); }, Qt::QueuedConnection);
             });
         }
     }
