@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "state/chat_controller.h"
 #include "state/conversation_state.h"
+#include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/link_text.h"
@@ -70,7 +71,7 @@ void MessageList::redraw()
         renderList();
         return;
     }
-    delete m_body;
+    common::retire(m_body);
     m_body = nullptr;
     m_list = nullptr;
     m_firstKey.clear();
@@ -124,7 +125,7 @@ void MessageList::renderList()
         m_firstIndex = int(first);
     };
     if (!m_list) {
-        delete m_body;
+        common::retire(m_body);
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("messages"));
         m_list->setAnchorBottom(true);

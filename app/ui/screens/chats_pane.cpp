@@ -8,6 +8,7 @@
 #include "ui/screens/home_shell.h"
 #include "ui/screens/language_follower.h"
 #include "ui/theme.h"
+#include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/lazy_list.h"
@@ -328,7 +329,7 @@ void ChatsPane::redraw()
         renderList();
         return;
     }
-    delete m_body;
+    common::retire(m_body);
     m_body = nullptr;
     m_list = nullptr;
     m_refresh = nullptr;
@@ -392,7 +393,7 @@ void ChatsPane::renderList()
     const bool footer = c->more() || c->loadMoreFailed();
     const int count = int(c->chats().size()) + (footer ? 1 : 0);
     if (!m_list) {
-        delete m_body;
+        common::retire(m_body);
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("chatsList"));
         m_list->setMargins(QMargins(8, 6, 8, 8));

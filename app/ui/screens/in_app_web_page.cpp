@@ -173,7 +173,7 @@ void InAppWebPage::redraw()
     const L10nContext texts(this);
     m_progress->setActive(m_loading && !m_error && !m_missing);
     if (m_error) {
-        delete m_errorView;
+        common::retire(m_errorView);
         QPointer<InAppWebPage> self(this);
         m_errorView = new EmptyState(loadFailedIcon(), texts.t(QStringLiteral("load_failed")),
                                      common::errorText(this, m_error), EmptyState::retryButton(this, [self] {

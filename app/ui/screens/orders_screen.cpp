@@ -170,7 +170,7 @@ void OrdersScreen::redraw()
     if (listed) {
         renderList();
     } else {
-        delete m_body;
+        common::retire(m_body);
         m_body = nullptr;
         m_list = nullptr;
         m_area = nullptr;
@@ -203,7 +203,7 @@ void OrdersScreen::renderList()
 {
     const OrdersScreenState& s = *m_state;
     if (!m_list) {
-        delete m_body;
+        common::retire(m_body);
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("ordersList"));
         m_list->setMargins(QMargins(16, 12, 16, 16));

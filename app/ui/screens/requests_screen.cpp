@@ -194,7 +194,7 @@ void RequestsScreen::redraw()
     if (listed) {
         renderList();
     } else {
-        delete m_body;
+        common::retire(m_body);
         m_body = nullptr;
         m_list = nullptr;
         if (s.loading()) {
@@ -226,7 +226,7 @@ void RequestsScreen::renderList()
 {
     const RequestsScreenState& s = *m_state;
     if (!m_list) {
-        delete m_body;
+        common::retire(m_body);
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("requestsList"));
         m_list->setMargins(QMargins(16, 12, 16, 16));

@@ -80,6 +80,17 @@ QStringList graphemes(const QString& text, int max)
 
 } // namespace
 
+void retire(QWidget* view)
+{
+    if (!view)
+        return;
+    // Out of the layout and the window's widget tree now (a search for a
+    // child no longer finds it), gone on a later turn.
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+
 void showSnack(const QWidget* context, const QString& text, bool error)
 {
     if (auto* host = ui::SnackHost::of(context))

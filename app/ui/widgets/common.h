@@ -48,6 +48,13 @@ QCoro::Task<void> safeLaunch(QWidget* context, QString address);
 using LinkOpener = std::function<QCoro::Task<bool>(QString address)>;
 void setLinkOpener(LinkOpener opener);
 
+// Takes view out of its window at once and deletes it once the event being
+// handled has returned: for a view that something inside it replaces, such
+// as an error view whose retry starts the load whose spinner takes its place.
+// A view deleted at once would be deleted inside its own button's click.
+// Null does nothing.
+void retire(QWidget* view);
+
 // "#rrggbb" or "rrggbb" (any number of "#" removed) as an opaque colour;
 // anything else gives the brand blue.
 QColor hexColor(const QString& text);
