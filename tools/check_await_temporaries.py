@@ -47,6 +47,16 @@ PLAIN = re.compile(
     )$''', re.VERBOSE)
 
 
+def number_before(text, i):
+    """Whether the token that ends just before text[i] is a number. Its
+    last character alone cannot tell: u'0' (a prefixed character) is not
+    1'000, and read as a separator it swallowed the lines after it."""
+    j = i
+    while j > 0 and (text[j - 1].isalnum() or text[j - 1] in "_'."):
+        j -= 1
+    return j < i and text[j].isdigit()
+
+
 def strip(text):
     """Blanks comments and the insides of string literals, keeping every
     newline (so line numbers stay) and the quotes (so a string still shows)."""
@@ -76,7 +86,7 @@ def strip(text):
                 j += 2 if text[j] == '\\' else 1
             out.append('""')
             i = j + 1
-        elif c == "'" and i > 0 and (text[i - 1].isalnum() or text[i - 1] == '_') and i + 1 < n and text[i + 1].isdigit():
+        elif c == "'" and i > 0 and number_before(text, i) and i + 1 < n and text[i + 1].isdigit():
             # a digit separator, 1'000
             out.append(c)
             i += 1
