@@ -75,17 +75,21 @@ QCoro::Task<Json> Cabinet::run(QString op, Json params, FileParts files)
     const bool withFiles =
         std::any_of(files.begin(), files.end(), [](const auto& entry) { return !entry.second.isEmpty(); });
     Json answer;
-    if (withFiles)
+    if (withFiles) {
         answer = co_await api->form(std::move(request), std::move(files));
-    else
-        answer = co_await api->act(QStringLiteral("cabinet"), std::move(request));
+    } else {
+        const QString action = QStringLiteral("cabinet");
+        answer = co_await api->act(action, std::move(request));
+    }
     co_return check(answer);
 }
 
 QCoro::Task<Json> Cabinet::list(QString op, Json params)
 {
     Api* api = m_api;
-    Json answer = co_await api->act(QStringLiteral("cabinet"), body(op, params));
+    const QString action = QStringLiteral("cabinet");
+    Json request = body(op, params);
+    Json answer = co_await api->act(action, std::move(request));
     if (answer.is_array())
         co_return answer;
     check(answer);

@@ -38,8 +38,11 @@ QCoro::Task<> KeepAwake::apply(bool on)
     QPointer<KeepAwake> self = this;
     m_lastSent = on;
     try {
-        chan::Map arguments{{"on", on}};
-        co_await m_popups->invoke("keepAwake", std::move(arguments));
+        // Both of the parameters' own types: a conversion in the call would
+        // make a temporary of the co_await expression.
+        std::string method = "keepAwake";
+        chan::Value arguments = chan::Map{{"on", on}};
+        co_await m_popups->invoke(std::move(method), std::move(arguments));
     } catch (const std::exception& e) {
         logFailure(e.what());
         // The next change sends again, even with the same value (unless

@@ -93,7 +93,9 @@ QCoro::Task<> LocalNotifier::showInfo(QString text)
         logNoChannel("show");
         co_return;
     }
-    co_await m_popups->show(text, QString::fromLatin1(kInfoId), QString::fromLatin1(kAppName));
+    const QString id = QString::fromLatin1(kInfoId);
+    const QString title = QString::fromLatin1(kAppName);
+    co_await m_popups->show(text, id, title);
 }
 
 QCoro::Task<> LocalNotifier::cancel(QString id)

@@ -82,7 +82,8 @@ QCoro::Task<> PushService::sendToken(Api& api, QString token)
     QPointer<PushService> self = this;
     Json body = Json::object();
     body["token"] = token.toStdString();
-    co_await api.act(QStringLiteral("push"), body);
+    const QString action = QStringLiteral("push");
+    co_await api.act(action, body);
     if (self)
         m_registered = true;
 }

@@ -254,7 +254,8 @@ QCoro::Task<std::optional<models::Release>> Updater::check(bool force)
         } else {
             models::Json query = models::Json::object();
             query["platform"] = kReleasePlatform;
-            const models::Json answer = co_await m_session.api.act(QStringLiteral("release"), std::nullopt, query);
+            const QString action = QStringLiteral("release");
+            const models::Json answer = co_await m_session.api.act(action, std::nullopt, query);
             if (!self)
                 co_return std::nullopt;
             const models::Json& release = models::member(answer, "release");
@@ -493,7 +494,8 @@ QCoro::Task<> Updater::download(QUrl url, QString file)
     };
     qint64 written = 0;
     try {
-        written = co_await m_session.api.downloadTo(url.toString(QUrl::FullyEncoded), file, std::move(options), m_cancel);
+        const QString address = url.toString(QUrl::FullyEncoded);
+        written = co_await m_session.api.downloadTo(address, file, std::move(options), m_cancel);
     } catch (const ApiException& e) {
         throw downloadFailure(e, seen->written, seen->announced);
     }
