@@ -133,20 +133,29 @@ QCoro::Task<> main(QStringList arguments)
     QPointer<engine::Engine> engine = g_engine;
 
     auto* desktop = new DesktopServices(*engine);
-    co_await guarded(QStringLiteral("window"), [desktop]() -> QCoro::Task<> {
+    // Each step's name and body are named before it is awaited, the body as
+    // the std::function guarded() takes: GCC 12 mis-destroys a temporary
+    // (a lambda converted in the call too) inside a co_await expression.
+    const QString windowStep = QStringLiteral("window");
+    std::function<QCoro::Task<>()> window = [desktop]() -> QCoro::Task<> {
         desktop->shell.ensureInitialized();
         co_return;
-    });
-    co_await guarded(QStringLiteral("date formats"), []() -> QCoro::Task<> {
+    };
+    co_await guarded(windowStep, std::move(window));
+    const QString formatsStep = QStringLiteral("date formats");
+    std::function<QCoro::Task<>()> formats = []() -> QCoro::Task<> {
         // Date patterns come from the system's ICU data; the fonts the formats
         // are shown in are part of the same preparation.
         theme::loadFonts();
         co_return;
-    });
-    co_await guarded(QStringLiteral("texts"), []() -> QCoro::Task<> {
+    };
+    co_await guarded(formatsStep, std::move(formats));
+    const QString textsStep = QStringLiteral("texts");
+    std::function<QCoro::Task<>()> texts = []() -> QCoro::Task<> {
         L10n::loadCatalog(assets::root());
         co_return;
-    });
+    };
+    co_await guarded(textsStep, std::move(texts));
     if (!engine)
         co_return;
 
@@ -159,10 +168,12 @@ QCoro::Task<> main(QStringList arguments)
     DesktopPopups::I = popups;
     (new KeepAwake(*popups, engine))->bind(*services->settings);
 
-    co_await guarded(QStringLiteral("window bounds"), [desktop]() -> QCoro::Task<> {
+    const QString boundsStep = QStringLiteral("window bounds");
+    std::function<QCoro::Task<>()> bounds = [desktop]() -> QCoro::Task<> {
         desktop->shell.restoreBounds();
         co_return;
-    });
+    };
+    co_await guarded(boundsStep, std::move(bounds));
     if (!engine)
         co_return;
 
