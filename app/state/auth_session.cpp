@@ -30,7 +30,10 @@ namespace {
 QCoro::Task<> sendLogout(QPointer<Api> api)
 {
     try {
-        co_await api->act(QStringLiteral("logout"), Json::object(), Json::object(), AppState::kLogoutTimeoutMs);
+        const QString action = QStringLiteral("logout");
+        Json body = Json::object();
+        Json query = Json::object();
+        co_await api->act(action, std::move(body), std::move(query), AppState::kLogoutTimeoutMs);
     } catch (...) {
         // Signing out never fails for the user.
     }
@@ -174,7 +177,8 @@ QCoro::Task<> AuthSession::tryStart()
     try {
         Json query = Json::object();
         query["version"] = AppState::kClientVersion;
-        const Json answer = co_await api.act(QStringLiteral("me"), std::nullopt, query, AppState::kStartTimeoutMs);
+        const QString action = QStringLiteral("me");
+        const Json answer = co_await api.act(action, std::nullopt, query, AppState::kStartTimeoutMs);
         if (!self)
             co_return;
         // The session ended or changed hotel meanwhile, or a reload of the
@@ -288,7 +292,8 @@ QCoro::Task<> AuthSession::login(QString email, QString password)
     body["device"] = deviceName().toStdString();
     body["version"] = AppState::kClientVersion;
     body["lang"] = m_app.language().toStdString();
-    const Json answer = co_await api.act(QStringLiteral("login"), body);
+    const QString action = QStringLiteral("login");
+    const Json answer = co_await api.act(action, body);
     if (!self || m_app.isDisposed())
         co_return;
 
@@ -394,7 +399,8 @@ QCoro::Task<> AuthSession::recheckAfterRefusal(quint64 generation)
     bool unauthorized = false;
     try {
         // A dead token ends the session here through the 401 rule.
-        co_await m_app.api().act(QStringLiteral("me"));
+        const QString action = QStringLiteral("me");
+        co_await m_app.api().act(action);
         if (!self)
             co_return;
         co_await reloadMe();
@@ -419,7 +425,8 @@ QCoro::Task<> AuthSession::reloadMe()
 {
     QPointer<AuthSession> self = this;
     const quint64 generation = m_generation;
-    const Json answer = co_await m_app.api().act(QStringLiteral("me"));
+    const QString action = QStringLiteral("me");
+    const Json answer = co_await m_app.api().act(action);
     if (!self || generation != m_generation || m_app.isDisposed())
         co_return;
     Me me = recordOf(answer);

@@ -182,7 +182,9 @@ QCoro::Task<> ButtonEditState::save()
         FileParts files;
         if (!m_photos.isEmpty())
             files.emplace_back(QStringLiteral("button_image"), m_photos);
-        answer = co_await cabinet.run(QStringLiteral("saveButton"), params(), std::move(files));
+        const QString op = QStringLiteral("saveButton");
+        Json fields = params();
+        answer = co_await cabinet.run(op, std::move(fields), std::move(files));
     } catch (...) {
         if (!self)
             co_return;
@@ -198,7 +200,8 @@ QCoro::Task<> ButtonEditState::save()
         Json p = Json::object();
         p["id"] = id;
         try {
-            co_await cabinet.run(QStringLiteral("translateButton"), std::move(p));
+            const QString op = QStringLiteral("translateButton");
+            co_await cabinet.run(op, std::move(p));
         } catch (...) {
             // The button is saved; its labels in other languages can be
             // asked for again from the translations page.

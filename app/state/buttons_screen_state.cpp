@@ -93,8 +93,8 @@ ButtonsScreenState::ButtonsScreenState(AppState& app, QObject* parent)
       m_load(this,
              {.request = [&app]() -> QCoro::Task<QList<RoomButton>> {
                   Cabinet cabinet(app.api());
-                  QList<RoomButton> buttons = models::recordList<RoomButton>(
-                      co_await cabinet.list(QStringLiteral("getButtons")));
+                  const QString op = QStringLiteral("getButtons");
+                  QList<RoomButton> buttons = models::recordList<RoomButton>(co_await cabinet.list(op));
                   sortByPosition(buttons);
                   co_return buttons;
               },
@@ -262,7 +262,8 @@ QCoro::Task<> ButtonsScreenState::sendOrders()
         Json params = Json::object();
         params["items"] = utf8(*m_nextOrder);
         m_nextOrder.reset();
-        accepted = co_await run(QStringLiteral("reorderButtons"), std::move(params));
+        const QString op = QStringLiteral("reorderButtons");
+        accepted = co_await run(op, std::move(params));
         if (!self)
             co_return;
     }
@@ -288,7 +289,9 @@ QCoro::Task<bool> ButtonsScreenState::run(QString op, Json params)
 QCoro::Task<> ButtonsScreenState::toggle(qint64 id)
 {
     QPointer<ButtonsScreenState> self(this);
-    const bool ok = co_await run(QStringLiteral("toggleButton"), idParams(id));
+    const QString op = QStringLiteral("toggleButton");
+    Json params = idParams(id);
+    const bool ok = co_await run(op, std::move(params));
     if (self && ok)
         co_await load();
 }
@@ -296,7 +299,9 @@ QCoro::Task<> ButtonsScreenState::toggle(qint64 id)
 QCoro::Task<> ButtonsScreenState::remove(qint64 id)
 {
     QPointer<ButtonsScreenState> self(this);
-    const bool ok = co_await run(QStringLiteral("deleteButton"), idParams(id));
+    const QString op = QStringLiteral("deleteButton");
+    Json params = idParams(id);
+    const bool ok = co_await run(op, std::move(params));
     if (self && ok)
         co_await load();
 }
@@ -307,8 +312,10 @@ QCoro::Task<> ButtonsScreenState::removeRow(qint64 row)
     QList<qint64> ids;
     for (const RoomButton& b : rows().value(row))
         ids.append(b.id);
+    const QString op = QStringLiteral("deleteButton");
     for (const qint64 id : ids) {
-        const bool ok = co_await run(QStringLiteral("deleteButton"), idParams(id));
+        Json params = idParams(id);
+        const bool ok = co_await run(op, std::move(params));
         if (!self)
             co_return;
         if (!ok)
@@ -327,7 +334,8 @@ QCoro::Task<> ButtonsScreenState::setRowLayout(qint64 row, Layout layout)
     params["ids"] = ids.dump();
     params["full_width"] = layout.full ? 1 : 0;
     params["row_cols"] = layout.cols;
-    const bool ok = co_await run(QStringLiteral("updateRowLayout"), std::move(params));
+    const QString op = QStringLiteral("updateRowLayout");
+    const bool ok = co_await run(op, std::move(params));
     if (self && ok)
         co_await load();
 }
@@ -335,7 +343,8 @@ QCoro::Task<> ButtonsScreenState::setRowLayout(qint64 row, Layout layout)
 QCoro::Task<> ButtonsScreenState::reset()
 {
     QPointer<ButtonsScreenState> self(this);
-    const bool ok = co_await run(QStringLiteral("resetButtons"));
+    const QString op = QStringLiteral("resetButtons");
+    const bool ok = co_await run(op);
     if (self && ok)
         co_await load();
 }
@@ -377,7 +386,9 @@ QCoro::Task<> ButtonsScreenState::addStandard(QString key, AddPlan plan)
     if (!standard)
         co_return;
     QPointer<ButtonsScreenState> self(this);
-    const bool ok = co_await run(QStringLiteral("saveButton"), standardParams(*standard, plan));
+    const QString op = QStringLiteral("saveButton");
+    Json params = standardParams(*standard, plan);
+    const bool ok = co_await run(op, std::move(params));
     if (self && ok)
         co_await load();
 }

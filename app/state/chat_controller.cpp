@@ -90,7 +90,8 @@ QCoro::Task<> ChatController::load()
         Json query = Json::object();
         query["room_id"] = m_chat.roomId;
         query["limit"] = kPageSize;
-        MessagesPage answer = co_await api().actRead(QStringLiteral("messages"), readMessagesPage, std::nullopt, query);
+        const QString action = QStringLiteral("messages");
+        MessagesPage answer = co_await api().actRead(action, readMessagesPage, std::nullopt, query);
         if (!self)
             co_return;
         QList<ChatMessage> page = std::move(answer.messages);
@@ -167,7 +168,8 @@ QCoro::Task<> ChatController::loadOlder()
         query["room_id"] = m_chat.roomId;
         query["before_id"] = before;
         query["limit"] = kPageSize;
-        MessagesPage answer = co_await api().actRead(QStringLiteral("messages"), readMessagesPage, std::nullopt, query);
+        const QString action = QStringLiteral("messages");
+        MessagesPage answer = co_await api().actRead(action, readMessagesPage, std::nullopt, query);
         if (!self)
             co_return;
         QList<ChatMessage> older;
@@ -208,7 +210,8 @@ QCoro::Task<> ChatController::catchUp()
         Json query = Json::object();
         query["room_id"] = m_chat.roomId;
         query["after_id"] = highest;
-        MessagesPage answer = co_await api().actRead(QStringLiteral("messages"), readMessagesPage, std::nullopt, query);
+        const QString action = QStringLiteral("messages");
+        MessagesPage answer = co_await api().actRead(action, readMessagesPage, std::nullopt, query);
         if (!self || m_disposed)
             co_return;
         bool added = false;

@@ -92,7 +92,8 @@ QCoro::Task<> ChatsController::load()
         Json params = Json::object();
         params["limit"] = kPageSize;
         params["q"] = query.toStdString();
-        answer = co_await m_api.actRead(QStringLiteral("chats"), readChatsPage, std::nullopt, params);
+        const QString action = QStringLiteral("chats");
+        answer = co_await m_api.actRead(action, readChatsPage, std::nullopt, params);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -151,7 +152,8 @@ QCoro::Task<> ChatsController::loadMore()
 
     std::optional<ChatsPage> answer;
     try {
-        answer = co_await m_api.actRead(QStringLiteral("chats"), readChatsPage, std::nullopt, params);
+        const QString action = QStringLiteral("chats");
+        answer = co_await m_api.actRead(action, readChatsPage, std::nullopt, params);
     } catch (...) {
         answer.reset();
     }

@@ -85,7 +85,8 @@ QCoro::Task<> HotelPrefs::switchObject(qint64 companyId)
     try {
         Json body = Json::object();
         body["company_id"] = companyId;
-        const Json answer = co_await m_app.api().act(QStringLiteral("switch"), body);
+        const QString action = QStringLiteral("switch");
+        const Json answer = co_await m_app.api().act(action, body);
         if (!self)
             co_return;
         me = AuthSession::recordOf(answer);
@@ -118,7 +119,9 @@ QCoro::Task<> HotelPrefs::acceptTerms()
     QPointer<HotelPrefs> self = this;
     AuthSession& session = m_app.session();
     const quint64 generation = session.generation();
-    const Json answer = co_await m_app.api().act(QStringLiteral("terms_accept"), Json::object());
+    const QString action = QStringLiteral("terms_accept");
+    Json body = Json::object();
+    const Json answer = co_await m_app.api().act(action, std::move(body));
     if (!self || generation != session.generation() || !session.me() || m_app.isDisposed())
         co_return;
     if (models::asBool(models::member(answer, "ok"))) {
@@ -165,7 +168,8 @@ QCoro::Task<> HotelPrefs::setPushPref(QString key, bool on)
     try {
         Json body = Json::object();
         body[key.toStdString()] = on;
-        co_await m_app.api().act(QStringLiteral("push"), body);
+        const QString action = QStringLiteral("push");
+        co_await m_app.api().act(action, body);
     } catch (...) {
         // Only this switch goes back, and only while it still shows this
         // change: a later toggle of it, another switch changed meanwhile or

@@ -31,7 +31,8 @@ QCoro::Task<void> sendSetting(Api* api, QString name, QString value, std::shared
     Json params = Json::object();
     params["name"] = name.toStdString();
     params["value"] = value.toStdString();
-    Json got = co_await cabinet.run(QStringLiteral("updateSettings"), std::move(params));
+    const QString op = QStringLiteral("updateSettings");
+    Json got = co_await cabinet.run(op, std::move(params));
     if (!HotelSettingsState::statusAccepted(got))
         throw ApiException(400, QStringLiteral("cabinet"), statusText(got));
     *answer = std::move(got);
@@ -56,7 +57,8 @@ HotelSettingsState::HotelSettingsState(AppState& app, QObject* parent)
       m_app(app),
       m_load(this,
              {.request = [&app]() -> QCoro::Task<Json> {
-                  co_return models::asMap(co_await app.api().act(QStringLiteral("settings_get")));
+                  const QString action = QStringLiteral("settings_get");
+                  co_return models::asMap(co_await app.api().act(action));
               },
               .apply =
                   [this](Json&& answer) {
@@ -152,7 +154,8 @@ QCoro::Task<> HotelSettingsState::upload(QString name, UploadFile file)
         params["name"] = name.toStdString();
         FileParts files;
         files.emplace_back(name, QList<UploadFile>{std::move(file)});
-        const Json answer = co_await cabinet.run(QStringLiteral("updateSettings"), std::move(params), std::move(files));
+        const QString op = QStringLiteral("updateSettings");
+        const Json answer = co_await cabinet.run(op, std::move(params), std::move(files));
         if (!statusAccepted(answer))
             throw ApiException(400, QStringLiteral("cabinet"), statusText(answer));
     } catch (...) {
@@ -180,7 +183,8 @@ QCoro::Task<> HotelSettingsState::clearStorage()
     Json answer;
     try {
         Cabinet cabinet(m_app.api());
-        answer = co_await cabinet.run(QStringLiteral("clearCompanyStorage"));
+        const QString op = QStringLiteral("clearCompanyStorage");
+        answer = co_await cabinet.run(op);
         if (statusText(answer) != u"success")
             throw ApiException(400, QStringLiteral("cabinet"),
                                models::asStr(models::member(answer, "message")).value_or(QString()));
@@ -204,7 +208,8 @@ QCoro::Task<> HotelSettingsState::changePassword(QString current, QString fresh)
         Json body = Json::object();
         body["current"] = current.toStdString();
         body["new"] = fresh.toStdString();
-        co_await m_app.api().act(QStringLiteral("password"), std::move(body));
+        const QString action = QStringLiteral("password");
+        co_await m_app.api().act(action, std::move(body));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());
@@ -218,7 +223,9 @@ QCoro::Task<> HotelSettingsState::endWebSessions()
 {
     QPointer<HotelSettingsState> self(this);
     try {
-        co_await m_app.api().act(QStringLiteral("sessions_end"), Json::object());
+        const QString action = QStringLiteral("sessions_end");
+        Json body = Json::object();
+        co_await m_app.api().act(action, std::move(body));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());

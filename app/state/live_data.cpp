@@ -133,8 +133,9 @@ QCoro::Task<> LiveData::refreshCounts()
     const int sequence = ++m_countsSeq;
     models::Counts counts;
     try {
-        counts = co_await m_app.api().actRead(QStringLiteral("counters"),
-                                              [](Json&& answer) { return models::Counts::fromJson(models::asMap(answer)); });
+        const QString action = QStringLiteral("counters");
+        const auto read = [](Json&& answer) { return models::Counts::fromJson(models::asMap(answer)); };
+        counts = co_await m_app.api().actRead(action, read);
     } catch (...) {
         co_return; // the next event or reconnect tries again
     }
@@ -216,7 +217,9 @@ QCoro::Task<> LiveData::notifyChat(std::optional<models::Chat> listed, qint64 mo
     }
     const QString body =
         lastMsg && !lastMsg->isEmpty() ? *lastMsg : texts.t(QStringLiteral("notif_new_message"));
-    co_await m_app.notifier().show(body, QStringLiteral("messages"), open, m_app.settings().sound(), id, title);
+    const QString channel = QStringLiteral("messages");
+    const bool sound = m_app.settings().sound();
+    co_await m_app.notifier().show(body, channel, open, sound, id, title);
 }
 
 // Notifications are wanted: the preference, the user's own switch, and (with
@@ -277,10 +280,11 @@ QCoro::Task<> LiveData::takeNewFeed()
     query["status"] = models::RequestStatus::Open;
     try {
         if (me.has(QStringLiteral("requests"))) {
-            const QList<models::GuestRequest> list = co_await m_app.api().actRead(
-                QStringLiteral("requests"),
-                [](Json&& answer) { return models::recordList<models::GuestRequest>(models::member(answer, "requests")); },
-                std::nullopt, query);
+            const QString action = QStringLiteral("requests");
+            const auto read = [](Json&& answer) {
+                return models::recordList<models::GuestRequest>(models::member(answer, "requests"));
+            };
+            const QList<models::GuestRequest> list = co_await m_app.api().actRead(action, read, std::nullopt, query);
             if (stale())
                 co_return;
             QList<models::GuestRequest> newer;
@@ -303,10 +307,11 @@ QCoro::Task<> LiveData::takeNewFeed()
             }
         }
         if (me.has(QStringLiteral("orders"))) {
-            const QList<models::OrderSummary> list = co_await m_app.api().actRead(
-                QStringLiteral("orders"),
-                [](Json&& answer) { return models::recordList<models::OrderSummary>(models::member(answer, "orders")); },
-                std::nullopt, query);
+            const QString action = QStringLiteral("orders");
+            const auto read = [](Json&& answer) {
+                return models::recordList<models::OrderSummary>(models::member(answer, "orders"));
+            };
+            const QList<models::OrderSummary> list = co_await m_app.api().actRead(action, read, std::nullopt, query);
             if (stale())
                 co_return;
             QList<models::OrderSummary> newer;
@@ -350,8 +355,10 @@ QCoro::Task<> LiveData::notifyRequest(models::GuestRequest request)
     PushOpen open;
     open.type = QStringLiteral("requests");
     open.receiptId = request.id;
-    co_await m_app.notifier().show(body, QStringLiteral("requests"), open, m_app.settings().sound(),
-                              QStringLiteral("r") + QString::number(request.id), title);
+    const QString channel = QStringLiteral("requests");
+    const bool sound = m_app.settings().sound();
+    const QString id = QStringLiteral("r") + QString::number(request.id);
+    co_await m_app.notifier().show(body, channel, open, sound, id, title);
 }
 
 QCoro::Task<> LiveData::notifyOrder(models::OrderSummary order)
@@ -362,8 +369,10 @@ QCoro::Task<> LiveData::notifyOrder(models::OrderSummary order)
     PushOpen open;
     open.type = QStringLiteral("orders");
     open.orderId = order.id;
-    co_await m_app.notifier().show(body, QStringLiteral("orders"), open, m_app.settings().sound(),
-                              QStringLiteral("o") + order.id, title);
+    const QString channel = QStringLiteral("orders");
+    const bool sound = m_app.settings().sound();
+    const QString id = QStringLiteral("o") + order.id;
+    co_await m_app.notifier().show(body, channel, open, sound, id, title);
 }
 
 // Taps on desktop notifications are routed as open requests.

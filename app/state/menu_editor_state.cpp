@@ -30,8 +30,8 @@ MenuEditorState::MenuEditorState(AppState& app, bool drinks, QObject* parent)
       m_tab(drinks ? Tab::Drinks : Tab::Dishes),
       m_load(this,
              {.request = [&app]() -> QCoro::Task<MenuEditorData> {
-                  co_return MenuEditorData::fromJson(
-                      models::asMap(co_await app.api().act(QStringLiteral("menu_editor"))));
+                  const QString action = QStringLiteral("menu_editor");
+                  co_return MenuEditorData::fromJson(models::asMap(co_await app.api().act(action)));
               },
               .apply =
                   [this](MenuEditorData&& data) {
@@ -257,7 +257,9 @@ QCoro::Task<> MenuEditorState::setBar(qint64 id, bool on)
     params["statusId"] = on ? 1 : 0;
     Api* api = &m_app.api();
     OptimisticChanges<qint64, bool>::Send send = [api, params]() -> QCoro::Task<> {
-        co_await Cabinet(*api).run(QStringLiteral("updateBar"), params);
+        const QString op = QStringLiteral("updateBar");
+        Cabinet cabinet(*api);
+        co_await cabinet.run(op, params);
     };
     QCoro::Task<changes::Result> change = m_bars.change(id, on, std::move(send));
     const changes::Result result = co_await std::move(change);
@@ -273,7 +275,8 @@ QCoro::Task<> MenuEditorState::addCategory(QString name)
     QPointer<MenuEditorState> self(this);
     Json params = Json::object();
     params["category"] = name.toStdString();
-    const bool done = co_await run(QStringLiteral("add-category"), std::move(params));
+    const QString op = QStringLiteral("add-category");
+    const bool done = co_await run(op, std::move(params));
     if (self && done)
         co_await load();
 }
@@ -287,7 +290,8 @@ QCoro::Task<> MenuEditorState::renameCategory(qint64 id, QString name)
     Json params = Json::object();
     params["edit-category"] = id;
     params["category"] = name.toStdString();
-    const bool done = co_await run(QStringLiteral("edit-category"), std::move(params));
+    const QString op = QStringLiteral("edit-category");
+    const bool done = co_await run(op, std::move(params));
     if (self && done)
         co_await load();
 }
@@ -297,7 +301,8 @@ QCoro::Task<> MenuEditorState::deleteCategory(qint64 id)
     QPointer<MenuEditorState> self(this);
     Json params = Json::object();
     params["id"] = id;
-    const bool done = co_await run(QStringLiteral("delCategory"), std::move(params));
+    const QString op = QStringLiteral("delCategory");
+    const bool done = co_await run(op, std::move(params));
     if (self && done)
         co_await load();
 }
@@ -307,9 +312,8 @@ QCoro::Task<> MenuEditorState::deleteItem(QString kind, qint64 id)
     QPointer<MenuEditorState> self(this);
     Json params = Json::object();
     params["id"] = id;
-    const bool done = co_await run(kind == QLatin1String("drink") ? QStringLiteral("delDrink")
-                                                                   : QStringLiteral("delMenu"),
-                                   std::move(params));
+    const QString op = kind == QLatin1String("drink") ? QStringLiteral("delDrink") : QStringLiteral("delMenu");
+    const bool done = co_await run(op, std::move(params));
     if (self && done)
         co_await load();
 }

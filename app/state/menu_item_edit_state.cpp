@@ -140,7 +140,9 @@ QCoro::Task<> MenuItemEditState::newCategory(QString name)
     params["category"] = name.toStdString();
     Json answer;
     try {
-        answer = co_await Cabinet(m_app.api()).run(QStringLiteral("add-category"), std::move(params));
+        const QString op = QStringLiteral("add-category");
+        Cabinet cabinet(m_app.api());
+        answer = co_await cabinet.run(op, std::move(params));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());
@@ -178,7 +180,8 @@ QCoro::Task<bool> MenuItemEditState::save()
     FileParts files;
     files.emplace_back(m_drinks ? QStringLiteral("drink-images[]") : QStringLiteral("menu-images[]"), m_photos);
     try {
-        co_await Cabinet(m_app.api()).run(req->first, std::move(req->second), std::move(files));
+        Cabinet cabinet(m_app.api());
+        co_await cabinet.run(req->first, std::move(req->second), std::move(files));
     } catch (...) {
         if (self) {
             m_busy = false;

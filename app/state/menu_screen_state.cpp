@@ -33,7 +33,8 @@ std::pair<QString, qint64> splitKey(const QString& key)
 std::function<QCoro::Task<>()> actionSender(AppState& app, const char* action, Json body)
 {
     return [&app, action, body = std::move(body)]() -> QCoro::Task<> {
-        co_await app.api().act(QString::fromLatin1(action), body);
+        const QString name = QString::fromLatin1(action);
+        co_await app.api().act(name, body);
     };
 }
 
@@ -53,8 +54,9 @@ MenuScreenState::MenuScreenState(AppState& app, QObject* parent)
       m_app(app),
       m_load(this,
              {.request = [&app]() -> QCoro::Task<MenuData> {
-                  co_return co_await app.api().actRead(
-                      QStringLiteral("menu"), [](Json&& answer) { return MenuData::fromJson(models::asMap(std::move(answer))); });
+                  const QString action = QStringLiteral("menu");
+                  const auto read = [](Json&& answer) { return MenuData::fromJson(models::asMap(std::move(answer))); };
+                  co_return co_await app.api().actRead(action, read);
               },
               .apply =
                   [this](MenuData&& menu) {

@@ -38,7 +38,8 @@ ObjectsScreenState::ObjectsScreenState(AppState& app, QObject* parent)
       m_app(app),
       m_load(this,
              {.request = [&app]() -> QCoro::Task<models::HotelObjects> {
-                  co_return models::HotelObjects::fromJson(models::asMap(co_await app.api().act(QStringLiteral("objects"))));
+                  const QString action = QStringLiteral("objects");
+                  co_return models::HotelObjects::fromJson(models::asMap(co_await app.api().act(action)));
               },
               .apply = [this](models::HotelObjects&& data) { m_data = std::move(data); },
               .changed = [this] { emit changed(); }})
@@ -107,7 +108,9 @@ QCoro::Task<> ObjectsScreenState::add(NewHotel hotel)
     }
     try {
         Cabinet cabinet(m_app.api());
-        co_await cabinet.run(QStringLiteral("add-object"), addBody(hotel));
+        const QString op = QStringLiteral("add-object");
+        Json params = addBody(hotel);
+        co_await cabinet.run(op, std::move(params));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());
@@ -194,7 +197,8 @@ QCoro::Task<bool> GroupPayState::pay(Checkout checkout)
     QPointer<GroupPayState> self(this);
     m_busy = true;
     emit changed();
-    const bool paid = co_await checkout(groupBody(m_period, m_sel));
+    Json request = groupBody(m_period, m_sel);
+    const bool paid = co_await checkout(std::move(request));
     if (!self)
         co_return false;
     m_busy = false;

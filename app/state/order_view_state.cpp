@@ -18,7 +18,8 @@ namespace {
 std::function<QCoro::Task<>()> statusSender(AppState& app, const char* action, Json body)
 {
     return [&app, action, body = std::move(body)]() -> QCoro::Task<> {
-        co_await app.api().act(QString::fromLatin1(action), body);
+        const QString name = QString::fromLatin1(action);
+        co_await app.api().act(name, body);
         async::spawn(app.refreshCounts(), QString::fromLatin1("counters"));
     };
 }
@@ -92,7 +93,8 @@ QCoro::Task<> OrderViewState::load()
     try {
         Json query = Json::object();
         query["id"] = m_orderId.toStdString();
-        answer = models::asMap(co_await m_app.api().act(QString::fromLatin1("order"), std::nullopt, query));
+        const QString action = QString::fromLatin1("order");
+        answer = models::asMap(co_await m_app.api().act(action, std::nullopt, query));
     } catch (...) {
         // Quiet once an order is on show: the next tick tries again.
         if (self && n > m_loadShown) {

@@ -107,7 +107,8 @@ QCoro::Task<> OrdersScreenState::sendSeen()
     Json body = Json::object();
     body["scope"] = "orders";
     try {
-        co_await m_app.api().act(QString::fromLatin1("seen_all"), body);
+        const QString action = QString::fromLatin1("seen_all");
+        co_await m_app.api().act(action, body);
     } catch (...) {
         // Silent; the next trigger (a reload, the focus, the section) sends
         // it again. A newer set sent meanwhile already covers these orders.

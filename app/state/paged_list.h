@@ -103,7 +103,8 @@ public:
         m_hooks.changed();
         Page page;
         try {
-            page = co_await m_app.api().actRead(m_source.action, m_source.read, std::nullopt, m_source.query());
+            models::Json q = m_source.query();
+            page = co_await m_app.api().actRead(m_source.action, m_source.read, std::nullopt, std::move(q));
         } catch (...) {
             if (!owner || m_generation != g)
                 co_return;

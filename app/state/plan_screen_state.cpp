@@ -49,7 +49,8 @@ PlanScreenState::PlanScreenState(AppState& app, QObject* parent)
       m_app(app),
       m_load(this,
              {.request = [&app]() -> QCoro::Task<Json> {
-                  co_return models::asMap(co_await app.api().act(QStringLiteral("plan")));
+                  const QString action = QStringLiteral("plan");
+                  co_return models::asMap(co_await app.api().act(action));
               },
               .apply =
                   [this](Json&& answer) {
@@ -167,7 +168,9 @@ QCoro::Task<> PlanScreenState::renew(bool on)
     m_renewing = true;
     emit changed();
     try {
-        co_await m_app.api().act(QStringLiteral("plan_renew"), renewBody(on));
+        const QString action = QStringLiteral("plan_renew");
+        Json body = renewBody(on);
+        co_await m_app.api().act(action, std::move(body));
         if (!self)
             co_return;
         co_await load();
@@ -192,7 +195,9 @@ QCoro::Task<> PlanScreenState::applyPromo(QString code)
     QPointer<PlanScreenState> self(this);
     Json answer;
     try {
-        answer = co_await cabinet().run(QStringLiteral("applyPromocode"), promoBody(code));
+        const QString op = QStringLiteral("applyPromocode");
+        Json params = promoBody(code);
+        answer = co_await cabinet().run(op, std::move(params));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());
@@ -214,8 +219,9 @@ QCoro::Task<> PlanScreenState::changePlan(models::PlanOption option, Ask ask)
     emit changed();
     const format::Context fc = format::contextOf(this);
     try {
-        const Json prorate = Cabinet::check(
-            co_await m_app.api().act(QStringLiteral("cabinet"), planOpBody("calcProrate", option.id)));
+        const QString action = QStringLiteral("cabinet");
+        Json prorateBody = planOpBody("calcProrate", option.id);
+        const Json prorate = Cabinet::check(co_await m_app.api().act(action, std::move(prorateBody)));
         if (!self)
             co_return;
         // Without a price the confirmation would offer the change for nothing.
@@ -234,12 +240,13 @@ QCoro::Task<> PlanScreenState::changePlan(models::PlanOption option, Ask ask)
                           {{QStringLiteral("date"), format::fullDate(fc, m_details->plan.until)}});
         const QString title =
             fc.t(QStringLiteral("plan_change_q"), {{QStringLiteral("plan"), option.title(fc.lang())}});
-        const bool yes = co_await ask(title, lines.join(QLatin1Char('\n')));
+        const QString body = lines.join(QLatin1Char('\n'));
+        const bool yes = co_await ask(title, body);
         if (!self)
             co_return;
         if (yes) {
-            const Json answer = models::asMap(
-                co_await m_app.api().act(QStringLiteral("cabinet"), planOpBody("changePlan", option.id)));
+            Json changeBody = planOpBody("changePlan", option.id);
+            const Json answer = models::asMap(co_await m_app.api().act(action, std::move(changeBody)));
             if (!self)
                 co_return;
             if (models::asStr(models::member(answer, "status")) == QStringLiteral("success")) {
@@ -279,7 +286,8 @@ QCoro::Task<> PlanScreenState::requestExclusive(SalesRequest request)
     QPointer<PlanScreenState> self(this);
     Json params = salesBody(request);
     try {
-        co_await cabinet().run(QStringLiteral("submit-sales-request"), std::move(params));
+        const QString op = QStringLiteral("submit-sales-request");
+        co_await cabinet().run(op, std::move(params));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());
@@ -293,8 +301,9 @@ QCoro::Task<> PlanScreenState::takeGrace()
 {
     QPointer<PlanScreenState> self(this);
     try {
-        const Json answer = models::asMap(
-            co_await m_app.api().act(QStringLiteral("cabinet"), opBody("activate-grace")));
+        const QString action = QStringLiteral("cabinet");
+        Json body = opBody("activate-grace");
+        const Json answer = models::asMap(co_await m_app.api().act(action, std::move(body)));
         if (!self)
             co_return;
         if (!models::asBool(models::member(answer, "success"))) {

@@ -171,7 +171,8 @@ QCoro::Task<> QrCardsState::load()
     Json answer;
     try {
         Json q = query({{"action", QStringLiteral("catalog")}});
-        answer = models::asMap(co_await m_api.act(QStringLiteral("qr"), std::nullopt, std::move(q)));
+        const QString action = QStringLiteral("qr");
+        answer = models::asMap(co_await m_api.act(action, std::nullopt, std::move(q)));
         if (!models::asBool(models::member(answer, "ok")))
             throw ApiException(0, QStringLiteral("bad_response"));
     } catch (...) {
@@ -231,7 +232,8 @@ QCoro::Task<> QrCardsState::make(QString mode)
         body["qr_mode"] = mode.toStdString();
         body["qr_lang"] = m_lang.toStdString();
         Json prepare = query({{"action", QStringLiteral("prepare")}});
-        const Json started = models::asMap(co_await api.act(QStringLiteral("qr"), body, std::move(prepare)));
+        const QString action = QStringLiteral("qr");
+        const Json started = models::asMap(co_await api.act(action, body, std::move(prepare)));
         if (!self)
             co_return;
         if (!models::asBool(models::member(started, "ok")))
@@ -248,7 +250,7 @@ QCoro::Task<> QrCardsState::make(QString mode)
                 co_return; // the page is gone: no message, no download
             m_waiting = false;
             Json ask = query({{"action", QStringLiteral("status")}, {"id", id}});
-            Json status = co_await api.act(QStringLiteral("qr"), std::nullopt, std::move(ask));
+            Json status = co_await api.act(action, std::nullopt, std::move(ask));
             if (!self)
                 co_return;
             if (!status.is_object())
@@ -276,7 +278,8 @@ QCoro::Task<> QrCardsState::make(QString mode)
         emit changed();
         if (m_saver) {
             Saver saver = m_saver;
-            co_await saver(archiveName(), std::move(archive));
+            const QString fileName = archiveName();
+            co_await saver(fileName, std::move(archive));
         }
     } catch (...) {
         failed = true;

@@ -127,7 +127,8 @@ QCoro::Task<> RequestsScreenState::sendSeen(QList<qint64> ids)
     try {
         Json body = Json::object();
         body["ids"] = list;
-        co_await app->api().act(QString::fromLatin1("request_seen"), body);
+        const QString action = QString::fromLatin1("request_seen");
+        co_await app->api().act(action, body);
     } catch (...) {
         if (self)
             for (qint64 id : ids)
@@ -145,7 +146,9 @@ QCoro::Task<> RequestsScreenState::seenAll()
 {
     QPointer<RequestsScreenState> self(this);
     try {
-        co_await m_app.api().act(QString::fromLatin1("seen_all"), Json::object());
+        const QString action = QString::fromLatin1("seen_all");
+        Json body = Json::object();
+        co_await m_app.api().act(action, std::move(body));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());
@@ -198,7 +201,8 @@ QCoro::Task<> RequestsScreenState::setStatus(qint64 id, qint64 status)
         Json body = Json::object();
         body["id"] = id;
         body["status"] = status;
-        co_await m_app.api().act(QString::fromLatin1("request_status"), body);
+        const QString action = QString::fromLatin1("request_status");
+        co_await m_app.api().act(action, body);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -258,7 +262,8 @@ QCoro::Task<> RequestsScreenState::highlight(qint64 id)
     try {
         Json body = Json::object();
         body["id"] = id;
-        co_await m_app.api().act(QString::fromLatin1("request_seen"), body);
+        const QString action = QString::fromLatin1("request_seen");
+        co_await m_app.api().act(action, body);
     } catch (...) {
         if (self)
             m_seenPending.remove(id);

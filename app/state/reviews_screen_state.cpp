@@ -17,7 +17,8 @@ QCoro::Task<> ReviewsScreenState::load()
     QPointer<ReviewsScreenState> self(this);
     const int g = ++m_generation;
     try {
-        const Json answer = models::asMap(co_await m_app.api().act(QStringLiteral("reviews")));
+        const QString action = QStringLiteral("reviews");
+        const Json answer = models::asMap(co_await m_app.api().act(action));
         if (!self || m_generation != g)
             co_return;
         m_reviews = models::recordList<Review>(models::member(answer, "reviews"));
@@ -42,7 +43,8 @@ QCoro::Task<> ReviewsScreenState::loadMore()
     Json q = Json::object();
     q["before_id"] = m_reviews->last().id;
     try {
-        const Json answer = models::asMap(co_await m_app.api().act(QStringLiteral("reviews"), std::nullopt, q));
+        const QString action = QStringLiteral("reviews");
+        const Json answer = models::asMap(co_await m_app.api().act(action, std::nullopt, q));
         if (self && m_generation == g && m_reviews) {
             // Reviews written between two pages shift them, so a page may
             // repeat listed reviews: only new ones are added, and a page

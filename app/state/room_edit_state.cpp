@@ -234,7 +234,9 @@ QCoro::Task<> RoomEditState::save()
     const QString op = addMode() ? QStringLiteral("add-monitoring") : QStringLiteral("edit-monitoring");
     Json answer;
     try {
-        answer = co_await Cabinet(m_app.api()).run(op, params());
+        Cabinet cabinet(m_app.api());
+        Json fields = params();
+        answer = co_await cabinet.run(op, std::move(fields));
     } catch (...) {
         if (!self)
             co_return;

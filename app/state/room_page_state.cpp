@@ -52,7 +52,8 @@ QCoro::Task<> RoomPageState::load()
     try {
         Json q = Json::object();
         q["id"] = m_id;
-        const Json answer = models::asMap(co_await m_app.api().act(QStringLiteral("room"), std::nullopt, q));
+        const QString action = QStringLiteral("room");
+        const Json answer = models::asMap(co_await m_app.api().act(action, std::nullopt, q));
         if (!self || m_generation != g)
             co_return;
         QSet<QString> granted;
@@ -122,7 +123,8 @@ QCoro::Task<> RoomPageState::change(Switch which, bool value)
             body["status"] = value ? 2 : 1;
         else
             body["blocked"] = value;
-        co_await api.act(which == occupancy ? QStringLiteral("room_status") : QStringLiteral("room_block"), body);
+        const QString action = which == occupancy ? QStringLiteral("room_status") : QStringLiteral("room_block");
+        co_await api.act(action, body);
     };
     const int loadedBefore = m_loaded;
     QCoro::Task<changes::Result> sent = m_switches.change(int(which), value, std::move(send));

@@ -15,7 +15,8 @@ RoomsManageState::RoomsManageState(AppState& app, QObject* parent)
       // The rooms held so far stay on a failure; the view hides them behind it.
       m_load(this,
              {.request = [&app]() -> QCoro::Task<std::pair<QList<ManagedRoom>, bool>> {
-                  const Json answer = models::asMap(co_await app.api().act(QStringLiteral("rooms_manage")));
+                  const QString action = QStringLiteral("rooms_manage");
+                  const Json answer = models::asMap(co_await app.api().act(action));
                   co_return std::pair(models::recordList<ManagedRoom>(models::member(answer, "rooms")),
                                       models::asBool(models::member(answer, "can_delete")));
               },
@@ -88,7 +89,8 @@ QCoro::Task<> RoomsManageState::remove(qint64 id)
     try {
         Json params = Json::object();
         params["id"] = id;
-        co_await cabinet().run(QStringLiteral("delMonitoring"), params);
+        const QString op = QStringLiteral("delMonitoring");
+        co_await cabinet().run(op, params);
     } catch (...) {
         if (self)
             emit failed(std::current_exception());

@@ -13,7 +13,8 @@ RoomsScreenState::RoomsScreenState(AppState& app, QObject* parent)
       m_load(this,
              // The grid stays as it was on a failure; only an empty screen shows it.
              {.request = [&app]() -> QCoro::Task<QList<Room>> {
-                  const Json answer = models::asMap(co_await app.api().act(QStringLiteral("rooms")));
+                  const QString action = QStringLiteral("rooms");
+                  const Json answer = models::asMap(co_await app.api().act(action));
                   co_return models::recordList<Room>(models::member(answer, "rooms"));
               },
               .apply = [this](QList<Room>&& rooms) { m_rooms = std::move(rooms); },

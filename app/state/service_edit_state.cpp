@@ -105,7 +105,8 @@ QCoro::Task<bool> ServiceEditState::save()
     FileParts files;
     files.emplace_back(QStringLiteral("service-images[]"), m_photos);
     try {
-        co_await Cabinet(m_app.api()).run(req->first, std::move(req->second), std::move(files));
+        Cabinet cabinet(m_app.api());
+        co_await cabinet.run(req->first, std::move(req->second), std::move(files));
     } catch (...) {
         if (self) {
             m_saving = false;

@@ -14,7 +14,8 @@ ServicesScreenState::ServicesScreenState(AppState& app, QObject* parent)
       // The services held so far stay on a failure; the view hides them behind it.
       m_load(this,
              {.request = [&app]() -> QCoro::Task<Json> {
-                  co_return models::asMap(co_await app.api().act(QStringLiteral("services")));
+                  const QString action = QStringLiteral("services");
+                  co_return models::asMap(co_await app.api().act(action));
               },
               .apply =
                   [this](Json&& answer) {
@@ -72,7 +73,9 @@ QCoro::Task<> ServicesScreenState::toggle(qint64 id, bool on)
     // a Cabinet holds nothing but the client.
     Api* api = &m_app.api();
     OptimisticChanges<qint64, bool>::Send send = [api, params]() -> QCoro::Task<> {
-        co_await Cabinet(*api).run(QStringLiteral("updateService"), params);
+        const QString op = QStringLiteral("updateService");
+        Cabinet cabinet(*api);
+        co_await cabinet.run(op, params);
     };
     QCoro::Task<changes::Result> change = m_switches.change(id, on, std::move(send));
     const changes::Result result = co_await std::move(change);
@@ -86,7 +89,8 @@ QCoro::Task<> ServicesScreenState::remove(qint64 id)
     try {
         Json params = Json::object();
         params["id"] = id;
-        co_await cabinet().run(QStringLiteral("delService"), params);
+        const QString op = QStringLiteral("delService");
+        co_await cabinet().run(op, params);
     } catch (...) {
         if (self)
             emit failed(std::current_exception());

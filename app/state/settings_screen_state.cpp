@@ -106,7 +106,8 @@ QCoro::Task<> SettingsScreenState::loadDevices()
     const int g = ++m_devicesGeneration;
     QList<AppDevice> list;
     try {
-        const Json answer = co_await m_app.api().act(QStringLiteral("devices"));
+        const QString action = QStringLiteral("devices");
+        const Json answer = co_await m_app.api().act(action);
         list = models::recordList<AppDevice>(models::member(answer, "devices"));
     } catch (...) {
         // The card stays empty: the list is a convenience, not worth a message.
@@ -123,7 +124,9 @@ QCoro::Task<> SettingsScreenState::endDevice(AppDevice device)
 {
     QPointer<SettingsScreenState> self(this);
     try {
-        co_await m_app.api().act(QStringLiteral("device_end"), endBody(device.id));
+        const QString action = QStringLiteral("device_end");
+        Json body = endBody(device.id);
+        co_await m_app.api().act(action, std::move(body));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());
@@ -160,8 +163,9 @@ QCoro::Task<> SettingsScreenState::setMaster(bool on)
         co_return;
     }
     OptimisticChanges<QString, bool>::Send send = [app = QPointer<AppState>(&m_app), on]() -> QCoro::Task<void> {
+        const QString key = QStringLiteral("on");
         if (app)
-            co_await app->setPushPref(QStringLiteral("on"), on);
+            co_await app->setPushPref(key, on);
     };
     // The preference is written and the switch sent before the question
     // about permission, as the user flipped them together.

@@ -21,7 +21,9 @@ QCoro::Task<void> sendSwitch(Api* api, QString name, bool on)
     Json params = Json::object();
     params["name"] = name.toStdString();
     params["value"] = on ? 1 : 0;
-    co_await Cabinet(*api).run(QStringLiteral("updateSettings"), std::move(params));
+    const QString op = QStringLiteral("updateSettings");
+    Cabinet cabinet(*api);
+    co_await cabinet.run(op, std::move(params));
 }
 
 } // namespace
@@ -81,7 +83,8 @@ QCoro::Task<> StaffScreenState::load()
     const int g = ++m_generation;
     Json answer;
     try {
-        answer = models::asMap(co_await m_app.api().act(QStringLiteral("staff")));
+        const QString action = QStringLiteral("staff");
+        answer = models::asMap(co_await m_app.api().act(action));
     } catch (...) {
         // What was shown stays; the view hides it behind the failure.
         if (!self || m_generation != g)

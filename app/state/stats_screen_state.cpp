@@ -147,7 +147,8 @@ QCoro::Task<> StatsScreenState::loadStats()
                 throw IncompletePeriod();
             query = periodQuery(*m_from, *m_to);
         }
-        answer = models::asMap(co_await m_app.api().act(QStringLiteral("stats"), std::nullopt, std::move(query)));
+        const QString action = QStringLiteral("stats");
+        answer = models::asMap(co_await m_app.api().act(action, std::nullopt, std::move(query)));
     } catch (...) {
         if (!self || n != m_statsSeq)
             co_return;
@@ -184,7 +185,8 @@ QCoro::Task<> StatsScreenState::loadTips()
     const int n = ++m_tipsSeq;
     Json answer;
     try {
-        answer = models::asMap(co_await m_app.api().act(QStringLiteral("tips")));
+        const QString action = QStringLiteral("tips");
+        answer = models::asMap(co_await m_app.api().act(action));
     } catch (...) {
         // Tips are a help, not the page: what is shown stays, unannounced.
         co_return;

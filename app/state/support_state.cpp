@@ -117,7 +117,8 @@ SupportScreenState::SupportScreenState(AppState& app, QObject* parent)
       m_app(app),
       m_load(this,
              {.request = [&app]() -> QCoro::Task<QList<SupportTicket>> {
-                  const Json answer = co_await app.api().act(QStringLiteral("support"));
+                  const QString action = QStringLiteral("support");
+                  const Json answer = co_await app.api().act(action);
                   co_return models::recordList<SupportTicket>(models::member(answer, "tickets"));
               },
               .apply = [this](QList<SupportTicket>&& tickets) { m_tickets = std::move(tickets); },
@@ -152,8 +153,9 @@ QCoro::Task<NewTicketPageState::Outcome> NewTicketPageState::send(QString subjec
     emit changed();
     Cabinet cabinet(m_app.api());
     try {
-        const Json answer = co_await cabinet.run(QStringLiteral("create-support-ticket"),
-                                                 newTicketParams(subject.trimmed(), m_type, text));
+        const QString op = QStringLiteral("create-support-ticket");
+        Json params = newTicketParams(subject.trimmed(), m_type, text);
+        const Json answer = co_await cabinet.run(op, std::move(params));
         if (!self)
             co_return Outcome{Kind::Gone, std::nullopt};
         co_return Outcome{Kind::Sent, models::asInt(models::member(answer, "ticket_id"))};
@@ -234,7 +236,9 @@ QCoro::Task<> TicketPageState::load(bool quiet)
     Json answer;
     std::exception_ptr failure;
     try {
-        answer = co_await m_api.act(QStringLiteral("support_ticket"), std::nullopt, ticketQuery(m_ticketId));
+        const QString action = QStringLiteral("support_ticket");
+        Json query = ticketQuery(m_ticketId);
+        answer = co_await m_api.act(action, std::nullopt, std::move(query));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -276,7 +280,9 @@ QCoro::Task<bool> TicketPageState::reply(QString text)
     Cabinet cabinet(m_api);
     bool sent = false;
     try {
-        co_await cabinet.run(QStringLiteral("reply-support-ticket"), replyParams(m_ticketId, message));
+        const QString op = QStringLiteral("reply-support-ticket");
+        Json params = replyParams(m_ticketId, message);
+        co_await cabinet.run(op, std::move(params));
         sent = true;
         if (self)
             emit replySent();
@@ -300,7 +306,9 @@ QCoro::Task<> TicketPageState::rate(int stars)
     QPointer<TicketPageState> self(this);
     Cabinet cabinet(m_api);
     try {
-        co_await cabinet.run(QStringLiteral("rate-support-ticket"), rateParams(m_ticketId, stars));
+        const QString op = QStringLiteral("rate-support-ticket");
+        Json params = rateParams(m_ticketId, stars);
+        co_await cabinet.run(op, std::move(params));
     } catch (...) {
         if (self)
             emit failed(std::current_exception());

@@ -54,14 +54,18 @@ QCoro::Task<TranslationsPageState::Texts> fetchTexts(Api& api, QString type, qin
     Cabinet cabinet(api);
     TranslationsPageState::Texts texts;
     if (type == QLatin1String("button")) {
-        const Json list = co_await cabinet.list(QStringLiteral("getButtonTranslations"), buttonParams(id));
+        const QString op = QStringLiteral("getButtonTranslations");
+        Json params = buttonParams(id);
+        const Json list = co_await cabinet.list(op, std::move(params));
         for (const Json& entry : list) {
             const Json item = models::asMap(entry);
             texts.names[models::asStr(models::member(item, "lang")).value_or(QString())] =
                 models::asStr(models::member(item, "label")).value_or(QString());
         }
     } else {
-        const Json answer = co_await cabinet.run(QStringLiteral("getTranslations"), itemParams(type, id));
+        const QString op = QStringLiteral("getTranslations");
+        Json params = itemParams(type, id);
+        const Json answer = co_await cabinet.run(op, std::move(params));
         const Json translations = models::asMap(models::member(answer, "translations"));
         for (const auto& [code, value] : translations.items()) {
             const QString lang = QString::fromStdString(code);
@@ -172,9 +176,10 @@ QCoro::Task<TranslationsPageState::SaveOutcome> TranslationsPageState::save()
         if (isButton()) {
             // One call per language, in order; the first failure stops the
             // rest (the languages before it stay saved).
+            const QString op = QStringLiteral("saveButtonTranslation");
             for (const QString& lang : changedNow) {
-                co_await cabinet.run(QStringLiteral("saveButtonTranslation"),
-                                     buttonLabelParams(m_id, lang, m_names.value(lang).trimmed()));
+                Json params = buttonLabelParams(m_id, lang, m_names.value(lang).trimmed());
+                co_await cabinet.run(op, std::move(params));
                 if (!self)
                     co_return SaveOutcome::Gone;
             }
@@ -184,7 +189,8 @@ QCoro::Task<TranslationsPageState::SaveOutcome> TranslationsPageState::save()
                 translations[utf8(lang)] = textsOf(m_names.value(lang).trimmed(), m_descriptions.value(lang).trimmed());
             Json params = itemParams(m_type, m_id);
             params["translations"] = std::move(translations);
-            co_await cabinet.run(QStringLiteral("saveTranslations"), std::move(params));
+            const QString op = QStringLiteral("saveTranslations");
+            co_await cabinet.run(op, std::move(params));
         }
     } catch (...) {
         failure = std::current_exception();
