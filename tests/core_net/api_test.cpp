@@ -295,7 +295,10 @@ TEST_F(NetTest, TheCallerMayEndTheClientWhenItsAnswerComes)
 {
     server.script("logout", Answer::json(Json::object()));
     auto farewell = [](std::unique_ptr<Api> client) -> QCoro::Task<bool> {
-        co_await client->act("logout", Json::object(), Json::object(), 5000);
+        const QString action = QStringLiteral("logout");
+        Json body = Json::object();
+        Json query = Json::object();
+        co_await client->act(action, std::move(body), std::move(query), 5000);
         client.reset();
         co_return true;
     };

@@ -124,7 +124,10 @@ TEST_F(ColorPickerTest, DoneReturnsTheTrimmedTextInUpperCaseAndCancelNothing)
     auto* host = new QWidget();
     show(host, {600, 700});
     std::optional<std::optional<QString>> got;
-    auto run = [&](QString initial) -> QCoro::Task<> { got = co_await pickColor(host, QStringLiteral("Text"), initial); };
+    auto run = [&](QString initial) -> QCoro::Task<> {
+        const QString title = QStringLiteral("Text");
+        got = co_await pickColor(host, title, initial);
+    };
 
     async::spawn(run(QStringLiteral("#12")), QStringLiteral("pick"));
     ui::ModalFrame* frame = openFrame();

@@ -111,7 +111,10 @@ protected:
     models::MenuEditorData load()
     {
         test::Json answer;
-        auto get = [&]() -> QCoro::Task<> { answer = co_await state->api().act(QStringLiteral("menu_editor")); };
+        auto get = [&]() -> QCoro::Task<> {
+            const QString action = QStringLiteral("menu_editor");
+            answer = co_await state->api().act(action);
+        };
         test::await(get());
         return models::MenuEditorData::fromJson(answer);
     }

@@ -26,7 +26,8 @@ public:
         : load(
               this,
               {.request = [&app]() -> QCoro::Task<QString> {
-                   const Json answer = models::asMap(co_await app.api().act(QStringLiteral("name")));
+                   const QString action = QStringLiteral("name");
+                   const Json answer = models::asMap(co_await app.api().act(action));
                    co_return models::asStr(models::member(answer, "name")).value_or(QString());
                },
                .apply = [this](QString&& value) { name = std::move(value); },

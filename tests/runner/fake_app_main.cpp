@@ -28,7 +28,9 @@ QCoro::Task<> showToast(std::string id, std::string title, std::string body)
     args.set("title", std::move(title));
     args.set("body", std::move(body));
     args.set("sound", true);
-    co_await g_popups->invoke("show", chan::Value(std::move(args)));
+    std::string method = "show";
+    chan::Value arguments(std::move(args));
+    co_await g_popups->invoke(std::move(method), std::move(arguments));
     ++g_shown;
 }
 } // namespace
