@@ -185,7 +185,8 @@ void BM_LargeAnswer(benchmark::State& bench)
         if (worker) {
             [](Api& a, qsizetype& out) -> QCoro::Task<> {
                 try {
-                    const QList<models::GuestRequest> list = co_await a.actRead(QStringLiteral("requests"), readRequests);
+                    const QString action = QStringLiteral("requests");
+                    const QList<models::GuestRequest> list = co_await a.actRead(action, readRequests);
                     out = list.size();
                 } catch (const ApiException&) {
                     out = 0; // refused: beyond the build's limit

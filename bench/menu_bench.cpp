@@ -88,7 +88,8 @@ struct Scene : bench::SampleSession {
             { std::fprintf(stderr, "the requests did not come\n"); return; }
         std::optional<models::Json> answer;
         [](AppState& s, std::optional<models::Json>& out) -> QCoro::Task<> {
-            out = co_await s.api().act(QStringLiteral("menu"));
+            const QString action = QStringLiteral("menu");
+            out = co_await s.api().act(action);
         }(*state, answer);
         if (!waitUntil([&] { return answer.has_value(); }))
             { std::fprintf(stderr, "the menu did not come\n"); return; }

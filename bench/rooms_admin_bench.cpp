@@ -51,7 +51,8 @@ struct Scene : bench::SampleSession {
         // the server shares the thread, and its work is not the page's.
         std::optional<models::Json> answer;
         [](AppState& s, std::optional<models::Json>& out) -> QCoro::Task<> {
-            out = co_await s.api().act(QStringLiteral("rooms_manage"));
+            const QString action = QStringLiteral("rooms_manage");
+            out = co_await s.api().act(action);
         }(*state, answer);
         if (!waitUntil([&] { return answer.has_value(); }))
             { std::fprintf(stderr, "the rooms did not come\n"); return; }
