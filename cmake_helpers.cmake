@@ -1,3 +1,16 @@
+# One of our own libraries: static in the program's build, shared in the test
+# builds (TAVIO_SHARED_LIBS). A shared one is compiled without the
+# <name>_EXPORTS macro CMake would add, so that its objects are compiled with
+# the very command line they have in the program's build.
+#
+#   tavio_add_library(<name> <source>...)
+function(tavio_add_library name)
+  add_library(${name} ${TAVIO_LIB_TYPE} ${ARGN})
+  if(TAVIO_LIB_TYPE STREQUAL "SHARED")
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+  endif()
+endfunction()
+
 # A layer library whose sources are listed by feature in <feature>.cmake files
 # beside its CMakeLists.txt (each appends explicit file names to LAYER_SOURCES),
 # so that work on one feature never edits another feature's list.
@@ -15,7 +28,7 @@ macro(tavio_layer_library name)
     include(${_list})
   endforeach()
   if(LAYER_SOURCES)
-    add_library(${name} ${TAVIO_LIB_TYPE} ${LAYER_SOURCES})
+    tavio_add_library(${name} ${LAYER_SOURCES})
     set(_tavio_scope PUBLIC)
   else()
     add_library(${name} INTERFACE)

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#if __has_include(<QString>)
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#endif
 
 #if __has_include(<QCoroTask>)
 #include <QCoroTask>

@@ -2,13 +2,35 @@
 // for the whole binary, on the offscreen platform unless told otherwise.
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Restarts the quiet timer at every event but its own ticks.
+class QuietWatch final : public QObject {
+public:
+    explicit QuietWatch(QTimer* quiet) : m_quiet(quiet) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_quiet)
+            m_quiet->start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTimer* m_quiet;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,13 +48,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int result = RUN_ALL_TESTS();
     // Requests stopped when a test's objects went resume their awaiting code
-    // in a later turn; let those turns run (and deferred deletions happen) so
-    // the leak check at exit sees only what was really lost.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 200) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    // in a later turn; let those turns run (and deferred deletions happen), so
+    // that a resumption touching a dead object is caught here and the leak
+    // check at exit sees only what was really lost. The wait ends once the
+    // loop has been quiet for a while (at most 200 ms): every check is a
+    // process of its own, and a fixed wait, spinning, took a fifth of each.
+    QEventLoop loop;
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(25);
+    QObject::connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    QuietWatch watch(&quiet);
+    app.installEventFilter(&watch);
+    quiet.start();
+    loop.exec();
+    app.removeEventFilter(&watch);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

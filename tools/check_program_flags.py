@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Checks that the test build compiles the program exactly as its own build does.
+
+The tests run on the optimised build because that is what users run; that
+only holds while every file of the program (app/, runner/, channel/,
+platform/) is compiled with the same command line in both. Give the
+compile_commands.json of the program's build (./run's configuration) and of
+the test build; each file of the program must be compiled in both, with the
+same command once the build folders' own paths are set aside. Usage:
+
+    check_program_flags.py <source dir> <program build dir> <test build dir>
+
+Prints each difference and exits 1, or exits 0.
+"""
+import json
+import os
+import shlex
+import sys
+
+PROGRAM_FOLDERS = ('app', 'runner', 'channel', 'platform')
+
+
+def commands(build_dir, source_dir):
+    with open(os.path.join(build_dir, 'compile_commands.json'), encoding='utf-8') as f:
+        entries = json.load(f)
+    build_dir = os.path.realpath(build_dir)
+    found = {}
+    for entry in entries:
+        path = os.path.realpath(os.path.join(entry['directory'], entry['file']))
+        rel = os.path.relpath(path, source_dir)
+        if rel.split(os.sep)[0] not in PROGRAM_FOLDERS:
+            continue
+        words = entry.get('arguments') or shlex.split(entry['command'])
+        words = [w.replace(build_dir, '<build>') for w in words]
+        # The folder the command runs in is the target's folder in the build.
+        found.setdefault(rel, set()).add(tuple(words))
+    return found
+
+
+def main(argv):
+    if len(argv) != 4:
+        print(__doc__.strip().split('\n\n')[-1], file=sys.stderr)
+        return 2
+    source = os.path.realpath(argv[1])
+    program = commands(argv[2], source)
+    tested = commands(argv[3], source)
+    problems = 0
+    for rel in sorted(program):
+        if rel not in tested:
+            print(f'{rel}: compiled for the program but not in the test build')
+            problems += 1
+            continue
+        missing = program[rel] - tested[rel]
+        for words in sorted(missing):
+            closest = min(tested[rel], key=lambda t: len(set(t) ^ set(words)))
+            only_program = [w for w in words if w not in closest]
+            only_test = [w for w in closest if w not in words]
+            print(f'{rel}: the test build compiles it otherwise: program has {only_program}, '
+                  f'test build has {only_test}')
+            problems += 1
+    if problems:
+        print(f'{problems} files of the program are not compiled in the test build as in the '
+              'program\'s own build', file=sys.stderr)
+        return 1
+    print(f'check_program_flags: {len(program)} files of the program compiled alike in both builds')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
