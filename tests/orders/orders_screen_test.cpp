@@ -10,11 +10,13 @@
 #include "ui/screens/orders_screen.h"
 #include "ui/screens/requests_screen.h"
 #include "ui/theme.h"
+#include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/screen_header.h"
 
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -158,17 +160,101 @@ TEST_F(OrdersScreenTest, ATappedTileOpensItsOrderAndTheListReloadsQuietlyWhenItC
 
 TEST_F(OrdersScreenTest, TheOpenTabCountsTheOpenOrders)
 {
-    server.scriptSticky(QStringLiteral("counters"), test::Answer::json({{"chats", 0}, {"requests", 0}, {"orders", 4}}));
+    struct Case {
+        const char* name;
+        qint64 orders;
+        const char* shown;
+    };
+    // Counts beyond an int stop at the largest one: cut to 32 bits, 2^32
+    // would read 0 and 2^31 a negative number, and the count would vanish.
+    const Case cases[] = {
+        {"four", 4, "4"},
+        {"two_to_the_32", qint64(1) << 32, "2147483647"},
+        {"two_to_the_31", qint64(1) << 31, "2147483647"},
+        {"largest", std::numeric_limits<qint64>::max(), "2147483647"},
+        {"none", 0, ""},
+    };
     build();
-    test::await(state->refreshCounts());
-    test::spin(20);
-    const QList<TabChip*> chips = screen->header()->chips();
-    ASSERT_EQ(chips.size(), 2);
-    EXPECT_EQ(chips[0]->countText(), QStringLiteral("4"));
-    EXPECT_TRUE(chips[1]->countText().isEmpty());
-    chips[1]->click();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.scriptSticky(QStringLiteral("counters"),
+                            test::Answer::json({{"chats", 0}, {"requests", 0}, {"orders", c.orders}}));
+        test::await(state->refreshCounts());
+        test::spin(20);
+        const QList<TabChip*> chips = screen->header()->chips();
+        ASSERT_EQ(chips.size(), 2);
+        EXPECT_EQ(chips[0]->countText(), QString::fromLatin1(c.shown));
+        EXPECT_TRUE(chips[1]->countText().isEmpty());
+    }
+    screen->header()->chips()[1]->click();
     ASSERT_TRUE(test::waitUntil([&] { return !screen->state()->openTab() && !screen->state()->loading(); }));
     EXPECT_EQ(screen->state()->orders().size(), 30);
+}
+
+// With nothing listed, each tab's body: the empty list that can be pulled,
+// or the failure with its retry, which loads the tab again loudly.
+TEST_F(OrdersScreenTest, EachTabsBodyWhenEmptyOrFailed)
+{
+    struct Case {
+        const char* name;
+        bool openTab;
+        bool failed;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"open_empty", true, false, "orders_empty_open"},
+        {"all_empty", false, false, "orders_empty"},
+        {"open_failed", true, true, "err_network"},
+        {"all_failed", false, true, "err_network"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool failing = c.failed;
+        answerList([failing](const test::Request&) {
+            if (failing)
+                return test::Answer::error(500, QStringLiteral("server_error"));
+            return test::Answer::json(Json{{"orders", Json::array()}, {"currency", "EUR"}, {"more", false}});
+        });
+        if (!screen)
+            build();
+        if (screen->state()->openTab() != c.openTab) {
+            const QList<TabChip*> chips = screen->header()->chips();
+            ASSERT_EQ(chips.size(), 2);
+            chips[c.openTab ? 0 : 1]->click();
+        } else {
+            test::await(screen->state()->load());
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return screen->state()->openTab() == c.openTab && !screen->state()->loading(); }));
+        test::spin(20);
+        EXPECT_EQ(screen->list(), nullptr);
+        auto* empty = screen->findChild<EmptyState*>();
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->title(), L10n::of(screen).t(QString::fromLatin1(c.title)));
+        auto* emblem = empty->findChild<EmptyEmblem*>();
+        ASSERT_NE(emblem, nullptr);
+        EXPECT_EQ(emblem->icon(), c.failed ? QStringLiteral("cloud_off") : QStringLiteral("receipt_long"));
+        auto* pulled = screen->findChild<RefreshableEmpty*>();
+        if (c.failed) {
+            EXPECT_EQ(pulled, nullptr) << "the error state is not pulled";
+            EXPECT_TRUE(empty->body().isEmpty());
+            auto* retry = qobject_cast<QPushButton*>(empty->action());
+            ASSERT_NE(retry, nullptr);
+            // The retry's load is loud and asks for the tab on show.
+            answerList([](const test::Request&) { return test::Answer::json(orderPage(40, 2, false)); });
+            const int before = listCount();
+            retry->click();
+            ASSERT_TRUE(listCalled(before + 1));
+            EXPECT_EQ(listCalls().back().queryValue(u"status"),
+                      c.openTab ? std::optional<QString>(QStringLiteral("open")) : std::nullopt);
+            ASSERT_TRUE(test::waitUntil([&] { return screen->list() != nullptr; }));
+            EXPECT_EQ(screen->state()->orders().size(), 2);
+        } else {
+            ASSERT_NE(pulled, nullptr);
+            EXPECT_EQ(pulled->emptyState(), empty);
+            EXPECT_EQ(empty->body(), L10n::of(screen).t(QStringLiteral("orders_empty_hint")));
+            EXPECT_EQ(empty->action(), nullptr);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "l10n/format.h"
+#include "models/saturating.h"
 #include "state/app_state.h"
 #include "state/orders_screen_state.h"
 #include "ui/screens/home_shell.h"
@@ -152,7 +153,7 @@ void OrdersScreen::renderHeader()
     TabChipData open;
     open.label = ctx.t(QStringLiteral("tab_open"));
     open.selected = s.openTab();
-    open.count = int(m_app.counts().orders);
+    open.count = models::clampToInt(m_app.counts().orders);
     open.onTap = [this] { m_state->setTab(true); };
     TabChipData all;
     all.label = ctx.t(QStringLiteral("tab_all"));
