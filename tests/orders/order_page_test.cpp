@@ -11,6 +11,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/snack_host.h"
 
+#include <QActionGroup>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -468,6 +469,92 @@ TEST_F(OrderPageTest, AFailedFirstLoadShowsTheErrorStateUntilARetryAnswers)
     server.script(QStringLiteral("order"), test::Answer::error(500, QStringLiteral("server_error")));
     test::await(v->state()->load());
     EXPECT_TRUE(v->state()->order().has_value());
+}
+
+// A refused change puts back what the user saw and says why in an error
+// snack; an accepted one refreshes the counters at once, without waiting
+// for the orders tick's (the virtual clock stands still here).
+TEST_F(OrderPageTest, ARefusedChangeIsToldAndAnAcceptedOneRefreshesTheCounters)
+{
+    OrderView* v = openView();
+    ASSERT_NE(v, nullptr);
+    test::await(state->refreshCounts());
+    const qint64 openOrders = state->counts().orders;
+    ASSERT_GT(openOrders, 0);
+    std::vector<std::pair<QString, bool>> snacks;
+    QObject::connect(ui::SnackHost::of(&window), &ui::SnackHost::shown, v,
+                     [&](const QString& text, bool error) { snacks.push_back({text, error}); });
+    struct Case {
+        const char* name;
+        bool wholeOrder;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"line_refused", false, true},
+        {"line_taken", false, false},
+        {"order_refused", true, true},
+        {"order_taken", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::quiet(state->api()));
+        snacks.clear();
+        const int counters = calls(QStringLiteral("counters"));
+        const QString action = c.wholeOrder ? QStringLiteral("order_status") : QStringLiteral("order_item_status");
+        const int sent = calls(action);
+        if (c.refused)
+            server.script(action, test::Answer::error(403, QStringLiteral("http_403")));
+        const QList<qint64> before = statuses();
+        if (c.wholeOrder) {
+            ASSERT_NE(v->readyButton(), nullptr);
+            v->readyButton()->click();
+        } else {
+            clickStatus(lines.fresh, statusOf(lines.fresh) == 1 ? 2 : 1);
+        }
+        ASSERT_TRUE(test::waitForRequests(server, action, sent + 1));
+        if (c.refused) {
+            ASSERT_TRUE(test::waitUntil([&] { return !snacks.empty(); }));
+            EXPECT_EQ(snacks.front().first, QStringLiteral("You don't have access to this."));
+            EXPECT_TRUE(snacks.front().second) << "as an error";
+            EXPECT_EQ(statuses(), before) << "what the user saw comes back";
+            ASSERT_TRUE(test::quiet(state->api()));
+            EXPECT_EQ(calls(QStringLiteral("counters")), counters) << "nothing changed to count";
+            EXPECT_FALSE(closed());
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return calls(QStringLiteral("counters")) == counters + 1; }));
+            ASSERT_TRUE(test::quiet(state->api()));
+            EXPECT_TRUE(snacks.empty());
+            if (c.wholeOrder) {
+                ASSERT_TRUE(test::waitUntil([&] { return closed(); })) << "ready closes the view";
+                EXPECT_EQ(state->counts().orders, openOrders - 1) << "the ready order is no longer open";
+            }
+        }
+    }
+}
+
+// Redraws rebind a line's menu in place: its items and their group are
+// made once with the row, not again at every redraw while the page is open.
+TEST_F(OrderPageTest, RedrawsMakeNoNewStatusMenuItems)
+{
+    OrderView* v = openView();
+    ASSERT_NE(v, nullptr);
+    const auto groups = [&] { return v->findChildren<QActionGroup*>().size(); };
+    const auto items = [&] {
+        qsizetype n = 0;
+        for (QToolButton* b : v->findChildren<QToolButton*>(QStringLiteral("lineStatus")))
+            n += b->menu()->actions().size();
+        return n;
+    };
+    ASSERT_EQ(groups(), 5) << "one per line";
+    ASSERT_EQ(items(), 25) << "five statuses per line";
+    for (int i = 0; i < 4; ++i) {
+        hotel.order(QStringLiteral("7000"))->lines[1].status = i % 2 ? 2 : 4;
+        test::await(v->state()->load());
+        test::spin(5);
+    }
+    EXPECT_EQ(statusOf(lines.progress), 2);
+    EXPECT_EQ(groups(), 5);
+    EXPECT_EQ(items(), 25);
 }
 
 TEST(OrderQuantity, WholeDigitsOrTheShortestDecimal)
