@@ -5,8 +5,15 @@
 #include "rooms_fixture.h"
 
 #include "core/push.h"
+#include "l10n/format.h"
+#include "models/coerce.h"
+#include "state/order_view_state.h"
 #include "state/room_page_state.h"
+#include "ui/icons.h"
+#include "ui/screens/order_page.h"
 #include "ui/screens/room_page.h"
+#include "ui/theme.h"
+#include "ui/widgets/icon_view.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/snack_host.h"
 
@@ -240,6 +247,119 @@ TEST_F(RoomPageTest, AChatRowClosesThePageFirstThenHandsTheOpenOn)
     EXPECT_FALSE(seen[0].first) << "the page closes before the open is handed on";
     EXPECT_EQ(seen[0].second.type, QStringLiteral("chat"));
     EXPECT_EQ(seen[0].second.monitorId, 501);
+    EXPECT_TRUE(closedWith(false));
+}
+
+TEST_F(RoomPageTest, TheBlockSwitchShowsTheBlockGlyphInTheDangerColour)
+{
+    RoomPage* p = open(502);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->blockedSwitch(), nullptr);
+    auto* glyph = p->blockedSwitch()->parentWidget()->findChild<IconView*>();
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->icon(), QStringLiteral("block"));
+    EXPECT_TRUE(icons::exists(glyph->icon())) << "the glyph ships, so the row draws it";
+    EXPECT_EQ(glyph->color(), ThemeX::cc().danger);
+}
+
+// A user granted no list: the column beside the room's cards says so; in
+// one column, below them, nothing is added.
+TEST_F(RoomPageTest, NoListsAreToldOnlyBesideTheRoomsCards)
+{
+    hotel.staffList()[1].sections = {"rooms"};
+    RoomPage* p = open(501);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        int width;
+        bool twoColumns;
+    };
+    for (const Case& c : {Case{1200, true}, Case{700, false}, Case{1200, true}}) {
+        SCOPED_TRACE(c.width);
+        window->resize(c.width, 860);
+        test::drainPosted();
+        EXPECT_EQ(p->twoColumns(), c.twoColumns);
+        EXPECT_TRUE(p->listCards().isEmpty());
+        EXPECT_EQ(p->showsNoLists(), c.twoColumns);
+        auto* empty = p->findChild<QWidget*>(QStringLiteral("roomListEmpty"));
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->isVisibleTo(p), c.twoColumns);
+    }
+}
+
+// The room's orders and reviews as their rows show them: an order row opens
+// the order over the page, which stays open beneath it; review rows lead
+// nowhere.
+TEST_F(RoomPageTest, TheOrderAndReviewRows)
+{
+    const QString number = room(501)->room;
+    const int company = room(501)->companyId;
+    std::erase_if(hotel.orders(), [&](const sample::OrderRow& o) { return o.title == number; });
+    sample::OrderRow late;
+    late.id = QStringLiteral("9102");
+    late.companyId = company;
+    late.title = number;
+    late.items = 3;
+    late.total = 24.5;
+    late.status = 2;
+    late.at = QStringLiteral("2026-12-15T09:30:00.000Z");
+    late.note = QStringLiteral("No onions");
+    sample::OrderRow early = late;
+    early.id = QStringLiteral("9101");
+    early.items = 1;
+    early.total = 4;
+    early.status = 4;
+    early.at = QStringLiteral("2026-12-15T08:00:00.000Z");
+    early.note.clear();
+    hotel.orders().push_back(early);
+    hotel.orders().push_back(late);
+    std::erase_if(hotel.reviews(), [](const sample::ReviewRow& r) { return r.roomId == 501; });
+    hotel.reviews().push_back({9002, company, 501, 5, 4, 0, QStringLiteral("Lovely stay"), QStringLiteral("2026-12-14T18:00:00.000Z")});
+    hotel.reviews().push_back({9001, company, 501, 0, 0, 0, QString(), QStringLiteral("2026-12-13T18:00:00.000Z")});
+
+    RoomPage* p = open(501);
+    ASSERT_NE(p, nullptr);
+    const format::Context ctx = format::contextOf(p);
+    const QString currency = p->state()->currency();
+    const auto at = [&](const char* iso) { return format::shortTime(ctx, models::asTime(Json(iso))); };
+    const QString dot = QStringLiteral(" \u00B7 ");
+    EXPECT_EQ(p->rowTexts(QStringLiteral("orders")),
+              (QStringList{QStringLiteral("Items: 3") + dot + format::money(24.5, currency) + u'\n' +
+                               at("2026-12-15T09:30:00.000Z") + dot + QStringLiteral("No onions"),
+                           QStringLiteral("Items: 1") + dot + format::money(4, currency) + u'\n' +
+                               at("2026-12-15T08:00:00.000Z")}));
+    EXPECT_EQ(p->rowTexts(QStringLiteral("reviews")),
+              (QStringList{QStringLiteral("Lovely stay\n") + at("2026-12-14T18:00:00.000Z"),
+                           QStringLiteral("\u2014\n") + at("2026-12-13T18:00:00.000Z")}));
+    QStringList scores;
+    for (QWidget* score : p->findChildren<QWidget*>(QStringLiteral("reviewScore")))
+        scores << score->accessibleName();
+    EXPECT_EQ(scores, (QStringList{QStringLiteral("\u2605 4.5"), QStringLiteral("\u2605 \u2014")}));
+
+    // A review row is not a way anywhere.
+    const QList<QWidget*> reviews = p->rows(QStringLiteral("reviews"));
+    ASSERT_EQ(reviews.size(), 2);
+    std::vector<PushOpen> handed;
+    QObject::connect(state.get(), &AppState::opens, window.get(), [&](const PushOpen& o) { handed.push_back(o); });
+    QTest::mouseClick(reviews.first(), Qt::LeftButton);
+    test::drainPosted();
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(window->findChild<OrderView*>(), nullptr);
+    EXPECT_EQ(page(), p);
+
+    // An order row opens that order over the page.
+    const QList<QWidget*> orders = p->rows(QStringLiteral("orders"));
+    ASSERT_EQ(orders.size(), 2);
+    QTest::mouseClick(orders.first(), Qt::LeftButton);
+    OrderView* view = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (view = window->findChild<OrderView*>()) && view->state()->order(); }));
+    EXPECT_EQ(view->state()->order()->id, QStringLiteral("9102"));
+    EXPECT_TRUE(handed.empty()) << "nothing is handed to the shell";
+    EXPECT_EQ(page(), p) << "the room page stays beneath";
+    EXPECT_FALSE(p->isFinished());
+    ui::ModalFrame::of(view)->finish();
+    ASSERT_TRUE(test::waitUntil([&] { return window->findChild<OrderView*>() == nullptr; }));
+    EXPECT_EQ(page(), p);
+    navigator->back();
     EXPECT_TRUE(closedWith(false));
 }
 

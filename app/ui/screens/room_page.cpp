@@ -270,7 +270,7 @@ void RoomPage::buildUi()
     m_stateCard->addRow(m_occupiedRow);
     m_blocked = new QCheckBox();
     m_blocked->setObjectName(QStringLiteral("roomBlockedSwitch"));
-    m_blockedRow = switchRow(QStringLiteral("lock"), QStringLiteral("danger"), ctx.t(QStringLiteral("room_blocked")),
+    m_blockedRow = switchRow(QStringLiteral("block"), QStringLiteral("danger"), ctx.t(QStringLiteral("room_blocked")),
                              ctx.t(QStringLiteral("room_blocked_hint")), m_blocked);
     m_stateCard->addRow(m_blockedRow);
     m_leftLayout->addWidget(m_stateCard);
@@ -399,6 +399,10 @@ void RoomPage::resizeEvent(QResizeEvent* event)
 void RoomPage::relayout()
 {
     const bool two = m_page->blockWidth() >= room_page::kTwoColumnsFrom;
+    // Beside the room's cards the empty column says why it is empty; below
+    // them, in one column, it would only add a line to scroll past.
+    if (m_noLists)
+        m_noLists->setVisible(two);
     const QBoxLayout::Direction direction = two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (m_columns->direction() == direction && (two ? m_left->maximumWidth() == 360 : true))
         return;
