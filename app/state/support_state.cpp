@@ -221,9 +221,10 @@ void TicketPageState::schedulePoll()
 
 void TicketPageState::poll()
 {
-    // Only while the user looks at the window, and never over a load that
-    // is still running: its answer would come after it anyway.
-    if (!m_app.lookingAtApp() || loadRunning())
+    // Only while the user looks at the window. A load still running does
+    // not hold the poll back: one that hangs would stop the refreshes, and
+    // an answer older than one shown is dropped anyway.
+    if (!m_app.lookingAtApp())
         return;
     async::spawn(load(true), QStringLiteral("support ticket poll"));
 }

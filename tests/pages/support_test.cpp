@@ -292,9 +292,11 @@ TEST_F(SupportTest, AReplyIsSentClearedAndShownAndAnOlderPollCannotEraseIt)
     advance(6'000);
     EXPECT_TRUE(page->state()->loadRunning());
     ASSERT_TRUE(test::waitUntil([&] { return ticketLoads().size() == 2; }));
-    // While it runs, the next tick sends nothing more.
+    // While it runs, the next tick polls all the same: a load that hangs
+    // does not stop the refreshes.
     advance(6'000);
-    EXPECT_EQ(ticketLoads().size(), 2u);
+    ASSERT_TRUE(test::waitUntil([&] { return ticketLoads().size() == 3; }));
+    EXPECT_TRUE(page->state()->loadRunning());
 
     page->replyField()->setText(QStringLiteral("  Still the old logo here.  "));
     EXPECT_FALSE(page->discardGuard()->isClean());
@@ -313,7 +315,7 @@ TEST_F(SupportTest, AReplyIsSentClearedAndShownAndAnOlderPollCannotEraseIt)
     test::spin(20);
     EXPECT_EQ(page->messageTexts().size(), 3);
     EXPECT_EQ(page->state()->subject(), QStringLiteral("The QR page shows the old logo"));
-    EXPECT_EQ(ticketLoads().size(), 3u); // only the reply's reload besides the poll
+    EXPECT_EQ(ticketLoads().size(), 4u); // the reply's reload besides the two polls
 
     // A refused reply keeps the text and says why.
     server.script(QStringLiteral("cabinet"), Answer::json({{"status", "error"}, {"message", "Slow down"}}));
@@ -323,6 +325,51 @@ TEST_F(SupportTest, AReplyIsSentClearedAndShownAndAnOlderPollCannotEraseIt)
     EXPECT_TRUE(snack().contains(QStringLiteral("Slow down")));
     EXPECT_EQ(page->replyField()->text(), QStringLiteral("Again"));
     EXPECT_TRUE(page->sendButton()->isEnabled());
+}
+
+TEST_F(SupportTest, AFailingPollIsSilentAndTheNextOneBringsTheNews)
+{
+    state->setWindowFocused(true);
+    auto* page = openTicket(301);
+    ASSERT_EQ(page->messageTexts().size(), 2);
+    server.script(QStringLiteral("support_ticket"), Answer::error(500, QStringLiteral("server_error")));
+    advance(6'000);
+    ASSERT_TRUE(test::waitUntil([&] { return ticketLoads().size() == 2 && !page->state()->loadRunning(); }));
+    test::spin(20);
+    EXPECT_EQ(page->state()->error(), nullptr);
+    EXPECT_EQ(page->messageTexts().size(), 2) << "the ticket stays on show";
+    EXPECT_FALSE(page->failureView()->isVisibleTo(page));
+    EXPECT_TRUE(page->replyRow()->isVisibleTo(page));
+    EXPECT_EQ(snack(), QString());
+
+    hotel.supportMessages().push_back({301, "support", "Fixed now", "2026-12-15T09:00:00.000Z"});
+    advance(6'000);
+    ASSERT_TRUE(test::waitUntil([&] { return page->messageTexts().size() == 3; }));
+    EXPECT_EQ(page->messageTexts().last()->text(), QStringLiteral("Fixed now"));
+}
+
+TEST_F(SupportTest, ARefusedRatingIsToldAndTheTicketStaysUnrated)
+{
+    auto* page = openTicket(302);
+    ASSERT_TRUE(page->rateButton()->isVisibleTo(page));
+    const size_t loads = ticketLoads().size();
+    server.script(QStringLiteral("cabinet"), Answer::json({{"status", "error"}, {"message", "Rating is closed"}}));
+    page->rateButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr && !dialog()->isFinished(); }));
+    dialog()->findChild<QToolButton*>(QStringLiteral("star_3"))->click();
+    dialog()->findChild<QPushButton*>(QStringLiteral("ratingOk"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Rating is closed"));
+    EXPECT_TRUE(snackIsError());
+    const std::vector<Json> sent = cabinetOps(QStringLiteral("rate-support-ticket"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value("rating", 0), 3);
+    test::spin(30);
+    EXPECT_EQ(ticketLoads().size(), loads) << "nothing to reload after a refusal";
+    EXPECT_FALSE(page->state()->rating().has_value());
+    EXPECT_TRUE(page->rateButton()->isVisibleTo(page)) << "the user can rate again";
+    EXPECT_FALSE(page->ratingStars()->isVisibleTo(page));
+    EXPECT_EQ(row(302).rating, 0);
 }
 
 TEST_F(SupportTest, ARatingIsCancelledOrSentAndThenShownAsStars)
