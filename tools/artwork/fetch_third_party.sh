@@ -68,6 +68,7 @@ SYMBOLS=(
   smart_toy redeem domain diamond autorenew hourglass_empty percent update event credit_card add_business
   account_balance_wallet
   person_add admin_panel_settings password
+  web_asset_off
 )
 rm -f "$ASSETS/icon/symbols/"*.svg
 for entry in "${SYMBOLS[@]}"; do
