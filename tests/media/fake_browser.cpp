@@ -51,6 +51,14 @@ bool FakeBrowser::navigate(const QUrl& url, bool userInitiated)
     return true;
 }
 
+bool FakeBrowser::navigateFrame(const QUrl& url)
+{
+    if (m_events.allowNavigation && !m_events.allowNavigation(web::NavigationRequest{url, false, false}))
+        return false;
+    frameLoads << url.toString();
+    return true;
+}
+
 void FakeBrowser::requestWindow(const QUrl& url, bool userInitiated)
 {
     if (m_events.newWindowRequested)

@@ -42,12 +42,16 @@ public:
     // refuse it; otherwise the address changes and a load starts. Whether
     // the navigation went ahead.
     bool navigate(const QUrl& url, bool userInitiated = false);
+    // A frame inside the page goes to an address: the owner may refuse it;
+    // the page's own address stays. Whether the navigation went ahead.
+    bool navigateFrame(const QUrl& url);
     // The page asks for a new window (window.open, a link with target "_blank").
     void requestWindow(const QUrl& url, bool userInitiated);
     int stops = 0;
     const Events& events() const { return m_events; }
 
     QStringList loads;
+    QStringList frameLoads; // what frames inside the page went to
     QStringList scripts;
     QStringList documentScripts;
     QColor background;

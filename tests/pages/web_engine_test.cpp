@@ -98,6 +98,25 @@ TEST_F(WebEngineTest, OnlyAClickOpensANewWindowOutside)
     EXPECT_EQ(run(page->browser(), "location.href").toString(), server.origin() + "/page");
 }
 
+// A provider's page may build its card form in frames of its own making:
+// a document written into the frame, a data: or a blob: address.
+TEST_F(WebEngineTest, FramesThePageMakesItselfLoad)
+{
+    open();
+    server.route("/frames", Answer::raw(html(
+        "<script>window.got = []; addEventListener('message', function (e) { got.push(String(e.data)); });</script>"
+        "<iframe srcdoc=\"<script>parent.postMessage('srcdoc', '*')</script>\"></iframe>"
+        "<iframe src=\"data:text/html,<script>parent.postMessage('data', '*')</script>\"></iframe>"
+        "<script>var f = document.createElement('iframe');"
+        "f.src = URL.createObjectURL(new Blob([\"<script>parent.postMessage('blob', '*')<\\/script>\"], {type: 'text/html'}));"
+        "document.body.appendChild(f);</script>"), 200, "text/html"));
+    auto* page = push(new InAppWebPage(QStringLiteral("Page"), server.origin() + "/frames"));
+    ASSERT_TRUE(ready(page));
+    const QString got = QStringLiteral("got.slice().sort().join(',')");
+    EXPECT_TRUE(test::waitUntil([&] { return run(page->browser(), got).toString() == "blob,data,srcdoc"; }, 20000))
+        << run(page->browser(), got).toString().toStdString();
+}
+
 TEST_F(WebEngineTest, ACheckoutRedirectedToTheSuccessAddressIsPaidAndConfirmedOnce)
 {
     open();

@@ -4,6 +4,7 @@
 
 #include "fake_browser.h"
 #include "platform/fake_desktop_open.h"
+#include "ui/icons.h"
 #include "ui/media/embedded_web.h"
 #include "ui/screens/in_app_web_page.h"
 #include "ui/theme.h"
@@ -11,7 +12,9 @@
 #include "ui/widgets/linear_progress.h"
 #include "ui/widgets/section_page.h"
 
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace pagestest {
@@ -83,33 +86,76 @@ TEST_F(WebPageTest, OpensAfterTheFirstFrameAndShowsTheBarUntilTheFirstLoadEnds)
 
 TEST_F(WebPageTest, PagesGoToWebAddressesOnly)
 {
+    // The page itself, and a frame inside it (a payment provider's card
+    // form may be a document the page made: about:srcdoc, blob:, data:).
     const struct {
         const char* url;
-        bool allowed;
+        bool page;
+        bool frame;
     } cases[] = {
-        {"https://pay.example.com/c/1", true},
-        {"about:blank", true},
-        {"http://127.0.0.1:8080/page", true},
-        {"http://localhost/page", true},
-        {"http://[::1]:9000/", true},
-        {"http://pay.example.com/c/1", false},
-        {"file:///etc/passwd", false},
-        {"ftp://example.com/file", false},
-        {"javascript:alert(1)", false},
-        {"data:text/html,<b>x</b>", false},
-        {"mailto:desk@example.com", false},
-        {"tavio://open", false},
-        {"about:config", false},
+        {"https://pay.example.com/c/1", true, true},
+        {"about:blank", true, true},
+        {"http://127.0.0.1:8080/page", true, true},
+        {"http://localhost/page", true, true},
+        {"http://[::1]:9000/", true, true},
+        {"http://pay.example.com/c/1", false, false},
+        {"file:///etc/passwd", false, false},
+        {"ftp://example.com/file", false, false},
+        {"javascript:alert(1)", false, false},
+        {"data:text/html,<b>x</b>", false, true},
+        {"blob:https://pay.example.com/0f6c2b1e-7d3a-4c55-9a8e-2f1b3c4d5e6f", false, true},
+        {"about:srcdoc", false, true},
+        {"mailto:desk@example.com", false, false},
+        {"tavio://open", false, false},
+        {"about:config", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(web_page::allowedAddress(QUrl(QString::fromLatin1(c.url))), c.allowed);
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(web_page::allowedAddress(url), c.page);
+        EXPECT_EQ(web_page::allowedFrameAddress(url), c.frame);
     }
     // A page whose own address is not one of them is not opened.
     InAppWebPage* page = openPage(QStringLiteral("file:///etc/passwd"));
     ASSERT_TRUE(test::waitUntil([&] { return page->error() != nullptr; }));
     EXPECT_EQ(engine.browsersCreated, 0);
     EXPECT_EQ(page->bodyView(), page->errorView());
+}
+
+// The page's browser applies the page's rule to the page and the frames'
+// rule to its frames; the finish test watches the page's own address only.
+TEST_F(WebPageTest, FramesMayHoldThePagesOwnDocumentsButThePageMayNot)
+{
+    int asked = 0;
+    InAppWebPage* page = openPage(QStringLiteral("https://pay.example.com/c/1"), [&](const QUrl& url) -> std::optional<QVariant> {
+        ++asked;
+        if (url.path().startsWith(QLatin1String("/done")))
+            return QVariant(true);
+        return std::nullopt;
+    });
+    ASSERT_TRUE(opened(page));
+    test::FakeBrowser* browser = browserOf(page);
+    const int askedAtStart = asked;
+    for (const char* frame : {"about:srcdoc", "data:text/html,<form></form>",
+                              "blob:https://pay.example.com/0f6c2b1e-7d3a-4c55-9a8e-2f1b3c4d5e6f",
+                              "https://cards.example.net/form", "https://pay.example.com/done/frame"}) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(browser->navigateFrame(QUrl(QString::fromLatin1(frame))));
+    }
+    for (const char* frame : {"file:///etc/passwd", "javascript:alert(1)", "tavio://open"}) {
+        SCOPED_TRACE(frame);
+        EXPECT_FALSE(browser->navigateFrame(QUrl(QString::fromLatin1(frame))));
+    }
+    EXPECT_EQ(browser->frameLoads.size(), 5);
+    EXPECT_EQ(asked, askedAtStart) << "a frame's address does not end the page";
+    EXPECT_FALSE(page->hasFinished());
+    // The page itself still goes to web addresses only.
+    for (const char* address : {"about:srcdoc", "data:text/html,<b>x</b>", "blob:https://pay.example.com/1"}) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(browser->navigate(QUrl(QString::fromLatin1(address))));
+    }
+    EXPECT_EQ(browser->loads, QStringList{QStringLiteral("https://pay.example.com/c/1")});
+    EXPECT_FALSE(result.isDone());
 }
 
 TEST_F(WebPageTest, OnlyWindowsTheUserAskedForOpenOutside)
@@ -217,6 +263,39 @@ TEST_F(WebPageTest, AFailedSetUpOffersRetry)
     EXPECT_EQ(page->bodyView(), page->browser()->widget());
 }
 
+// The retry's click starts the opening, which can fail again before the
+// click has returned: the view the button belongs to must outlive it, and
+// a new error view takes its place.
+TEST_F(WebPageTest, ARetryThatFailsAgainShowsTheErrorOnceMore)
+{
+    engine.failEnvironment = true;
+    InAppWebPage* page = openPage(QStringLiteral("https://pay.example.com/c/1"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->error() != nullptr; }));
+    QPointer<EmptyState> first = page->errorView();
+    ASSERT_FALSE(first.isNull());
+    QPointer<QPushButton> retry = qobject_cast<QPushButton*>(first->action());
+    ASSERT_FALSE(retry.isNull());
+    bool outlived = false;
+    QObject::connect(retry, &QPushButton::clicked, retry, [&] { outlived = true; });
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_TRUE(outlived) << "the error view was deleted inside its own button's click";
+    ASSERT_TRUE(test::waitUntil([&] { return page->error() != nullptr && page->errorView() != first; }));
+    EXPECT_EQ(engine.browsersCreated, 0);
+    EXPECT_FALSE(page->loading());
+    EXPECT_FALSE(page->progressBar()->isActive());
+    ASSERT_EQ(page->bodyView(), page->errorView());
+    EXPECT_EQ(page->errorView()->title(), text("load_failed"));
+    EXPECT_TRUE(page->errorView()->isVisibleTo(page));
+    ASSERT_TRUE(test::waitUntil([&] { return first.isNull(); })) << "the old view goes on a later turn";
+
+    // And the retry of the new view still works.
+    engine.failEnvironment = false;
+    ASSERT_TRUE(engine.createEnvironment(embedded_web::webViewDataDir(), nullptr));
+    QTest::mouseClick(static_cast<QPushButton*>(page->errorView()->action()), Qt::LeftButton);
+    ASSERT_TRUE(opened(page));
+    EXPECT_EQ(page->bodyView(), page->browser()->widget());
+}
+
 TEST_F(WebPageTest, WithoutTheBrowserLibraryThePageSaysSoAndOffersTheDownload)
 {
     embedded_web::setEngineForTesting(nullptr);
@@ -230,6 +309,10 @@ TEST_F(WebPageTest, WithoutTheBrowserLibraryThePageSaysSoAndOffersTheDownload)
     ASSERT_EQ(page->bodyView(), page->missingView());
     EXPECT_EQ(page->missingView()->title(), QStringLiteral("Guest page"));
     EXPECT_EQ(page->missingView()->body(), text("webview_missing"));
+    auto* emblem = page->missingView()->findChild<EmptyEmblem*>();
+    ASSERT_NE(emblem, nullptr);
+    EXPECT_EQ(emblem->icon(), QStringLiteral("web_asset_off")) << "a web page crossed out";
+    EXPECT_TRUE(icons::exists(emblem->icon())) << "the glyph ships, so the emblem draws it";
     auto* download = qobject_cast<QPushButton*>(page->missingView()->action());
     ASSERT_NE(download, nullptr);
     EXPECT_EQ(download->text(), text("webview_download"));

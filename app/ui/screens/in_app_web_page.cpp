@@ -46,6 +46,20 @@ bool allowedAddress(const QUrl& address)
     return false;
 }
 
+bool allowedFrameAddress(const QUrl& address)
+{
+    if (allowedAddress(address))
+        return true;
+    if (!address.isValid())
+        return false;
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("about"))
+        return address.path() == QLatin1String("srcdoc");
+    // Made by the page's own script or markup: they carry its origin (blob)
+    // or none at all (data), never the program's or the machine's.
+    return scheme == QLatin1String("blob") || scheme == QLatin1String("data");
+}
+
 QString runtimeDownloadAddress() { return QStringLiteral(TAVIO_BROWSER_DOWNLOAD_URL); }
 
 QCoro::Task<std::optional<QVariant>> openInAppPage(QWidget* context, QString title, QString url, Finish finish)
@@ -196,7 +210,7 @@ void InAppWebPage::redraw()
                 connect(download, &QPushButton::clicked, this,
                         [address] { async::spawn(links::openExternal(address).then([](bool) {}), QStringLiteral("browser download")); });
             }
-            m_missingView = new EmptyState(QStringLiteral("public"), m_title, texts.t(QStringLiteral("webview_missing")),
+            m_missingView = new EmptyState(QStringLiteral("web_asset_off"), m_title, texts.t(QStringLiteral("webview_missing")),
                                            download);
             m_missingView->setObjectName(QStringLiteral("webviewMissing"));
             m_body->addWidget(m_missingView);
@@ -310,11 +324,16 @@ void InAppWebPage::subscribe(const std::shared_ptr<Held>& held)
         }
     };
     events.allowNavigation = [this, listening](const web::NavigationRequest& request) {
+        // The finish test watches the page's own address; a frame inside it
+        // (a provider's card form) neither ends the page nor is held to the
+        // page's own rule.
+        if (!request.mainFrame)
+            return web_page::allowedFrameAddress(request.url);
         if (!web_page::allowedAddress(request.url))
             return false;
         // Decided before the request leaves: an address that ends the page
         // is never loaded in it.
-        if (listening() && request.mainFrame && finishes(request.url))
+        if (listening() && finishes(request.url))
             return false;
         return true;
     };

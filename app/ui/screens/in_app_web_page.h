@@ -6,7 +6,9 @@
 // environment so that quitting closes it.
 //
 // Pages may navigate to https addresses (http on the loopback host, where
-// the sample server runs) and about:blank only. A link or script that asks
+// the sample server runs) and about:blank only; frames inside a page may
+// also hold the documents a page makes itself (about:srcdoc, blob: and
+// data:), as payment providers' forms do. A link or script that asks
 // for a new window is opened in the system's browser, and only when the
 // user asked for it with a click: a page cannot open addresses by itself.
 // No bridge exists through which a page's script could call the program.
@@ -42,6 +44,10 @@ using Finish = std::function<std::optional<QVariant>(const QUrl& address)>;
 
 // Whether a page inside the program may go to an address.
 bool allowedAddress(const QUrl& address);
+// Whether a frame inside such a page may go to an address: any address the
+// page may go to, and a document the page made itself (about:srcdoc, blob:,
+// data:). Never a local file, a script address or another program's scheme.
+bool allowedFrameAddress(const QUrl& address);
 
 // Where the embedded browser can be had when its library is missing (the
 // build's setting; empty: no download button).
