@@ -224,6 +224,8 @@ TEST_F(OrderPageTest, AStatusClickedInTheLineMenuIsShownAndSent)
 {
     OrderView* v = openView();
     ASSERT_NE(v, nullptr);
+    // Each change's reload comes with the feed's tick.
+    ASSERT_TRUE(feedOpen());
     int sent = 0;
     for (const qint64 status : {qint64(2), qint64(4)}) {
         SCOPED_TRACE(status);
