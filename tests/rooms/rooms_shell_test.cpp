@@ -63,6 +63,9 @@ struct Look {
     QString name() const { return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang).arg(size.width()); }
 };
 
+// By name: a byte dump of the record would read its padding.
+void PrintTo(const Look& look, std::ostream* out) { *out << look.name().toStdString(); }
+
 // English light and dark, narrow and wide; each other language of the main
 // screens light and wide, dark and narrow.
 std::vector<Look> looks()
