@@ -146,6 +146,9 @@ QString scheme(const QUrl& url) { return url.scheme().toLower(); }
 class ApiCall final : public QObject {
 public:
     using Kind = Api::Outcome::Kind;
+    // Of an answer other than 200 to a download, this much of the body is
+    // kept: an error answer is small, and a page of the wrong kind is not read.
+    static constexpr qsizetype kErrorBodyBytes = 64 * 1024;
 
     ApiCall(Api& api, Api::RequestPlan plan) : m_api(&api), m_plan(std::move(plan)), m_clock(platform::Clock::current()) {}
 
@@ -295,8 +298,14 @@ private:
             m_outcome.body += data;
             return;
         }
-        if (!m_file || !m_file->isOpen())
-            return; // an answer other than 200 is read to its end and dropped
+        if (!m_file || !m_file->isOpen()) {
+            // An answer other than 200 is read to its end and never written;
+            // the start of its body is kept for the error it names.
+            const qsizetype room = kErrorBodyBytes - m_outcome.body.size();
+            if (room > 0)
+                m_outcome.body += data.left(room);
+            return;
+        }
         if (data.isEmpty())
             return;
         if (m_plan.sinkMax > 0 && m_outcome.written + data.size() > m_plan.sinkMax)
@@ -734,7 +743,10 @@ QCoro::Task<Json> Api::form(Json fields, FileParts files, CancelToken cancel)
     co_return co_await sendForJson(std::move(plan));
 }
 
-QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel)
+namespace {
+
+// The parameters of a binary answer: "a" = "qr", then the caller's query.
+Json qrParams(const Json& query)
 {
     Json params = Json::object();
     params["a"] = "qr";
@@ -742,8 +754,29 @@ QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel
         for (const auto& [key, value] : query.items())
             params[key] = value;
     }
+    return params;
+}
+
+} // namespace
+
+QCoro::Task<> Api::refuseBinary(Outcome outcome)
+{
+    if (outcome.kind != Outcome::Kind::Answer)
+        raiseFailure(outcome);
+    const int status = outcome.status;
+    // Only a 200 carries the file; another success holds none, whatever its body.
+    if (status >= 200 && status <= 299)
+        throw ApiException(status, QStringLiteral("download_failed"));
+    // An error answer raises as any action's does (the 401 rule included).
+    Reader ignore = [](Json&&) { return std::any(); }; // named: see sendForJson
+    co_await readAnswer(std::move(outcome), std::move(ignore));
+    throw ApiException(status, QStringLiteral("download_failed"));
+}
+
+QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel)
+{
     RequestPlan plan;
-    plan.url = uri(params);
+    plan.url = uri(qrParams(query));
     plan.follow = true;
     // The limit covers the head too: a server that accepts the connection and
     // never answers must not hold a QR image or a preview forever.
@@ -753,15 +786,31 @@ QCoro::Task<QByteArray> Api::bytes(Json query, int timeoutMs, CancelToken cancel
     Outcome outcome = co_await send(std::move(plan));
     if (!self)
         throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
-    if (outcome.kind != Outcome::Kind::Answer)
-        raiseFailure(outcome);
-    if (outcome.status == 200)
+    if (outcome.kind == Outcome::Kind::Answer && outcome.status == 200)
         co_return outcome.body;
-    const int status = outcome.status;
-    // Raises for an error status and for a 2xx body that is not JSON.
-    Reader ignore = [](Json&&) { return std::any(); }; // named: see sendForJson
-    co_await readAnswer(std::move(outcome), std::move(ignore));
-    throw ApiException(status, QStringLiteral("download_failed"));
+    co_await refuseBinary(std::move(outcome));
+    throw ApiException(0, QStringLiteral("download_failed"));
+}
+
+QCoro::Task<qint64> Api::bytesTo(Json query, QString filePath, DownloadOptions options, CancelToken cancel)
+{
+    RequestPlan plan;
+    plan.url = uri(qrParams(query));
+    plan.follow = true;
+    plan.headMs = options.headMs;
+    plan.chunkMs = options.chunkMs;
+    plan.sinkPath = std::move(filePath);
+    plan.progress = std::move(options.progress);
+    plan.sinkMax = options.maxBytes;
+    plan.cancel = std::move(cancel);
+    QPointer<Api> self(this);
+    Outcome outcome = co_await send(std::move(plan));
+    if (!self)
+        throw ApiException(0, QStringLiteral("cancelled"), QStringLiteral("closed"));
+    if (outcome.kind == Outcome::Kind::Answer && outcome.status == 200)
+        co_return outcome.written;
+    co_await refuseBinary(std::move(outcome));
+    throw ApiException(0, QStringLiteral("download_failed"));
 }
 
 QCoro::Task<int> Api::visit(QUrl address, int timeoutMs, CancelToken cancel)

@@ -112,7 +112,9 @@ public:
     // out, a list as key[i], true as "1") and file parts by name.
     QCoro::Task<Json> form(Json fields, FileParts files, CancelToken cancel = {});
     // Binary answer of "a" = "qr" with the caller's query; the limit covers the
-    // whole request, head included.
+    // whole request, head included. Only a 200 carries the bytes: another 2xx
+    // raises "download_failed", an error answer raises as act() does (the 401
+    // rule included).
     QCoro::Task<QByteArray> bytes(Json query, int timeoutMs = kBytesTimeoutMs, CancelToken cancel = {});
     // How one download is timed and followed.
     struct DownloadOptions {
@@ -134,6 +136,11 @@ public:
     // partly written file stays for the caller to delete.
     QCoro::Task<qint64> downloadTo(QString address, QString filePath, CancelToken cancel = {});
     QCoro::Task<qint64> downloadTo(QString address, QString filePath, DownloadOptions options, CancelToken cancel = {});
+    // bytes(), streamed into filePath as downloadTo() streams a file, for
+    // an answer that may be larger than anything held in memory: timed and
+    // capped by options, answered by the rules of bytes(). Returns the bytes
+    // written; on failure a partly written file stays for the caller to delete.
+    QCoro::Task<qint64> bytesTo(Json query, QString filePath, DownloadOptions options, CancelToken cancel = {});
 
     // A plain GET of a web address, without the session's token whatever its
     // origin, within timeoutMs (redirects followed as for every request). The
@@ -188,6 +195,8 @@ private:
     // and then through the error rules (on this thread, where the 401 rule
     // may end the session).
     QCoro::Task<std::any> readAnswer(Outcome outcome, Reader read);
+    // Raises for a binary answer other than 200, by the rules of bytes().
+    QCoro::Task<> refuseBinary(Outcome outcome);
     static Parsed parseAnswer(int status, const QByteArray& body, const Reader& read);
     std::any finishAnswer(int status, Parsed parsed, const std::optional<QString>& tokenAtSend);
 

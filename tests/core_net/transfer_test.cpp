@@ -123,7 +123,7 @@ TEST_F(NetTest, BytesFailures)
     const Case cases[] = {
         {"204", Answer::empty(204), 204, "download_failed"},
         {"202 json", Answer::json({{"pending", true}}, 202), 202, "download_failed"},
-        {"2xx not json", Answer::raw("PK\x03\x04", 201, "application/zip"), 0, "bad_response"},
+        {"2xx not json", Answer::raw("PK\x03\x04", 201, "application/zip"), 201, "download_failed"},
         {"404 error", Answer::error(404, "no_qr"), 404, "no_qr"},
         {"500 html", Answer::raw("<html/>", 500, "text/html"), 500, "http_500"},
     };
@@ -284,6 +284,48 @@ TEST_F(DownloadTest, StatusOtherThan200)
     EXPECT_EQ(e.error(), "download_failed");
     EXPECT_TRUE(calls.isEmpty()) << "downloads never end the session";
     EXPECT_FALSE(QFile::exists(target)) << "nothing is written for a failed answer";
+}
+
+TEST_F(DownloadTest, BinaryAnswersStreamToAFileByTheRulesOfBytes)
+{
+    // Beyond the largest answer held in memory.
+    QByteArray archive(Api::kAnswerLimitBytes + 1'000'000, 'z');
+    for (qsizetype i = 0; i < archive.size(); i += 4096)
+        archive[i] = char(i / 4096);
+    server.script("qr", Answer::raw(archive, 200, "application/zip"));
+    api->setToken(QStringLiteral("tok"));
+    const Json query{{"action", "download"}, {"id", "j1"}};
+    EXPECT_EQ(test::await(api->bytesTo(query, target, Api::DownloadOptions{})), archive.size());
+    EXPECT_TRUE(written() == archive);
+    EXPECT_EQ(last().query,
+              (std::vector<std::pair<QString, QString>>{{"a", "qr"}, {"action", "download"}, {"id", "j1"}}));
+    EXPECT_EQ(last().header("Authorization"), "Bearer tok");
+
+    QStringList ended;
+    api->setUnauthorizedHandler([&](QString sent) { ended << sent; });
+    struct Case {
+        const char* name;
+        Answer answer;
+        int code;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"another 2xx", Answer::raw("PK\x03\x04", 201, "application/zip"), 201, "download_failed"},
+        {"no content", Answer::empty(204), 204, "download_failed"},
+        {"an error answer", Answer::error(404, "no_job"), 404, "no_job"},
+        {"an error page", Answer::raw("<html/>", 500, "text/html"), 500, "http_500"},
+        {"the session's end", Answer::error(401, "unauthorized"), 401, "unauthorized"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        server.script("qr", c.answer);
+        const ApiException e = apiError(api->bytesTo(query, target, Api::DownloadOptions{}));
+        EXPECT_EQ(e.code(), c.code);
+        EXPECT_EQ(e.error(), c.key);
+        EXPECT_FALSE(QFile::exists(target)) << "nothing is written for a failed answer";
+    }
+    EXPECT_EQ(ended, QStringList{"tok"}) << "the 401 rule holds, as for every action";
 }
 
 TEST_F(DownloadTest, HeadMustComeWithinAMinute)
