@@ -1,0 +1,5 @@
+# Downloads the user keeps, staged in a folder of our own until they are whole.
+list(APPEND LAYER_SOURCES
+  staged_file.cpp
+  staged_file.h
+)
