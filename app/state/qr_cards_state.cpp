@@ -3,6 +3,7 @@
 #include "base/api_exception.h"
 #include "base/async.h"
 #include "base/files.h"
+#include "core/staged_file.h"
 #include "models/coerce.h"
 #include "platform/clock.h"
 #include "state/app_state.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 using models::Json;
 
@@ -131,6 +133,8 @@ QCoro::Task<> QrPreviewCache::request(QString key, Json q, quint64 generation)
 // --- the cards page ------------------------------------------------------------
 
 QrCardsState::QrCardsState(AppState& app, QObject* parent) : QObject(parent), m_app(app), m_api(app.api()) {}
+
+QrCardsState::~QrCardsState() { m_cancel.cancel(); }
 
 QString QrCardsState::previewKey(const Template& t) const
 {
@@ -270,8 +274,18 @@ QCoro::Task<> QrCardsState::make(QString mode)
         }
         if (state != QLatin1String("ready"))
             throw ApiException(0, QStringLiteral("bad_response"));
+        // Removed with this frame, whichever way the job ends, unless the
+        // saver moved it into place.
+        const std::unique_ptr<StagedFile> staged = StagedFile::create(QStringLiteral("cards.zip"));
+        if (!staged)
+            throw ApiException(0, QStringLiteral("download_failed"), QStringLiteral("no file for the archive"));
+        const QString stagedPath = staged->path();
         Json download = query({{"action", QStringLiteral("download")}, {"id", id}});
-        QByteArray archive = co_await api.bytes(std::move(download), kDownloadTimeoutMs);
+        Api::DownloadOptions options;
+        options.headMs = kDownloadHeadMs;
+        options.maxBytes = kArchiveMaxBytes;
+        const CancelToken cancel = m_cancel;
+        co_await api.bytesTo(std::move(download), stagedPath, std::move(options), cancel);
         if (!self)
             co_return;
         m_status = Status::Ready;
@@ -279,7 +293,7 @@ QCoro::Task<> QrCardsState::make(QString mode)
         if (m_saver) {
             Saver saver = m_saver;
             const QString fileName = archiveName();
-            co_await saver(fileName, std::move(archive));
+            co_await saver(fileName, stagedPath);
         }
     } catch (...) {
         failed = true;

@@ -92,7 +92,13 @@ public:
     static constexpr int kStatusEveryMs = 1500;
     // The job is given up this long after it started, on the monotonic clock.
     static constexpr std::int64_t kJobLimitMs = 20 * 60 * 1000;
-    static constexpr int kDownloadTimeoutMs = 300'000;
+    // The archive holds a card of every room and may be far larger than
+    // any answer held in memory: it streams to disk. Its head must come
+    // within five minutes, each further piece within Api::kDownloadChunkMs
+    // of the one before, so that a large archive on a slow line still
+    // arrives while a silent server is given up; it may not pass 4 GiB.
+    static constexpr int kDownloadHeadMs = 300'000;
+    static constexpr qint64 kArchiveMaxBytes = qint64(4) << 30;
 
     // One template of the catalogue.
     struct Template {
@@ -106,11 +112,15 @@ public:
     // The status line under the grid.
     enum class Status { None, Preparing, Progress, Ready, Failed };
 
-    // Offers a finished archive for saving and returns when the user is done
-    // with it; its own failures are its own to report.
-    using Saver = std::function<QCoro::Task<>(QString fileName, QByteArray bytes)>;
+    // Offers a finished archive, staged at filePath, for saving under a
+    // proposed name, moves it into place when the user chooses one, and
+    // returns when the user is done with it; its own failures are its own to
+    // report. Whatever is still at filePath afterwards is removed.
+    using Saver = std::function<QCoro::Task<>(QString fileName, QString filePath)>;
 
     explicit QrCardsState(AppState& app, QObject* parent = nullptr);
+    // A download still on its way stops.
+    ~QrCardsState() override;
 
     bool hasCatalogue() const { return m_catalogue.has_value(); }
     // Raised by every catalogue that came: what the view built for an older
@@ -168,4 +178,5 @@ private:
     int m_done = 0;
     int m_total = 0;
     Saver m_saver;
+    CancelToken m_cancel;
 };

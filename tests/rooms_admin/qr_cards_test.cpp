@@ -6,6 +6,7 @@
 
 #include "base/async.h"
 #include "base/files.h"
+#include "core/staged_file.h"
 #include "state/qr_cards_state.h"
 #include "ui/screens/qr_cards_page.h"
 #include "ui/screens/rooms_manage_screen.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -391,6 +393,77 @@ TEST_F(QrTest, ACardJobFollowsTheServerToTheArchive)
     EXPECT_EQ(offered, QStringList{"Tavio-QR-seaside-inn-" + date + ".zip"});
     EXPECT_EQ(snackText(), shelltest::englishText("file_saved"));
     EXPECT_TRUE(QFile(path).size() > 1000);
+}
+
+TEST_F(QrTest, AnArchiveBeyondAnyAnswerHeldInMemoryIsSavedWhole)
+{
+    // More than the largest answer the client holds in memory.
+    QByteArray archive = QByteArray("PK\x03\x04", 4) + QByteArray(Api::kAnswerLimitBytes + (1 << 20), 'c');
+    for (qsizetype i = 4; i < archive.size(); i += 4099)
+        archive[i] = char(i % 251);
+    struct Case {
+        const char* name;
+        test::Answer download;
+        bool pick;          // the user picks a place in the save dialog
+        bool leave;         // the user leaves the page while the archive arrives
+        const char* status; // key of the last status line; nullptr: the page is gone
+        bool saved;
+    };
+    const Case cases[] = {
+        {"saved", test::Answer::raw(archive, 200, "application/zip"), true, false, "qr_ready", true},
+        {"the dialog cancelled", test::Answer::raw(archive, 200, "application/zip"), false, false, "qr_ready", false},
+        {"the page left mid-way", test::Answer::raw(archive, 200, "application/zip").stallAfter(1 << 20), true, true,
+         nullptr, false},
+    };
+    const QString path = folder.filePath(QStringLiteral("cards.zip"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        offered.clear();
+        snacks->dismiss();
+        server.setOverride([download = c.download](const test::Request& r) -> std::optional<test::Answer> {
+            if (r.action != QLatin1String("qr"))
+                return std::nullopt;
+            if (r.queryValue(u"action") == QStringLiteral("prepare"))
+                return test::Answer::json(Json{{"ok", true}, {"id", "big"}, {"state", "ready"}});
+            if (r.queryValue(u"action") == QStringLiteral("download"))
+                return download;
+            return std::nullopt;
+        });
+        answer = [&](const QString&) { return c.pick ? std::optional<QString>(path) : std::nullopt; };
+        openCards();
+        page->downloadButton()->click();
+        if (c.leave) {
+            ASSERT_TRUE(test::waitUntil([&] {
+                const QStringList staged = QDir(StagedFile::folder()).entryList(QDir::Files);
+                return staged.size() == 1 && QFileInfo(QDir(StagedFile::folder()).filePath(staged[0])).size() > 0;
+            }));
+            closeCards();
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return !page->state()->busy(); }, 20'000));
+            EXPECT_EQ(page->statusLine()->text(), shelltest::englishText(QString::fromLatin1(c.status)));
+            EXPECT_EQ(offered.size(), 1);
+        }
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(test::waitUntil([&] { return QDir(StagedFile::folder()).isEmpty(); }))
+            << "nothing of the archive stays where the user does not look";
+        EXPECT_EQ(qrCalls(QStringLiteral("download")).size(), 1u);
+        if (c.saved) {
+            EXPECT_EQ(snackText(), shelltest::englishText("file_saved"));
+            EXPECT_EQ(QFileInfo(path).size(), archive.size());
+            QFile saved(path);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(saved.readAll() == archive);
+        } else {
+            EXPECT_FALSE(QFile::exists(path));
+            EXPECT_TRUE(snackText().isEmpty());
+        }
+        if (c.leave)
+            EXPECT_TRUE(offered.isEmpty());
+        else
+            closeCards();
+        server.clearRequests();
+    }
 }
 
 TEST_F(QrTest, EveryWayAJobEnds)

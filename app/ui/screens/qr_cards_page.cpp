@@ -529,8 +529,8 @@ void QrCardsPage::buildUi()
 void QrCardsPage::wire()
 {
     connect(m_state, &QrCardsState::changed, this, &QrCardsPage::redraw);
-    m_state->setSaver([this](QString name, QByteArray bytes) {
-        return rooms_manage_screen::saveBytes(this, std::move(name), std::move(bytes));
+    m_state->setSaver([this](QString name, QString filePath) {
+        return rooms_manage_screen::saveFile(this, std::move(name), std::move(filePath));
     });
     connect(ui_.raw, &QPushButton::clicked, m_state,
             [this] { async::spawn(m_state->make(QStringLiteral("raw")), QStringLiteral("qr cards")); });

@@ -1,6 +1,7 @@
 #include "ui/screens/rooms_manage_screen.h"
 
 #include "base/async.h"
+#include "core/staged_file.h"
 #include "l10n/format.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
@@ -454,6 +455,29 @@ QCoro::Task<> saveBytes(QWidget* context, QString fileName, QByteArray bytes)
     // leaves nothing behind and is told as a failure.
     QSaveFile file(*path);
     const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!view)
+        co_return;
+    const L10n texts = L10n::of(view);
+    if (saved)
+        common::showSnack(view, texts.t(QStringLiteral("file_saved")));
+    else
+        common::showSnack(view, texts.t(QStringLiteral("err_file_save")), true);
+}
+
+QCoro::Task<> saveFile(QWidget* context, QString fileName, QString filePath)
+{
+    QPointer<QWidget> view(context);
+    std::optional<QString> path;
+    try {
+        path = co_await forms::pickSavePath(context, fileName);
+    } catch (...) {
+        if (view)
+            common::showSnack(view, common::errorText(view, std::current_exception()), true);
+        co_return;
+    }
+    if (!path)
+        co_return;
+    const bool saved = co_await StagedFile::moveIntoPlace(filePath, *path);
     if (!view)
         co_return;
     const L10n texts = L10n::of(view);

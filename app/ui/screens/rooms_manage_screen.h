@@ -80,5 +80,8 @@ namespace rooms_manage_screen {
 // outcome in a snack while context is still there: "file_saved" once the
 // file is in place, an error otherwise; nothing when the user cancels.
 QCoro::Task<> saveBytes(QWidget* context, QString fileName, QByteArray bytes);
+// The same for a file already on disk (a download staged in a folder of our
+// own): once the user chose a place, the file is moved there.
+QCoro::Task<> saveFile(QWidget* context, QString fileName, QString filePath);
 
 } // namespace rooms_manage_screen
