@@ -3,6 +3,7 @@
 #include "plan_fixture.h"
 
 #include "ui/screens/subscription_parts.h"
+#include "ui/widgets/growing_text_edit.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/text_view.h"
 
@@ -410,7 +411,12 @@ TEST_F(PlanScreenTest, TheIndividualPlanFormNeedsAHotelAnEmailAndATelephone)
         f->findChild<QLineEdit*>(QStringLiteral("exclusiveEmail"))->setText(QStringLiteral(" gm@seaside.example "));
         f->findChild<QLineEdit*>(QStringLiteral("exclusivePhone"))->setText(phone);
         f->findChild<QLineEdit*>(QStringLiteral("exclusiveRooms"))->setText(rooms);
-        f->findChild<QLineEdit*>(QStringLiteral("exclusiveWishes"))->setText(QStringLiteral("Three hotels"));
+        // The wishes field holds two lines at first and grows to five.
+        auto* wishes = f->findChild<GrowingTextEdit*>(QStringLiteral("exclusiveWishes"));
+        EXPECT_EQ(wishes->shownLines(), 2);
+        wishes->setText(QStringLiteral("Three hotels\nSea view\nSpa\nParking\nLate checkout\nBreakfast"));
+        test::spin(2);
+        EXPECT_EQ(wishes->shownLines(), 5);
         EXPECT_TRUE(clickInDialog(QStringLiteral("exclusiveDialogOk")));
         test::spin(20);
     };
@@ -423,7 +429,8 @@ TEST_F(PlanScreenTest, TheIndividualPlanFormNeedsAHotelAnEmailAndATelephone)
     ASSERT_EQ(hotel.subscription().salesRequests.size(), 1u);
     const auto sent = server.requestsFor(QStringLiteral("cabinet"));
     EXPECT_EQ(sent.back().body, R"({"op":"submit-sales-request","company_name":"Seaside Inn","email":"gm@seaside.example",)"
-                                R"("phone":"+351 21 000 0000","rooms":0,"message":"Three hotels"})");
+                                R"("phone":"+351 21 000 0000","rooms":0,)"
+                                R"("message":"Three hotels\nSea view\nSpa\nParking\nLate checkout\nBreakfast"})");
 }
 
 TEST_F(PlanScreenTest, TheGracePeriodOnceAfterTheEnd)

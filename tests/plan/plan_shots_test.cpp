@@ -1,12 +1,14 @@
 // `plan_tests --gtest_filter='Looks/*'` writes the plan page (on trial,
-// expired with an empty assistant, on an individual plan), the account's
-// hotels and the group payment to PNGs under <shots>/plan/ for review:
-// light and dark, English, Arabic and Hebrew (right to left), narrow and wide; the
-// long plan page at its top and scrolled to its end.
+// expired with an empty assistant, on an individual plan), the individual
+// plan's form, the account's hotels and the group payment to PNGs under
+// <shots>/plan/ for review: light and dark, English, Arabic and Hebrew (right
+// to left), narrow and wide; the long plan page at its top and scrolled to
+// its end.
 #include "plan_fixture.h"
 
 #include "l10n/l10n.h"
 #include "ui/theme.h"
+#include "ui/widgets/growing_text_edit.h"
 
 #include <QFile>
 #include <QScrollArea>
@@ -52,6 +54,18 @@ TEST_P(PlanLooks, ThePlanPageTheHotelsAndTheGroupPayment)
 {
     hotel.plan().trial = true;
     shootPlan("plan_trial");
+
+    // The individual plan's form, its wishes field grown to three lines.
+    PlanScreen* plan = openPlan();
+    find<QAbstractButton>(plan, QStringLiteral("exclusiveRow"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+    openFrame()->findChild<GrowingTextEdit*>(QStringLiteral("exclusiveWishes"))
+        ->setText(QStringLiteral("Three hotels by the sea\nOne invoice for all\nA call in the morning"));
+    shoot("exclusive_form");
+    openFrame()->dismiss();
+    test::spin(10);
+    plan->finish();
+    test::spin(10);
 
     hotel.plan().trial = false;
     hotel.plan().expired = true;

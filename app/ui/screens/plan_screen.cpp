@@ -15,7 +15,9 @@
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/form_field.h"
 #include "ui/widgets/forms.h"
+#include "ui/widgets/growing_text_edit.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/section_page.h"
@@ -556,8 +558,14 @@ QCoro::Task<> PlanScreen::exclusive()
     TextField* rooms = dialog.addField(texts.t(QStringLiteral("rooms_count")));
     rooms->edit()->setObjectName(QStringLiteral("exclusiveRooms"));
     rooms->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    TextField* wishes = dialog.addField(texts.t(QStringLiteral("exclusive_wishes")));
-    wishes->edit()->setObjectName(QStringLiteral("exclusiveWishes"));
+    // Wishes run to a few sentences: the field grows from two lines to five.
+    const QString wishesLabel = texts.t(QStringLiteral("exclusive_wishes"));
+    auto* wishesField = new FormField(wishesLabel, std::nullopt, 0, dialog.content());
+    auto* wishes = new GrowingTextEdit(2, 5);
+    wishes->setObjectName(QStringLiteral("exclusiveWishes"));
+    wishes->setAccessibleName(wishesLabel);
+    wishesField->setControl(wishes);
+    dialog.column()->addWidget(wishesField);
     PlanScreenState::SalesRequest request;
     const QString okLabel = texts.t(QStringLiteral("send"));
     const std::function<void()> collect = [&] {
