@@ -200,6 +200,20 @@ TEST_F(TipsPanelTest, BlocksShowWhatTheirTypeHolds)
     EXPECT_EQ(note->color(), QColor::fromRgb(theme::kBrandBlue));
 }
 
+TEST_F(TipsPanelTest, AFigureWithoutAValueReadsItAsNothingAndShowsItsTrend)
+{
+    TipsPanel* panel = panelOf(R"({"cards": [
+        {"label": "a", "prev": 5},
+        {"label": "b", "value": null, "prev": 0},
+        {"label": "c"},
+        {"label": "d", "value": 6, "prev": 5}]})");
+    QStringList shown;
+    for (const QWidget* value : panel->findChildren<QWidget*>(QStringLiteral("tipsValue")))
+        shown << value->accessibleName();
+    EXPECT_EQ(shown, (QStringList{QString::fromUtf8("0 \u2193 100%"), QStringLiteral("0"), QStringLiteral("0"),
+                                  QString::fromUtf8("6 \u2191 20%")}));
+}
+
 TEST_F(TipsPanelTest, FiguresStandOneToARowWhenNarrow)
 {
     const char* json = R"({"cards": [{"label": "a", "value": 1}, {"label": "b"}, {"label": "c", "value": 3}]})";

@@ -65,6 +65,7 @@ public:
     {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(QFontMetrics(m_big).height());
+        setObjectName(QStringLiteral("tipsValue"));
         setAccessibleName(m_trend ? m_value + QLatin1Char(' ') + m_trend->text : m_value);
     }
     QSize sizeHint() const override { return {200, QFontMetrics(m_big).height()}; }
@@ -111,7 +112,8 @@ QWidget* figure(const Json& card)
     col->setSpacing(6);
     col->addWidget(new Pill(text(card, "label")), 0, Qt::AlignLeading);
     const Json& valueJson = models::member(card, "value");
-    const std::optional<double> value = TipsPanel::numberOf(valueJson);
+    // A figure without a value is a value of 0, compared as any other.
+    const std::optional<double> value = valueJson.is_null() ? 0.0 : TipsPanel::numberOf(valueJson);
     QString shown = valueJson.is_null() ? QStringLiteral("0") : models::asStr(valueJson).value_or(QString());
     if (value && valueJson.is_number())
         shown = models::asStr(valueJson).value_or(QStringLiteral("0"));
