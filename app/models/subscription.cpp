@@ -45,9 +45,12 @@ StoragePack StoragePack::fromJson(const Json& v)
 
 qint64 StoragePack::gigabytes() const
 {
-    // Whole megabytes: the half is exact, so rounding half up needs no reals.
+    // Whole megabytes: the half is exact, so rounding half up needs no reals;
+    // and no sum either, which would overflow near the top of the range.
     const qint64 m = mb.value_or(0);
-    return (m + 500) / 1000;
+    const qint64 whole = m / 1000;
+    const qint64 rest = m % 1000; // of the sign of m
+    return rest >= 500 ? whole + 1 : rest < -500 ? whole - 1 : whole;
 }
 
 StorageInfo StorageInfo::fromJson(const Json& v)

@@ -4,6 +4,9 @@
 
 #include "l10n/l10n.h"
 
+#include <limits>
+#include <utility>
+
 namespace plantest {
 namespace {
 
@@ -71,6 +74,18 @@ TEST(PlanRecordsTest, StoragePacksInWholeGigabytesAndOnlyWhenTheyCanBeBought)
     EXPECT_EQ(PlanScreenState::addonRequest(s.packs[1]), (Json{{"kind", "addon"}, {"mb", 2500}, {"price", 6}}));
     EXPECT_TRUE(s.present);
     EXPECT_FALSE(StorageInfo::fromJson(Json::array()).present);
+
+    // Sizes near the ends of the range round without overflowing.
+    const qint64 top = std::numeric_limits<qint64>::max();
+    const qint64 bottom = std::numeric_limits<qint64>::min();
+    const std::pair<qint64, qint64> sizes[] = {
+        {499, 0},   {500, 1},  {1499, 1},  {-1400, -1}, {-1500, -1}, {-1501, -2},
+        {top, top / 1000 + 1}, {top - 308, top / 1000}, {bottom, bottom / 1000 - 1},
+    };
+    for (const auto& [mb, gb] : sizes) {
+        SCOPED_TRACE(mb);
+        EXPECT_EQ((models::StoragePack{mb, 1}.gigabytes()), gb);
+    }
 }
 
 TEST(PlanRecordsTest, ThePlansOwnExtrasAndTheirDefaults)
