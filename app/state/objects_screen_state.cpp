@@ -3,6 +3,7 @@
 #include "core/cabinet.h"
 #include "l10n/format.h"
 #include "models/coerce.h"
+#include "models/saturating.h"
 #include "state/app_state.h"
 
 #include <QDebug>
@@ -49,6 +50,22 @@ ObjectsScreenState::ObjectsScreenState(AppState& app, QObject* parent)
 int ObjectsScreenState::expiredCount() const
 {
     return int(std::count_if(objects().begin(), objects().end(), [](const HotelObject& o) { return o.expired; }));
+}
+
+qint64 ObjectsScreenState::roomsTotal() const
+{
+    qint64 total = 0;
+    for (const HotelObject& o : objects())
+        total = models::saturatingAdd(total, o.rooms);
+    return total;
+}
+
+qint64 ObjectsScreenState::requestsTotal() const
+{
+    qint64 total = 0;
+    for (const HotelObject& o : objects())
+        total = models::saturatingAdd(total, o.requests);
+    return total;
 }
 
 double ObjectsScreenState::monthlyTotal() const

@@ -35,6 +35,10 @@ public:
     std::exception_ptr error() const { return m_load.error(); }
 
     int expiredCount() const;
+    // The hotels' rooms and requests, summed without overflow: a total
+    // stops at the end of the 64-bit range.
+    qint64 roomsTotal() const;
+    qint64 requestsTotal() const;
     double monthlyTotal() const;
     // The group payment is offered: several hotels, or one with a price.
     bool groupPayOffered() const;

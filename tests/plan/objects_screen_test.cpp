@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <limits>
+
 namespace plantest {
 namespace {
 
@@ -75,6 +77,14 @@ TEST_F(ObjectsScreenTest, ThePageFromItsAnswer)
              EXPECT_EQ(summary(p, 3), QStringLiteral("0 $"));
              EXPECT_NE(find(p, QStringLiteral("groupPayRow")), nullptr);
              EXPECT_FALSE(find(p, QStringLiteral("objectAddButton"))->isVisible());
+         }},
+        {"counts near the top of the range",
+         {{"objects",
+           {hotelEntry(1, 0, {{"rooms", std::numeric_limits<qint64>::max()}, {"requests", qint64(1) << 62}}),
+            hotelEntry(2, 0, {{"rooms", 5}, {"requests", qint64(1) << 62}})}}},
+         [&](ObjectsScreen* p) {
+             EXPECT_EQ(summary(p, 1), QStringLiteral("9223372036854775807"));
+             EXPECT_EQ(summary(p, 2), QStringLiteral("9223372036854775807"));
          }},
         {"one hotel priced 0", {{"objects", {hotelEntry(1, 0)}}},
          [&](ObjectsScreen* p) { EXPECT_EQ(find(p, QStringLiteral("groupPayRow")), nullptr); }},

@@ -110,13 +110,9 @@ QList<QWidget*> ObjectsScreen::content()
         auto* c = card(QStringLiteral("objectsSummary"));
         auto* grid = new QGridLayout();
         grid->setSpacing(8);
-        qint64 rooms = 0, requests = 0;
-        for (const HotelObject& o : data.objects) {
-            rooms += o.rooms;
-            requests += o.requests;
-        }
         const QStringList values{QString::number(data.objects.size()) + QStringLiteral(" / ") + QString::number(data.max),
-                                 QString::number(rooms), QString::number(requests), money(s.monthlyTotal())};
+                                 QString::number(s.roomsTotal()), QString::number(s.requestsTotal()),
+                                 money(s.monthlyTotal())};
         const QStringList labels{t("objects"), t("nav_rooms"), t("requests_count"), t("per_month_total")};
         for (int i = 0; i < 4; ++i) {
             auto* v = label(values[i], 18, 700, "textStrong", c, false);
