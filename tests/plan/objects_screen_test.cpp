@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -189,6 +190,63 @@ TEST_F(ObjectsScreenTest, AddingAHotel)
               R"("object_password":" pass word1 ","object_inherit":true})");
     EXPECT_GT(server.countFor(QStringLiteral("me")), mes);
     EXPECT_EQ(page->state()->objects().size(), 3);
+}
+
+TEST_F(ObjectsScreenTest, RefusalsAreToldAndChangeNothing)
+{
+    // A hotel the account no longer holds still stands in the list.
+    objectsAnswer({{"objects", {hotelEntry(12, 49, {{"current", true}}), hotelEntry(99, 19)}}, {"can_add", true}});
+    ObjectsScreen* page = openObjects();
+    const int mes = server.countFor(QStringLiteral("me"));
+    const int loads = server.countFor(QStringLiteral("objects"));
+
+    find<QPushButton>(find(page, QStringLiteral("object_99")), QStringLiteral("openObject"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), text("err_generic"));
+    EXPECT_TRUE(snackIsError());
+    EXPECT_EQ(server.requestsFor(QStringLiteral("switch")).back().body, R"({"company_id":99})");
+    EXPECT_EQ(state->company()->id, 12);
+    EXPECT_EQ(nav->top(), page);
+
+    // The service refuses the new hotel: its own words, and nothing reloads.
+    find<QAbstractButton>(page, QStringLiteral("objectAddButton"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+    ui::ModalFrame* f = openFrame();
+    f->findChild<QLineEdit*>(QStringLiteral("objectName"))->setText(QStringLiteral("Bay Hostel"));
+    f->findChild<QLineEdit*>(QStringLiteral("objectEmail"))->setText(QStringLiteral("bay.example"));
+    f->findChild<QLineEdit*>(QStringLiteral("objectPassword"))->setText(QStringLiteral("pass word1"));
+    ASSERT_TRUE(clickInDialog(QStringLiteral("addObjectDialogOk")));
+    ASSERT_TRUE(test::waitUntil([&] { return snack() == QStringLiteral("Please give a valid e-mail address."); }));
+    EXPECT_TRUE(snackIsError());
+    EXPECT_EQ(cabinetOps(QStringLiteral("add-object")).size(), 1u);
+    ASSERT_TRUE(test::quiet(state->api()));
+    EXPECT_EQ(server.countFor(QStringLiteral("me")), mes);
+    EXPECT_EQ(server.countFor(QStringLiteral("objects")), loads);
+    EXPECT_EQ(page->state()->objects().size(), 2);
+}
+
+TEST_F(ObjectsScreenTest, ACancelledGroupCheckoutKeepsThePageOpen)
+{
+    objectsAnswer({{"objects", {hotelEntry(12, 49, {{"current", true}, {"amounts", {{"3", 132}}}}), hotelEntry(14, 19)}}});
+    ObjectsScreen* page = openObjects();
+    find<QAbstractButton>(page, QStringLiteral("groupPayRow"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<GroupPayPage*>(nav->top()) != nullptr; }));
+    QPointer<GroupPayPage> group = qobject_cast<GroupPayPage*>(nav->top());
+    const int loads = server.countFor(QStringLiteral("objects"));
+    group->payButton()->click();
+    test::FakeBrowser* browser = checkoutBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(group->state()->busy());
+    EXPECT_FALSE(browser->navigate(QUrl(server.origin() + QStringLiteral("/payment-cancel?session=1"))));
+    ASSERT_TRUE(test::waitUntil([&] { return !group || !group->state()->busy(); }));
+    EXPECT_EQ(snack(), text("payment_cancelled"));
+    EXPECT_FALSE(snackIsError());
+    test::spin(20);
+    ASSERT_TRUE(group) << "the page stays open";
+    EXPECT_EQ(nav->top(), group);
+    EXPECT_TRUE(group->payButton()->isEnabled());
+    EXPECT_EQ(server.countFor(QStringLiteral("objects")), loads);
+    EXPECT_EQ(server.requestsFor(QStringLiteral("checkout")).size(), 1u);
 }
 
 TEST_F(ObjectsScreenTest, TheGroupPaymentPaysTheSettledPeriodForTheChosenHotelsInTheirOrder)

@@ -316,6 +316,48 @@ TEST_F(PlanScreenTest, RenewalOffIsAskedFirstAndOnIsSentAtOnce)
     EXPECT_FALSE(page->state()->renewing());
 }
 
+TEST_F(PlanScreenTest, ACancelledCheckoutFreesThePageAndReloadsNothing)
+{
+    PlanScreen* page = openPlan();
+    const int loads = server.countFor(QStringLiteral("plan"));
+    find<QPushButton>(page, QStringLiteral("payButton"))->click();
+    test::FakeBrowser* browser = checkoutBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(page->state()->paying());
+    EXPECT_FALSE(find<QPushButton>(page, QStringLiteral("payButton"))->isEnabled());
+    EXPECT_FALSE(browser->navigate(QUrl(server.origin() + QStringLiteral("/payment-cancel?session=1"))));
+    ASSERT_TRUE(test::waitUntil([&] { return !page->state()->paying(); }));
+    EXPECT_EQ(snack(), text("payment_cancelled"));
+    EXPECT_FALSE(snackIsError());
+    EXPECT_TRUE(find<QPushButton>(page, QStringLiteral("payButton"))->isEnabled());
+    advance(PlanScreenState::kLateReloadMs);
+    test::spin(20);
+    EXPECT_EQ(server.countFor(QStringLiteral("plan")), loads);
+}
+
+TEST_F(PlanScreenTest, AFailedRenewalIsToldAndTheSwitchShowsThePlansValue)
+{
+    Json answer = fullAnswer();
+    answer["plan"]["renewal"]["on"] = false;
+    planAnswer(answer);
+    PlanScreen* page = openPlan();
+    const int loads = server.countFor(QStringLiteral("plan"));
+    server.script(QStringLiteral("plan_renew"), Answer::empty(503));
+    find<QCheckBox>(page, QStringLiteral("renewSwitch"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->state()->renewing() && !snack().isEmpty(); }));
+    EXPECT_EQ(openFrame(), nullptr) << "switching on asks nothing";
+    EXPECT_EQ(server.requestsFor(QStringLiteral("plan_renew")).back().body, R"({"on":true})");
+    EXPECT_EQ(snack(), text("err_http_503"));
+    EXPECT_TRUE(snackIsError());
+    test::spin(5);
+    auto* toggle = find<QCheckBox>(page, QStringLiteral("renewSwitch"));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(toggle->isEnabled());
+    const QString offUntil = t("renew_off_until").section(QStringLiteral("{date}"), 0, 0);
+    EXPECT_TRUE(find<QLabel>(page, QStringLiteral("renewSubtitle"))->text().startsWith(offUntil));
+    EXPECT_EQ(server.countFor(QStringLiteral("plan")), loads);
+}
+
 TEST_F(PlanScreenTest, TooFewRoomsForAPlanIsToldAndTheCardStaysTappable)
 {
     PlanScreen* page = openPlan();
