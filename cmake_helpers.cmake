@@ -73,31 +73,39 @@ function(tavio_include_root target prefix)
   endif()
 endfunction()
 
-# Precompiled headers (cmake/precompiled.h, and cmake/precompiled_tests.h for
-# the tests) for every C++ library and program defined under <folder>s.
-# Called once all folders are added.
-function(tavio_precompile_folders header)
+# Precompiled headers for the test builds: <header> compiled once, by
+# <pch_target>, and taken by every program defined under <folder>s. One
+# header per build rather than one per target: each compiled copy holds all of
+# Qt's, QCoro's, JSON's and GoogleTest's declarations with their debug
+# information, some 300 MB at -O2 -g, and forty of them filled the disk of a
+# CI machine. GCC takes the copy as long as no macro it reads differs, which
+# is why QtTest (it reads which Qt modules a target links) stays out of it;
+# -Winvalid-pch says so when a target cannot take it. The header's own target
+# defines only the macros every test program has (a macro it defines that a
+# program lacks makes the copy unusable there). Called once all folders
+# are added.
+function(tavio_reuse_precompiled pch_target)
   foreach(folder IN LISTS ARGN)
-    _tavio_precompile_folder(${folder} ${header})
+    _tavio_reuse_precompiled(${folder} ${pch_target})
   endforeach()
 endfunction()
 
-function(_tavio_precompile_folder folder header)
+function(_tavio_reuse_precompiled folder pch_target)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     get_target_property(imported ${target} IMPORTED)
-    if(imported OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+    if(imported OR target STREQUAL pch_target OR NOT type STREQUAL "EXECUTABLE")
       continue()
     endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
     if(sources)
-      target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+      target_precompile_headers(${target} REUSE_FROM ${pch_target})
     endif()
   endforeach()
   get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS subfolders)
-    _tavio_precompile_folder(${sub} ${header})
+    _tavio_reuse_precompiled(${sub} ${pch_target})
   endforeach()
 endfunction()

@@ -1,8 +1,7 @@
-// Headers nearly every file of ours includes, compiled once per library
-// instead of once per file in the builds that ask for it (TAVIO_PCH). Each
-// group is taken only where the library may see it: a layer without widgets
-// has no QtWidgets folder on its include path, so it gets no widget header
-// here either.
+// Headers nearly every file of ours includes, compiled once per build for the
+// test programs and the sample hotel (TAVIO_PCH). Each group is taken only
+// where the target may see it, so a target without widgets on its include path
+// can still use this header.
 #pragma once
 
 #include <algorithm>

@@ -1,12 +1,8 @@
-// The test binaries' precompiled headers: the application's, with the test
-// frameworks.
+// The test programs' precompiled header: the application's, with GoogleTest.
+// QtTest stays out: its headers read which Qt modules a target links, and
+// one compiled header serves every test program.
 #pragma once
 
 #include "precompiled.h"
 
 #include <gtest/gtest.h>
-
-#if __has_include(<QTest>)
-#include <QSignalSpy>
-#include <QTest>
-#endif
