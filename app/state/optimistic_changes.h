@@ -6,9 +6,10 @@
 // sends it; this helper holds the rules every such screen shares:
 // - one change per target (a line, an order, a switch) is on its way at a
 //   time; targets are independent of each other;
-// - a change asked for while its target has one on the way is dropped, or
-//   waits for its turn, only the newest waiting one kept, as the caller
-//   chooses for the whole set of targets (WhileBusy);
+// - a change asked for while its target has one on the way is dropped,
+//   waits for its turn with only the newest waiting one kept, or waits in
+//   line behind every other, as the caller chooses for the whole set of
+//   targets (WhileBusy);
 // - a refused change rolls back to what the server is taken to hold, but
 //   only while the target still shows the value this change set: newer data
 //   from the server (a reload after a live tick) that replaced it stays.
@@ -37,6 +38,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QMetaObject>
 #include <QSet>
 
@@ -58,14 +60,19 @@ enum class WhileBusy {
     // newer one replaces it unsent (a switch flipped twice sends its last
     // position).
     KeepNewest,
+    // Shown at once and sent in its turn, after every change of its target
+    // asked for before it; none is replaced or skipped, not even one that
+    // sets the value already shown (a setting the user saves always reaches
+    // the server, and each save has its own answer to tell).
+    Queue,
 };
 
 enum class Outcome {
     Done,       // the server took it
     Failed,     // the server refused it: error is set, rolledBack tells what came back
     Dropped,    // its target had a change on its way (WhileBusy::Drop): nothing shown or sent
-    Superseded, // a newer change of its target replaced it before it was sent
-    Unchanged,  // the target already held the value: nothing sent
+    Superseded, // a newer change of its target replaced it before it was sent (not with Queue)
+    Unchanged,  // the target already held the value: nothing sent (not with Queue)
     Gone,       // the target is not shown: nothing sent
     Abandoned,  // the helper went away before this change's turn came
 };
@@ -105,8 +112,8 @@ public:
     {
         m_core->gone = true;
         for (Lane& lane : m_core->lanes)
-            if (lane.next)
-                settle(std::exchange(lane.next, nullptr), changes::Outcome::Abandoned);
+            for (std::shared_ptr<Turn>& turn : std::exchange(lane.waiting, {}))
+                settle(std::move(turn), changes::Outcome::Abandoned);
     }
     OptimisticChanges(const OptimisticChanges&) = delete;
     OptimisticChanges& operator=(const OptimisticChanges&) = delete;
@@ -145,7 +152,9 @@ private:
         Value confirmed;
         // The value of the change on its way.
         Value sending;
-        std::shared_ptr<Turn> next;
+        // The changes waiting for their turn, oldest first (more than one
+        // only with Queue).
+        QList<std::shared_ptr<Turn>> waiting;
     };
     struct Core {
         Core(changes::WhileBusy w, Read r, Write wr) : whileBusy(w), read(std::move(r)), write(std::move(wr)) {}
@@ -193,10 +202,11 @@ private:
             if (core->whileBusy == changes::WhileBusy::Drop)
                 co_return changes::Result::of(Outcome::Dropped);
             Lane& lane = core->lanes[key];
-            if (lane.next)
-                settle(std::exchange(lane.next, nullptr), Outcome::Superseded);
+            if (core->whileBusy != changes::WhileBusy::Queue)
+                for (std::shared_ptr<Turn>& older : std::exchange(lane.waiting, {}))
+                    settle(std::move(older), Outcome::Superseded);
             auto turn = std::make_shared<Turn>(Turn{value, std::move(send), std::nullopt, {}});
-            lane.next = turn;
+            lane.waiting.append(turn);
             core->write(key, value);
             const Outcome verdict = co_await TurnAwaiter{turn.get()};
             if (verdict != Outcome::Done)
@@ -207,7 +217,7 @@ private:
             Lane& mine = core->lanes[key];
             mine.sending = value;
             // The change before took this very value: nothing left to send.
-            if (mine.confirmed == value) {
+            if (core->whileBusy != changes::WhileBusy::Queue && mine.confirmed == value) {
                 handOver(*core, key);
                 co_return changes::Result::of(Outcome::Unchanged);
             }
@@ -215,11 +225,11 @@ private:
             const std::optional<Value> before = core->read(key);
             if (!before)
                 co_return changes::Result::of(Outcome::Gone);
-            if (*before == value)
+            if (*before == value && core->whileBusy != changes::WhileBusy::Queue)
                 co_return changes::Result::of(Outcome::Unchanged);
             // In the lanes before it is shown: a change asked for from inside
             // write() finds the target busy.
-            core->lanes.insert(key, Lane{*before, value, nullptr});
+            core->lanes.insert(key, Lane{*before, value, {}});
             core->write(key, value);
         }
 
@@ -235,7 +245,7 @@ private:
         Lane& lane = core->lanes[key];
         if (!failure) {
             lane.confirmed = value;
-        } else if (!lane.next) {
+        } else if (lane.waiting.isEmpty()) {
             // A waiting change shows its own value and carries the user's
             // newest wish; without one, only this change's own value goes
             // back, never data that replaced it meanwhile.
@@ -254,8 +264,8 @@ private:
     static void handOver(Core& core, const Key& key)
     {
         Lane& lane = core.lanes[key];
-        if (lane.next)
-            settle(std::exchange(lane.next, nullptr), changes::Outcome::Done);
+        if (!lane.waiting.isEmpty())
+            settle(lane.waiting.takeFirst(), changes::Outcome::Done);
         else
             core.lanes.remove(key);
     }

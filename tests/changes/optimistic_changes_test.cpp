@@ -1,8 +1,8 @@
 // OptimisticChanges: one change on its way per target, changes asked for
-// meanwhile dropped or queued with only the newest kept, and refusals that
-// roll back only a value that is still the one the change set. The server
-// here is a map of values answering after 100 ms of a virtual clock, so the
-// tests decide exactly what overlaps.
+// meanwhile dropped, queued with only the newest kept or all queued in turn,
+// and refusals that roll back only a value that is still the one the change
+// set. The server here is a map of values answering after 100 ms of a virtual
+// clock, so the tests decide exactly what overlaps.
 #include "platform/fake_clock.h"
 #include "state/optimistic_changes.h"
 #include "test_support.h"
@@ -217,6 +217,38 @@ TEST_F(OptimisticChangesTest, KeepNewestSendsNothingForAWaitingValueTheServerJus
     EXPECT_EQ((*onAgain)->outcome, Outcome::Unchanged);
     EXPECT_EQ(sent, (std::vector<Sent>{{"a", 2}}));
     EXPECT_FALSE(helper->anyBusy());
+}
+
+TEST_F(OptimisticChangesTest, QueueSendsEveryChangeInTurnEvenTheValueShown)
+{
+    auto helper = make(WhileBusy::Queue);
+    refused.insert(3);
+    auto same = start(*helper, "a", 1);
+    auto second = start(*helper, "a", 3);
+    auto third = start(*helper, "a", 4);
+    auto fourth = start(*helper, "a", 4);
+    EXPECT_EQ(shownOf("a"), 4) << "the newest is shown at once";
+    EXPECT_FALSE(second->has_value()) << "nothing waiting is replaced";
+    EXPECT_EQ(sent, (std::vector<Sent>{{"a", 1}}));
+    for (int turn = 0; turn < 4; ++turn)
+        answer();
+    ASSERT_TRUE(same->has_value() && second->has_value() && third->has_value() && fourth->has_value());
+    EXPECT_TRUE((*same)->ok());
+    EXPECT_EQ((*second)->outcome, Outcome::Failed);
+    EXPECT_FALSE((*second)->rolledBack) << "a change waits behind it";
+    EXPECT_TRUE((*third)->ok());
+    EXPECT_TRUE((*fourth)->ok());
+    EXPECT_EQ(sent, (std::vector<Sent>{{"a", 1}, {"a", 3}, {"a", 4}, {"a", 4}}));
+    EXPECT_EQ(shownOf("a"), 4);
+    EXPECT_FALSE(helper->anyBusy());
+
+    // The last in line refused: back to what the server took before it.
+    refused.insert(5);
+    auto fifth = start(*helper, "a", 5);
+    answer();
+    ASSERT_TRUE(fifth->has_value());
+    EXPECT_TRUE((*fifth)->rolledBack);
+    EXPECT_EQ(shownOf("a"), 4);
 }
 
 TEST_F(OptimisticChangesTest, AfterTheHelperIsGoneNothingIsShownAndWaitingChangesAreAbandoned)
