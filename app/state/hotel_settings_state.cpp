@@ -72,7 +72,7 @@ HotelSettingsState::HotelSettingsState(AppState& app, QObject* parent)
                   },
               .changed = [this] { emit changed(); }}),
       m_changes(
-          changes::WhileBusy::KeepNewest,
+          changes::WhileBusy::Queue,
           [this](const QString& name) -> std::optional<Value> {
               const auto it = m_values.constFind(name);
               return std::optional<Value>(std::in_place, it == m_values.cend() ? Value() : Value(*it));
@@ -114,21 +114,14 @@ QCoro::Task<bool> HotelSettingsState::set(QString name, QString value, bool quie
     };
     QCoro::Task<changes::Result> change = m_changes.change(name, Value(value), std::move(send));
     const changes::Result result = co_await std::move(change);
-    using changes::Outcome;
-    switch (result.outcome) {
-    case Outcome::Done:
-        break;
-    case Outcome::Superseded:
-    case Outcome::Unchanged:
-        // A newer value of the setting is on its way, or the server holds this one.
-        co_return true;
-    case Outcome::Failed:
+    if (result.failed()) {
         if (self)
             emit failed(result.error);
         co_return false;
-    default:
-        co_return false;
     }
+    // Every save is sent in its turn: anything else is a page gone first.
+    if (!result.ok())
+        co_return false;
     if (name == u"name" || name == u"currency" || name == u"lang")
         reloadMeLater(*app);
     if (!self)

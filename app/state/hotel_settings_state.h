@@ -6,11 +6,14 @@
 // sessions.
 //
 // Every setting saves through one OptimisticChanges lane: the new value
-// shows at once, one save per setting is on its way, the newest value goes
-// after it, and a refusal brings the value from before back only while the
-// setting still shows the refused value. A save's own outcome is reported
-// even when the page went away meanwhile (the text fields' save on leaving
-// relies on it); nothing else happens after the page is gone.
+// shows at once, one save per setting is on its way and the ones asked for
+// meanwhile go after it in turn. Every save goes to the server, even of the
+// value shown (what the page holds may not be what the server holds, as the
+// variables after a theme was applied), and tells "saved" when taken. A
+// refusal brings the value from before back only while the setting still
+// shows the refused value. A save's own outcome is reported even when the
+// page went away meanwhile (the text fields' save on leaving relies on it);
+// nothing else happens after the page is gone.
 #include "base/upload_file.h"
 #include "models/json.h"
 #include "state/one_shot_load.h"

@@ -225,9 +225,9 @@ TEST_F(GuestDesignTest, ResetSavesAtOnceAndThePendingTimerStillFires)
     EXPECT_TRUE(card->state()->savePending());
     advance(500);
     ASSERT_TRUE(test::quiet(state->api()));
-    // The timer fires with "{}", which the server already holds: one change
-    // per setting leaves nothing to send.
+    // The timer fires with "{}" and that save goes too, after the first.
     EXPECT_FALSE(card->state()->savePending());
+    EXPECT_EQ(varsSaves(), (std::vector<QString>{QStringLiteral("{}"), QStringLiteral("{}")}));
     EXPECT_EQ(hotel.hotelSettings(12).values["guest_theme_vars"], "{}");
 }
 

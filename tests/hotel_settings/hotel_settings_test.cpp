@@ -339,6 +339,34 @@ TEST_F(HotelSettingsTest, TheNewestValueOfASettingEndsOnTheServer)
     EXPECT_EQ(screen->choice(QStringLiteral("request_interval"))->shownValue(), QStringLiteral("300"));
 }
 
+// What the page holds need not be what the server holds: every save goes,
+// the value shown chosen again too, and each one taken says so.
+TEST_F(HotelSettingsTest, EverySaveGoesToTheServerInTurnAndIsToldSaved)
+{
+    open();
+    const std::optional<QString> shown = screen->choice(QStringLiteral("m_style"))->shownValue();
+    ASSERT_TRUE(shown);
+    choose(QStringLiteral("m_style"), *shown);
+    ASSERT_TRUE(test::waitUntil([&] { return snackText() == QStringLiteral("Saved"); }));
+    EXPECT_EQ(saves(), (std::vector<std::pair<QString, QString>>{{QStringLiteral("m_style"), *shown}}));
+    snacks->dismiss();
+
+    // Three choices while the first is held: each goes after the one before.
+    server.script(QStringLiteral("cabinet"), test::Answer::json({{"status", "ok"}}).after(1000));
+    for (const char* value : {"5", "10", "60"})
+        choose(QStringLiteral("request_interval"), QString::fromLatin1(value));
+    ASSERT_TRUE(test::waitQuiet([&] { return server.pendingAnswers() == 1; }));
+    EXPECT_EQ(saves().size(), 2u);
+    advance(1000);
+    ASSERT_TRUE(test::waitUntil([&] { return saves().size() == 4; }));
+    ASSERT_TRUE(test::quiet(state->api()));
+    EXPECT_EQ(saves()[1].second, QStringLiteral("5"));
+    EXPECT_EQ(saves()[2].second, QStringLiteral("10"));
+    EXPECT_EQ(saves()[3].second, QStringLiteral("60"));
+    EXPECT_EQ(row().values["request_interval"], 60);
+    EXPECT_EQ(snackText(), QStringLiteral("Saved"));
+}
+
 TEST_F(HotelSettingsTest, OnlyTheNameCurrencyAndLanguageReloadTheUsersRecord)
 {
     open();
