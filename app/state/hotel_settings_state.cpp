@@ -5,6 +5,7 @@
 #include "core/cabinet.h"
 #include "l10n/l10n.h"
 #include "models/coerce.h"
+#include "models/saturating.h"
 #include "state/app_state.h"
 
 #include <QPointer>
@@ -93,12 +94,12 @@ int HotelSettingsState::intOf(const QString& text, int def)
 {
     bool ok = false;
     const qlonglong whole = text.toLongLong(&ok);
-    if (ok && whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max())
-        return int(whole);
+    if (ok)
+        return models::clampToInt(whole);
     const double real = text.toDouble(&ok);
-    if (ok && std::isfinite(real) && std::trunc(real) >= std::numeric_limits<int>::min() &&
-        std::trunc(real) <= std::numeric_limits<int>::max())
-        return int(std::trunc(real));
+    if (ok && std::isfinite(real))
+        return int(std::clamp<double>(std::trunc(real), std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max()));
     return def;
 }
 
@@ -188,7 +189,8 @@ QCoro::Task<> HotelSettingsState::clearStorage()
     }
     if (!self)
         co_return;
-    emit notice(QStringLiteral("storage_cleared"), int(models::asInt(models::member(answer, "deleted")).value_or(0)));
+    emit notice(QStringLiteral("storage_cleared"),
+                models::clampToInt(models::asInt(models::member(answer, "deleted")).value_or(0)));
     co_await load();
     if (self)
         reloadMeLater(m_app);
@@ -243,7 +245,7 @@ QStringList HotelSettingsState::guestLangs() const
 
 int HotelSettingsState::guestLangsMax() const
 {
-    return int(models::asInt(models::member(m_data, "guest_langs_max")).value_or(6));
+    return models::clampToInt(models::asInt(models::member(m_data, "guest_langs_max")).value_or(6));
 }
 
 bool HotelSettingsState::langTappable(const QString& code) const

@@ -51,7 +51,7 @@ public:
     // The setting as an integer: intOf(v(name), def).
     int iv(const QString& name, int def = 0) const { return intOf(v(name), def); }
     // A text as an integer; failing that, as a real number truncated toward
-    // zero; failing that, def.
+    // zero; failing that, def. A number beyond an int stops at its end.
     static int intOf(const QString& text, int def = 0);
 
     // Replaces the answer and the values with the server's. Never raises: a

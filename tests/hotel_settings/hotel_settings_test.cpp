@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <climits>
 
 namespace hoteltest {
 namespace {
@@ -43,8 +44,12 @@ TEST(HotelSettingsRules, NumbersOfSettings)
         int def;
         int value;
     };
+    // A number beyond an int stops at its end: it is no option of a choice
+    // and not 0, as the server holds it.
     const Case cases[] = {{"1", 0, 1},     {"1.9", 0, 1},  {"-1.9", 7, -1}, {"0.5", 3, 0},   {"", 1, 1},
-                          {"abc", 2, 2},   {"12abc", 0, 0}, {"3e2", 0, 300}, {"99999999999", 4, 4}};
+                          {"abc", 2, 2},   {"12abc", 0, 0}, {"3e2", 0, 300}, {"99999999999", 4, INT_MAX},
+                          {"-99999999999", 4, INT_MIN}, {"4294967296", 0, INT_MAX}, {"1e300", 0, INT_MAX},
+                          {"inf", 5, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(HotelSettingsState::intOf(QString::fromUtf8(c.text), c.def), c.value);
@@ -405,6 +410,18 @@ TEST_F(HotelSettingsTest, GuestLanguagesKeepToTheLimitAndComeBackWhenRefused)
     EXPECT_EQ(snackText(), QStringLiteral("Not now"));
     EXPECT_EQ(screen->state()->guestLangs(),
               (QStringList{QStringLiteral("ar"), QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("pt")}));
+}
+
+// A limit beyond an int is no limit of 0: every chip can be chosen.
+TEST_F(HotelSettingsTest, AGuestLanguageLimitBeyondAnIntLeavesEveryChipOn)
+{
+    row().guestLangsMax = qint64(1) << 32;
+    open();
+    EXPECT_EQ(screen->state()->guestLangsMax(), INT_MAX);
+    EXPECT_TRUE(screen->langChip(QStringLiteral("zh"))->isEnabled());
+    screen->langChip(QStringLiteral("zh"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return snackText() == QStringLiteral("Guest languages saved"); }));
+    EXPECT_TRUE(screen->state()->guestLangs().contains(QStringLiteral("zh")));
 }
 
 TEST_F(HotelSettingsTest, ALanguageAndAHistoryTimeShowAsStored)

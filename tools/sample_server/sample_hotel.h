@@ -328,7 +328,7 @@ struct ServiceRow {
 struct HotelSettingsRow {
     test::Json values = test::Json::object();
     std::vector<QString> guestLangs;
-    int guestLangsMax = 6;
+    qint64 guestLangsMax = 6;
     QString logo;            // a stored file's path, empty for none
     QString backgroundImage; // likewise
     double usedMb = 0;
