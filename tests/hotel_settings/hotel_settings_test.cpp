@@ -16,6 +16,7 @@
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/forms.h"
+#include "ui/widgets/item_row.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/text_setting.h"
@@ -536,6 +537,13 @@ TEST_F(HotelSettingsTest, APasswordChangeChecksSendsAndLogsNoPassword)
 TEST_F(HotelSettingsTest, EndingWebSessionsAsksFirst)
 {
     open();
+    // Its icon warns, its title reads like the rows beside it; clearing the
+    // files warns with both.
+    auto* sessions = qobject_cast<ui::ItemRow*>(screen->row(QStringLiteral("end_web_sessions")));
+    auto* clear = qobject_cast<ui::ItemRow*>(screen->row(QStringLiteral("storage_clear")));
+    ASSERT_TRUE(sessions && clear);
+    EXPECT_EQ(sessions->titleRole(), QStringLiteral("textStrong"));
+    EXPECT_EQ(clear->titleRole(), QStringLiteral("danger"));
     async::spawn(screen->endWebSessions(), QStringLiteral("sessions"));
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
     openFrame()->finish(false);

@@ -587,7 +587,8 @@ void HotelSettingsScreen::buildCards()
         addRow(security, QStringLiteral("change_password"), password, {}, [s, password, texts] {
             password->setTexts(texts.t(QStringLiteral("change_password")), models::asStr(models::member(s->data(), "email")).value_or(QString()));
         });
-        auto* sessions = new ui::ItemRow(QStringLiteral("logout"), QStringLiteral("danger"), false, security);
+        // Only the icon warns: the title reads like the password's beside it.
+        auto* sessions = new ui::ItemRow(QStringLiteral("logout"), QStringLiteral("danger"), false, security, false);
         sessions->setObjectName(QStringLiteral("endWebSessions"));
         sessions->setTexts(t("end_web_sessions"), t("end_web_sessions_hint"));
         connect(sessions, &QAbstractButton::clicked, this,

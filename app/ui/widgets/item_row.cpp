@@ -10,7 +10,8 @@
 
 namespace ui {
 
-ItemRow::ItemRow(const QString& icon, const QString& role, bool arrow, QWidget* parent) : QAbstractButton(parent)
+ItemRow::ItemRow(const QString& icon, const QString& role, bool arrow, QWidget* parent, bool dangerTitle)
+    : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -27,7 +28,8 @@ ItemRow::ItemRow(const QString& icon, const QString& role, bool arrow, QWidget* 
     texts->setSpacing(1);
     m_title = TextView::line({}, this);
     m_title->setTextFont(theme::font(14.5, 500));
-    m_title->setRole(role == u"danger" ? role : QStringLiteral("textStrong"));
+    m_titleRole = role == u"danger" && dangerTitle ? role : QStringLiteral("textStrong");
+    m_title->setRole(m_titleRole);
     texts->addWidget(m_title);
     m_body = new TextView({}, this);
     m_body->setTextFont(theme::font(12.5));

@@ -13,12 +13,15 @@ namespace ui {
 class ItemRow final : public QAbstractButton {
     Q_OBJECT
 public:
-    // role: the icon's colour role; "danger" colours the title too.
-    ItemRow(const QString& icon, const QString& role, bool arrow, QWidget* parent = nullptr);
+    // role: the icon's colour role; "danger" colours the title too, unless
+    // dangerTitle is false (a warning told by the icon alone).
+    ItemRow(const QString& icon, const QString& role, bool arrow, QWidget* parent = nullptr, bool dangerTitle = true);
 
     void setTexts(const QString& title, const QString& body);
     QString bodyText() const;
     IconView* icon() const { return m_icon; }
+    // The colour role of the title: "danger" or "textStrong".
+    const QString& titleRole() const { return m_titleRole; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -30,6 +33,7 @@ private:
     TextView* m_title;
     TextView* m_body;
     IconView* m_arrow = nullptr;
+    QString m_titleRole;
 };
 
 } // namespace ui
