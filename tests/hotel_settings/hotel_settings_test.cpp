@@ -464,6 +464,37 @@ TEST_F(HotelSettingsTest, AnUploadedLogoShowsAfterTheReload)
     EXPECT_FALSE(screen->state()->uploading());
 }
 
+TEST_F(HotelSettingsTest, AFailedLogoUploadIsToldAndChangesNothing)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(image.save(path));
+    forms::setFilePicker([path](QWidget*, QStringList, bool) -> QCoro::Task<std::optional<QList<files::PickedFile>>> {
+        co_return QList<files::PickedFile>{{path, QStringLiteral("logo.png"), std::nullopt}};
+    });
+    open();
+    const int loads = calls(QStringLiteral("settings_get"));
+    server.script(QStringLiteral("cabinet"),
+                  test::Answer::json({{"status", "error"}, {"message", "The file is too big"}}).after(500));
+    screen->logoButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return server.pendingAnswers() == 1; }));
+    // While it is on its way the upload cannot start again.
+    EXPECT_TRUE(screen->state()->uploading());
+    EXPECT_FALSE(screen->logoButton()->isEnabled());
+    advance(500);
+    ASSERT_TRUE(test::waitUntil([&] { return snackIsError(); }));
+    forms::setFilePicker({});
+    EXPECT_EQ(snackText(), QStringLiteral("The file is too big"));
+    ASSERT_TRUE(test::quiet(state->api()));
+    EXPECT_EQ(calls(QStringLiteral("settings_get")), loads);
+    EXPECT_TRUE(row().logo.isEmpty());
+    EXPECT_EQ(screen->logoButton()->text(), QStringLiteral("Upload a logo"));
+    EXPECT_TRUE(screen->logoButton()->isEnabled());
+    EXPECT_FALSE(screen->state()->uploading());
+}
+
 TEST_F(HotelSettingsTest, ClearingTheStorageAsksTwice)
 {
     open();
