@@ -15,8 +15,8 @@
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/switch.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>

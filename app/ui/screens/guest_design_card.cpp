@@ -15,8 +15,8 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/painting.h"
 #include "ui/widgets/screen_header.h"
+#include "ui/widgets/switch.h"
 
-#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -267,11 +267,11 @@ void GuestDesignCard::buildUi()
     m_layout->setObjectName(QStringLiteral("designLayout"));
     card->addRow(m_layout);
 
-    m_photos = new QCheckBox(texts.t(QStringLiteral("photos_on_buttons")), card);
+    card->addRow(ui::switchRow(texts.t(QStringLiteral("photos_on_buttons")), {},
+                               models::asBool(m_state->eff(QStringLiteral("photos"))),
+                               [this](bool on) { m_state->setVar(QStringLiteral("photos"), Json(on)); }, &m_photos,
+                               card));
     m_photos->setObjectName(QStringLiteral("designPhotos"));
-    card->addRow(m_photos);
-    connect(m_photos, &QCheckBox::toggled, this,
-            [this](bool on) { m_state->setVar(QStringLiteral("photos"), Json(on)); });
 
     m_reset = new QPushButton(texts.t(QStringLiteral("design_reset")), card);
     m_reset->setObjectName(QStringLiteral("designReset"));
@@ -360,10 +360,7 @@ void GuestDesignCard::redraw()
     const QString layout = m_state->eff(QStringLiteral("layout")).is_null() ? QStringLiteral("grid")
                                                                             : m_state->effText(QStringLiteral("layout"));
     m_layout->setValue(layout);
-    {
-        const QSignalBlocker block(m_photos);
-        m_photos->setChecked(models::asBool(m_state->eff(QStringLiteral("photos"))));
-    }
+    m_photos->setOn(models::asBool(m_state->eff(QStringLiteral("photos"))));
     m_reset->setEnabled(!m_state->vars().empty());
 }
 

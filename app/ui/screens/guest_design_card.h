@@ -14,11 +14,13 @@
 class AppState;
 class ChoiceField;
 class ChoiceSlot;
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSlider;
 class FlowLayout;
+namespace ui {
+class Switch;
+}
 
 // One theme drawn small: its page colours, cards, accent bar and name.
 class ThemeTile final : public QAbstractButton {
@@ -63,7 +65,7 @@ public:
     QLabel* radiusText() const { return m_radiusText; }
     ChoiceField* fontChoice() const;
     ChoiceField* layoutChoice() const { return m_layout; }
-    QCheckBox* photosSwitch() const { return m_photos; }
+    ui::Switch* photosSwitch() const { return m_photos; }
     QPushButton* resetButton() const { return m_reset; }
     QPushButton* previewButton() const { return m_preview; }
     QLabel* customTitle() const { return m_customTitle; }
@@ -88,6 +90,6 @@ private:
     QLabel* m_radiusText = nullptr;
     ChoiceSlot* m_font = nullptr;
     ChoiceField* m_layout = nullptr;
-    QCheckBox* m_photos = nullptr;
+    ui::Switch* m_photos = nullptr;
     QPushButton* m_reset = nullptr;
 };
