@@ -227,6 +227,9 @@ TEST_F(TranslationsTest, AFailedLoadOffersRetryAndNoSave)
     auto* page = push(new TranslationsPage(*state, QStringLiteral("service"), 1, QStringLiteral("Item"), true));
     ASSERT_TRUE(test::waitUntil([&] { return page->sectionPage()->state() == SectionPage::State::Failed; }));
     EXPECT_FALSE(page->saveButton()->isVisibleTo(page));
+    // The title and the retry, nothing under the title.
+    EXPECT_EQ(page->sectionPage()->failureView()->title(), shelltest::englishText(QStringLiteral("load_failed")));
+    EXPECT_EQ(page->sectionPage()->failureView()->body(), QString());
     auto* retry = page->sectionPage()->failureView()->action();
     ASSERT_NE(retry, nullptr);
     static_cast<QPushButton*>(retry)->click();

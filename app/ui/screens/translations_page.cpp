@@ -36,6 +36,8 @@ void TranslationsPage::buildUi()
     setObjectName(QStringLiteral("translationsPage"));
     const L10nContext texts(this);
     m_page = SectionPage::fill(this, texts.t(QStringLiteral("translations")));
+    // A failed load is told by its title and the retry alone.
+    m_page->setFailureDetail(false);
     m_save = new QPushButton(texts.t(QStringLiteral("save")));
     m_save->setObjectName(QStringLiteral("saveTranslations"));
     m_page->setActions({m_save});

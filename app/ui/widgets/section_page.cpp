@@ -221,6 +221,12 @@ void SectionPage::setFailure(std::exception_ptr failure)
     updateState();
 }
 
+void SectionPage::setFailureDetail(bool shown)
+{
+    m_failureDetail = shown;
+    updateState();
+}
+
 bool SectionPage::showLoad(bool loading, std::exception_ptr failure)
 {
     setLoading(loading);
@@ -287,8 +293,10 @@ void SectionPage::updateState()
             if (self && self->m_onRefresh)
                 async::spawn(self->m_onRefresh(), QStringLiteral("page reload"));
         });
-        m_failureView = new EmptyState(loadFailedIcon(), L10n::of(this).t(QStringLiteral("load_failed")),
-                                       common::errorText(this, m_failure), retry, m_failureHost);
+        const std::optional<QString> detail =
+            m_failureDetail ? std::optional<QString>(common::errorText(this, m_failure)) : std::nullopt;
+        m_failureView =
+            new EmptyState(loadFailedIcon(), L10n::of(this).t(QStringLiteral("load_failed")), detail, retry, m_failureHost);
         m_failureHost->layout()->addWidget(m_failureView);
         m_body->setCurrentWidget(m_failureHost);
         break;

@@ -87,6 +87,9 @@ public:
     void setLoading(bool loading);
     // A failure from the last load (nullptr: none). Loading wins over it.
     void setFailure(std::exception_ptr failure);
+    // Whether the failure view tells the failure's text under its title (by
+    // default it does); without it the view is the title and the retry.
+    void setFailureDetail(bool shown);
     // Where a screen's load stands, at each redraw: the spinner while it
     // loads, else its failure (the failure view built anew only when the
     // failure is another one), else the content. True when the content is to
@@ -142,6 +145,7 @@ private:
     ui::RefreshArea::Callback m_onRefresh;
     bool m_loading = false;
     std::exception_ptr m_failure;
+    bool m_failureDetail = true;
     int m_contentWidth;
 };
 
