@@ -34,6 +34,12 @@ MenuItemEditState::MenuItemEditState(AppState& app, std::optional<EditorItem> it
     } else {
         m_values.category = m_cats.isEmpty() ? 0 : m_cats.first().id;
     }
+    for (const OptionGroup& g : m_values.options) {
+        QStringList texts;
+        for (const models::OptionItem& c : g.items)
+            texts << surchargeShown(c.price);
+        m_surcharges << texts;
+    }
 }
 
 QStringList MenuItemEditState::units() const
@@ -66,6 +72,76 @@ Json MenuItemEditState::snapshot() const
     return Json::array({m_values.name.toStdString(), m_values.description.toStdString(),
                         m_values.price.toStdString(), m_values.volume.toStdString(), m_values.unit.toStdString(),
                         m_values.category, m_values.forBar, exclude, groups, qint64(m_photos.size())});
+}
+
+QString MenuItemEditState::surchargeShown(double price)
+{
+    return price == 0 ? QString() : priceText(price);
+}
+
+void MenuItemEditState::addGroup()
+{
+    m_values.options.append(OptionGroup{});
+    m_surcharges.append(QStringList(int(m_values.options.last().items.size()), QString()));
+}
+
+void MenuItemEditState::removeGroup(int group)
+{
+    if (group < 0 || group >= m_values.options.size())
+        return;
+    m_values.options.removeAt(group);
+    if (group < m_surcharges.size())
+        m_surcharges.removeAt(group);
+}
+
+void MenuItemEditState::addChoice(int group)
+{
+    if (group < 0 || group >= m_values.options.size())
+        return;
+    m_values.options[group].items.append(models::OptionItem{});
+    if (group < m_surcharges.size())
+        m_surcharges[group].append(QString());
+}
+
+void MenuItemEditState::removeChoice(int group, int choice)
+{
+    if (group < 0 || group >= m_values.options.size())
+        return;
+    QList<models::OptionItem>& items = m_values.options[group].items;
+    if (items.size() < 2 || choice < 0 || choice >= items.size())
+        return;
+    items.removeAt(choice);
+    if (group < m_surcharges.size() && choice < m_surcharges[group].size())
+        m_surcharges[group].removeAt(choice);
+}
+
+void MenuItemEditState::setSurcharge(int group, int choice, const QString& text)
+{
+    if (group < 0 || group >= m_values.options.size() || choice < 0 ||
+        choice >= m_values.options[group].items.size())
+        return;
+    m_values.options[group].items[choice].price = parsePrice(text).value_or(-1);
+    while (m_surcharges.size() <= group)
+        m_surcharges.append(QStringList());
+    QStringList& texts = m_surcharges[group];
+    while (texts.size() <= choice)
+        texts.append(QString());
+    texts[choice] = text;
+}
+
+QString MenuItemEditState::surchargeText(int group, int choice) const
+{
+    if (group < 0 || group >= m_values.options.size() || choice < 0 ||
+        choice >= m_values.options[group].items.size())
+        return {};
+    const double price = m_values.options[group].items[choice].price;
+    if (group < m_surcharges.size() && choice < m_surcharges[group].size()) {
+        const QString& typed = m_surcharges[group][choice];
+        // Groups set from outside these calls leave texts of other choices.
+        if (parsePrice(typed).value_or(-1) == price)
+            return typed;
+    }
+    return surchargeShown(price);
 }
 
 bool MenuItemEditState::optionsValid(const QList<OptionGroup>& groups)

@@ -62,6 +62,28 @@ public:
     // as written and the number of photos picked.
     models::Json snapshot() const;
 
+    // --- Option groups ------------------------------------------------------
+    // Adding and removing go through these, so that each choice keeps the
+    // text typed into its surcharge field: the fields are made anew from
+    // here after every change of the groups' shape. The view redraws.
+    // A new group: single choice, not required, no limit, one empty choice.
+    void addGroup();
+    void removeGroup(int group);
+    void addChoice(int group);
+    // Only while the group keeps a choice.
+    void removeChoice(int group, int choice);
+    // A surcharge as typed: the choice takes the number it reads as, or -1
+    // (which the check refuses) when it does not read.
+    void setSurcharge(int group, int choice, const QString& text);
+    // What a surcharge field shows: the text typed, while it still reads as
+    // the choice's surcharge; otherwise the surcharge written out.
+    QString surchargeText(int group, int choice) const;
+    // A stored surcharge as its field starts: empty for 0, else its digits
+    // (integer digits when it is whole, else the shortest decimal text; a
+    // negative one from the server shows as it is, so the refusal of the
+    // check can be seen).
+    static QString surchargeShown(double price);
+
     // Creates a category on the server at once and selects it when the
     // answer names a positive id. A refusal is told through failed().
     QCoro::Task<> newCategory(QString name);
@@ -95,6 +117,8 @@ private:
     models::MenuEditorData m_data;
     QList<models::EditorCategory> m_cats;
     Values m_values;
+    // Beside each choice of m_values.options, its surcharge as typed.
+    QList<QStringList> m_surcharges;
     QList<UploadFile> m_photos;
     bool m_busy = false;
 };

@@ -303,6 +303,56 @@ TEST_F(MenuItemEditTest, TheOptionsEditorKeepsToItsLimits)
     EXPECT_EQ(box->findChildren<QLineEdit*>(QStringLiteral("optionGroupName")).last()->text(), "Sauce");
 }
 
+// The fields are made anew after every change of the groups' shape: each
+// surcharge field comes back with the text typed into it, one that does not
+// read included, so the refusal of a save can be seen and mended.
+TEST_F(MenuItemEditTest, SurchargesKeepTheirTypedTextWhenChoicesAndGroupsComeAndGo)
+{
+    open(item("menu", 101), false); // "Extras": Bacon 2, Avocado 2.5, Cheese 1.5
+    QWidget* box = page->optionsBox();
+    auto surcharges = [&] {
+        QStringList out;
+        for (QLineEdit* edit : box->findChildren<QLineEdit*>(QStringLiteral("optionSurcharge")))
+            out << edit->text();
+        return out;
+    };
+    auto field = [&](int n) { return box->findChildren<QLineEdit*>(QStringLiteral("optionSurcharge")).at(n); };
+    auto click = [&](const char* name, int n) {
+        box->findChildren<QAbstractButton*>(QString::fromLatin1(name)).at(n)->click();
+        test::drainPosted();
+    };
+    EXPECT_EQ(surcharges(), QStringList({"2", "2.5", "1.5"}));
+    field(1)->setText(QStringLiteral("1,50"));
+    field(2)->setText(QStringLiteral("1.2.3"));
+
+    struct Step {
+        const char* name;
+        const char* button;
+        int index;
+        QStringList shown;
+    };
+    const Step steps[] = {
+        {"a choice added", "optionAddChoice", 0, {"2", "1,50", "1.2.3", ""}},
+        {"a group added", "optionAddGroup", 0, {"2", "1,50", "1.2.3", "", ""}},
+        {"the choice before them removed", "optionChoiceDelete", 0, {"1,50", "1.2.3", "", ""}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        click(step.button, step.index);
+        EXPECT_EQ(surcharges(), step.shown);
+    }
+    // What the save refuses stays on show.
+    EXPECT_EQ(s().values().options[0].items[1].price, -1);
+    EXPECT_EQ(s().check(), "options_invalid");
+
+    // The first group removed: the second keeps what was typed in it.
+    field(3)->setText(QStringLiteral("0,75"));
+    click("optionGroupDelete", 0);
+    EXPECT_EQ(surcharges(), QStringList({"0,75"}));
+    EXPECT_EQ(s().values().options.size(), 1);
+    EXPECT_EQ(s().values().options[0].items[0].price, 0.75);
+}
+
 TEST_F(MenuItemEditTest, AMultiChoiceGroupKeepsItsStoredMax)
 {
     EditorItem eggs = item("menu", 101); // "Extras": multi, max 2, three choices

@@ -3,7 +3,6 @@
 #include "base/async.h"
 #include "l10n/format.h"
 #include "l10n/l10n.h"
-#include "models/amounts.h"
 #include "state/app_state.h"
 #include "state/menu_item_edit_state.h"
 #include "ui/icons.h"
@@ -36,7 +35,6 @@
 #include <QVBoxLayout>
 
 using models::OptionGroup;
-using models::OptionItem;
 
 namespace {
 
@@ -55,13 +53,6 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 };
-
-QString surchargeText(double price)
-{
-    if (price == 0)
-        return {};
-    return models::priceText(price);
-}
 
 } // namespace
 
@@ -277,7 +268,7 @@ void MenuItemEditPage::rebuildOptions()
                                    QStringLiteral("danger"));
         del->setObjectName(QStringLiteral("optionGroupDelete"));
         connect(del, &QAbstractButton::clicked, this, [this, gi] {
-            m_state->values().options.removeAt(gi);
+            m_state->removeGroup(gi);
             structureChanged();
         });
         nameRow->addWidget(del, 0, Qt::AlignTop);
@@ -332,26 +323,21 @@ void MenuItemEditPage::rebuildOptions()
             connect(choice->edit(), &QLineEdit::textChanged, this,
                     [this, gi, ci](const QString& t) { m_state->values().options[gi].items[ci].name = t; });
             row->addWidget(choice, 3);
-            const double price = g.items[ci].price;
-            auto* surcharge = new TextField(fc.t(QStringLiteral("option_surcharge")),
-                                            price < 0 ? QString() : surchargeText(price), {}, box);
+            // As typed before the fields were made anew ("1,50" stays "1,50").
+            auto* surcharge =
+                new TextField(fc.t(QStringLiteral("option_surcharge")), m_state->surchargeText(gi, ci), {}, box);
             surcharge->edit()->setObjectName(QStringLiteral("optionSurcharge"));
             forms::decimalOnly(surcharge->edit());
             forms::addAffixes(surcharge->edit(), currency, QStringLiteral("+"));
-            connect(surcharge->edit(), &QLineEdit::textChanged, this, [this, gi, ci](const QString& t) {
-                // Text that does not read is kept as -1, which the check refuses.
-                m_state->values().options[gi].items[ci].price = models::parsePrice(t).value_or(-1);
-            });
+            connect(surcharge->edit(), &QLineEdit::textChanged, this,
+                    [this, gi, ci](const QString& t) { m_state->setSurcharge(gi, ci, t); });
             row->addWidget(surcharge, 2);
             auto* remove = new IconButton(QStringLiteral("close"), fc.t(QStringLiteral("delete")), box, 18);
             remove->setObjectName(QStringLiteral("optionChoiceDelete"));
             remove->setEnabled(g.items.size() >= 2);
             connect(remove, &QAbstractButton::clicked, this, [this, gi, ci] {
-                QList<OptionItem>& items = m_state->values().options[gi].items;
-                if (items.size() >= 2) {
-                    items.removeAt(ci);
-                    structureChanged();
-                }
+                m_state->removeChoice(gi, ci);
+                structureChanged();
             });
             row->addWidget(remove, 0, Qt::AlignVCenter);
             col->addLayout(row);
@@ -361,7 +347,7 @@ void MenuItemEditPage::rebuildOptions()
             add->setObjectName(QStringLiteral("optionAddChoice"));
             theme::setKind(add, "text");
             connect(add, &QPushButton::clicked, this, [this, gi] {
-                m_state->values().options[gi].items.append(OptionItem{});
+                m_state->addChoice(gi);
                 structureChanged();
             });
             col->addWidget(add, 0, Qt::AlignLeading);
@@ -373,7 +359,7 @@ void MenuItemEditPage::rebuildOptions()
         add->setObjectName(QStringLiteral("optionAddGroup"));
         theme::setKind(add, "outlined");
         connect(add, &QPushButton::clicked, this, [this] {
-            m_state->values().options.append(OptionGroup{});
+            m_state->addGroup();
             structureChanged();
         });
         m_optionsColumn->addWidget(add, 0, Qt::AlignLeading);
