@@ -10,6 +10,7 @@
 #include "ui/widgets/modal.h"
 
 #include <QAbstractButton>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -250,9 +251,24 @@ TEST_F(MenuItemEditTest, AnExistingDrinkSavesAsJson)
 TEST_F(MenuItemEditTest, ARefusedSaveKeepsTheFormReady)
 {
     open(item("drink", 102), true);
-    server.script(QStringLiteral("cabinet"), test::Answer::json({{"status", "error"}, {"message", "Too dear"}}));
+    server.script(QStringLiteral("cabinet"),
+                  test::Answer::json({{"status", "error"}, {"message", "Too dear"}}).after(1000));
     page->priceField()->setText(QStringLiteral("99"));
-    save();
+    page->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return server.pendingAnswers() == 1; }));
+    // While it runs: the thin bar, the form's last row, under the options.
+    auto* progress = page->findChild<QWidget*>(QStringLiteral("menuItemProgress"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisibleTo(page));
+    EXPECT_EQ(progress->height(), 2);
+    QLayout* form = progress->parentWidget()->layout();
+    EXPECT_EQ(form->itemAt(form->count() - 1)->widget(), progress);
+    EXPECT_TRUE(progress->parentWidget()->isAncestorOf(page->optionsBox()));
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+    advance(1000);
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    EXPECT_FALSE(progress->isVisibleTo(page));
     EXPECT_FALSE(result);
     EXPECT_FALSE(s().busy());
     EXPECT_TRUE(page->saveButton()->isEnabled());

@@ -91,9 +91,6 @@ void MenuItemEditPage::buildUi()
     connect(m_save, &QPushButton::clicked, this, [this] { async::spawn(save(), QStringLiteral("menu item save")); });
     header->setActions({m_save});
     col->addWidget(header);
-    m_progress = new LinearProgress(this);
-    m_progress->setFixedHeight(2);
-    col->addWidget(m_progress);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -227,6 +224,12 @@ void MenuItemEditPage::buildUi()
     m_optionsColumn->setSpacing(10);
     form->addRow(m_options);
     rebuildOptions();
+
+    // Last of the form, under the options: shown while a save runs.
+    m_progress = new LinearProgress(form);
+    m_progress->setObjectName(QStringLiteral("menuItemProgress"));
+    m_progress->setFixedHeight(2);
+    form->addRow(m_progress);
 }
 
 void MenuItemEditPage::structureChanged()
