@@ -1,18 +1,29 @@
 // The menu editor: its tabs by what the server lets the user edit, every
-// dish shown, the bar switch by role, and its changes against the sample
-// hotel (switches one at a time, refusals put back, the category
-// operations).
+// dish shown, the bar switch by role, its failure page, the rows' sheets and
+// thumbnails, and its changes against the sample hotel (switches one at a
+// time, refusals put back, the category operations).
 #include "menu_fixture.h"
 
 #include "base/async.h"
 #include "state/menu_editor_state.h"
 #include "state/menu_screen_state.h"
+#include "l10n/l10n.h"
+#include "state/menu_item_edit_state.h"
+#include "state/translations_page_state.h"
+#include "ui/media/images.h"
 #include "ui/screens/menu_editor_screen.h"
+#include "ui/screens/menu_item_edit_page.h"
+#include "ui/screens/menu_parts.h"
+#include "ui/screens/translations_page.h"
 #include "ui/widgets/card_layouts.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/image_source.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/text_view.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace menutest {
@@ -60,15 +71,49 @@ class MenuEditorTest : public MenuTest {
 protected:
     MenuEditorScreen* screen = nullptr;
 
-    void open(int staffId, bool drinks = false)
+    ui::Navigator* nav = nullptr;
+
+    // The screen opened and its first load answered, whatever the answer.
+    void start(int staffId, bool drinks = false)
     {
         signInAs(staffId);
-        ui::Navigator* nav = navigatorWindow();
+        nav = navigatorWindow();
         screen = new MenuEditorScreen(*state, drinks, nav);
         nav->open(screen);
         ASSERT_TRUE(quiet());
         test::drainPosted();
+    }
+    void open(int staffId, bool drinks = false)
+    {
+        start(staffId, drinks);
         ASSERT_TRUE(s().data());
+    }
+    // The codes of the open sheet's entries, in order.
+    QStringList sheetCodes() const
+    {
+        QStringList out;
+        if (ui::ModalFrame* frame = openFrame())
+            for (QAbstractButton* b : frame->findChildren<QAbstractButton*>())
+                if (b->objectName().startsWith(QLatin1String("sheetAction_")))
+                    out << b->objectName().mid(12);
+        return out;
+    }
+    template <class W = QAbstractButton>
+    W* inFrame(const QString& name) const
+    {
+        ui::ModalFrame* frame = openFrame();
+        return frame ? frame->findChild<W*>(name) : nullptr;
+    }
+    ::testing::AssertionResult waitFrame(const QString& name) const
+    {
+        return test::waitUntil([&] { return inFrame<QWidget>(name) != nullptr; });
+    }
+    const models::EditorItem& item(const char* kind, qint64 id)
+    {
+        for (const models::EditorItem& i : QString::fromLatin1(kind) == u"drink" ? s().data()->drinks : s().data()->items)
+            if (i.id == id)
+                return i;
+        throw std::runtime_error("no such item");
     }
     MenuEditorState& s() { return *screen->state(); }
     const models::EditorCategory& category(qint64 id)
@@ -202,6 +247,140 @@ TEST_F(MenuEditorTest, ARefusedOperationIsToldAndReloadsNothing)
     test::drainPosted();
     EXPECT_EQ(calls(QStringLiteral("menu_editor")), loads);
     EXPECT_EQ(snackText(), "In use");
+}
+
+TEST_F(MenuEditorTest, AFirstLoadThatFailsShowsTheFailurePageAndItsRetryTheLists)
+{
+    server.script(QStringLiteral("menu_editor"), test::Answer::empty(500));
+    start(kOwner);
+    EXPECT_FALSE(s().data());
+    auto* failure = qobject_cast<EmptyState*>(screen->body());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->title(), shelltest::englishText(QStringLiteral("load_failed")));
+    EXPECT_EQ(failure->body(), shelltest::englishText(QStringLiteral("err_http_500")));
+    EXPECT_TRUE(chipLabels().isEmpty());
+    EXPECT_EQ(screen->addButton(), nullptr);
+    auto* retry = qobject_cast<QAbstractButton*>(failure->action());
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    ASSERT_TRUE(s().data());
+    EXPECT_NE(screen->grid(), nullptr);
+    EXPECT_EQ(chipLabels(), QStringList({"Dishes", "Drinks", "Categories"}));
+    EXPECT_NE(screen->addButton(), nullptr);
+
+    // A later failure keeps the lists, without a word.
+    server.script(QStringLiteral("menu_editor"), test::Answer::error(500, QStringLiteral("server_error")));
+    async::spawn(s().load(), QStringLiteral("reload"));
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    EXPECT_NE(screen->grid(), nullptr);
+    EXPECT_EQ(snackText(), QString());
+}
+
+TEST_F(MenuEditorTest, TheRowSheetsOpenTheTranslationsOfTheirKind)
+{
+    open(kOwner);
+    struct Case {
+        const char* name;
+        const char* kind; // "category" for a category
+        qint64 id;
+        const char* title;
+        QStringList codes;
+        bool descriptions;
+    };
+    const Case cases[] = {
+        {"a dish", "menu", 101, "Eggs Benedict", {"edit", "tr", "del"}, true},
+        {"a drink", "drink", 102, "Cappuccino", {"edit", "tr", "del"}, true},
+        {"a category", "category", 41, "Breakfast", {"rename", "tr", "del"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString kind = QString::fromLatin1(c.kind);
+        if (kind == u"category")
+            async::spawn(screen->categoryActions(s().data()->categories[0]), QStringLiteral("sheet"));
+        else
+            async::spawn(screen->itemActions(item(c.kind, c.id)), QStringLiteral("sheet"));
+        ASSERT_TRUE(waitFrame(QStringLiteral("sheetTitle")));
+        EXPECT_EQ(inFrame<QLabel>(QStringLiteral("sheetTitle"))->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(sheetCodes(), c.codes);
+        inFrame(QStringLiteral("sheetAction_tr"))->click();
+        ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<TranslationsPage*>(nav->top()) != nullptr; }));
+        auto* page = static_cast<TranslationsPage*>(nav->top());
+        EXPECT_EQ(page->state()->type(), kind);
+        EXPECT_EQ(page->state()->id(), c.id);
+        EXPECT_EQ(page->showsDescriptions(), c.descriptions);
+        ASSERT_TRUE(test::waitUntil([&] { return page->state()->hasTexts(); }));
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("translationsTitle"))->text(), QString::fromUtf8(c.title));
+        page->requestBack();
+        ASSERT_TRUE(test::waitUntil([&] { return nav->top() == screen; }));
+    }
+    // Nothing is loaded again after the translations.
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(calls(QStringLiteral("menu_editor")), 1);
+}
+
+TEST_F(MenuEditorTest, TheRowSheetsAskBeforeADeleteAndOpenTheEditor)
+{
+    open(kOwner);
+    // A category with dishes: the question names how many; cancelled, nothing goes.
+    async::spawn(screen->categoryActions(s().data()->categories[1]), QStringLiteral("sheet")); // Mains
+    ASSERT_TRUE(waitFrame(QStringLiteral("sheetAction_del")));
+    inFrame(QStringLiteral("sheetAction_del"))->click();
+    ASSERT_TRUE(waitFrame(QStringLiteral("confirmDialog")));
+    EXPECT_EQ(inFrame<QLabel>(QStringLiteral("confirmBody"))->text(),
+              L10n::of(screen).t(QStringLiteral("category_delete_items"), {{QStringLiteral("n"), QStringLiteral("3")}}));
+    inFrame(QStringLiteral("confirmCancel"))->click();
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    EXPECT_TRUE(ops("delCategory").empty());
+
+    // A dish, confirmed: deleted and the lists loaded again without it.
+    const qsizetype dishes = s().data()->items.size();
+    async::spawn(screen->itemActions(item("menu", 106)), QStringLiteral("sheet"));
+    ASSERT_TRUE(waitFrame(QStringLiteral("sheetAction_del")));
+    inFrame(QStringLiteral("sheetAction_del"))->click();
+    ASSERT_TRUE(waitFrame(QStringLiteral("confirmDialog")));
+    EXPECT_EQ(inFrame<QLabel>(QStringLiteral("confirmBody"))->text(), QStringLiteral("Tiramisu"));
+    inFrame(QStringLiteral("confirmOk"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return calls(QStringLiteral("menu_editor")) == 2; }));
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    ASSERT_EQ(ops("delMenu").size(), 1u);
+    EXPECT_EQ(ops("delMenu")[0].body, R"({"op":"delMenu","id":106})");
+    EXPECT_EQ(s().data()->items.size(), dishes - 1);
+    EXPECT_EQ(row("menu", 106), nullptr);
+
+    // Edit opens the dish's editor.
+    async::spawn(screen->itemActions(item("menu", 101)), QStringLiteral("sheet"));
+    ASSERT_TRUE(waitFrame(QStringLiteral("sheetAction_edit")));
+    inFrame(QStringLiteral("sheetAction_edit"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<MenuItemEditPage*>(nav->top()) != nullptr; }));
+    auto* editor = static_cast<MenuItemEditPage*>(nav->top());
+    ASSERT_TRUE(editor->state()->item());
+    EXPECT_EQ(editor->state()->item()->id, 101);
+    EXPECT_FALSE(editor->state()->drinks());
+    EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Eggs Benedict"));
+}
+
+// A photo that cannot be had leaves the plain quiet box: no broken picture.
+TEST_F(MenuEditorTest, AThumbnailThatFailsShowsThePlainBox)
+{
+    images::appImages().setApi(&state->api());
+    ui::setImageSource(&images::appImageSource());
+    row("menu", 101)->images = {QStringLiteral("/storage/menu/12/missing.png")};
+    open(kOwner);
+    menu_parts::Thumb* thumb = nullptr;
+    for (menu_parts::Thumb* t : screen->findChildren<menu_parts::Thumb*>())
+        if (t->path() == QStringLiteral("/storage/menu/12/missing.png"))
+            thumb = t;
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return thumb->failed(); }));
+    EXPECT_FALSE(thumb->showsImage());
+    EXPECT_FALSE(thumb->showsGlyph());
+    ui::setImageSource(nullptr);
+    images::appImages().setApi(nullptr);
 }
 
 // A dish's line starts with its price ("15 EUR · 320 g · ..."): in Arabic the

@@ -325,7 +325,9 @@ void MenuEditorScreen::renderList()
         card->kind = item.kind;
         card->id = item.id;
         auto* row = static_cast<EditorRow*>(card->column->itemAt(0)->widget());
-        row->thumb->bind(item.images.isEmpty() ? QString() : item.images.first(), item.isDrink());
+        // A photo that cannot be had leaves the plain box.
+        row->thumb->bind(item.images.isEmpty() ? QString() : item.images.first(),
+                         item.isDrink() ? QStringLiteral("local_bar") : QStringLiteral("restaurant"), true);
         row->setTexts(item.name, subtitleOf(fc, item, m_state->data()->currency), item.on);
         row->toggle->setTip(fc.t(item.on ? QStringLiteral("available") : QStringLiteral("unavailable")));
     };

@@ -28,6 +28,11 @@ public:
     QString path() const { return m_path; }
     // Whether it shows the photo (loaded), the plain box or the glyph.
     bool showsImage() const { return m_look == Look::Image; }
+    // Whether a glyph is drawn in the box: the placeholder, or the broken
+    // picture of a photo that cannot be had (unless that failure is quiet).
+    bool showsGlyph() const { return m_look == Look::Icon || (m_look == Look::Failed && !m_quietFailure); }
+    // The photo was asked for and could not be had.
+    bool failed() const { return m_look == Look::Failed; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
