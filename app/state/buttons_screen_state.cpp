@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "l10n/l10n.h"
+#include "models/saturating.h"
 #include "state/app_state.h"
 
 #include <QPointer>
@@ -152,7 +153,8 @@ qint64 ButtonsScreenState::lastRowNumber() const
 qint64 ButtonsScreenState::newRowNumber() const
 {
     const QMap<qint64, Row> all = rows();
-    return all.isEmpty() ? 0 : all.lastKey() + 1;
+    // A row number at the top of the range has no next: the new row is that one.
+    return all.isEmpty() ? 0 : models::saturatingAdd(all.lastKey(), 1);
 }
 
 std::optional<RoomButton> ButtonsScreenState::button(qint64 id) const

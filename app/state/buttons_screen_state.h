@@ -111,7 +111,8 @@ public:
     static int cols(const Row& row);
     // "Full width" or "n columns".
     static QString layoutLabel(const L10n& texts, const Row& row);
-    // The highest row number plus 1, or 0 without buttons.
+    // The highest row number plus 1 (held at the top of the range), or 0
+    // without buttons.
     qint64 newRowNumber() const;
     // Where the floating button adds: the highest row number, or 0.
     qint64 lastRowNumber() const;

@@ -1,6 +1,6 @@
 // The buttons screen against the sample hotel: rows and tiles, the sheets'
-// entries, moves and the order saves, adding, the row's layout and delete,
-// showing and hiding, reset.
+// entries, moves and the order saves, adding, editing, translating and
+// deleting a button, the row's layout and delete, showing and hiding, reset.
 //
 // The sample hotel's first page: row 0 the chat (full width); row 3 room
 // service and the menu; row 7 "Extra pillows" (own), "Pool & spa" (own,
@@ -14,7 +14,10 @@
 #include "state/buttons_screen_state.h"
 #include "ui/screens/button_edit_page.h"
 #include "ui/screens/buttons_screen.h"
+#include "ui/screens/translations_page.h"
+#include "state/translations_page_state.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/text_field.h"
 #include "ui/widgets/text_view.h"
 
 #include <QAction>
@@ -22,6 +25,8 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
+
+#include <limits>
 
 namespace buttonstest {
 namespace {
@@ -148,6 +153,15 @@ TEST_F(ButtonsScreenTest, RowNumbersAreShownAsPlacesAndANewRowTakesTheNextNumber
               Json::parse(R"({"op": "saveButton", "button_id": 0,
                   "label": "\u0427\u0430\u0442 \u0441 \u0440\u0435\u0441\u0435\u043f\u0448\u0435\u043d\u043e\u043c",
                   "action_type": "popup", "action_value": "2", "column_group": 8, "full_width": 0, "row_cols": 2})"));
+}
+
+TEST_F(ButtonsScreenTest, ANewRowAfterTheTopRowNumberStaysAtTheTop)
+{
+    server.script(QStringLiteral("cabinet"), test::Answer::json(Json::parse(R"([
+        {"id": 1, "column_group": 9223372036854775807, "position": 0, "row_cols": 2, "label": "C"}])")));
+    open();
+    EXPECT_EQ(screen->state()->lastRowNumber(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(screen->state()->newRowNumber(), std::numeric_limits<qint64>::max());
 }
 
 TEST_F(ButtonsScreenTest, TheButtonSheetOffersWhatTheButtonAllows)
@@ -500,6 +514,57 @@ TEST_F(ButtonsScreenTest, DeletingAndResettingAskFirst)
     EXPECT_EQ(sent("resetButtons").size(), 1u);
     EXPECT_EQ(screen->state()->buttons().size(), 6);
     EXPECT_FALSE(screen->state()->button(1).has_value());
+}
+
+// From a tile's sheet, as the owner goes: an edit saved reads the list
+// again, the translations open on the button's labels, a confirmed delete
+// goes and reads the list again.
+TEST_F(ButtonsScreenTest, ATilesSheetEditsTranslatesAndDeletes)
+{
+    open();
+    async::spawn(screen->actions(1), QStringLiteral("sheet"));
+    ASSERT_TRUE(waitFrame(QStringLiteral("buttonSheet")));
+    pick(QStringLiteral("edit"));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ButtonEditPage*>(nav->top()) != nullptr; }));
+    auto* editor = static_cast<ButtonEditPage*>(nav->top());
+    EXPECT_EQ(editor->labelField()->text(), QStringLiteral("Extra pillows"));
+    editor->labelField()->edit()->setText(QStringLiteral("Pillows"));
+    editor->saveButton()->click();
+    ASSERT_TRUE(loaded(2));
+    test::drainPosted();
+    EXPECT_EQ(nav->top(), screen);
+    EXPECT_EQ(sent("saveButton").size(), 1u);
+    EXPECT_EQ(screen->state()->button(1)->label, QStringLiteral("Pillows"));
+    EXPECT_EQ(card(7)->findChild<QWidget*>(QStringLiteral("buttonTile_1"))->accessibleName(), QStringLiteral("Pillows"));
+
+    async::spawn(screen->actions(2), QStringLiteral("sheet"));
+    ASSERT_TRUE(waitFrame(QStringLiteral("buttonSheet")));
+    pick(QStringLiteral("tr"));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<TranslationsPage*>(nav->top()) != nullptr; }));
+    auto* translations = static_cast<TranslationsPage*>(nav->top());
+    EXPECT_EQ(translations->state()->type(), QStringLiteral("button"));
+    EXPECT_EQ(translations->state()->id(), 2);
+    EXPECT_FALSE(translations->showsDescriptions());
+    ASSERT_TRUE(test::waitUntil([&] { return translations->state()->hasTexts(); }));
+    EXPECT_EQ(translations->findChild<QLabel*>(QStringLiteral("translationsTitle"))->text(), QStringLiteral("Pool & spa"));
+    EXPECT_EQ(sent("getButtonTranslations"), (std::vector<Json>{Json::parse(R"({"op": "getButtonTranslations", "id": 2})")}));
+    translations->requestBack();
+    ASSERT_TRUE(test::waitUntil([&] { return nav->top() == screen; }));
+    ASSERT_TRUE(test::quiet(state->api()));
+    EXPECT_EQ(loads(), 2);
+
+    async::spawn(screen->actions(2), QStringLiteral("sheet"));
+    ASSERT_TRUE(waitFrame(QStringLiteral("buttonSheet")));
+    pick(QStringLiteral("del"));
+    ASSERT_TRUE(waitFrame(QStringLiteral("confirmDialog")));
+    EXPECT_EQ(inFrame<QLabel>(QStringLiteral("confirmBody"))->text(), QStringLiteral("Pool & spa"));
+    inFrame(QStringLiteral("confirmOk"))->click();
+    ASSERT_TRUE(loaded(3));
+    test::drainPosted();
+    EXPECT_EQ(sent("deleteButton"), (std::vector<Json>{Json::parse(R"({"op": "deleteButton", "id": 2})")}));
+    EXPECT_FALSE(screen->state()->button(2).has_value());
+    EXPECT_EQ(sampleButton(2), nullptr);
+    EXPECT_EQ(card(7)->findChild<QWidget*>(QStringLiteral("buttonTile_2")), nullptr);
 }
 
 TEST_F(ButtonsScreenTest, AnEmptyPageAddsIntoRowZero)
