@@ -140,9 +140,14 @@ Json ButtonEditState::params() const
 {
     const bool popup = m_type == QLatin1String("popup");
     const bool receipt = m_type == QLatin1String("receipt");
+    // A field still showing what the page opened with sends the stored text:
+    // the field holds at most 100 characters, a stored text may be longer.
     QString label = m_label.trimmed();
-    if (m_button && label == m_initialTitle.trimmed())
+    if (m_button && label == m_initialTitle.left(kMaxLabel).trimmed())
         label = m_button->label;
+    QString submit = m_submit.trimmed();
+    if (m_button && submit == m_button->submitText.left(kMaxSubmit).trimmed())
+        submit = m_button->submitText.trimmed();
     QString actionValue;
     if (popup)
         actionValue = m_action;
@@ -156,7 +161,7 @@ Json ButtonEditState::params() const
     p["receipt_type"] = receipt ? utf8(m_rType.trimmed()) : std::string();
     p["receipt_text"] = receipt ? utf8(m_rText.trimmed()) : std::string();
     p["show_datetime"] = receipt ? m_dt : 0;
-    p["submit_text"] = receipt ? utf8(m_submit.trimmed()) : std::string();
+    p["submit_text"] = receipt ? utf8(submit) : std::string();
     p["column_group"] = m_button ? m_button->row : m_group;
     p["full_width"] = (m_button ? m_button->fullWidth : m_full) ? 1 : 0;
     p["row_cols"] = m_button ? m_button->columns : m_cols;

@@ -150,6 +150,59 @@ TEST_F(ButtonEditTest, TheStoredLabelGoesBackWhileTheShownTitleIsUnchanged)
     }
 }
 
+// The fields hold 100 characters; a longer stored text goes back whole until
+// the user edits it.
+TEST_F(ButtonEditTest, StoredTextsLongerThanTheFieldsGoBackWholeUnlessEdited)
+{
+    const QString longLabel = QString(60, u'L') + QString(60, u'l');
+    const QString longSubmit = QString(60, u'S') + QString(60, u's');
+    enum class Edit { Icon, Label, Submit };
+    struct Case {
+        const char* name;
+        bool longLabel;
+        bool longSubmit;
+        Edit edit;
+        const char* label;  // sent; nullptr: the stored one whole
+        const char* submit; // sent; nullptr: the stored one whole
+    };
+    const Case cases[] = {
+        {"the icon changed, a long submit text", false, true, Edit::Icon, "Extra pillows", nullptr},
+        {"the icon changed, a long label", true, false, Edit::Icon, nullptr, "Request"},
+        {"the label edited", true, true, Edit::Label, "Pillows", nullptr},
+        {"the submit text edited", true, true, Edit::Submit, nullptr, "Send"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sampleButton(1)->label = c.longLabel ? longLabel : QStringLiteral("Extra pillows");
+        sampleButton(1)->submitText = c.longSubmit ? longSubmit : QStringLiteral("Request");
+        open(listed(1));
+        EXPECT_EQ(page->labelField()->text().size(), std::min<qsizetype>(100, sampleButton(1)->label.size()));
+        switch (c.edit) {
+        case Edit::Icon:
+            page->iconChips()[1]->click();
+            break;
+        case Edit::Label:
+            type(page->labelField(), QString::fromUtf8(c.label));
+            break;
+        case Edit::Submit:
+            type(page->submitField(), QString::fromUtf8(c.submit));
+            break;
+        }
+        const Json p = saveAndRead();
+        EXPECT_EQ(QString::fromStdString(p.at("label").get<std::string>()),
+                  c.label ? QString::fromUtf8(c.label) : longLabel);
+        EXPECT_EQ(QString::fromStdString(p.at("submit_text").get<std::string>()),
+                  c.submit ? QString::fromUtf8(c.submit) : longSubmit);
+        ASSERT_TRUE(test::quiet(state->api()));
+        // The sample hotel refuses a label over 100 characters (the page stays
+        // open with the user's texts) and keeps a long submit text whole.
+        if (!c.label && c.longLabel)
+            EXPECT_EQ(nav->top(), page);
+        else
+            EXPECT_EQ(sampleButton(1)->submitText, c.submit ? QString::fromUtf8(c.submit) : longSubmit);
+    }
+}
+
 TEST_F(ButtonEditTest, SwitchingTypesClearsTheOtherTypesFields)
 {
     // The pillows form becomes a pop-up: its form texts go empty.
