@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include "base/off_thread.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -45,23 +47,25 @@ QString safeFileName(const QString& name, const QString& fallback)
     return out;
 }
 
-QCoro::Task<std::optional<qint64>> pickedSize(PickedFile file)
+namespace {
+
+std::optional<qint64> sizeOf(const PickedFile& file)
 {
     if (file.size && *file.size >= 0)
-        co_return file.size;
+        return file.size;
     if (file.path.isEmpty())
-        co_return std::nullopt;
+        return std::nullopt;
     const QFileInfo info(file.path);
     if (!info.exists() || !info.isFile())
-        co_return std::nullopt;
-    co_return info.size();
+        return std::nullopt;
+    return info.size();
 }
 
-QCoro::Task<std::optional<QByteArray>> readPickedFile(PickedFile file, qint64 max)
+std::optional<QByteArray> readNow(const PickedFile& file, qint64 max)
 {
-    const std::optional<qint64> size = co_await pickedSize(file);
+    const std::optional<qint64> size = sizeOf(file);
     if (size && *size > max)
-        co_return std::nullopt;
+        return std::nullopt;
     QFile f(file.path);
     if (!f.open(QIODevice::ReadOnly))
         throw ReadError(QStringLiteral("cannot read %1: %2").arg(file.name, f.errorString()).toStdString());
@@ -78,7 +82,20 @@ QCoro::Task<std::optional<QByteArray>> readPickedFile(PickedFile file, qint64 ma
         bytes += chunk;
     }
     if (bytes.size() > max)
-        co_return std::nullopt;
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<qint64>> pickedSize(PickedFile file) { co_return sizeOf(file); }
+
+QCoro::Task<std::optional<QByteArray>> readPickedFile(PickedFile file, qint64 max)
+{
+    // Megabytes from a disk, a network folder or a device: read on a worker,
+    // so that the window keeps answering meanwhile.
+    auto work = [file = std::move(file), max] { return readNow(file, max); };
+    std::optional<QByteArray> bytes = co_await offthread::run(std::move(work));
     co_return bytes;
 }
 

@@ -39,10 +39,11 @@ QString safeFileName(const QString& name, const QString& fallback = QStringLiter
 // The dialog's length, else the length of the file at the path, else none.
 QCoro::Task<std::optional<qint64>> pickedSize(PickedFile file);
 
-// The file's bytes, or none when it is larger than max. A file whose known
-// size is over the limit is not read at all; one that turns out larger while
-// being read (a size that was wrong, a growing file, a device) is read no
-// further than max + 1 bytes. Raises ReadError when the file cannot be read.
+// The file's bytes, or none when it is larger than max, read on a worker
+// thread. A file whose known size is over the limit is not read at all; one
+// that turns out larger while being read (a size that was wrong, a growing
+// file, a device) is read no further than max + 1 bytes. Raises ReadError
+// when the file cannot be read.
 QCoro::Task<std::optional<QByteArray>> readPickedFile(PickedFile file, qint64 max = kMaxAttachmentBytes);
 
 } // namespace files

@@ -1,6 +1,6 @@
 #include "core/api.h"
 
-#include "core/off_thread.h"
+#include "base/off_thread.h"
 #include "models/coerce.h"
 #include "platform/clock.h"
 

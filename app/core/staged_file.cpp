@@ -1,6 +1,6 @@
 #include "core/staged_file.h"
 
-#include "core/off_thread.h"
+#include "base/off_thread.h"
 
 #include <QDir>
 #include <QFile>

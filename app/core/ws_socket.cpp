@@ -1,6 +1,6 @@
 #include "core/ws_socket.h"
 
-#include "core/off_thread.h"
+#include "base/off_thread.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,5 +1,6 @@
-// Reading picked files with their size limits.
+// Reading picked files with their size limits, on a worker thread.
 #include "base/files.h"
+#include "base/off_thread.h"
 
 #include "test_support.h"
 
@@ -74,6 +75,21 @@ TEST_F(PickedFiles, ContentIsReadWhole)
     f.close();
     EXPECT_EQ(test::await(files::readPickedFile({path, "note.txt", std::nullopt})), QByteArray("Towels for room 204"));
     EXPECT_EQ(test::await(files::pickedSize({path, "note.txt", std::nullopt})), 19);
+}
+
+// Up to 10 MiB from a disk, a network folder or a device: the window keeps
+// answering while a worker reads them, also when the read fails.
+TEST_F(PickedFiles, AreReadOffTheWindowThread)
+{
+    const QString path = make(QStringLiteral("photo.jpg"), 3 * 1024 * 1024);
+    const files::PickedFile missing{dir.filePath("gone.txt"), "gone.txt", std::nullopt};
+    const quint64 before = offthread::startedJobs();
+    const auto bytes = test::await(files::readPickedFile({path, "photo.jpg", std::nullopt}));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes->size(), 3 * 1024 * 1024);
+    EXPECT_EQ(offthread::startedJobs(), before + 1);
+    EXPECT_THROW(test::await(files::readPickedFile(missing)), files::ReadError);
+    EXPECT_EQ(offthread::startedJobs(), before + 2);
 }
 
 TEST_F(PickedFiles, SizeUnknownAndUnreadable)

@@ -4,7 +4,7 @@
 // "bad_response" without being held whole, and the client goes on.
 #include "net_fixture.h"
 
-#include "core/off_thread.h"
+#include "base/off_thread.h"
 #include "models/coerce.h"
 
 #include <QSemaphore>

@@ -3,7 +3,7 @@
 // only while the user looks, and the end of the conversation.
 #include "live_fixture.h"
 
-#include "core/off_thread.h"
+#include "base/off_thread.h"
 #include "state/chat_controller.h"
 
 #include <QRegularExpression>

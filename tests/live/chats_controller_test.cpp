@@ -2,7 +2,7 @@
 // live updates, and one room's conversations kept apart.
 #include "live_fixture.h"
 
-#include "core/off_thread.h"
+#include "base/off_thread.h"
 #include "models/time.h"
 
 namespace livetest {

@@ -1,4 +1,4 @@
-#include "core/off_thread.h"
+#include "base/off_thread.h"
 
 #include <QThreadPool>
 

@@ -1,7 +1,7 @@
 #pragma once
-// Work that grows with what the server sends (reading a large JSON text and
-// building records from it) done on a worker thread, so that the window keeps
-// answering. The work is a plain function of its own values: it touches no
+// Work that grows with what comes from outside (reading a large JSON text of
+// the server and building records from it, reading a file the user picked)
+// done on a worker thread, so that the window keeps answering. The work is a plain function of its own values: it touches no
 // QObject, no widget and nothing of the session. Its result (or its
 // exception) comes back on the window thread in a later turn of the event
 // loop; what the work captured is destroyed on the worker, so a large JSON
