@@ -1,8 +1,10 @@
 // The chats section in the home shell: the "chat" route (granted or not,
 // the chat listed, found after one reload or never, a guest's own chat or a
 // room's shared one), a narrow conversation page, a second open while the
-// first waits, and an open conversation moving between the pane and a page
-// when the window crosses 840 pixels.
+// first waits, an open conversation moving between the pane and a page
+// when the window crosses 840 pixels, the hotel line of the list leading to
+// the hotel switcher, and the reply field taking the keyboard when a chat
+// opens, wide and narrow.
 #include "chats_fixture.h"
 
 #include "core/push.h"
@@ -10,7 +12,12 @@
 #include "ui/screens/chats_pane.h"
 #include "ui/screens/home_shell.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 
 namespace chatstest {
 namespace {
@@ -191,6 +198,32 @@ TEST_F(ChatsShellTest, AnOpenConversationMovesBetweenThePaneAndAPageAcross840Pix
     EXPECT_FALSE(state->openChat().has_value());
     shell->scope()->selectSection(QStringLiteral("chats"));
     EXPECT_EQ(state->openChat(), ChatKey::of(anna));
+}
+
+TEST_F(ChatsShellTest, TheHotelLineOfTheListOpensTheHotelSwitcher)
+{
+    constexpr qint64 kHarbour = 14;
+    signInAs(kOwner);
+    build();
+    shell->scope()->selectSection(QStringLiteral("chats"));
+    ChatsPane* pane = body()->chatsPane();
+    auto* line = pane->findChild<QWidget*>(QStringLiteral("hotelLine"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(pane->hotelLineTappable()) << "the owner has Seaside Inn and Harbour Lodge";
+    const auto sheet = [&]() -> QWidget* {
+        for (ui::ModalFrame* f : ui::ModalFrame::openOn(window.get()))
+            if (QWidget* s = f->findChild<QWidget*>(QStringLiteral("objectSwitcher")); s && !f->isFinished())
+                return s;
+        return nullptr;
+    };
+    QTest::mouseClick(line, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet() != nullptr; })) << "a click on the hotel line opens no switcher";
+    EXPECT_TRUE(shelltest::visibleTexts(sheet()).contains(QStringLiteral("Harbour Lodge")));
+    auto* harbour = sheet()->findChild<QAbstractButton*>(QStringLiteral("object_%1").arg(kHarbour));
+    ASSERT_NE(harbour, nullptr);
+    harbour->click();
+    ASSERT_TRUE(test::waitUntil([&] { return state->me() && state->me()->company.id == kHarbour; }));
+    EXPECT_EQ(server.countFor(QStringLiteral("switch")), 1);
 }
 
 } // namespace

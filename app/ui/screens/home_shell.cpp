@@ -8,6 +8,7 @@
 #include "ui/screens/chats_pane.h"
 #include "ui/screens/language_follower.h"
 #include "ui/screens/menu_screen.h"
+#include "ui/screens/object_switcher.h"
 #include "ui/screens/order_page.h"
 #include "ui/screens/orders_screen.h"
 #include "ui/screens/rooms_screen.h"
@@ -344,9 +345,11 @@ QWidget* HomeShell::buildScreen(const QString& key, QWidget* host)
     } else if (key == QLatin1String("chats")) {
         auto* chats = new shell::ChatsBody(m_state, host);
         chats->setLayoutMode(m_wide, m_chatListWidth);
-        chats->chatsPane()->setOnOpen([this](const models::Chat& chat) { openChat(chat); });
-        // The hotel switcher attaches here when the shell has one:
-        // chats->chatsPane()->setObjectSwitcher(...) with home_shell::showObjectSwitcher.
+        ChatsPane* pane = chats->chatsPane();
+        pane->setOnOpen([this](const models::Chat& chat) { openChat(chat); });
+        // The hotel line opens the switcher; a refused switch is told on the pane.
+        pane->setObjectSwitcher(
+            [pane] { async::spawn(home_shell::showObjectSwitcher(pane), QStringLiteral("hotel switcher")); });
         m_chats = chats;
         chats->showChat(m_wide ? m_selectedChat : std::nullopt);
         screen = chats;
