@@ -226,5 +226,38 @@ TEST_F(ChatsShellTest, TheHotelLineOfTheListOpensTheHotelSwitcher)
     EXPECT_EQ(server.countFor(QStringLiteral("switch")), 1);
 }
 
+struct FocusCase {
+    const char* name;
+    QSize size;
+};
+void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+
+class ComposerFocusTest : public ChatsShellTest, public ::testing::WithParamInterface<FocusCase> {};
+
+// Wide, the conversation joins the pane beside the list, which is already on
+// screen; narrow, it comes on a page of its own.
+TEST_P(ComposerFocusTest, TheReplyFieldTakesTheKeyboardWhenAChatOpens)
+{
+    signInAs(kReception);
+    build(GetParam().size);
+    QApplication::setActiveWindow(window.get());
+    shell->scope()->selectSection(QStringLiteral("chats"));
+    test::spin(20);
+    shell->openChat(listed(204));
+    const auto view = [&]() -> ChatView* { return shell->chatRoute() ? shell->chatRoute()->view() : body()->chatView(); };
+    ASSERT_TRUE(test::waitUntil([&] { return view() && view()->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == view()->composer()->field(); }))
+        << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    // Another chat, another view: its field takes the keyboard in turn.
+    ChatView* first = view();
+    shell->openChat(listed(101, QStringLiteral("g-anna")));
+    ASSERT_TRUE(test::waitUntil([&] { return view() && view() != first && view()->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == view()->composer()->field(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ComposerFocusTest,
+                         ::testing::Values(FocusCase{"wide", {1200, 800}}, FocusCase{"narrow", {600, 800}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace chatstest

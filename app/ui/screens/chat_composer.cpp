@@ -159,7 +159,17 @@ ChatComposer::ChatComposer(ConversationState& state, QWidget* parent) : QWidget(
     m_field->setPlainText(state.draft());
     m_field->moveCursor(QTextCursor::End);
     redraw();
-    // A conversation can be typed into as soon as it opens.
+}
+
+void ChatComposer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_focusTaken)
+        return;
+    m_focusTaken = true;
+    // A conversation can be typed into as soon as it opens: after the frame
+    // in which it first shows. Not from the constructor: a view added to a
+    // pane already on screen shows only on a later turn.
     QMetaObject::invokeMethod(
         m_field, [field = QPointer<ComposerField>(m_field)] {
             if (field && field->isVisible())

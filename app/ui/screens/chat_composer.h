@@ -89,6 +89,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -108,4 +109,6 @@ private:
     IconButton* m_emoji;
     QPushButton* m_send;
     QPointer<QFrame> m_popup;
+    // The field took the keyboard focus on the composer's first show.
+    bool m_focusTaken = false;
 };
