@@ -1,7 +1,8 @@
 // The chat list: the preview of a chat's last message, the rows' unread
 // marks, a search that finds nothing, a new search result from its top, a
-// short first page followed by the next, the hotel line, and nothing at all
-// without the chats section.
+// short first page followed by the next, a failed first page and a failed
+// next one with their retries, the hotel line, and nothing at all without
+// the chats section.
 #include "chats_fixture.h"
 
 #include "core/realtime.h"
@@ -9,11 +10,14 @@
 #include "state/chats_pane_state.h"
 #include "ui/screens/chat_tile.h"
 #include "ui/screens/chats_pane.h"
+#include "ui/widgets/empty_state.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/lazy_list.h"
+#include "ui/widgets/spinner.h"
 #include "ui/widgets/text_view.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QScrollBar>
 
@@ -190,6 +194,11 @@ TEST_F(ChatsPaneTest, WithoutTheChatsSectionThePaneShowsNothing)
     EXPECT_EQ(pane->list(), nullptr);
     EXPECT_TRUE(server.requestsFor(QStringLiteral("chats")).empty());
     EXPECT_EQ(pane->body()->sizeHint().height() <= 0 || pane->body()->children().isEmpty(), true);
+    // Not even the header: no title, no hotel, no search field.
+    for (QWidget* part : pane->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(part->isVisibleTo(pane)) << part->objectName().toStdString();
+    EXPECT_TRUE(shelltest::visibleTexts(pane).isEmpty()) << shelltest::visibleTexts(pane).join(u'|').toStdString();
+    EXPECT_FALSE(pane->autoFillBackground());
 }
 
 } // namespace

@@ -324,6 +324,11 @@ void ChatsPane::redraw()
 {
     renderHeader();
     ChatsController* c = m_state->chats();
+    // Without the chats section the pane shows nothing at all, its header
+    // and background included.
+    setAutoFillBackground(c != nullptr);
+    for (QWidget* part : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        part->setVisible(c != nullptr);
     const bool listed = c && !c->chats().isEmpty();
     if (listed) {
         renderList();
@@ -336,7 +341,6 @@ void ChatsPane::redraw()
     const format::Context ctx = format::contextOf(this);
     auto refresh = [this]() -> QCoro::Task<> { co_await m_state->refresh(); };
     if (!c) {
-        // Without the chats section there is nothing to show.
         m_body = new QWidget();
     } else if (c->loading()) {
         m_body = new ListSkeleton(8, 44);
