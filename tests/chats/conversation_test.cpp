@@ -1,15 +1,20 @@
 // One open conversation: the composer's keys, its limit and emoji, sending
-// with its echo, failure, retry and discard, the attach limit, drafts per
-// conversation and across a hotel switch, a file still delivered after its
-// conversation closed, and older pages put in front of what is on show.
+// with its echo, failure, retry and discard, the attach limit, a failed file
+// send, a failed first load and its retry, the bubbles' width limit, the
+// composer following the user's record, drafts per conversation and across a
+// hotel switch, a file still delivered after its conversation closed, and
+// older pages put in front of what is on show.
 #include "chats_fixture.h"
 
 #include "base/files.h"
 #include "ui/widgets/emoji_picker.h"
+#include "ui/widgets/empty_state.h"
 #include "ui/widgets/forms.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/link_text.h"
+#include "ui/widgets/snack_host.h"
+#include "ui/widgets/text_view.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -19,6 +24,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace chatstest {
 namespace {
@@ -325,6 +332,36 @@ TEST_F(ConversationTest, WithoutFilesInThePlanThereIsNoAttachButton)
     signInAs(kReception);
     ChatView* view = openView(204);
     EXPECT_FALSE(view->composer()->attachButton()->isVisibleTo(view));
+}
+
+// The limit comes from the width of the list area itself, before the room
+// the list keeps free at its sides.
+TEST_F(ConversationTest, ABubblesWidthLimitIsTakenFromTheListAreasWidth)
+{
+    hotel.guestWrites(204, QString(), QStringLiteral("Could we have a late check-out tomorrow? ").repeated(8));
+    signInAs(kReception);
+    ChatView* view = openView(204, QString(), {600, 800});
+    const QString key = view->state()->entries().back().key;
+    struct Case {
+        int width;
+        int limit;
+    };
+    for (const Case c : {Case{600, 560}, Case{500, 390}, Case{900, 560}, Case{600, 560}}) {
+        SCOPED_TRACE(c.width);
+        show(view, {c.width, 800});
+        ASSERT_EQ(view->messages()->width(), c.width);
+        ASSERT_TRUE(test::waitUntil([&] {
+            BubbleRow* row = view->messages()->rowOf(key);
+            return row && row->bubble() && row->bubble()->maximumWidth() == c.limit;
+        })) << "the limit is " << view->messages()->maxBubbleWidth();
+        EXPECT_EQ(view->messages()->maxBubbleWidth(), c.limit);
+        // The long message's bubble still fits beside its avatar's slot.
+        BubbleRow* row = view->messages()->rowOf(key);
+        const QRect bubble(row->bubble()->mapTo(row, QPoint(0, 0)), row->bubble()->size());
+        EXPECT_LE(bubble.width(), c.limit);
+        EXPECT_LE(bubble.right(), row->width());
+        EXPECT_GE(bubble.left(), 0);
+    }
 }
 
 TEST_F(ConversationTest, DraftsAreKeptPerConversationAndGoWithTheHotel)

@@ -41,8 +41,8 @@ const ChatEntry* MessageList::entryAt(int index) const
 
 int MessageList::maxBubbleWidth() const
 {
-    const int w = m_list ? m_list->contentWidth() : std::max(0, width() - 28);
-    return chat_entries::bubbleMaxWidth(w);
+    // The list area's own width, the free room at its sides included.
+    return chat_entries::bubbleMaxWidth(width());
 }
 
 BubbleContext MessageList::context() const
@@ -150,7 +150,7 @@ void MessageList::renderList()
         m_body = m_list;
         m_layout->addWidget(m_list);
         remember();
-        m_listWidth = m_list->contentWidth();
+        m_listWidth = width();
         m_list->setEntries(count, [this](int index) { return build(index); });
         return;
     }
@@ -274,12 +274,12 @@ void MessageList::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!m_list)
         return;
-    // Bubbles take their width from the list's.
+    // Bubbles take their width limit from the list area's.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_list && m_list->contentWidth() != m_listWidth) {
-                m_listWidth = m_list->contentWidth();
+            if (m_list && width() != m_listWidth) {
+                m_listWidth = width();
                 m_list->rebuildVisible();
             }
         },
