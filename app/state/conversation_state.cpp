@@ -14,6 +14,9 @@ ConversationState::ConversationState(AppState& app, models::Chat chat, QObject* 
     connect(m_controller, &ChatController::changed, this, &ConversationState::onControllerChanged);
     // Whether guests' own words show changes what bubbles show.
     connect(&app.settings(), &AppSettings::changed, this, [this] { announce(Update::Kind::Changed); });
+    // The user's record holds the plan's "translate" and "files" and the
+    // hotel's language: the translation hints and the attach button follow it.
+    connect(&app, &AppState::changed, this, [this] { announce(Update::Kind::Flags); });
     rebuildEntries();
 }
 

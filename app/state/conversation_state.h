@@ -35,7 +35,8 @@ public:
     // that a view redraws only that.
     struct Update {
         enum class Kind {
-            // Items and bubbles are as they were (a flag changed: loading, the link, a file on its way).
+            // Items and bubbles are as they were (a flag changed: loading, the
+            // link, a file on its way, the user's record).
             Flags,
             // An older page went in front: the first item (a day) shows the
             // new oldest day, `inserted` items follow it, then the items

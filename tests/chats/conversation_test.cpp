@@ -334,6 +334,38 @@ TEST_F(ConversationTest, WithoutFilesInThePlanThereIsNoAttachButton)
     EXPECT_FALSE(view->composer()->attachButton()->isVisibleTo(view));
 }
 
+// The plan's "translate" and "files" and the hotel's language come with the
+// user's record, which may change while a conversation is open.
+TEST_F(ConversationTest, TheComposerFollowsTheUsersRecord)
+{
+    signInAs(kReception);
+    ChatView* view = openView(204); // a guest writing in French to a hotel in English
+    ChatComposer* composer = view->composer();
+    ASSERT_TRUE(composer->attachButton()->isVisibleTo(view));
+    ASSERT_TRUE(composer->translateHint()->isVisibleTo(view));
+    struct Case {
+        const char* name;
+        std::function<void(bool on)> change;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {"files", [&](bool on) { hotel.plan().files = on; }, [&] { return composer->attachButton()->isVisibleTo(view); }},
+        {"translate", [&](bool on) { hotel.plan().translate = on; },
+         [&] { return composer->translateHint()->isVisibleTo(view); }},
+        {"hotel's language", [&](bool on) { hotel.companies().front().lang = on ? QStringLiteral("en") : QStringLiteral("fr"); },
+         [&] { return composer->translateHint()->isVisibleTo(view); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool on : {false, true}) {
+            c.change(on);
+            test::await(state->reloadMe());
+            test::spin(10);
+            EXPECT_EQ(c.shown(), on);
+        }
+    }
+}
+
 // The limit comes from the width of the list area itself, before the room
 // the list keeps free at its sides.
 TEST_F(ConversationTest, ABubblesWidthLimitIsTakenFromTheListAreasWidth)
