@@ -166,6 +166,77 @@ TEST_F(ChatsPaneTest, AShortFirstPageIsFollowedByTheNextWhileThereIsMore)
     EXPECT_EQ(server.requestsFor(QStringLiteral("chats")).size(), 2u) << "no page asked for when there is no more";
 }
 
+TEST_F(ChatsPaneTest, AFailedFirstPageShowsTheNetworkTextWhateverTheErrorAndItsRetryLoads)
+{
+    server.scriptSticky(QStringLiteral("chats"), test::Answer::error(503, QStringLiteral("http_503")));
+    signInAs(kReception);
+    build();
+    ASSERT_TRUE(test::waitUntil([&] {
+        ChatsController* c = pane->state()->chats();
+        return c && !c->loading() && c->error();
+    }));
+    test::spin(20);
+    EXPECT_EQ(pane->list(), nullptr);
+    auto* empty = pane->body()->findChild<EmptyState*>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->title(), shelltest::englishText(QStringLiteral("err_network")));
+    EXPECT_TRUE(empty->body().isEmpty());
+    auto* retry = qobject_cast<QPushButton*>(empty->action());
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(), shelltest::englishText(QStringLiteral("retry")));
+
+    server.clearScripts();
+    const int loads = server.countFor(QStringLiteral("chats"));
+    retry->click();
+    ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
+    EXPECT_EQ(server.countFor(QStringLiteral("chats")), loads + 1);
+    EXPECT_EQ(pane->state()->chats()->chats().size(), 4);
+}
+
+TEST_F(ChatsPaneTest, AFailedNextPageOffersItsRetryInPlaceOfTheSpinner)
+{
+    addRooms(60);
+    signInAs(kReception);
+    build({380, 500});
+    ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
+    ChatsController* c = pane->state()->chats();
+    ASSERT_TRUE(c->more());
+    ASSERT_EQ(c->chats().size(), 40);
+    server.scriptSticky(QStringLiteral("chats"), test::Answer::error(500, QStringLiteral("http_500")));
+    const auto footer = [&]() -> QWidget* {
+        for (int i : pane->list()->builtIndexes())
+            if (QWidget* w = pane->list()->builtWidget(i); w->objectName() == QLatin1String("chatsFooter"))
+                return w;
+        return nullptr;
+    };
+    // To the end of the list, where the next page is asked for (again, as
+    // the rows measured on the way make the list longer).
+    QScrollBar* bar = pane->list()->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (!footer())
+            bar->setValue(bar->maximum());
+        return c->loadMoreFailed() && !c->loadingMore() && footer();
+    }));
+    const int asked = server.countFor(QStringLiteral("chats"));
+    test::spin(30);
+    EXPECT_EQ(server.countFor(QStringLiteral("chats")), asked) << "a failed page is asked for again only on a retry or a scroll";
+    EXPECT_EQ(c->chats().size(), 40) << "the rows stay";
+    ASSERT_NE(footer(), nullptr);
+    auto* failed = footer()->findChild<LoadMoreFailed*>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->isVisibleTo(footer()));
+    EXPECT_FALSE(footer()->findChild<Spinner*>()->isVisibleTo(footer()));
+    EXPECT_TRUE(shelltest::visibleTexts(failed).contains(shelltest::englishText(QStringLiteral("load_failed"))));
+
+    server.clearScripts();
+    failed->retryButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return c->chats().size() == 64; }));
+    test::spin(30);
+    EXPECT_FALSE(c->loadMoreFailed());
+    EXPECT_FALSE(c->more());
+    EXPECT_EQ(footer(), nullptr) << "no footer once every chat is listed";
+}
+
 TEST_F(ChatsPaneTest, TheHotelLineLeadsToTheSwitcherOnlyWithSeveralHotels)
 {
     signInAs(kOwner);

@@ -334,6 +334,62 @@ TEST_F(ConversationTest, WithoutFilesInThePlanThereIsNoAttachButton)
     EXPECT_FALSE(view->composer()->attachButton()->isVisibleTo(view));
 }
 
+TEST_F(ConversationTest, AFailedFileSendIsToldAndTheAttachButtonComesBack)
+{
+    QTemporaryDir dir;
+    ui::SnackHost* snacks = ui::SnackHost::install(window.get());
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    const int messages = int(view->state()->controller()->messages().size());
+    server.script(QStringLiteral("upload"), test::Answer::error(503, QStringLiteral("http_503")).after(200));
+    pickFile(writeFile(dir, QStringLiteral("menu.pdf"), 2048));
+    view->composer()->attach();
+    ASSERT_TRUE(test::waitUntil([&] { return view->state()->sending(); }));
+    EXPECT_FALSE(view->composer()->attachButton()->isVisibleTo(view)) << "a spinner in its place";
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("upload"), 1));
+    advance(200);
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state()->sending(); }));
+    ASSERT_TRUE(snacks->isShowing());
+    EXPECT_TRUE(snacks->currentIsError());
+    EXPECT_EQ(snacks->currentText(), shelltest::englishText(QStringLiteral("err_http_503")));
+    EXPECT_EQ(view->state()->controller()->messages().size(), messages) << "nothing was sent";
+    IconButton* attach = view->composer()->attachButton();
+    EXPECT_TRUE(attach->isVisibleTo(view));
+    EXPECT_TRUE(attach->isEnabled());
+
+    // Usable again: the next file goes.
+    attach->click();
+    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("upload"), 2));
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state()->sending(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return last(view).file.endsWith(QStringLiteral("/menu.pdf")); }));
+}
+
+TEST_F(ConversationTest, AFailedFirstLoadShowsTheNetworkTextAndItsRetryLoads)
+{
+    signInAs(kReception);
+    const models::Chat chat = listed(204);
+    server.scriptSticky(QStringLiteral("messages"), test::Answer::error(500, QStringLiteral("http_500")));
+    auto* view = new ChatView(*state, chat, false);
+    show(view, {700, 800});
+    ChatController* c = view->state()->controller();
+    ASSERT_TRUE(test::waitUntil([&] { return !c->loading() && c->error(); }));
+    test::spin(20);
+    EXPECT_EQ(view->messages()->list(), nullptr);
+    auto* empty = qobject_cast<EmptyState*>(view->messages()->body());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->title(), shelltest::englishText(QStringLiteral("err_network")));
+    EXPECT_TRUE(empty->body().isEmpty());
+    auto* retry = qobject_cast<QPushButton*>(empty->action());
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(), shelltest::englishText(QStringLiteral("retry")));
+    EXPECT_TRUE(view->composer()->isVisibleTo(view)) << "nothing blocks the reply box";
+
+    server.clearScripts();
+    retry->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !c->messages().isEmpty() && view->messages()->list(); }));
+    EXPECT_FALSE(c->error());
+}
+
 // The plan's "translate" and "files" and the hotel's language come with the
 // user's record, which may change while a conversation is open.
 TEST_F(ConversationTest, TheComposerFollowsTheUsersRecord)
