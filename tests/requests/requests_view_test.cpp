@@ -1,8 +1,9 @@
 // The requests section as the user handles it, against the sample hotel on
 // the virtual clock: pulling a filled list, the spinner row of a page on its
 // way, a first page too short for the view, the glide to a highlighted
-// request and its highlight fading in and out, the empty and error states,
-// and the columns by width.
+// request and its highlight fading in and out, the empty and error states
+// (a retry that outlives its click), the columns by width, and a status
+// chosen in a card's menu.
 #include "requests_fixture.h"
 
 #include "l10n/l10n.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets/snack_host.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -357,6 +359,26 @@ TEST_F(RequestsViewTest, TheErrorStateShowsTheCloudOffEmblemAndRetries)
     EXPECT_EQ(ids(*screen->state()), (QList<qint64>{203, 202, 201}));
 }
 
+// The retry starts a load whose spinner takes the error state's place at
+// once: the button is still there when its own click returns.
+TEST_F(RequestsViewTest, TheRetryOfTheErrorStateOutlivesItsOwnClick)
+{
+    server.script(QStringLiteral("requests"), test::Answer::error(500, QStringLiteral("boom")));
+    auto screen = std::make_unique<RequestsScreen>(*state);
+    screen->resize(600, 800);
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->state()->error() != nullptr; }));
+    auto* empty = screen->findChild<EmptyState*>();
+    ASSERT_NE(empty, nullptr);
+    QPointer<QPushButton> retry = qobject_cast<QPushButton*>(empty->action());
+    ASSERT_FALSE(retry.isNull());
+    retry->click();
+    EXPECT_FALSE(retry.isNull()) << "the button was deleted inside its own click";
+    EXPECT_TRUE(screen->state()->loading()) << "the retry's load shows its spinner at once";
+    ASSERT_TRUE(test::waitUntil([&] { return screen->list() != nullptr; }));
+    EXPECT_EQ(ids(*screen->state()), (QList<qint64>{203, 202, 201}));
+}
+
 // --- columns and the cancel item -----------------------------------------------
 
 TEST_F(RequestsViewTest, TheColumnsFollowTheWidthOfTheBody)
@@ -392,6 +414,46 @@ TEST_F(RequestsViewTest, CancellingIsOfferedInTheDangerColourAndReachesTheHotel)
     EXPECT_EQ(cancel->text(), L10n::of(card).t(QStringLiteral("cancel_request")));
     cancel->trigger();
     ASSERT_TRUE(test::waitUntil([&] { return row(201)->status == 9; }));
+}
+
+// A status chosen in the card's menu binds the card anew, and the new
+// statuses replace the menu's items: the item clicked is still there when its
+// own click returns, and the change goes out after it.
+TEST_F(RequestsViewTest, AStatusClickedInTheCardsMenuOutlivesItsClickAndReachesTheHotel)
+{
+    auto screen = shown({600, 800});
+    RequestCard* card = screen->cardOf(201);
+    ASSERT_NE(card, nullptr);
+    QToolButton* more = card->menuButton();
+    ASSERT_NE(more, nullptr);
+    QPointer<QMenu> menu = more->menu();
+    ASSERT_FALSE(menu.isNull());
+    bool clicked = false;
+    bool outlived = false;
+    auto clickItem = [menu, &clicked, &outlived] {
+        QPointer<QAction> item;
+        for (QAction* a : menu->actions())
+            if (a->data().toLongLong() == 9)
+                item = a;
+        if (!item) {
+            menu->close();
+            return;
+        }
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        clicked = true;
+        outlived = !item.isNull();
+    };
+    QObject::connect(menu, &QMenu::aboutToShow, menu, clickItem,
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTest::mouseClick(more, Qt::LeftButton);
+    EXPECT_TRUE(clicked) << "the menu opened";
+    EXPECT_TRUE(outlived) << "the item was deleted inside its own click";
+    ASSERT_TRUE(test::waitUntil([&] { return row(201)->status == 9; }));
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(menu->actions().isEmpty()) << "a cancelled request offers no further status in its menu";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The sign-in screen and the home shell inside the root view: from signing
 // in to the shell, a new shell for every hotel and session, the record-less
-// shell of a boot, and the language menu rewording the whole screen at once
-// and turning it for right-to-left languages.
+// shell of a boot, and the language menu: an item that outlives its click,
+// and the whole screen reworded at once and turned for right-to-left
+// languages.
 #include "shell_fixture.h"
 
 #include "app.h"
@@ -10,9 +11,12 @@
 #include "ui/screens/home_shell.h"
 #include "ui/screens/login_screen.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace shelltest {
 namespace {
@@ -155,6 +159,46 @@ TEST_F(RootViewShellTest, TheBootShowsSettingsAloneUntilTheRecordArrives)
     ASSERT_TRUE(test::waitUntil([&] { return home() && home() != recordless.data(); }));
     EXPECT_EQ(home()->items().size(), 7);
     EXPECT_EQ(home()->section(), QStringLiteral("stats"));
+}
+
+// A language chosen rebuilds the menu for it: the item clicked is still there
+// when its own click returns, and the choice is made after it.
+TEST_F(RootViewShellTest, ALanguageClickedInTheMenuOutlivesItsClickAndIsChosen)
+{
+    start();
+    ASSERT_NE(login(), nullptr);
+    LangButton* button = login()->languageButton();
+    QPointer<QMenu> menu = button->menu();
+    ASSERT_FALSE(menu.isNull());
+    bool clicked = false;
+    bool outlived = false;
+    auto clickItem = [menu, &clicked, &outlived] {
+        QPointer<QAction> item;
+        for (QAction* a : menu->actions())
+            if (a->data().toString() == QLatin1String("ru"))
+                item = a;
+        if (!item) {
+            menu->close();
+            return;
+        }
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        clicked = true;
+        outlived = !item.isNull();
+    };
+    QObject::connect(menu, &QMenu::aboutToShow, menu, clickItem,
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(clicked) << "the menu opened";
+    EXPECT_TRUE(outlived) << "the item was deleted inside its own click";
+    ASSERT_TRUE(test::waitUntil([&] { return state->language() == QLatin1String("ru"); }));
+    EXPECT_EQ(login()->languageButton(), button) << "the same screen stays";
+    EXPECT_EQ(button->text().trimmed(), L10n::nameOf(QStringLiteral("ru")));
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_FALSE(menu->isVisible());
+    for (QAction* a : menu->actions())
+        EXPECT_EQ(a->isChecked(), a->data().toString() == QLatin1String("ru")) << a->text().toStdString();
 }
 
 TEST_F(RootViewShellTest, TheLanguageMenuRewordsEveryTextAtOnceAndTurnsTheScreen)
