@@ -81,6 +81,8 @@ struct RouteCase {
     int extraLoads; // loads of the list the route makes
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
 class ChatRouteTest : public ChatsShellTest, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(ChatRouteTest, OpensTheChatItNames)

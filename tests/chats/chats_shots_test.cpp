@@ -24,6 +24,7 @@ struct Look {
     QString lang = QStringLiteral("en");
     ChatKey chat = {101, 501, QString()};
 };
+void PrintTo(const Look& look, std::ostream* os) { *os << look.name; }
 
 // English in every look (and a conversation with a PDF); each other language
 // light and wide, dark and narrow. The right-to-left ones open the chat of a

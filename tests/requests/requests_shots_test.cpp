@@ -23,6 +23,7 @@ struct Look {
     int columns; // that the width shows
     QString lang = QStringLiteral("en");
 };
+void PrintTo(const Look& look, std::ostream* os) { *os << look.name; }
 
 // English light and dark in one, two and three columns; each other language
 // light in three, dark in one.

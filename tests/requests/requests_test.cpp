@@ -81,6 +81,7 @@ struct StatusCase {
     const char* name;
     bool refused;
 };
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class RequestStatusTest : public RequestsTest, public ::testing::WithParamInterface<StatusCase> {};
 

@@ -134,6 +134,8 @@ struct Look {
     int width;
     QString lang = QStringLiteral("en");
 };
+// Printed by its name: a byte dump of the record would read its padding.
+inline void PrintTo(const Look& look, std::ostream* os) { *os << look.name; }
 // A look's test name: its own.
 inline std::string lookName(const ::testing::TestParamInfo<Look>& info) { return info.param.name; }
 // The looks of a section page's shots: English light and dark, wide (1100)
@@ -153,6 +155,7 @@ struct ShotVariant {
         return QStringLiteral("%1-%2-%3").arg(dark ? "dark" : "light", lang, wide() ? "wide" : "narrow");
     }
 };
+inline void PrintTo(const ShotVariant& variant, std::ostream* os) { *os << variant.name().toStdString(); }
 // The looks of the languages: English light and dark, wide and narrow;
 // every other language light and wide, dark and narrow.
 std::vector<ShotVariant> shotVariants(const QStringList& langs = everyScreenLanguages());
