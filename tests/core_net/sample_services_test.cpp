@@ -12,7 +12,7 @@
 namespace nettest {
 namespace {
 
-class SampleServices : public NetTest {
+class SampleServicesOverHttp : public NetTest {
 protected:
     sample::SampleHotel hotel{server};
     QString token = hotel.openSession(1);
@@ -20,7 +20,7 @@ protected:
     void SetUp() override { api->setToken(token); }
 };
 
-TEST_F(SampleServices, AnUploadIsAFileOfTheService)
+TEST_F(SampleServicesOverHttp, AnUploadIsAFileOfTheService)
 {
     const QByteArray bytes("%PDF-1.7 menu of the day", 24);
     const Json answer = test::await(api->upload({{"menu of the day.pdf", bytes}}, Json{{"a", "upload"}}));
@@ -36,7 +36,7 @@ TEST_F(SampleServices, AnUploadIsAFileOfTheService)
     EXPECT_EQ(f.readAll(), bytes);
 }
 
-TEST_F(SampleServices, UploadsNeedASessionAndAFile)
+TEST_F(SampleServicesOverHttp, UploadsNeedASessionAndAFile)
 {
     api->setToken(QStringLiteral("not-a-session"));
     EXPECT_EQ(apiError(api->upload({{"a.png", "x"}}, Json{{"a", "upload"}})).code(), 401);
@@ -46,7 +46,7 @@ TEST_F(SampleServices, UploadsNeedASessionAndAFile)
     EXPECT_EQ(e.error(), "file_required");
 }
 
-TEST_F(SampleServices, CabinetOperationsAreDispatchedWithTheirFieldsAndFiles)
+TEST_F(SampleServicesOverHttp, CabinetOperationsAreDispatchedWithTheirFieldsAndFiles)
 {
     Json seen;
     std::vector<QByteArray> fileNames;
@@ -69,7 +69,7 @@ TEST_F(SampleServices, CabinetOperationsAreDispatchedWithTheirFieldsAndFiles)
     EXPECT_EQ(fileNames, std::vector<QByteArray>{"spa.png"});
 }
 
-TEST_F(SampleServices, UnknownOperationsAreRefused)
+TEST_F(SampleServicesOverHttp, UnknownOperationsAreRefused)
 {
     const ApiException e = apiError(Cabinet(*api).run("no-such-op"));
     EXPECT_EQ(e.code(), 400);
@@ -77,7 +77,7 @@ TEST_F(SampleServices, UnknownOperationsAreRefused)
     EXPECT_EQ(e.message(), QStringLiteral("Unknown operation: no-such-op"));
 }
 
-TEST_F(SampleServices, AnEndedSessionIsUnauthorised)
+TEST_F(SampleServicesOverHttp, AnEndedSessionIsUnauthorised)
 {
     QStringList ended;
     api->setUnauthorizedHandler([&](QString sent) { ended << sent; });
