@@ -53,8 +53,10 @@ TabChip::TabChip(TabChipData data, QWidget* parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_data.onTap)
-            m_data.onTap();
+        // A copy: the redraw the tap brings hands this chip its new data.
+        const std::function<void()> tap = m_data.onTap;
+        if (tap)
+            tap();
     });
     setData(std::move(data));
 }

@@ -42,6 +42,10 @@ struct TabChipData {
     std::optional<int> count;
 };
 
+// A chip shows whether it is selected as its owner's data says: a tap
+// tells onTap and moves nothing, and the owner hands the chip its new data
+// when its state has decided (a tab chosen again stays selected, a choice
+// the state refuses is never shown).
 class TabChip final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -55,6 +59,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override {}
 
 private:
     TabChipData m_data;

@@ -26,6 +26,8 @@ void Switch::setOn(bool on)
     update();
 }
 
+void Switch::nextCheckState() { emit asked(!isChecked()); }
+
 void Switch::setTip(const QString& tip)
 {
     setToolTip(tip);
@@ -87,7 +89,11 @@ QWidget* switchRow(const QString& title, const QString& subtitle, bool on, std::
     auto* sw = new Switch(w);
     sw->setOn(on);
     sw->setTip(title);
-    QObject::connect(sw, &QAbstractButton::toggled, w, std::move(changed));
+    QObject::connect(sw, &Switch::asked, w, [sw, changed = std::move(changed)](bool asked) {
+        sw->setOn(asked);
+        if (changed)
+            changed(asked);
+    });
     row->addWidget(sw);
     if (out)
         *out = sw;
