@@ -10,9 +10,11 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/switch.h"
+#include "ui/widgets/text_view.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace menutest {
 namespace {
@@ -91,6 +93,18 @@ protected:
         throw std::runtime_error("no such drink");
     }
     std::optional<int> chipCount(int i) { return screen->header()->chips().at(i)->data().count; }
+    // The switch of the card on show that bears a name.
+    ui::Switch* cardSwitch(const QString& name) const
+    {
+        for (QWidget* card : screen->grid()->findChildren<QWidget*>(QStringLiteral("menuItemCard"))) {
+            if (!card->isVisibleTo(screen))
+                continue;
+            for (const TextView* t : card->findChildren<TextView*>())
+                if (t->text() == name)
+                    return card->findChild<ui::Switch*>(QStringLiteral("menuItemSwitch"));
+        }
+        return nullptr;
+    }
 };
 
 struct RoleCase {
@@ -192,6 +206,47 @@ TEST_F(MenuLiveTest, TwoQuickTapsSendOneRequestAndADishDoesNotBlockADrink)
     EXPECT_FALSE(s().switchBusy(dish(101)));
     const auto bodies = server.requestsFor(QStringLiteral("menu_toggle"));
     EXPECT_EQ(bodies[0].body, R"({"kind":"menu","id":101,"on":false})");
+}
+
+TEST_F(MenuLiveTest, ACardSwitchShowsWhatItsDishHoldsThroughTwoQuickTapsAndTheAnswer)
+{
+    open(kOwner);
+    struct Case {
+        const char* name;
+        qint64 id;
+        QString dish;
+        test::Answer answer;
+        bool after; // what the switch shows once the answer is in
+    };
+    const Case cases[] = {
+        {"taken", 101, QStringLiteral("Eggs Benedict"), test::Answer::json({{"ok", true}}).after(1000), false},
+        {"refused", 103, QStringLiteral("Club sandwich"), test::Answer::error(500, QStringLiteral("oops")).after(1000),
+         true},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.script(QStringLiteral("menu_toggle"), c.answer);
+        ASSERT_TRUE(cardSwitch(c.dish));
+        ASSERT_TRUE(cardSwitch(c.dish)->isOn());
+        QTest::mouseClick(cardSwitch(c.dish), Qt::LeftButton);
+        test::drainPosted();
+        EXPECT_FALSE(cardSwitch(c.dish)->isOn()) << "an accepted tap shows at once";
+        // The second tap comes while the first is on its way: the state
+        // ignores it, and the switch keeps the value the record holds.
+        QTest::mouseClick(cardSwitch(c.dish), Qt::LeftButton);
+        test::drainPosted();
+        EXPECT_FALSE(cardSwitch(c.dish)->isOn());
+        EXPECT_FALSE(dish(c.id).on);
+        ASSERT_TRUE(test::waitUntil([&] { return server.pendingAnswers() == 1; }));
+        advance(1000);
+        ASSERT_TRUE(quiet());
+        test::drainPosted();
+        EXPECT_EQ(calls(QStringLiteral("menu_toggle")), ++sent);
+        EXPECT_EQ(dish(c.id).on, c.after);
+        EXPECT_EQ(cardSwitch(c.dish)->isOn(), c.after);
+    }
+    EXPECT_TRUE(snackIsError()) << "the refusal is told";
 }
 
 TEST_F(MenuLiveTest, AFailedPriceKeepsASwitchThatWentThrough)

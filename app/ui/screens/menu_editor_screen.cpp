@@ -405,13 +405,13 @@ void MenuEditorScreen::renderList()
             // Queued, as every switch here: the change redraws the list
             // while the switch is still in its click.
             connect(
-                row->toggle, &QAbstractButton::toggled, card,
+                row->toggle, &ui::Switch::asked, card,
                 [this, card](bool on) {
                     async::spawn(m_state->toggleCategory(card->id, on), QStringLiteral("menu category switch"));
                 },
                 Qt::QueuedConnection);
             connect(
-                bar->toggle, &QAbstractButton::toggled, card,
+                bar->toggle, &ui::Switch::asked, card,
                 [this, card](bool on) { async::spawn(m_state->setBar(card->id, on), QStringLiteral("menu bar flag")); },
                 Qt::QueuedConnection);
             connect(row, &QAbstractButton::clicked, this, [this, card] {
@@ -424,7 +424,7 @@ void MenuEditorScreen::renderList()
             row->toggle->setObjectName(QStringLiteral("menuEditorItemSwitch"));
             bindItem(card, m_state->shownItems()[m_state->sections()[section].items[index]]);
             connect(
-                row->toggle, &QAbstractButton::toggled, card,
+                row->toggle, &ui::Switch::asked, card,
                 [this, card](bool on) {
                     async::spawn(m_state->toggleItem(card->kind, card->id, on), QStringLiteral("menu item switch"));
                 },

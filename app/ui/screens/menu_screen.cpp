@@ -396,7 +396,7 @@ QWidget* MenuScreen::buildHeader(int section)
     const qint64 id = sec.categoryId;
     // Queued: the change redraws the list, which builds this header anew.
     connect(
-        header->toggle, &QAbstractButton::toggled, header,
+        header->toggle, &ui::Switch::asked, header,
         [this, id](bool on) { async::spawn(m_state->toggleCategory(id, on), QStringLiteral("menu category switch")); },
         Qt::QueuedConnection);
     return header;
@@ -456,7 +456,7 @@ void MenuScreen::renderList()
         // Queued: the change redraws the list while the switch is still in
         // its click.
         connect(
-            card->toggle, &QAbstractButton::toggled, card,
+            card->toggle, &ui::Switch::asked, card,
             [this, card](bool on) {
                 if (const MenuItem* it = findShown(card->kind, card->id))
                     async::spawn(m_state->toggle(*it, on), QStringLiteral("menu switch"));
