@@ -5,9 +5,9 @@
 #include "ui/screens/subscription_parts.h"
 #include "ui/widgets/growing_text_edit.h"
 #include "ui/widgets/pill.h"
+#include "ui/widgets/switch.h"
 #include "ui/widgets/text_view.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -291,25 +291,26 @@ TEST_F(PlanScreenTest, APaidCheckoutReloadsNowAndFiveSecondsLaterWhileThePageIsS
 TEST_F(PlanScreenTest, RenewalOffIsAskedFirstAndOnIsSentAtOnce)
 {
     PlanScreen* page = openPlan();
-    auto* toggle = find<QCheckBox>(page, QStringLiteral("renewSwitch"));
+    auto* toggle = find<ui::Switch>(page, QStringLiteral("renewSwitch"));
     ASSERT_NE(toggle, nullptr);
     ASSERT_TRUE(toggle->isChecked());
     toggle->click();
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+    EXPECT_TRUE(find<ui::Switch>(page, QStringLiteral("renewSwitch"))->isOn()) << "on while the question is open";
     ASSERT_TRUE(answerConfirm(false));
     test::spin(20);
     EXPECT_EQ(server.countFor(QStringLiteral("plan_renew")), 0);
-    EXPECT_TRUE(find<QCheckBox>(page, QStringLiteral("renewSwitch"))->isChecked());
+    EXPECT_TRUE(find<ui::Switch>(page, QStringLiteral("renewSwitch"))->isChecked());
 
-    find<QCheckBox>(page, QStringLiteral("renewSwitch"))->click();
+    find<ui::Switch>(page, QStringLiteral("renewSwitch"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
     ASSERT_TRUE(answerConfirm(true));
     ASSERT_TRUE(test::waitUntil([&] { return snack() == text("renew_off_done"); }));
     ASSERT_EQ(server.requestsFor(QStringLiteral("plan_renew")).size(), 1u);
     EXPECT_EQ(server.requestsFor(QStringLiteral("plan_renew"))[0].body, R"({"on":false})");
-    EXPECT_FALSE(find<QCheckBox>(page, QStringLiteral("renewSwitch"))->isChecked());
+    EXPECT_FALSE(find<ui::Switch>(page, QStringLiteral("renewSwitch"))->isChecked());
 
-    find<QCheckBox>(page, QStringLiteral("renewSwitch"))->click();
+    find<ui::Switch>(page, QStringLiteral("renewSwitch"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return snack() == text("renew_on_done"); }));
     EXPECT_EQ(openFrame(), nullptr);
     EXPECT_EQ(server.requestsFor(QStringLiteral("plan_renew")).back().body, R"({"on":true})");
@@ -343,14 +344,14 @@ TEST_F(PlanScreenTest, AFailedRenewalIsToldAndTheSwitchShowsThePlansValue)
     PlanScreen* page = openPlan();
     const int loads = server.countFor(QStringLiteral("plan"));
     server.script(QStringLiteral("plan_renew"), Answer::empty(503));
-    find<QCheckBox>(page, QStringLiteral("renewSwitch"))->click();
+    find<ui::Switch>(page, QStringLiteral("renewSwitch"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !page->state()->renewing() && !snack().isEmpty(); }));
     EXPECT_EQ(openFrame(), nullptr) << "switching on asks nothing";
     EXPECT_EQ(server.requestsFor(QStringLiteral("plan_renew")).back().body, R"({"on":true})");
     EXPECT_EQ(snack(), text("err_http_503"));
     EXPECT_TRUE(snackIsError());
     test::spin(5);
-    auto* toggle = find<QCheckBox>(page, QStringLiteral("renewSwitch"));
+    auto* toggle = find<ui::Switch>(page, QStringLiteral("renewSwitch"));
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_TRUE(toggle->isEnabled());
     const QString offUntil = t("renew_off_until").section(QStringLiteral("{date}"), 0, 0);

@@ -16,8 +16,8 @@
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/snack_host.h"
+#include "ui/widgets/switch.h"
 
-#include <QCheckBox>
 #include <QTest>
 
 namespace roomstest {
@@ -172,6 +172,8 @@ TEST_F(RoomPageTest, BlockingAsksFirstAndACancelSendsNothing)
     RoomPage* p = open(502);
     ASSERT_NE(p, nullptr);
     p->blockedSwitch()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return confirmation() != nullptr; }));
+    EXPECT_FALSE(p->blockedSwitch()->isOn()) << "off while the question is open";
     answerConfirmation(false);
     ASSERT_TRUE(test::quiet(state->api()));
     EXPECT_EQ(calls(QStringLiteral("room_block")), 0);

@@ -23,13 +23,13 @@
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/snack_failures.h"
 #include "ui/widgets/spinner.h"
+#include "ui/widgets/switch.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/text_view.h"
 #include "ui/widgets/tween.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,12 +290,12 @@ QList<QWidget*> PlanScreen::content()
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
         if (d.renewal) {
-            auto* toggle = new QCheckBox(c);
+            auto* toggle = new ui::Switch(c);
             toggle->setObjectName(QStringLiteral("renewSwitch"));
-            toggle->setAccessibleName(t("renew_title"));
-            toggle->setChecked(d.renewal->on);
+            toggle->setTip(t("renew_title"));
+            toggle->setOn(d.renewal->on);
             toggle->setEnabled(!s.renewing());
-            connect(toggle, &QCheckBox::clicked, this,
+            connect(toggle, &ui::Switch::asked, this,
                     [this](bool on) { async::spawn(renew(on), QStringLiteral("plan renewal")); });
             row->addWidget(toggle);
         }
@@ -501,13 +501,10 @@ QCoro::Task<> PlanScreen::renew(bool on)
         const QString label = texts.t(QStringLiteral("renew_off"));
         const QString question = texts.t(QStringLiteral("renew_off_q"));
         const std::optional<QString> hint = texts.t(QStringLiteral("renew_off_hint"));
+        // The switch stays on while the question is open, and after a no.
         const bool yes = co_await common::confirm(this, label, question, hint, true);
-        if (!self)
+        if (!self || !yes)
             co_return;
-        if (!yes) {
-            redraw(); // the switch goes back to what the plan says
-            co_return;
-        }
     }
     co_await m_state->renew(on);
 }

@@ -18,16 +18,15 @@
 #include "ui/widgets/pill.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/snack_failures.h"
+#include "ui/widgets/switch.h"
 #include "ui/widgets/text_view.h"
 
-#include <QCheckBox>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using models::Json;
@@ -142,7 +141,7 @@ private:
 
 // A row with a switch at the end.
 QWidget* switchRow(const QString& icon, const QString& iconRole, const QString& title, const QString& hint,
-                   QCheckBox* box)
+                   ui::Switch* box)
 {
     auto* row = new QWidget();
     auto* line = new QHBoxLayout(row);
@@ -263,12 +262,12 @@ void RoomPage::buildUi()
     new FlowLayout(m_pills, 6, 6);
     m_pills->layout()->setContentsMargins(0, 2, 0, 6);
     m_stateCard->addRow(m_pills);
-    m_occupied = new QCheckBox();
+    m_occupied = new ui::Switch();
     m_occupied->setObjectName(QStringLiteral("roomOccupiedSwitch"));
     m_occupiedRow = switchRow(QStringLiteral("person"), QStringLiteral("textBody"), ctx.t(QStringLiteral("room_occupied")),
                               ctx.t(QStringLiteral("room_occupied_hint")), m_occupied);
     m_stateCard->addRow(m_occupiedRow);
-    m_blocked = new QCheckBox();
+    m_blocked = new ui::Switch();
     m_blocked->setObjectName(QStringLiteral("roomBlockedSwitch"));
     m_blockedRow = switchRow(QStringLiteral("block"), QStringLiteral("danger"), ctx.t(QStringLiteral("room_blocked")),
                              ctx.t(QStringLiteral("room_blocked_hint")), m_blocked);
@@ -286,9 +285,9 @@ void RoomPage::wire()
         finish(m_state->wasChanged());
         return false;
     });
-    connect(m_occupied, &QCheckBox::clicked, this,
+    connect(m_occupied, &ui::Switch::asked, this,
             [this](bool on) { async::spawn(toggleOccupied(on), QStringLiteral("room occupancy")); });
-    connect(m_blocked, &QCheckBox::clicked, this,
+    connect(m_blocked, &ui::Switch::asked, this,
             [this](bool on) { async::spawn(toggleBlocked(on), QStringLiteral("room block")); });
 }
 
@@ -301,24 +300,17 @@ QCoro::Task<> RoomPage::toggleOccupied(bool on)
 QCoro::Task<> RoomPage::toggleBlocked(bool on)
 {
     QPointer<RoomPage> self(this);
-    if (m_state->busy()) {
-        redraw();
+    if (m_state->busy())
         co_return;
-    }
     if (on) {
+        // The switch stays off while the question is open, and after a no.
         const format::Context ctx = format::contextOf(this);
-        // Shown unchanged while the question is open.
-        redraw();
         const QString label = ctx.t(QStringLiteral("block"));
         const QString question = ctx.t(QStringLiteral("room_block_q"));
         const std::optional<QString> hint = ctx.t(QStringLiteral("room_blocked_hint"));
         const bool sure = co_await common::confirm(this, label, question, hint, true);
-        if (!self)
+        if (!self || !sure)
             co_return;
-        if (!sure) {
-            redraw();
-            co_return;
-        }
     }
     QCoro::Task<> change = m_state->setBlocked(on);
     co_await std::move(change);
@@ -333,7 +325,7 @@ void RoomPage::openThere(const PushOpen& open)
     app.requestOpen(handed);
 }
 
-QCheckBox* RoomPage::blockedSwitch() const { return m_blockedRow->isHidden() ? nullptr : m_blocked; }
+ui::Switch* RoomPage::blockedSwitch() const { return m_blockedRow->isHidden() ? nullptr : m_blocked; }
 
 bool RoomPage::twoColumns() const { return m_columns->direction() != QBoxLayout::TopToBottom; }
 
@@ -447,12 +439,8 @@ void RoomPage::renderStateCard()
     }
     if (r.demo)
         m_pills->layout()->addWidget(Pill::withRole(ctx.t(QStringLiteral("demo_room")), QStringLiteral("textMuted")));
-    {
-        const QSignalBlocker a(m_occupied);
-        const QSignalBlocker b(m_blocked);
-        m_occupied->setChecked(r.occupied);
-        m_blocked->setChecked(r.blocked);
-    }
+    m_occupied->setOn(r.occupied);
+    m_blocked->setOn(r.blocked);
     m_occupied->setEnabled(!s.busy());
     m_blocked->setEnabled(!s.busy());
     m_blockedRow->setVisible(s.mayBlock());

@@ -12,12 +12,14 @@
 
 class AppState;
 class QBoxLayout;
-class QCheckBox;
 class QVBoxLayout;
 class RoomPageState;
 class SectionPage;
 class TitledCard;
 struct PushOpen;
+namespace ui {
+class Switch;
+}
 
 namespace room_page {
 
@@ -38,9 +40,9 @@ public:
 
     RoomPageState* state() const { return m_state; }
     SectionPage* section() const { return m_page; }
-    QCheckBox* occupiedSwitch() const { return m_occupied; }
+    ui::Switch* occupiedSwitch() const { return m_occupied; }
     // nullptr for a housemaid.
-    QCheckBox* blockedSwitch() const;
+    ui::Switch* blockedSwitch() const;
     bool twoColumns() const;
     // The list cards on show, in order, by their list's name ("chats",
     // "requests", "orders", "reviews"), and the texts of their rows.
@@ -83,9 +85,9 @@ private:
     TitledCard* m_stateCard = nullptr;
     QWidget* m_pills = nullptr;
     QWidget* m_occupiedRow = nullptr;
-    QCheckBox* m_occupied = nullptr;
+    ui::Switch* m_occupied = nullptr;
     QWidget* m_blockedRow = nullptr;
-    QCheckBox* m_blocked = nullptr;
+    ui::Switch* m_blocked = nullptr;
     TitledCard* m_guestCard = nullptr;
     QList<QPair<QString, TitledCard*>> m_listCards;
     QWidget* m_noLists = nullptr;
