@@ -186,12 +186,9 @@ QWidget* ServicesScreen::build(int index)
         auto* row = new ServiceRow();
         connect(row, &QAbstractButton::clicked, this,
                 [this, row] { async::spawn(actions(row->id), QStringLiteral("service actions")); });
-        connect(row->toggle, &QAbstractButton::toggled, this, [this, row](bool on) {
+        // The row is rebound in place by the redraw the change brings.
+        connect(row->toggle, &ui::Switch::asked, this, [this, row](bool on) {
             async::spawn(m_state->toggle(row->id, on), QStringLiteral("service switch"));
-            // A tap while the service's change is on its way is ignored: the
-            // switch shows the state's position again.
-            if (const HotelService* s = m_state->service(row->id))
-                row->toggle->setOn(s->on);
         });
         w = row;
     }

@@ -435,7 +435,7 @@ SettingsScreen::SwitchRow SettingsScreen::addSwitch(QVBoxLayout* card, const QSt
     control->setObjectName(QStringLiteral("switch_") + key);
     h->addWidget(control, 0, Qt::AlignVCenter);
     card->addWidget(row);
-    connect(control, &ui::Switch::toggled, this, [onToggle = std::move(onToggle)](bool on) { onToggle(on); });
+    connect(control, &ui::Switch::asked, this, [onToggle = std::move(onToggle)](bool on) { onToggle(on); });
     const SwitchRow r{row, control, title, subtitle};
     m_switches.insert(key, control);
     m_switchRows.insert(key, r);

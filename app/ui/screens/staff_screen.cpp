@@ -348,11 +348,11 @@ void StaffScreen::wire()
     connect(m_ownerKey, &QAbstractButton::clicked, this,
             [this] { async::spawn(ownerKey(), QStringLiteral("owner linking key")); });
     connect(m_botButton, &QAbstractButton::clicked, this, [this] { async::spawn(openBot(), QStringLiteral("bot link")); });
-    connect(m_copySwitch, &QAbstractButton::toggled, this, [this](bool on) {
+    connect(m_copySwitch, &ui::Switch::asked, this, [this](bool on) {
         async::spawn(m_state->setSwitch(QString::fromLatin1(StaffScreenState::kReceptionCopy), on),
                      QStringLiteral("reception copy switch"));
     });
-    connect(m_dailySwitch, &QAbstractButton::toggled, this, [this](bool on) {
+    connect(m_dailySwitch, &ui::Switch::asked, this, [this](bool on) {
         async::spawn(m_state->setSwitch(QString::fromLatin1(StaffScreenState::kDailyReport), on),
                      QStringLiteral("daily report switch"));
     });
