@@ -669,6 +669,68 @@ TEST(TextViewTest, AHeightAskedAtAnotherWidthLeavesTheDrawnLines)
     EXPECT_EQ(render(), wrapped);
 }
 
+// The ink rows of a widget drawn on white: the first and the last.
+std::pair<int, int> inkRows(const QImage& image)
+{
+    int first = image.height(), last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+                break;
+            }
+    return {first, last};
+}
+
+// A line height makes every line that many times the font's size high, the
+// room shared above and below the letters; a factor under the letters' own
+// height leaves the font's lines.
+TEST(TextViewTest, ALineHeightSetsEveryLinesHeight)
+{
+    theme::Manager::I().setBrightness(theme::Brightness::Light);
+    const QString text = QStringLiteral("The air conditioner makes a loud noise at night and the guest asks for a new room.");
+    TextView plain(text);
+    plain.setFont(theme::font(14));
+    TextView spaced(text);
+    spaced.setFont(theme::font(14));
+    spaced.setLineHeight(1.4);
+    const double px = spaced.font().pointSizeF() * spaced.logicalDpiY() / 72.0;
+    ASSERT_NEAR(px, 14, 0.01);
+    struct Case {
+        const char* name;
+        int width;
+    };
+    for (const Case c : {Case{"one line", 2000}, Case{"wrapped", 120}}) {
+        SCOPED_TRACE(c.name);
+        // As many lines as without the line height, each 19.6 px high.
+        const double natural = QFontMetricsF(plain.font()).height();
+        const int lines = int(std::lround(plain.heightForWidth(c.width) / natural));
+        ASSERT_GE(lines, 1);
+        EXPECT_EQ(spaced.heightForWidth(c.width), int(std::ceil(lines * px * 1.4)));
+        EXPECT_GT(spaced.heightForWidth(c.width), plain.heightForWidth(c.width));
+    }
+    EXPECT_EQ(spaced.sizeHint().height(), int(std::ceil(px * 1.4)));
+    // The letters move down by their share of the added room, not to the top.
+    auto render = [](TextView& view) {
+        view.resize(2000, 40);
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.render(&image);
+        return image;
+    };
+    const auto [plainTop, plainBottom] = inkRows(render(plain));
+    const auto [spacedTop, spacedBottom] = inkRows(render(spaced));
+    EXPECT_GT(spacedTop, plainTop);
+    EXPECT_EQ(spacedBottom - spacedTop, plainBottom - plainTop);
+    // Lower than its letters: each line keeps the letters' height.
+    TextView tight(text);
+    tight.setFont(theme::font(14));
+    tight.setLineHeight(0.5);
+    for (const int width : {2000, 120})
+        EXPECT_EQ(tight.heightForWidth(width), plain.heightForWidth(width)) << width;
+}
+
 // A label in the kit's style sits where a TextView sits: a Latin name in a
 // right-to-left window at the right, an Arabic one in a left-to-right window
 // at the left; a centred label stays centred.

@@ -109,6 +109,7 @@ ReviewCard::ReviewCard(QWidget* parent) : QWidget(parent)
     col->addWidget(m_gap);
     m_text = new TextView(QString(), this);
     m_text->setTextFont(theme::font(14));
+    m_text->setLineHeight(1.4);
     col->addWidget(m_text);
 }
 

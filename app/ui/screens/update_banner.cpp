@@ -6,9 +6,9 @@
 #include "ui/screens/banner_surface.h"
 #include "ui/theme.h"
 #include "ui/widgets/icon_view.h"
+#include "ui/widgets/text_view.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -79,13 +79,12 @@ void UpdateBanner::buildUi()
     row->setSpacing(12);
     ui_.glyph = new IconView(QStringLiteral("system_update_alt"), 20, QStringLiteral("onBrandSoft"), ui_.surface);
     row->addWidget(ui_.glyph, 0, Qt::AlignVCenter);
-    ui_.message = new QLabel(ui_.surface);
+    ui_.message = new TextView(QString(), ui_.surface);
     ui_.message->setObjectName(QStringLiteral("updateMessage"));
-    ui_.message->setTextFormat(Qt::PlainText);
-    ui_.message->setWordWrap(true);
-    ui_.message->setFont(theme::font(13, 600));
-    theme::setColorRole(ui_.message, "onBrandSoft");
-    row->addWidget(ui_.message, 1);
+    ui_.message->setTextFont(theme::font(13, 600));
+    ui_.message->setLineHeight(1.35);
+    ui_.message->setRole(QStringLiteral("onBrandSoft"));
+    row->addWidget(ui_.message, 1, Qt::AlignVCenter);
     ui_.later = new QPushButton(ui_.surface);
     ui_.later->setObjectName(QStringLiteral("updateLater"));
     theme::setKind(ui_.later, "text");

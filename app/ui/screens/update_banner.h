@@ -13,8 +13,8 @@
 
 class BannerSurface;
 class IconView;
-class QLabel;
 class QPushButton;
+class TextView;
 class UpdateProgressLine;
 
 class UpdateBanner final : public ui::AnimatedHeight {
@@ -42,7 +42,7 @@ private:
     struct Ui {
         BannerSurface* surface = nullptr;
         IconView* glyph = nullptr;
-        QLabel* message = nullptr;
+        TextView* message = nullptr;
         QPushButton* later = nullptr;
         QPushButton* install = nullptr;
         QWidget* barBox = nullptr; // the bar and the gap above it

@@ -71,6 +71,41 @@ void TextView::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void TextView::setLineHeight(double factor)
+{
+    factor = std::isfinite(factor) ? std::max(0.0, factor) : 0.0;
+    if (factor == m_lineFactor)
+        return;
+    m_lineFactor = factor;
+    invalidate();
+}
+
+double TextView::lineBox(const QTextLine& line) const
+{
+    // Never lower than the letters: a line drawn from a taller fallback
+    // font (Arabic, Thai) keeps its own height rather than being cut.
+    return m_lineFactor <= 0 ? line.height() : std::max(fontLine(), line.height());
+}
+
+double TextView::lineLift(const QTextLine& line) const
+{
+    const double natural = line.height();
+    if (m_lineFactor <= 0 || natural <= 0)
+        return 0;
+    // The letters' ascent grows with the line, as the descent does.
+    return line.ascent() * (lineBox(line) - natural) / natural;
+}
+
+double TextView::fontLine() const
+{
+    if (m_lineFactor <= 0)
+        return QFontMetricsF(font()).height();
+    // The font's size in pixels, as Qt sizes its letters for this widget.
+    const QFont f = font();
+    const double px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * logicalDpiY() / 72.0;
+    return px * m_lineFactor;
+}
+
 void TextView::invalidate()
 {
     m_layout = Layout{};
@@ -126,12 +161,12 @@ void TextView::layOutUnbroken() const
     m_whole->beginLayout();
     for (QTextLine line = m_whole->createLine(); line.isValid(); line = m_whole->createLine()) {
         line.setLineWidth(1e6);
-        line.setPosition(QPointF(0, m_wholeHeight));
+        line.setPosition(QPointF(0, m_wholeHeight + lineLift(line)));
         natural = std::max(natural, line.naturalTextWidth());
         if (m_wholeLines == 0)
-            m_lineHeight = line.height();
+            m_lineHeight = lineBox(line);
         if (m_maxLines == 0 || m_wholeLines < m_maxLines)
-            m_wholeHeight += line.height();
+            m_wholeHeight += lineBox(line);
         ++m_wholeLines;
     }
     m_whole->endLayout();
@@ -145,8 +180,7 @@ void TextView::layOutUnbroken() const
 int TextView::unbrokenHeight() const
 {
     whole();
-    const double font = QFontMetricsF(this->font()).height();
-    return int(std::ceil(std::max(m_wrap ? m_wholeHeight : m_lineHeight, font)));
+    return int(std::ceil(std::max(m_wrap ? m_wholeHeight : m_lineHeight, fontLine())));
 }
 
 int TextView::naturalWidth() const
@@ -188,7 +222,6 @@ const TextView::Layout& TextView::layoutFor(int width) const
         m_layout.text = m_cut.get();
     }
     m_layout.text->setTextOption(textOption());
-    const QFontMetricsF fm(font());
     double y = 0;
     int lines = 0;
     m_layout.text->beginLayout();
@@ -197,8 +230,8 @@ const TextView::Layout& TextView::layoutFor(int width) const
         if (!line.isValid())
             break;
         line.setLineWidth(std::max(1, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+        line.setPosition(QPointF(0, y + lineLift(line)));
+        y += lineBox(line);
         if (m_maxLines > 0 && ++lines >= m_maxLines)
             break;
         if (!m_wrap)
@@ -211,7 +244,7 @@ const TextView::Layout& TextView::layoutFor(int width) const
     // view has its width is the one it needs after.
     if (!fits && !m_wrap)
         y = std::max(y, m_lineHeight);
-    m_layout.height = int(std::ceil(std::max(y, fm.height())));
+    m_layout.height = int(std::ceil(std::max(y, fontLine())));
     return m_layout;
 }
 
@@ -232,7 +265,7 @@ QSize TextView::sizeHint() const
 
 QSize TextView::minimumSizeHint() const
 {
-    return {m_wrap ? 40 : 0, m_wrap ? fontMetrics().height() : unbrokenHeight()};
+    return {m_wrap ? 40 : 0, m_wrap ? int(std::ceil(fontLine())) : unbrokenHeight()};
 }
 
 void TextView::paintEvent(QPaintEvent*)

@@ -34,6 +34,12 @@ public:
     // At most this many lines when wrapping, the last one cut (0: no limit).
     void setMaxLines(int lines);
     void setAlignment(Qt::Alignment alignment);
+    // Each line this many times the font's size high (1.4: a line of 14 px
+    // letters 19.6 px high), the room above and below the letters shared as
+    // their ascent and descent are, and never lower than its letters; 0 (the
+    // default): the font's own lines.
+    void setLineHeight(double factor);
+    double lineHeight() const { return m_lineFactor; }
 
     bool hasHeightForWidth() const override { return m_wrap; }
     int heightForWidth(int width) const override;
@@ -60,12 +66,19 @@ private:
     int unbrokenHeight() const;
     QTextOption textOption() const;
     void invalidate();
+    // A laid-out line's height here, and where its box starts above where
+    // Qt would put its letters.
+    double lineBox(const QTextLine& line) const;
+    double lineLift(const QTextLine& line) const;
+    // The height of one line of the font, with the line height in force.
+    double fontLine() const;
 
     QString m_text;
     QString m_role = QStringLiteral("textStrong");
     std::optional<QColor> m_color;
     bool m_wrap = true;
     int m_maxLines = 0;
+    double m_lineFactor = 0;
     Qt::Alignment m_align = Qt::AlignLeading | Qt::AlignTop;
     mutable Layout m_layout;
     // The whole text, laid out unbroken once per text, font and direction:
