@@ -22,8 +22,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -545,6 +547,63 @@ TEST_F(CommonTest, PagesOfATornDownStackAnswerWithNothing)
     QCoro::Task<QVariant> c = nav->push(new ui::Page());
     delete nav;
     EXPECT_FALSE(test::await(std::move(c)).isValid());
+}
+
+TEST_F(CommonTest, APageThatIsNotOpaqueLiesOverTheCurrentOneAndFadesInAndOut)
+{
+    struct AnimationsOn {
+        AnimationsOn() { theme::setAnimationsEnabled(true); }
+        ~AnimationsOn() { theme::setAnimationsEnabled(false); }
+    } animations;
+    ui::Navigator nav(new QLabel("root"), &window);
+    nav.resize(window.size());
+    nav.show();
+    auto* beneath = new ui::Page();
+    nav.open(beneath);
+    auto* over = new ui::Page();
+    over->setOpaque(false);
+    nav.open(over);
+    EXPECT_EQ(nav.top(), over);
+    EXPECT_TRUE(beneath->isVisible()) << "the page beneath stays on show";
+    EXPECT_TRUE(over->isVisible());
+    EXPECT_FALSE(over->autoFillBackground());
+    EXPECT_EQ(over->geometry(), nav.rect());
+    auto* fading = qobject_cast<QGraphicsOpacityEffect*>(over->graphicsEffect());
+    ASSERT_NE(fading, nullptr) << "it fades in";
+    EXPECT_LT(fading->opacity(), 1.0);
+    ASSERT_TRUE(test::waitUntil([&] { return over->graphicsEffect() == nullptr; }));
+    nav.resize(500, 400);
+    EXPECT_EQ(over->geometry(), nav.rect());
+
+    // Closed, it fades out over the page beneath, which takes the clicks at once.
+    QPointer<ui::Page> gone(over);
+    over->finish();
+    EXPECT_EQ(nav.top(), beneath);
+    ASSERT_FALSE(gone.isNull());
+    EXPECT_TRUE(gone->isVisible());
+    EXPECT_TRUE(gone->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_NE(qobject_cast<QGraphicsOpacityEffect*>(gone->graphicsEffect()), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return gone.isNull(); }));
+
+    // An opaque page opened over one that is not hides it until it closes.
+    auto* veil = new ui::Page();
+    veil->setOpaque(false);
+    nav.open(veil);
+    auto* cover = new ui::Page();
+    nav.open(cover);
+    EXPECT_FALSE(veil->isVisible());
+    cover->finish();
+    EXPECT_EQ(nav.top(), veil);
+    EXPECT_TRUE(veil->isVisible());
+}
+
+TEST_F(CommonTest, TheRootNavigatorIsTheOutermost)
+{
+    auto* outer = new ui::Navigator(new QWidget(), &window);
+    auto* inner = new ui::Navigator(new QLabel("inner"), outer->root());
+    EXPECT_EQ(ui::Navigator::of(inner->root()), inner);
+    EXPECT_EQ(ui::Navigator::rootOf(inner->root()), outer);
+    EXPECT_EQ(ui::Navigator::rootOf(&window), nullptr);
 }
 
 TEST_F(CommonTest, ActionSheetAnswersWithTheCodeOrNothing)

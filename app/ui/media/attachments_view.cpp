@@ -16,12 +16,15 @@
 #include "ui/widgets/skeleton.h"
 #include "ui/widgets/spinner.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QHash>
 #include <QPainter>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -343,12 +346,45 @@ void FileAttachment::paintEvent(QPaintEvent*)
 
 // --- ImageAttachment -----------------------------------------------------------
 
+namespace {
+
+// The pointer over a picture that opens larger: a magnifier with a plus,
+// black ringed in white so that it shows on a dark picture as on a light one.
+QCursor zoomInCursor(const QWidget* widget)
+{
+    constexpr int kSide = 32;
+    const qreal dpr = std::max<qreal>(1.0, widget->devicePixelRatioF());
+    // Drawn once per pixel ratio: every picture of a conversation shows it.
+    static QHash<int, QCursor> made;
+    const int key = qRound(dpr * 100);
+    if (const auto it = made.constFind(key); it != made.cend())
+        return *it;
+    QPixmap pointer(int(std::ceil(kSide * dpr)), int(std::ceil(kSide * dpr)));
+    pointer.setDevicePixelRatio(dpr);
+    pointer.fill(Qt::transparent);
+    {
+        QPainter p(&pointer);
+        const QRectF glyph(3, 3, 26, 26);
+        const QString name = QStringLiteral("zoom_in");
+        for (const QPointF ring : {QPointF(-1.5, 0), QPointF(1.5, 0), QPointF(0, -1.5), QPointF(0, 1.5),
+                                   QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)})
+            icons::paint(p, name, Qt::white, glyph.translated(ring));
+        icons::paint(p, name, Qt::black, glyph);
+    }
+    // The hot spot is the lens's centre.
+    const QCursor cursor(pointer, 13, 13);
+    made.insert(key, cursor);
+    return cursor;
+}
+
+} // namespace
+
 ImageAttachment::ImageAttachment(Api& api, models::Attachment attachment, QList<models::Attachment> images,
                                  QWidget* parent)
     : QWidget(parent), m_api(api)
 {
     setObjectName(QStringLiteral("imageAttachment"));
-    setCursor(Qt::PointingHandCursor);
+    setCursor(zoomInCursor(this));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_placeholder = new Shimmer(new SkeletonBox(220, 160, 14), this);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -370,7 +406,7 @@ void ImageAttachment::bind(models::Attachment attachment, QList<models::Attachme
     m_placeholder->show();
     m_placeholder->setGeometry(0, 0, 220, 160);
     setAccessibleName(m_attachment.name);
-    setCursor(Qt::PointingHandCursor);
+    setCursor(zoomInCursor(this));
     updateGeometry();
     update();
     async::spawn(load(++m_seq, m_attachment.url), QStringLiteral("thumbnail"));

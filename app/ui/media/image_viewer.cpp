@@ -7,8 +7,6 @@
 #include "ui/media/images.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/modal.h"
-#include "ui/widgets/snack_host.h"
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
@@ -58,29 +56,25 @@ QToolButton* barButton(const QString& icon, const QString& tip, QWidget* parent)
 
 ImageViewer* ImageViewer::open(QWidget* context, Api& api, QList<models::Attachment> images, int initial)
 {
-    if (!context || images.isEmpty())
+    ui::Navigator* navigator = ui::Navigator::rootOf(context);
+    if (!navigator || images.isEmpty())
         return nullptr;
-    // Over the part of the window that has the snack bars, so that the
-    // viewer's own messages show above it.
-    ui::SnackHost* snacks = ui::SnackHost::of(context);
-    QWidget* host = snacks ? snacks->window() : context->window();
-    auto* viewer = new ImageViewer(host, api, std::move(images), initial);
-    viewer->show();
-    viewer->raise();
+    auto* viewer = new ImageViewer(context, api, std::move(images), initial);
+    navigator->open(viewer);
     viewer->setFocus(Qt::OtherFocusReason);
     return viewer;
 }
 
-ImageViewer::ImageViewer(QWidget* host, Api& api, QList<models::Attachment> images, int initial)
-    : QWidget(host), m_api(api), m_images(std::move(images))
+ImageViewer::ImageViewer(const QWidget* context, Api& api, QList<models::Attachment> images, int initial)
+    : m_api(api), m_images(std::move(images))
 {
     setObjectName(QStringLiteral("imageViewer"));
-    setProperty(ui::kOverlayProperty, true);
+    // The veil is its own: the page beneath shows through it.
+    setOpaque(false);
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_DeleteOnClose);
     m_index = (initial >= 0 && initial < m_images.size()) ? initial : 0;
-    m_decodeWidth = attachments_view::viewerDecodeWidth(host);
-    const L10n texts = L10n::of(host);
+    m_decodeWidth = attachments_view::viewerDecodeWidth(context);
+    const L10n texts = L10n::of(context);
     m_bar = new QWidget(this);
     auto* row = new QHBoxLayout(m_bar);
     row->setContentsMargins(8, 6, 8, 6);
@@ -103,7 +97,6 @@ ImageViewer::ImageViewer(QWidget* host, Api& api, QList<models::Attachment> imag
         m_shift = v.toDouble();
         update();
     });
-    host->installEventFilter(this);
     place();
     ensureLoaded(m_index);
     redrawBar();
@@ -111,17 +104,14 @@ ImageViewer::ImageViewer(QWidget* host, Api& api, QList<models::Attachment> imag
 
 void ImageViewer::place()
 {
-    if (QWidget* host = parentWidget())
-        setGeometry(host->rect());
     m_bar->setGeometry(0, 0, width(), kBarHeight);
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
 }
 
-bool ImageViewer::eventFilter(QObject* watched, QEvent* event)
+void ImageViewer::resizeEvent(QResizeEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
+    ui::Page::resizeEvent(event);
+    place();
 }
 
 QString ImageViewer::titleText() const { return m_images.value(m_index).name; }
@@ -192,11 +182,7 @@ void ImageViewer::download()
     async::spawn(run(this, m_api, m_images[m_index]), QStringLiteral("viewer download"));
 }
 
-void ImageViewer::close()
-{
-    hide();
-    deleteLater();
-}
+void ImageViewer::close() { finish(); }
 
 QRectF ImageViewer::pictureRect(int index, double shift) const
 {

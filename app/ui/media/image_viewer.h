@@ -4,8 +4,10 @@
 // top; Left and Right (or a drag) page through them, the wheel zooms and a
 // drag pans a zoomed picture; Escape, the close button or a tap on the
 // picture close it. Pictures come through the image cache, decoded to the
-// window's size.
+// window's size. It is a page of the window's root navigator that lets the
+// page beneath show through the veil, fading in and out.
 #include "models/work.h"
+#include "ui/widgets/navigator.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -20,11 +22,12 @@ class QToolButton;
 class QVariantAnimation;
 class Spinner;
 
-class ImageViewer final : public QWidget {
+class ImageViewer final : public ui::Page {
     Q_OBJECT
 public:
-    // Opens over the window of context at images[initial] (the first for an
-    // index out of range).
+    // Opens on the root navigator of context's window at images[initial]
+    // (the first for an index out of range), with the keyboard's focus;
+    // nullptr when no navigator holds context.
     static ImageViewer* open(QWidget* context, Api& api, QList<models::Attachment> images, int initial);
 
     int index() const { return m_index; }
@@ -52,10 +55,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    ImageViewer(QWidget* host, Api& api, QList<models::Attachment> images, int initial);
+    ImageViewer(const QWidget* context, Api& api, QList<models::Attachment> images, int initial);
     void place();
     void ensureLoaded(int index);
     QCoro::Task<> load(int index);

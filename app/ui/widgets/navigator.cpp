@@ -8,6 +8,8 @@
 #include <QPropertyAnimation>
 #include <QStackedLayout>
 
+#include <functional>
+
 namespace ui {
 
 Page::Page(QWidget* parent) : QWidget(parent)
@@ -17,6 +19,12 @@ Page::Page(QWidget* parent) : QWidget(parent)
 }
 
 Page::~Page() { m_result.complete(QVariant()); }
+
+void Page::setOpaque(bool opaque)
+{
+    m_opaque = opaque;
+    setAutoFillBackground(opaque);
+}
 
 bool Page::canLeave() { return m_leaveGuard ? m_leaveGuard() : true; }
 
@@ -67,11 +75,23 @@ Navigator* Navigator::of(const QWidget* context)
     return nullptr;
 }
 
+Navigator* Navigator::rootOf(const QWidget* context)
+{
+    Navigator* root = nullptr;
+    for (const QWidget* w = context; w; w = w->parentWidget())
+        if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(w)))
+            root = nav;
+    return root;
+}
+
 Completion<QVariant> Navigator::open(Page* page)
 {
     Completion<QVariant> result = page->result();
     m_pages.append(page);
-    m_stack->addWidget(page);
+    if (page->isOpaque())
+        m_stack->addWidget(page);
+    else
+        page->setParent(this);
     showCurrent(true);
     return result;
 }
@@ -117,39 +137,106 @@ QList<Page*> Navigator::pages() const
     return out;
 }
 
+namespace {
+
+constexpr int kFadeMs = 180;
+
+// Fades a page's opacity from one end to the other, then runs done (after
+// a fade in: the effect goes; after a fade out: the page goes).
+void fade(QWidget* page, double from, double to, std::function<void()> done)
+{
+    auto* effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(from);
+    page->setGraphicsEffect(effect);
+    auto* anim = new QPropertyAnimation(effect, "opacity", page);
+    anim->setStartValue(from);
+    anim->setEndValue(to);
+    anim->setDuration(kFadeMs);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(anim, &QPropertyAnimation::finished, page, std::move(done));
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
+
 void Navigator::remove(Page* page)
 {
     m_pages.removeAll(page);
-    m_stack->removeWidget(page);
-    page->hide();
-    page->deleteLater();
+    if (!page->isOpaque() && theme::animationsEnabled() && page->isVisible()) {
+        // It fades out over what is beneath, which takes the keys and clicks at once.
+        page->setAttribute(Qt::WA_TransparentForMouseEvents);
+        page->clearFocus();
+        QPointer<Page> gone(page);
+        fade(page, 1.0, 0.0, [gone] {
+            if (gone) {
+                gone->hide();
+                gone->deleteLater();
+            }
+        });
+    } else {
+        if (page->isOpaque())
+            m_stack->removeWidget(page);
+        page->hide();
+        page->deleteLater();
+    }
     showCurrent(false);
 }
 
 void Navigator::showCurrent(bool fadeIn)
 {
+    // The stack shows the newest opaque page (or the root); the pages that
+    // are not opaque lie over it.
+    QWidget* base = m_root;
+    for (auto it = m_pages.crbegin(); it != m_pages.crend(); ++it)
+        if (*it && !(*it)->isFinished() && (*it)->isOpaque()) {
+            base = *it;
+            break;
+        }
+    if (base)
+        m_stack->setCurrentWidget(base);
+    placeOverlays();
     QWidget* current = top();
     if (!current)
         current = m_root;
     if (!current)
         return;
-    m_stack->setCurrentWidget(current);
     if (fadeIn && theme::animationsEnabled()) {
-        auto* effect = new QGraphicsOpacityEffect(current);
-        current->setGraphicsEffect(effect);
-        auto* anim = new QPropertyAnimation(effect, "opacity", current);
-        anim->setStartValue(0.0);
-        anim->setEndValue(1.0);
-        anim->setDuration(180);
-        anim->setEasingCurve(QEasingCurve::OutCubic);
         QPointer<QWidget> target(current);
-        connect(anim, &QPropertyAnimation::finished, current, [target] {
+        fade(current, 0.0, 1.0, [target] {
             if (target)
                 target->setGraphicsEffect(nullptr);
         });
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
     }
     emit currentChanged();
+}
+
+void Navigator::placeOverlays()
+{
+    bool covered = false; // by an opaque page pushed later
+    for (auto it = m_pages.crbegin(); it != m_pages.crend(); ++it) {
+        Page* page = *it;
+        if (!page || page->isFinished())
+            continue;
+        if (page->isOpaque()) {
+            covered = true;
+            continue;
+        }
+        page->setVisible(!covered);
+    }
+    // Raised oldest first, so that the newest lies on top.
+    for (const QPointer<Page>& page : m_pages)
+        if (page && !page->isFinished() && !page->isOpaque() && page->isVisibleTo(this)) {
+            page->setGeometry(rect());
+            page->raise();
+        }
+}
+
+void Navigator::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (const QPointer<Page>& page : m_pages)
+        if (page && !page->isOpaque())
+            page->setGeometry(rect());
 }
 
 void Navigator::keyPressEvent(QKeyEvent* event)

@@ -31,6 +31,13 @@ public:
     virtual bool canLeave();
     void setLeaveGuard(std::function<bool()> guard) { m_leaveGuard = std::move(guard); }
 
+    // A page that lets the one beneath show through (a picture over a veil):
+    // it is laid over the navigator's current page instead of taking its
+    // place, its background is left to it, and it fades in and out. Set
+    // before the page is opened.
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return m_opaque; }
+
     // Closes the page with a result.
     void finish(QVariant result = {});
     // What a back button on the page does: asks canLeave(), then finish().
@@ -49,6 +56,7 @@ private:
     friend class Navigator;
     std::function<bool()> m_leaveGuard;
     Completion<QVariant> m_result;
+    bool m_opaque = true;
 };
 
 class Navigator final : public QWidget {
@@ -58,6 +66,8 @@ public:
 
     // The nearest navigator that holds context, or nullptr.
     static Navigator* of(const QWidget* context);
+    // The outermost navigator that holds context (the one of its window), or nullptr.
+    static Navigator* rootOf(const QWidget* context);
 
     // Shows page over the current one; the result arrives when it closes.
     Completion<QVariant> open(Page* page);
@@ -80,11 +90,15 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class Page;
     void remove(Page* page);
     void showCurrent(bool fadeIn);
+    // Pages that are not opaque, over the navigator, the newest on top;
+    // those under an opaque page pushed after them are hidden.
+    void placeOverlays();
 
     QStackedLayout* m_stack;
     QPointer<QWidget> m_root;
