@@ -383,6 +383,29 @@ TEST_F(StaffScreenTest, TheSwitchesSendOneOrZeroAndARefusalPutsThemBack)
     EXPECT_TRUE(daily->isChecked());
 }
 
+TEST_F(StaffScreenTest, ASecondTapWhileTheFirstIsOnItsWayShowsAtOnceAndGoesAfterIt)
+{
+    open();
+    ui::Switch* copy = screen->receptionCopySwitch();
+    ASSERT_TRUE(copy->isChecked());
+    server.script(QStringLiteral("cabinet"), test::Answer::json({{"status", "ok"}}).after(500));
+    copy->click();
+    EXPECT_FALSE(copy->isChecked());
+    ASSERT_TRUE(test::waitUntil([&] { return server.pendingAnswers() == 1; }));
+    // The state keeps the newest position to send after the answer: the
+    // switch shows it at once, as the record holds it.
+    copy->click();
+    EXPECT_TRUE(copy->isChecked());
+    EXPECT_TRUE(screen->state()->receptionCopy());
+    advance(500);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(sent(QStringLiteral("updateSettings")).size(), 2u);
+    EXPECT_EQ(sent(QStringLiteral("updateSettings"))[0]["value"], 0);
+    EXPECT_EQ(sent(QStringLiteral("updateSettings"))[1]["value"], 1);
+    EXPECT_EQ(hotel.hotelSettings(12).values["reception_copy"], 1);
+    EXPECT_TRUE(copy->isChecked());
+}
+
 TEST_F(StaffScreenTest, TheBotOpensOutsideTheProgram)
 {
     QStringList opened;
