@@ -105,28 +105,9 @@ protected:
         ASSERT_NE(button, nullptr);
         QPointer<QMenu> menu = button->menu();
         ASSERT_NE(menu, nullptr);
-        bool clicked = false;
-        bool outlived = false;
-        auto clickItem = [menu, status, &clicked, &outlived] {
-            QPointer<QAction> item;
-            for (QAction* a : menu->actions())
-                if (a->data().toLongLong() == status)
-                    item = a;
-            if (!item) {
-                menu->close();
-                return;
-            }
-            const QPoint at = menu->actionGeometry(item).center();
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-            clicked = true;
-            outlived = !item.isNull();
-        };
-        QObject::connect(menu, &QMenu::aboutToShow, menu, clickItem,
-                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-        QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(clicked) << "the menu opened";
-        EXPECT_TRUE(outlived) << "the item was deleted inside its own click";
+        const test::MenuClick click = test::chooseFromMenu(button, menu, QVariant(status));
+        EXPECT_TRUE(click.clicked) << "the menu opened";
+        EXPECT_TRUE(click.outlived) << "the item was deleted inside its own click";
         ASSERT_FALSE(menu.isNull());
         EXPECT_FALSE(menu->isVisible()) << "the click closed it";
     }

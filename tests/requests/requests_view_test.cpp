@@ -428,28 +428,9 @@ TEST_F(RequestsViewTest, AStatusClickedInTheCardsMenuOutlivesItsClickAndReachesT
     ASSERT_NE(more, nullptr);
     QPointer<QMenu> menu = more->menu();
     ASSERT_FALSE(menu.isNull());
-    bool clicked = false;
-    bool outlived = false;
-    auto clickItem = [menu, &clicked, &outlived] {
-        QPointer<QAction> item;
-        for (QAction* a : menu->actions())
-            if (a->data().toLongLong() == 9)
-                item = a;
-        if (!item) {
-            menu->close();
-            return;
-        }
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-        clicked = true;
-        outlived = !item.isNull();
-    };
-    QObject::connect(menu, &QMenu::aboutToShow, menu, clickItem,
-                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-    QTest::mouseClick(more, Qt::LeftButton);
-    EXPECT_TRUE(clicked) << "the menu opened";
-    EXPECT_TRUE(outlived) << "the item was deleted inside its own click";
+    const test::MenuClick click = test::chooseFromMenu(more, menu, QVariant(qint64(9)));
+    EXPECT_TRUE(click.clicked) << "the menu opened";
+    EXPECT_TRUE(click.outlived) << "the item was deleted inside its own click";
     ASSERT_TRUE(test::waitUntil([&] { return row(201)->status == 9; }));
     ASSERT_FALSE(menu.isNull());
     EXPECT_FALSE(menu->isVisible());

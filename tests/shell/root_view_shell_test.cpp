@@ -170,28 +170,9 @@ TEST_F(RootViewShellTest, ALanguageClickedInTheMenuOutlivesItsClickAndIsChosen)
     LangButton* button = login()->languageButton();
     QPointer<QMenu> menu = button->menu();
     ASSERT_FALSE(menu.isNull());
-    bool clicked = false;
-    bool outlived = false;
-    auto clickItem = [menu, &clicked, &outlived] {
-        QPointer<QAction> item;
-        for (QAction* a : menu->actions())
-            if (a->data().toString() == QLatin1String("ru"))
-                item = a;
-        if (!item) {
-            menu->close();
-            return;
-        }
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-        clicked = true;
-        outlived = !item.isNull();
-    };
-    QObject::connect(menu, &QMenu::aboutToShow, menu, clickItem,
-                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(clicked) << "the menu opened";
-    EXPECT_TRUE(outlived) << "the item was deleted inside its own click";
+    const test::MenuClick click = test::chooseFromMenu(button, menu, QVariant(QStringLiteral("ru")));
+    EXPECT_TRUE(click.clicked) << "the menu opened";
+    EXPECT_TRUE(click.outlived) << "the item was deleted inside its own click";
     ASSERT_TRUE(test::waitUntil([&] { return state->language() == QLatin1String("ru"); }));
     EXPECT_EQ(login()->languageButton(), button) << "the same screen stays";
     EXPECT_EQ(button->text().trimmed(), L10n::nameOf(QStringLiteral("ru")));

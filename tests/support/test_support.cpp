@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
+#include <QMenu>
 #include <QPixmap>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 namespace test {
@@ -101,6 +105,33 @@ QString shotsDir()
     if (!pixmap.save(file, "PNG"))
         return ::testing::AssertionFailure() << "cannot write " << file.toStdString();
     return ::testing::AssertionSuccess() << file.toStdString();
+}
+
+MenuClick chooseFromMenu(QWidget* opener, QMenu* menu, const QVariant& data)
+{
+    MenuClick result;
+    auto clickItem = [menu, data, &result] {
+        QPointer<QAction> item;
+        for (QAction* a : menu->actions())
+            if (a->data() == data)
+                item = a;
+        if (!item) {
+            menu->close();
+            return;
+        }
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        result.clicked = true;
+        result.outlived = !item.isNull();
+    };
+    const QMetaObject::Connection once =
+        QObject::connect(menu, &QMenu::aboutToShow, menu, clickItem,
+                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTest::mouseClick(opener, Qt::LeftButton);
+    // A menu that did not open must not click later, into a result gone.
+    QObject::disconnect(once);
+    return result;
 }
 
 } // namespace test

@@ -18,6 +18,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QMenu;
+class QVariant;
 class QWidget;
 
 namespace test {
@@ -149,5 +151,17 @@ QString shotsDir();
 // Renders widget (shown or not, offscreen too) at its current size into a PNG.
 // A relative path is taken under shotsDir(); missing folders are created.
 ::testing::AssertionResult grabToPng(QWidget* widget, const QString& path);
+
+// What choosing a menu's item by a click did.
+struct MenuClick {
+    bool clicked = false;  // the menu opened with the item, and it was clicked
+    bool outlived = false; // the item still existed when its own click returned
+};
+
+// Opens menu by a click on opener and, once it shows, clicks its item whose
+// data is `data` (the menu is closed if it has none). A menu whose redraw
+// replaces its items while their own click is on its way frees the very
+// action Qt is still delivering: `outlived` tells.
+MenuClick chooseFromMenu(QWidget* opener, QMenu* menu, const QVariant& data);
 
 } // namespace test
