@@ -438,25 +438,25 @@ void RoomsManageScreen::openQrCards()
 
 namespace rooms_manage_screen {
 
-QCoro::Task<> saveBytes(QWidget* context, QString fileName, QByteArray bytes)
+namespace {
+
+// Where the user saves fileName; nothing when the dialog is cancelled or
+// fails (the failure is told).
+QCoro::Task<std::optional<QString>> askSavePath(QWidget* context, QString fileName)
 {
     QPointer<QWidget> view(context);
-    std::optional<QString> path;
     try {
-        path = co_await forms::pickSavePath(context, fileName);
+        std::optional<QString> path = co_await forms::pickSavePath(context, fileName);
+        co_return path;
     } catch (...) {
         if (view)
             common::showSnack(view, common::errorText(view, std::current_exception()), true);
-        co_return;
     }
-    if (!path)
-        co_return;
-    // Whole or not at all: a full disk or a folder that refuses the file
-    // leaves nothing behind and is told as a failure.
-    QSaveFile file(*path);
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!view)
-        co_return;
+    co_return std::nullopt;
+}
+
+void tellSaved(QWidget* view, bool saved)
+{
     const L10n texts = L10n::of(view);
     if (saved)
         common::showSnack(view, texts.t(QStringLiteral("file_saved")));
@@ -464,27 +464,31 @@ QCoro::Task<> saveBytes(QWidget* context, QString fileName, QByteArray bytes)
         common::showSnack(view, texts.t(QStringLiteral("err_file_save")), true);
 }
 
+} // namespace
+
+QCoro::Task<> saveBytes(QWidget* context, QString fileName, QByteArray bytes)
+{
+    QPointer<QWidget> view(context);
+    const std::optional<QString> path = co_await askSavePath(context, fileName);
+    if (!path)
+        co_return;
+    // Whole or not at all: a full disk or a folder that refuses the file
+    // leaves nothing behind and is told as a failure.
+    QSaveFile file(*path);
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (view)
+        tellSaved(view, saved);
+}
+
 QCoro::Task<> saveFile(QWidget* context, QString fileName, QString filePath)
 {
     QPointer<QWidget> view(context);
-    std::optional<QString> path;
-    try {
-        path = co_await forms::pickSavePath(context, fileName);
-    } catch (...) {
-        if (view)
-            common::showSnack(view, common::errorText(view, std::current_exception()), true);
-        co_return;
-    }
+    const std::optional<QString> path = co_await askSavePath(context, fileName);
     if (!path)
         co_return;
     const bool saved = co_await StagedFile::moveIntoPlace(filePath, *path);
-    if (!view)
-        co_return;
-    const L10n texts = L10n::of(view);
-    if (saved)
-        common::showSnack(view, texts.t(QStringLiteral("file_saved")));
-    else
-        common::showSnack(view, texts.t(QStringLiteral("err_file_save")), true);
+    if (view)
+        tellSaved(view, saved);
 }
 
 } // namespace rooms_manage_screen
