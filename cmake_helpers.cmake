@@ -12,7 +12,8 @@ function(tavio_add_library name)
 endfunction()
 
 # A layer library whose sources are listed by feature in <feature>.cmake files
-# beside its CMakeLists.txt (each appends explicit file names to LAYER_SOURCES),
+# beside its CMakeLists.txt or in its section folders one level down (each
+# appends explicit file names, relative to its own folder, to LAYER_SOURCES),
 # so that work on one feature never edits another feature's list.
 #
 #   tavio_layer_library(<name> [INCLUDE <prefix> [ENTRIES <entry>...]])
@@ -22,10 +23,20 @@ endfunction()
 macro(tavio_layer_library name)
   cmake_parse_arguments(_tavio_layer "" "INCLUDE" "ENTRIES" ${ARGN})
   set(LAYER_SOURCES)
-  file(GLOB _tavio_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  file(GLOB _tavio_lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cmake)
   list(SORT _tavio_lists)
   foreach(_list IN LISTS _tavio_lists)
-    include(${_list})
+    list(LENGTH LAYER_SOURCES _tavio_before)
+    include(${CMAKE_CURRENT_SOURCE_DIR}/${_list})
+    get_filename_component(_tavio_folder ${_list} DIRECTORY)
+    if(_tavio_folder)
+      # A section's list names its files from its own folder.
+      list(SUBLIST LAYER_SOURCES ${_tavio_before} -1 _tavio_added)
+      list(SUBLIST LAYER_SOURCES 0 ${_tavio_before} LAYER_SOURCES)
+      list(TRANSFORM _tavio_added PREPEND ${_tavio_folder}/)
+      list(APPEND LAYER_SOURCES ${_tavio_added})
+    endif()
   endforeach()
   if(LAYER_SOURCES)
     tavio_add_library(${name} ${LAYER_SOURCES})

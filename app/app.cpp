@@ -5,8 +5,8 @@
 #include "desktop/desktop_shell.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
-#include "ui/screens/home_shell.h"
-#include "ui/screens/login_screen.h"
+#include "ui/screens/shell/home_shell.h"
+#include "ui/screens/signin/login_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/splash.h"
 

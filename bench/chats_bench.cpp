@@ -18,13 +18,13 @@
 // the list's debounce and the frame; the search's load comes later).
 #include "bench_main.h"
 #include "bench_session.h"
-#include "state/chat_controller.h"
-#include "state/chats_controller.h"
-#include "state/chats_pane_state.h"
-#include "state/conversation_state.h"
-#include "ui/screens/chat_message_list.h"
-#include "ui/screens/chat_view.h"
-#include "ui/screens/chats_pane.h"
+#include "state/chats/chat_controller.h"
+#include "state/chats/chats_controller.h"
+#include "state/chats/chats_pane_state.h"
+#include "state/chats/conversation_state.h"
+#include "ui/screens/chats/chat_message_list.h"
+#include "ui/screens/chats/chat_view.h"
+#include "ui/screens/chats/chats_pane.h"
 #include "ui/widgets/lazy_list.h"
 
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 #include "bench_main.h"
 #include "bench_session.h"
 #include "core/desktop_popups.h"
-#include "state/chat_controller.h"
+#include "state/chats/chat_controller.h"
 #include "state/live_data.h"
 
 #include <QElapsedTimer>

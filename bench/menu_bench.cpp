@@ -17,14 +17,14 @@
 // BM_MenuSearchKeystroke: one iteration is one keystroke in the search field
 // (typing "s", "so", "sou", then clearing it, in turn) with the frame painted
 // after it. Target: under 16 ms.
+#include "base/assets.h"
 #include "bench_main.h"
 #include "bench_session.h"
-#include "base/assets.h"
 #include "l10n/l10n.h"
-#include "state/menu_screen_state.h"
-#include "state/requests_screen_state.h"
-#include "ui/screens/menu_screen.h"
-#include "ui/screens/requests_screen.h"
+#include "state/menu/menu_screen_state.h"
+#include "state/requests/requests_screen_state.h"
+#include "ui/screens/menu/menu_screen.h"
+#include "ui/screens/requests/requests_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/lazy_list.h"

@@ -22,8 +22,8 @@
 #include "bench_main.h"
 #include "bench_session.h"
 #include "state/live_data.h"
-#include "state/orders_screen_state.h"
-#include "ui/screens/orders_screen.h"
+#include "state/orders/orders_screen_state.h"
+#include "ui/screens/orders/orders_screen.h"
 #include "ui/widgets/lazy_list.h"
 
 #include <QDateTime>

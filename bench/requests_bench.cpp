@@ -14,8 +14,8 @@
 #include "bench_main.h"
 #include "bench_session.h"
 #include "state/live_data.h"
-#include "state/requests_screen_state.h"
-#include "ui/screens/requests_screen.h"
+#include "state/requests/requests_screen_state.h"
+#include "ui/screens/requests/requests_screen.h"
 #include "ui/widgets/lazy_list.h"
 
 #include <QElapsedTimer>

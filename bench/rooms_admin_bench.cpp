@@ -15,8 +15,8 @@
 // painted after it. Target: under 16 ms.
 #include "bench_main.h"
 #include "bench_session.h"
-#include "state/rooms_manage_state.h"
-#include "ui/screens/rooms_manage_screen.h"
+#include "state/admin/rooms_manage_state.h"
+#include "ui/screens/admin/rooms_manage_screen.h"
 #include "ui/widgets/lazy_list.h"
 
 #include <QElapsedTimer>

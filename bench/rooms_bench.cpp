@@ -8,8 +8,8 @@
 // 16 ms frame.
 #include "bench_main.h"
 #include "bench_session.h"
-#include "state/rooms_screen_state.h"
-#include "ui/screens/rooms_screen.h"
+#include "state/rooms/rooms_screen_state.h"
+#include "ui/screens/rooms/rooms_screen.h"
 #include "ui/widgets/lazy_list.h"
 
 #include <QElapsedTimer>

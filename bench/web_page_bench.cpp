@@ -11,7 +11,7 @@
 #include "base/assets.h"
 #include "ui/media/embedded_browser.h"
 #include "ui/media/embedded_web.h"
-#include "ui/screens/in_app_web_page.h"
+#include "ui/screens/pages/in_app_web_page.h"
 #include "ui/theme.h"
 #include "ui/widgets/navigator.h"
 

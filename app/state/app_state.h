@@ -23,7 +23,7 @@
 #include "models/account.h"
 #include "models/work.h"
 #include "state/auth_session.h"
-#include "state/chats_controller.h"
+#include "state/chats/chats_controller.h"
 
 #include <QCoroTask>
 #include <QHash>

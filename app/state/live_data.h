@@ -12,7 +12,7 @@
 #include "models/account.h"
 #include "models/work.h"
 #include "platform/clock.h"
-#include "state/chats_controller.h"
+#include "state/chats/chats_controller.h"
 
 #include <QCoroTask>
 #include <QHash>

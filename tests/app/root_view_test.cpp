@@ -9,8 +9,8 @@
 #include "platform/fake_secret_store.h"
 #include "state/app_state.h"
 #include "test_support.h"
+#include "ui/screens/signin/login_screen.h"
 #include "ui/theme.h"
-#include "ui/screens/login_screen.h"
 #include "ui/widgets/png_file.h"
 #include "ui/widgets/splash.h"
 

@@ -2,7 +2,7 @@
 // one hotel day, day separators on the hotel's clock, keys, and the texts
 // and widths of a bubble.
 #include "l10n/hotel_time.h"
-#include "state/chat_entries.h"
+#include "state/chats/chat_entries.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // fixture underneath: a conversation shown on its own, or the whole shell.
 #include "shell_fixture.h"
 
-#include "state/chat_controller.h"
-#include "state/chats_controller.h"
-#include "state/conversation_state.h"
-#include "ui/screens/chat_bubble.h"
-#include "ui/screens/chat_composer.h"
-#include "ui/screens/chat_message_list.h"
-#include "ui/screens/chat_view.h"
+#include "state/chats/chat_controller.h"
+#include "state/chats/chats_controller.h"
+#include "state/chats/conversation_state.h"
+#include "ui/screens/chats/chat_bubble.h"
+#include "ui/screens/chats/chat_composer.h"
+#include "ui/screens/chats/chat_message_list.h"
+#include "ui/screens/chats/chat_view.h"
 
 #include <QKeyEvent>
 

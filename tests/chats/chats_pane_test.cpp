@@ -7,12 +7,12 @@
 
 #include "core/realtime.h"
 #include "l10n/l10n.h"
-#include "state/chats_pane_state.h"
-#include "ui/screens/chat_tile.h"
-#include "ui/screens/chats_pane.h"
+#include "state/chats/chats_pane_state.h"
+#include "ui/screens/chats/chat_tile.h"
+#include "ui/screens/chats/chats_pane.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/pill.h"
 #include "ui/widgets/lazy_list.h"
+#include "ui/widgets/pill.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_view.h"
 

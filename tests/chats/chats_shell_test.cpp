@@ -8,9 +8,9 @@
 #include "chats_fixture.h"
 
 #include "core/push.h"
-#include "ui/screens/chats_body.h"
-#include "ui/screens/chats_pane.h"
-#include "ui/screens/home_shell.h"
+#include "ui/screens/chats/chats_body.h"
+#include "ui/screens/chats/chats_pane.h"
+#include "ui/screens/shell/home_shell.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"

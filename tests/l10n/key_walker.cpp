@@ -2,12 +2,12 @@
 
 #include "models/account.h"
 #include "models/work.h"
-#include "state/button_edit_state.h"
-#include "state/buttons_screen_state.h"
-#include "state/menu_item_edit_state.h"
-#include "state/support_state.h"
-#include "ui/screens/qr_cards_page.h"
-#include "ui/screens/settings_screen.h"
+#include "state/hotel/button_edit_state.h"
+#include "state/hotel/buttons_screen_state.h"
+#include "state/menu/menu_item_edit_state.h"
+#include "state/pages/support_state.h"
+#include "ui/screens/admin/qr_cards_page.h"
+#include "ui/screens/admin/settings_screen.h"
 #include "ui/widgets/common.h"
 
 #include <QDirIterator>

@@ -4,7 +4,7 @@
 #include "live_fixture.h"
 
 #include "base/off_thread.h"
-#include "state/chat_controller.h"
+#include "state/chats/chat_controller.h"
 
 #include <QRegularExpression>
 

@@ -4,8 +4,8 @@
 #include "menu_fixture.h"
 
 #include "base/async.h"
-#include "state/menu_item_edit_state.h"
-#include "ui/screens/menu_item_edit_page.h"
+#include "state/menu/menu_item_edit_state.h"
+#include "ui/screens/menu/menu_item_edit_page.h"
 #include "ui/widgets/discard_guard.h"
 #include "ui/widgets/modal.h"
 

@@ -4,8 +4,8 @@
 #include "menu_fixture.h"
 
 #include "base/async.h"
-#include "state/menu_screen_state.h"
-#include "ui/screens/menu_screen.h"
+#include "state/menu/menu_screen_state.h"
+#include "ui/screens/menu/menu_screen.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/screen_header.h"

@@ -5,11 +5,11 @@
 #include "menu_fixture.h"
 
 #include "l10n/l10n.h"
-#include "state/menu_editor_state.h"
-#include "state/menu_screen_state.h"
-#include "ui/screens/menu_editor_screen.h"
-#include "ui/screens/menu_item_edit_page.h"
-#include "ui/screens/menu_screen.h"
+#include "state/menu/menu_editor_state.h"
+#include "state/menu/menu_screen_state.h"
+#include "ui/screens/menu/menu_editor_screen.h"
+#include "ui/screens/menu/menu_item_edit_page.h"
+#include "ui/screens/menu/menu_screen.h"
 #include "ui/theme.h"
 
 #include <QFile>

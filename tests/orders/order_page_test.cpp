@@ -5,8 +5,8 @@
 #include "orders_fixture.h"
 
 #include "l10n/l10n.h"
-#include "state/order_view_state.h"
-#include "ui/screens/order_page.h"
+#include "state/orders/order_view_state.h"
+#include "ui/screens/orders/order_page.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/snack_host.h"

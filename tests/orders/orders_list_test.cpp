@@ -4,7 +4,7 @@
 #include "orders_fixture.h"
 
 #include "core/realtime.h"
-#include "state/orders_screen_state.h"
+#include "state/orders/orders_screen_state.h"
 
 namespace orderstest {
 namespace {

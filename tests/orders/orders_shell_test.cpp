@@ -4,11 +4,11 @@
 
 #include "core/push.h"
 #include "l10n/l10n.h"
-#include "state/order_view_state.h"
-#include "state/orders_screen_state.h"
-#include "ui/screens/home_shell.h"
-#include "ui/screens/order_page.h"
-#include "ui/screens/orders_screen.h"
+#include "state/orders/order_view_state.h"
+#include "state/orders/orders_screen_state.h"
+#include "ui/screens/orders/order_page.h"
+#include "ui/screens/orders/orders_screen.h"
+#include "ui/screens/shell/home_shell.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 

@@ -4,8 +4,8 @@
 
 #include "fake_browser.h"
 #include "ui/media/embedded_web.h"
-#include "ui/screens/in_app_web_page.h"
-#include "ui/screens/payment.h"
+#include "ui/screens/pages/in_app_web_page.h"
+#include "ui/screens/pages/payment.h"
 
 namespace pagestest {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "base/api_exception.h"
 #include "core/cabinet.h"
-#include "state/support_state.h"
-#include "ui/screens/support_screen.h"
+#include "state/pages/support_state.h"
+#include "ui/screens/pages/support_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/discard_guard.h"

@@ -3,8 +3,8 @@
 #include "pages_fixture.h"
 
 #include "l10n/l10n.h"
-#include "state/translations_page_state.h"
-#include "ui/screens/translations_page.h"
+#include "state/pages/translations_page_state.h"
+#include "ui/screens/pages/translations_page.h"
 #include "ui/widgets/discard_guard.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/form_field.h"

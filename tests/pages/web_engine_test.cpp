@@ -6,8 +6,8 @@
 #include "platform/fake_desktop_open.h"
 #include "ui/media/embedded_browser.h"
 #include "ui/media/embedded_web.h"
-#include "ui/screens/in_app_web_page.h"
-#include "ui/screens/payment.h"
+#include "ui/screens/pages/in_app_web_page.h"
+#include "ui/screens/pages/payment.h"
 #include "ui/widgets/completion.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "platform/fake_desktop_open.h"
 #include "ui/icons.h"
 #include "ui/media/embedded_web.h"
-#include "ui/screens/in_app_web_page.h"
+#include "ui/screens/pages/in_app_web_page.h"
 #include "ui/theme.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/linear_progress.h"

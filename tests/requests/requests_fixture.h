@@ -10,9 +10,9 @@
 #include "platform/fake_secret_store.h"
 #include "sample_hotel.h"
 #include "state/app_state.h"
-#include "state/requests_screen_state.h"
+#include "state/requests/requests_screen_state.h"
 #include "test_support.h"
-#include "ui/screens/requests_screen.h"
+#include "ui/screens/requests/requests_screen.h"
 
 #include <gtest/gtest.h>
 

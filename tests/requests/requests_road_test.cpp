@@ -6,10 +6,10 @@
 #include "live_fixture.h"
 
 #include "l10n/l10n.h"
-#include "ui/screens/home_shell.h"
-#include "ui/screens/request_card.h"
-#include "state/requests_screen_state.h"
-#include "ui/screens/requests_screen.h"
+#include "state/requests/requests_screen_state.h"
+#include "ui/screens/requests/request_card.h"
+#include "ui/screens/requests/requests_screen.h"
+#include "ui/screens/shell/home_shell.h"
 
 #include <QWidget>
 

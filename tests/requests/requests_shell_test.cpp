@@ -2,9 +2,9 @@
 // the current section.
 #include "shell_fixture.h"
 
-#include "ui/screens/home_shell.h"
-#include "state/requests_screen_state.h"
-#include "ui/screens/requests_screen.h"
+#include "state/requests/requests_screen_state.h"
+#include "ui/screens/requests/requests_screen.h"
+#include "ui/screens/shell/home_shell.h"
 
 namespace shelltest {
 namespace {

@@ -7,7 +7,7 @@
 #include "l10n/l10n.h"
 #include "requests_fixture.h"
 #include "shell_fixture.h"
-#include "ui/screens/request_card.h"
+#include "ui/screens/requests/request_card.h"
 #include "ui/theme.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // HTTP on 127.0.0.1), its timers on a virtual clock.
 #include "requests_fixture.h"
 
-#include "ui/screens/request_card.h"
+#include "ui/screens/requests/request_card.h"
 #include "ui/widgets/snack_host.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 
 #include "l10n/l10n.h"
 #include "ui/icons.h"
-#include "ui/screens/request_card.h"
+#include "ui/screens/requests/request_card.h"
 #include "ui/theme.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"

@@ -5,7 +5,7 @@
 #include "requests_fixture.h"
 
 #include "base/api_exception.h"
-#include "ui/screens/request_card.h"
+#include "ui/screens/requests/request_card.h"
 
 #include <QPushButton>
 

@@ -3,8 +3,8 @@
 // rating rows of a card.
 #include "rooms_fixture.h"
 
-#include "state/reviews_screen_state.h"
-#include "ui/screens/reviews_screen.h"
+#include "state/rooms/reviews_screen_state.h"
+#include "ui/screens/rooms/reviews_screen.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/text_view.h"

@@ -3,10 +3,10 @@
 // ticks, and the grid against the sample hotel.
 #include "rooms_fixture.h"
 
-#include "state/room_page_state.h"
-#include "state/rooms_screen_state.h"
-#include "ui/screens/room_page.h"
-#include "ui/screens/rooms_screen.h"
+#include "state/rooms/room_page_state.h"
+#include "state/rooms/rooms_screen_state.h"
+#include "ui/screens/rooms/room_page.h"
+#include "ui/screens/rooms/rooms_screen.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/pill.h"

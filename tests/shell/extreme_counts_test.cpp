@@ -11,8 +11,8 @@
 #include "platform/fake_title_bar.h"
 #include "platform/fake_tray.h"
 #include "platform/fake_window_control.h"
-#include "ui/screens/home_shell.h"
-#include "ui/screens/shell_nav.h"
+#include "ui/screens/shell/home_shell.h"
+#include "ui/screens/shell/shell_nav.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 #include "shell_fixture.h"
 
 #include "l10n/l10n.h"
-#include "ui/screens/home_shell.h"
-#include "ui/screens/shell_nav.h"
+#include "ui/screens/shell/home_shell.h"
+#include "ui/screens/shell/shell_nav.h"
 #include "ui/theme.h"
 #include "ui/widgets/modal.h"
 

@@ -7,9 +7,9 @@
 
 #include "app.h"
 #include "l10n/l10n.h"
-#include "ui/screens/auth_field.h"
-#include "ui/screens/home_shell.h"
-#include "ui/screens/login_screen.h"
+#include "ui/screens/shell/home_shell.h"
+#include "ui/screens/signin/auth_field.h"
+#include "ui/screens/signin/login_screen.h"
 
 #include <QAction>
 #include <QLineEdit>

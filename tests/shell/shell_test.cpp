@@ -5,10 +5,10 @@
 #include "shell_fixture.h"
 
 #include "l10n/l10n.h"
-#include "ui/screens/chats_body.h"
-#include "ui/screens/home_shell.h"
-#include "ui/screens/shell_nav.h"
-#include "ui/screens/stats_screen.h"
+#include "ui/screens/admin/stats_screen.h"
+#include "ui/screens/chats/chats_body.h"
+#include "ui/screens/shell/home_shell.h"
+#include "ui/screens/shell/shell_nav.h"
 #include "ui/widgets/navigator.h"
 
 #include <QApplication>

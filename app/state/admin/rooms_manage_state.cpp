@@ -1,0 +1,101 @@
+#include "state/admin/rooms_manage_state.h"
+
+#include "models/coerce.h"
+#include "state/app_state.h"
+
+#include <QHash>
+#include <QPointer>
+
+using models::Json;
+using models::ManagedRoom;
+
+RoomsManageState::RoomsManageState(AppState& app, QObject* parent)
+    : QObject(parent),
+      m_app(app),
+      // The rooms held so far stay on a failure; the view hides them behind it.
+      m_load(this,
+             {.request = [&app]() -> QCoro::Task<std::pair<QList<ManagedRoom>, bool>> {
+                  const QString action = QStringLiteral("rooms_manage");
+                  const Json answer = models::asMap(co_await app.api().act(action));
+                  co_return std::pair(models::recordList<ManagedRoom>(models::member(answer, "rooms")),
+                                      models::asBool(models::member(answer, "can_delete")));
+              },
+              .apply =
+                  [this](std::pair<QList<ManagedRoom>, bool>&& answer) {
+                      m_rooms = std::move(answer.first);
+                      m_canDelete = answer.second;
+                      regroup();
+                  },
+              .changed = [this] { emit changed(); },
+              .loaded = [this] { m_app.raiseRoomsTick(); }})
+{
+}
+
+Cabinet& RoomsManageState::cabinet()
+{
+    if (!m_cabinet)
+        m_cabinet.emplace(m_app.api());
+    return *m_cabinet;
+}
+
+QString RoomsManageState::guestLink(const ManagedRoom& room) const { return room.guestLink(m_app.serviceOrigin()); }
+
+bool RoomsManageState::matches(const ManagedRoom& room, const QString& search)
+{
+    return search.isEmpty() || room.title.toLower().contains(search) || room.room.toLower().contains(search);
+}
+
+QList<RoomsManageState::Group> RoomsManageState::groupRooms(const QList<ManagedRoom>& rooms, const QString& search)
+{
+    QList<Group> groups;
+    QHash<QString, int> byBuilding;
+    for (int i = 0; i < rooms.size(); ++i) {
+        if (!matches(rooms[i], search))
+            continue;
+        const auto found = byBuilding.constFind(rooms[i].building);
+        if (found == byBuilding.cend()) {
+            byBuilding.insert(rooms[i].building, int(groups.size()));
+            groups.append(Group{rooms[i].building, {i}});
+        } else {
+            groups[*found].rooms.append(i);
+        }
+    }
+    return groups;
+}
+
+void RoomsManageState::regroup()
+{
+    m_groups = groupRooms(m_rooms, m_search);
+    m_shown = 0;
+    for (const Group& g : m_groups)
+        m_shown += int(g.rooms.size());
+}
+
+void RoomsManageState::setSearch(const QString& text)
+{
+    const QString search = text.trimmed().toLower();
+    if (search == m_search)
+        return;
+    m_search = search;
+    regroup();
+    emit changed();
+}
+
+QCoro::Task<> RoomsManageState::load() { return m_load.load(); }
+
+QCoro::Task<> RoomsManageState::remove(qint64 id)
+{
+    QPointer<RoomsManageState> self(this);
+    try {
+        Json params = Json::object();
+        params["id"] = id;
+        const QString op = QStringLiteral("delMonitoring");
+        co_await cabinet().run(op, params);
+    } catch (...) {
+        if (self)
+            emit failed(std::current_exception());
+        co_return;
+    }
+    if (self)
+        co_await load();
+}

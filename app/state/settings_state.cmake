@@ -1,7 +1,0 @@
-# The settings section without its widgets: what it shows for a record, the
-# signed-in devices, the notification switches and autostart.
-list(APPEND LAYER_SOURCES
-  autostart_control.h
-  settings_screen_state.cpp
-  settings_screen_state.h
-)

@@ -1,0 +1,314 @@
+#include "ui/screens/requests/requests_screen.h"
+
+#include "base/async.h"
+#include "l10n/format.h"
+#include "models/saturating.h"
+#include "state/app_state.h"
+#include "state/requests/requests_screen_state.h"
+#include "ui/icons.h"
+#include "ui/screens/requests/request_card.h"
+#include "ui/screens/shell/shell_scope.h"
+#include "ui/theme.h"
+#include "ui/widgets/card_layouts.h"
+#include "ui/widgets/common.h"
+#include "ui/widgets/empty_state.h"
+#include "ui/widgets/lazy_list.h"
+#include "ui/widgets/refresh_area.h"
+#include "ui/widgets/screen_header.h"
+#include "ui/widgets/skeleton.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using models::GuestRequest;
+
+namespace {
+// The next page is asked for this far before the end of the list.
+constexpr int kMoreAheadPx = 400;
+
+// One row of the list: `columns` cards side by side; in a short last row the
+// unused cards are hidden but keep their room, so every card has the width
+// it has in full rows.
+class RequestsRow final : public QWidget {
+public:
+    explicit RequestsRow(int columns)
+    {
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 12); // the gap to the next row
+        line->setSpacing(12);
+        for (int i = 0; i < columns; ++i) {
+            auto* card = new RequestCard(models::GuestRequest{}, false, false, columns > 1, {}, this);
+            QSizePolicy policy = card->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            card->setSizePolicy(policy);
+            line->addWidget(card, 1, Qt::AlignTop);
+            cards.push_back(card);
+        }
+    }
+    QList<RequestCard*> cards;
+};
+
+} // namespace
+
+RequestsScreen::RequestsScreen(AppState& app, QWidget* parent)
+    : QWidget(parent), m_app(app), m_state(new RequestsScreenState(app, this)), m_columns(columnsFor(width()))
+{
+    buildUi();
+    wire();
+    redraw();
+    async::spawn(m_state->load(), QStringLiteral("requests load"));
+}
+
+void RequestsScreen::buildUi()
+{
+    setObjectName(QStringLiteral("requestsScreen"));
+    setAutoFillBackground(true);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_header = new ScreenHeader(QString(), this);
+    col->addWidget(m_header);
+    auto* bodyHost = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(bodyHost);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(bodyHost, 1);
+}
+
+void RequestsScreen::wire()
+{
+    connect(m_state, &RequestsScreenState::changed, this, &RequestsScreen::redraw);
+    connect(m_state, &RequestsScreenState::revealRequested, this, &RequestsScreen::reveal);
+    connect(m_state, &RequestsScreenState::failed, this,
+            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    connect(&m_app, &AppState::countsChanged, this, &RequestsScreen::renderHeader);
+    // Requests are marked seen only while the shell shows this section;
+    // without a shell the screen counts as shown.
+    if (ShellScope* scope = ShellScope::of(this)) {
+        const auto follow = [this, scope] { m_state->setSectionCurrent(scope->section() == QLatin1String("requests")); };
+        connect(scope, &ShellScope::sectionChanged, m_state, follow);
+        follow();
+    }
+}
+
+int RequestsScreen::columnsFor(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }
+
+RequestCard* RequestsScreen::cardOf(qint64 id) const
+{
+    if (!m_list)
+        return nullptr;
+    for (int row : m_list->builtIndexes()) {
+        for (RequestCard* card : static_cast<RequestsRow*>(m_list->builtWidget(row))->cards)
+            if (!card->isHidden() && card->request().id == id)
+                return card;
+    }
+    return nullptr;
+}
+
+void RequestsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int c = columnsFor(width());
+    if (c != m_columns) {
+        m_columns = c;
+        redraw();
+    }
+}
+
+void RequestsScreen::renderHeader()
+{
+    const format::Context ctx = format::contextOf(this);
+    const RequestsScreenState& s = *m_state;
+    m_header->setTitle(ctx.t(QStringLiteral("nav_requests")));
+    QList<QWidget*> actions;
+    bool anyUnseen = false;
+    for (const GuestRequest& r : s.requests())
+        anyUnseen = anyUnseen || !r.seen;
+    const ChatColors& cc = ThemeX::cc();
+    if (anyUnseen) {
+        auto* all = new QToolButton();
+        all->setObjectName(QStringLiteral("markAllSeen"));
+        all->setToolTip(ctx.t(QStringLiteral("mark_all_seen")));
+        all->setIcon(icons::icon(QStringLiteral("done_all"), cc.textBody, 22));
+        theme::setKind(all, "icon");
+        connect(all, &QToolButton::clicked, m_state,
+                [this] { async::spawn(m_state->seenAll(), QStringLiteral("seen all")); });
+        actions << all;
+    }
+    const bool active = s.typeFilter() > 0;
+    auto* box = new FilterBox(active,
+                              active ? requests_screen::typeIcon(s.typeFilter()) : QStringLiteral("filter_list"),
+                              active ? std::optional<QString>(ctx.t(requests_screen::typeKey(s.typeFilter())))
+                                     : std::nullopt);
+    box->setObjectName(QStringLiteral("typeFilter"));
+    box->setToolTip(ctx.t(QStringLiteral("filter_type")));
+    auto* menu = new QMenu(box);
+    menu->setObjectName(QStringLiteral("typeFilterMenu"));
+    auto addItem = [this, menu, &s](qint64 value, const QString& text, const QIcon& icon) {
+        QAction* a = menu->addAction(icon, text);
+        a->setCheckable(true);
+        a->setChecked(s.typeFilter() == value);
+        a->setData(value);
+        connect(a, &QAction::triggered, m_state, [this, value] { m_state->setTypeFilter(value); });
+    };
+    addItem(0, ctx.t(QStringLiteral("all_types")), QIcon());
+    menu->addSeparator();
+    const auto& me = m_app.me();
+    for (qint64 type : requests_screen::filterTypes(me ? std::optional<qint64>(me->roleId) : std::nullopt))
+        addItem(type, ctx.t(requests_screen::typeKey(type)),
+                icons::icon(requests_screen::typeIcon(type), requests_screen::typeColor(type), 20));
+    connect(box, &QAbstractButton::clicked, menu, [box, menu] { menu->popup(box->mapToGlobal(QPoint(0, box->height()))); });
+    actions << box;
+    m_header->setActions(actions);
+
+    TabChipData open;
+    open.label = ctx.t(QStringLiteral("tab_open"));
+    open.selected = s.openTab();
+    open.count = models::clampToInt(m_app.counts().requests);
+    open.onTap = [this] { m_state->setTab(true); };
+    TabChipData all;
+    all.label = ctx.t(QStringLiteral("tab_all"));
+    all.selected = !s.openTab();
+    all.onTap = [this] { m_state->setTab(false); };
+    m_header->setTabs({open, all});
+}
+
+void RequestsScreen::redraw()
+{
+    renderHeader();
+    const format::Context ctx = format::contextOf(this);
+    const RequestsScreenState& s = *m_state;
+    if (s.locked() && !m_lockedNote) {
+        m_lockedNote = new LockedNote(ctx.t(QStringLiteral("locked_list")), this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_lockedNote);
+    } else if (!s.locked() && m_lockedNote) {
+        delete m_lockedNote;
+        m_lockedNote = nullptr;
+    }
+
+    const bool listed = !s.loading() && !s.requests().isEmpty();
+    if (listed) {
+        renderList();
+    } else {
+        common::retire(m_body);
+        m_body = nullptr;
+        m_list = nullptr;
+        if (s.loading()) {
+            m_body = new ListSkeleton(8, 40);
+        } else if (s.error()) {
+            m_body = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")),
+                                    std::optional<QString>(), EmptyState::retryButton(m_state, [this] {
+                                        async::spawn(m_state->load(), QStringLiteral("requests load"));
+                                    }));
+        } else {
+            auto* empty = new EmptyState(QStringLiteral("check_circle"),
+                                         ctx.t(s.openTab() ? QStringLiteral("requests_empty_open")
+                                                         : QStringLiteral("requests_empty")),
+                                         ctx.t(QStringLiteral("requests_empty_hint")));
+            m_body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
+        }
+        m_bodyLayout->addWidget(m_body);
+    }
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
+    setPalette(pal);
+}
+
+// The list builds only the rows in sight, so that a hotel with thousands of
+// requests listed costs what a screenful does. A change of the data rebuilds
+// the rows on show; a change of their number keeps the row at the top of the
+// view where it was.
+void RequestsScreen::renderList()
+{
+    const RequestsScreenState& s = *m_state;
+    if (!m_list) {
+        common::retire(m_body);
+        m_list = new ui::LazyList();
+        m_list->setObjectName(QStringLiteral("requestsList"));
+        m_list->setMargins(QMargins(16, 12, 16, 16));
+        // The next page is asked for near the end of the list, and at once
+        // while the pages so far leave the view unfilled; a page that failed
+        // is asked for again at the user's next scroll, not in a loop.
+        m_list->setPaging(kMoreAheadPx);
+        connect(m_list, &ui::LazyList::moreWanted, m_state,
+                [this] { async::spawn(m_state->loadMore(), QStringLiteral("requests page")); });
+        auto* area = new ui::RefreshArea(m_list);
+        area->setObjectName(QStringLiteral("requestsRefresh"));
+        area->setOnRefresh([this]() -> QCoro::Task<> {
+            QPointer<RequestsScreen> self(this);
+            co_await m_state->load();
+            // A pull lists the first page anew: paging starts over with it,
+            // a page that failed before included.
+            if (self && self->m_list)
+                self->m_list->setPaging(kMoreAheadPx);
+        });
+        m_body = area;
+        m_bodyLayout->addWidget(m_body);
+        m_listedColumns = 0;
+    }
+    // A row of the list, after the last cards.
+    m_list->setLoadingMore(s.loadingMore());
+    const int cols = std::max(1, m_columns);
+    const int cardRows = (int(s.requests().size()) + cols - 1) / cols;
+    const int rows = cardRows;
+    auto build = [this, cols](int row) -> QWidget* {
+        auto* widget = new RequestsRow(cols);
+        bindRow(widget, row);
+        return widget;
+    };
+    m_list->setRebinder([this, cols](QWidget* widget, int row) {
+        auto* rowWidget = static_cast<RequestsRow*>(widget);
+        if (rowWidget->cards.size() != cols)
+            return false;
+        bindRow(rowWidget, row);
+        return true;
+    });
+    if (cols == m_listedColumns) {
+        // A page came or a reload changed the list: the rows keep their
+        // measures and the view stays where it is; the builder reads the
+        // state as it is when a row is built.
+        if (rows != m_list->count())
+            m_list->setCount(rows);
+        m_list->rebuildVisible();
+        return;
+    }
+    ui::relayoutRows(m_list, int(s.requests().size()), m_listedColumns, cols, build);
+    m_listedColumns = cols;
+}
+
+void RequestsScreen::bindRow(QWidget* widget, int row)
+{
+    const RequestsScreenState& s = *m_state;
+    const QList<RequestCard*>& cards = static_cast<RequestsRow*>(widget)->cards;
+    const int cols = int(cards.size());
+    for (int slot = 0; slot < cols; ++slot) {
+        RequestCard* card = cards[slot];
+        const int i = row * cols + slot;
+        if (i >= s.requests().size()) {
+            card->hide();
+            continue;
+        }
+        const GuestRequest& r = s.requests()[i];
+        const qint64 id = r.id;
+        card->bind(r, s.busyIds().contains(id), s.highlightedId() == id, cols > 1, [this, id](qint64 status) {
+            async::spawn(m_state->setStatus(id, status), QStringLiteral("request status"));
+        });
+        card->show();
+    }
+}
+
+void RequestsScreen::reveal(qint64 id, int index)
+{
+    if (!m_list)
+        return;
+    Q_UNUSED(id);
+    // Where the user reads first, a little below the top. A row not built
+    // is glided to at the list's own estimate of where it lies (the rows
+    // above it measured or estimated from the ones measured), so the card is
+    // built when the glide ends and is then aligned.
+    m_list->reveal(index / std::max(1, m_columns), 0.2);
+}
