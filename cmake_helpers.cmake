@@ -12,9 +12,10 @@ function(tavio_add_library name)
 endfunction()
 
 # A layer library whose sources are listed by feature in <feature>.cmake files
-# beside its CMakeLists.txt or in its section folders one level down (each
-# appends explicit file names, relative to its own folder, to LAYER_SOURCES),
-# so that work on one feature never edits another feature's list.
+# beside its CMakeLists.txt or in its section folders one level down (those
+# without a CMakeLists.txt of their own). Each list appends explicit file
+# names, relative to its own folder, to LAYER_SOURCES, so that work on one
+# feature never edits another feature's list.
 #
 #   tavio_layer_library(<name> [INCLUDE <prefix> [ENTRIES <entry>...]])
 #
@@ -27,9 +28,12 @@ macro(tavio_layer_library name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cmake)
   list(SORT _tavio_lists)
   foreach(_list IN LISTS _tavio_lists)
+    get_filename_component(_tavio_folder ${_list} DIRECTORY)
+    if(_tavio_folder AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_tavio_folder}/CMakeLists.txt)
+      continue()  # a layer of its own
+    endif()
     list(LENGTH LAYER_SOURCES _tavio_before)
     include(${CMAKE_CURRENT_SOURCE_DIR}/${_list})
-    get_filename_component(_tavio_folder ${_list} DIRECTORY)
     if(_tavio_folder)
       # A section's list names its files from its own folder.
       list(SUBLIST LAYER_SOURCES ${_tavio_before} -1 _tavio_added)
