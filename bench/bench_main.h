@@ -217,25 +217,32 @@ inline double paint(QWidget* w, QImage& frame)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// Pages a whole list in the way the user does, scrolling to its end until
-// more() no longer holds: true once every page came, each within 30 s.
-// count() is what is listed, loadingMore() whether a page is on its way.
+enum class Scroll { Down, Up };
+
+// Pages a whole list in the way the user does, scrolling to its end (Down)
+// or its top (Up) until more() no longer holds: true once every page came,
+// each within timeoutMs. count() is what is listed, loadingMore() whether a
+// page is on its way.
 inline bool pageInByScrolling(ui::LazyList* list, const std::function<bool()>& more, const std::function<int()>& count,
-                              const std::function<bool()>& loadingMore)
+                              const std::function<bool()>& loadingMore, Scroll way = Scroll::Down,
+                              int timeoutMs = 30000)
 {
     while (more()) {
         const int before = count();
         QScrollBar* bar = list->verticalScrollBar();
         // A move, as a wheel makes: a value equal to the last one is none.
-        bar->setValue(bar->maximum() - 1);
-        bar->setValue(bar->maximum());
-        if (!waitUntil([&] { return count() > before && !loadingMore(); }))
+        if (way == Scroll::Down) {
+            bar->setValue(bar->maximum() - 1);
+            bar->setValue(bar->maximum());
+        } else {
+            bar->setValue(1);
+            bar->setValue(0);
+        }
+        if (!waitUntil([&] { return count() > before && !loadingMore(); }, timeoutMs))
             return false;
     }
     return true;
 }
-
-enum class Scroll { Down, Up };
 
 // Frames scrolled a page at a time through list; one iteration is one frame
 // (the move, the layout of what comes into view, and paint()), given as

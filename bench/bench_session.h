@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace bench {
 
@@ -56,6 +57,22 @@ struct SampleSession {
             done = true;
         }(*state, booted);
         return waitUntil([&] { return booted && state->me() && state->realtime().status() == RtStatus::online; });
+    }
+
+    // The sample hotel's answer to action, made once and then served as it
+    // stands: the server shares the thread, and its work is not the page's
+    // that asks. False when the answer did not come.
+    bool serveAsItStands(const QString& action)
+    {
+        std::optional<models::Json> answer;
+        [](AppState& s, QString action, std::optional<models::Json>& out) -> QCoro::Task<> {
+            out = co_await s.api().act(action);
+        }(*state, action, answer);
+        if (!waitUntil([&] { return answer.has_value(); }))
+            return false;
+        server.scriptSticky(action,
+                            test::Answer::raw(QByteArray::fromStdString(answer->dump()), 200, "application/json"));
+        return true;
     }
 
     // Replaces the rooms of a hotel with `count` rooms spread over

@@ -95,13 +95,24 @@ struct Conversation : bench::SampleSession {
         paint(view.get(), frame);
         return double(t.nsecsElapsed()) / 1e6;
     }
+    // Every older page listed, scrolled in at the top.
+    void pageAll()
+    {
+        ChatController* c = view->state()->controller();
+        bench::pageInByScrolling(view->messages()->list(), [&] { return c->more(); },
+                                 [&] { return int(c->messages().size()); }, [&] { return c->loadingOlder(); },
+                                 bench::Scroll::Up, 10000);
+    }
 };
 
-void BM_ConversationFirstFrame(benchmark::State& bench)
+// First frames of a view opened anew, one an iteration: from its
+// construction to its first painted frame with its first page.
+template <class Scene>
+void firstFrames(benchmark::State& bench, const char* notReady)
 {
-    Conversation scene;
+    Scene scene;
     if (!scene.ready) {
-        bench.SkipWithError("no conversation");
+        bench.SkipWithError(notReady);
         return;
     }
     double worst = 0;
@@ -116,6 +127,8 @@ void BM_ConversationFirstFrame(benchmark::State& bench)
     }
     bench.counters["max_ms"] = worst;
 }
+
+void BM_ConversationFirstFrame(benchmark::State& bench) { firstFrames<Conversation>(bench, "no conversation"); }
 BENCHMARK(BM_ConversationFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ConversationPrependOlder(benchmark::State& bench)
@@ -187,20 +200,12 @@ void BM_ConversationScrollFrames(benchmark::State& bench)
         bench.SkipWithError("no conversation");
         return;
     }
-    ChatController* c = scene.view->state()->controller();
+    scene.pageAll();
     ui::LazyList* list = scene.view->messages()->list();
-    // Everything paged in first.
-    while (c->more()) {
-        const int before = int(c->messages().size());
-        list->verticalScrollBar()->setValue(1);
-        list->verticalScrollBar()->setValue(0);
-        if (!waitUntil([&] { return int(c->messages().size()) > before && !c->loadingOlder(); }, 10000))
-            break;
-    }
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     bench.counters["max_ms"] =
         bench::scrollFrames(bench, list, [&] { paint(scene.view.get(), scene.frame); }, bench::Scroll::Up);
-    bench.counters["listed"] = double(c->messages().size());
+    bench.counters["listed"] = double(scene.view->state()->controller()->messages().size());
 }
 BENCHMARK(BM_ConversationScrollFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
@@ -251,37 +256,13 @@ struct ChatList : bench::SampleSession {
     bool pageAll()
     {
         ChatsController* c = pane->state()->chats();
-        while (c->more()) {
-            const int before = int(c->chats().size());
-            QScrollBar* bar = pane->list()->verticalScrollBar();
-            bar->setValue(bar->maximum() - 1);
-            bar->setValue(bar->maximum());
-            if (!waitUntil([&] { return int(c->chats().size()) > before && !c->loadingMore(); }, 10000))
-                return false;
-        }
-        return int(c->chats().size()) >= kChats;
+        return bench::pageInByScrolling(pane->list(), [&] { return c->more(); }, [&] { return int(c->chats().size()); },
+                                        [&] { return c->loadingMore(); }, bench::Scroll::Down, 10000) &&
+               int(c->chats().size()) >= kChats;
     }
 };
 
-void BM_ChatListFirstFrame(benchmark::State& bench)
-{
-    ChatList scene;
-    if (!scene.ready) {
-        bench.SkipWithError("the session did not start");
-        return;
-    }
-    double worst = 0;
-    for (auto _ : bench) {
-        const double ms = scene.open();
-        if (ms < 0) {
-            bench.SkipWithError("the first page did not come");
-            return;
-        }
-        worst = std::max(worst, ms);
-        bench.SetIterationTime(ms / 1e3);
-    }
-    bench.counters["max_ms"] = worst;
-}
+void BM_ChatListFirstFrame(benchmark::State& bench) { firstFrames<ChatList>(bench, "the session did not start"); }
 BENCHMARK(BM_ChatListFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ChatListScrollFrames(benchmark::State& bench)

@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -32,13 +31,6 @@ constexpr int kConversation = 5000;
 constexpr int kRoom = 204;
 
 using bench::waitUntil;
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // A signed-in session of the reception with the conversation of room 204
 // open on screen, its 5,000 messages listed.
@@ -84,6 +76,19 @@ struct Session : bench::SampleSession {
         waitUntil([&] { return !state->live().feedRunning(); });
         ready = true;
     }
+
+    // The timers of a burst run out: one counters request, the feed
+    // coalesced into one run and at most one more.
+    void runOutTimers()
+    {
+        clock.clock.advance(AppState::kCountsDelayMs);
+        waitUntil([&] { return server.countFor(QStringLiteral("counters")) >= 1; }, 2000);
+        for (int i = 0; i < 4; ++i) {
+            clock.clock.advance(AppState::kFeedDelayMs);
+            waitUntil([&] { return !state->live().feedRunning(); }, 500);
+        }
+        QCoreApplication::processEvents();
+    }
 };
 
 void BM_LiveBurst(benchmark::State& bench)
@@ -104,7 +109,7 @@ void BM_LiveBurst(benchmark::State& bench)
         const qsizetype listed = session.chat->messages().size();
 
         QElapsedTimer wall;
-        const double cpuStart = threadCpuMs();
+        const double cpuStart = bench::threadCpuMs();
         wall.start();
         for (int i = 0; i < kBurst; ++i) {
             session.server.push(session.feedLink,
@@ -120,23 +125,15 @@ void BM_LiveBurst(benchmark::State& bench)
             return state.roomsTick() == rooms + kBurst && session.chat->messages().size() == listed + kBurst;
         });
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
-        cpuTotal += threadCpuMs() - cpuStart;
+        cpuTotal += bench::threadCpuMs() - cpuStart;
         if (!handled) {
             bench.SkipWithError("the burst was not handled");
             return;
         }
         bench.SetIterationTime(seconds);
 
-        // The timers of the burst run out: one counters request, the feed
-        // coalesced into one run and at most one more.
         bench.PauseTiming();
-        session.clock.clock.advance(AppState::kCountsDelayMs);
-        waitUntil([&] { return session.server.countFor(QStringLiteral("counters")) >= 1; }, 2000);
-        for (int i = 0; i < 4; ++i) {
-            session.clock.clock.advance(AppState::kFeedDelayMs);
-            waitUntil([&] { return !state.live().feedRunning(); }, 500);
-        }
-        QCoreApplication::processEvents();
+        session.runOutTimers();
         countersTotal += session.server.countFor(QStringLiteral("counters"));
         feedRunsTotal += session.server.countFor(QStringLiteral("requests"));
         readMarksTotal += session.server.countFor(QStringLiteral("chat_read"));
@@ -170,13 +167,7 @@ void BM_SessionRowPushes(benchmark::State& bench)
         for (int i = 0; i < kBurst; ++i)
             emit state.realtime().stream(event);
         bench.PauseTiming();
-        session.clock.clock.advance(AppState::kCountsDelayMs);
-        waitUntil([&] { return session.server.countFor(QStringLiteral("counters")) >= 1; }, 2000);
-        for (int i = 0; i < 4; ++i) {
-            session.clock.clock.advance(AppState::kFeedDelayMs);
-            waitUntil([&] { return !state.live().feedRunning(); }, 500);
-        }
-        QCoreApplication::processEvents();
+        session.runOutTimers();
         countersTotal += session.server.countFor(QStringLiteral("counters"));
         bench.ResumeTiming();
     }

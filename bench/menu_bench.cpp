@@ -19,6 +19,7 @@
 // after it. Target: under 16 ms.
 #include "base/assets.h"
 #include "bench_main.h"
+#include "bench_opened_page.h"
 #include "bench_session.h"
 #include "l10n/l10n.h"
 #include "state/menu/menu_screen_state.h"
@@ -32,7 +33,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -86,15 +86,8 @@ struct Scene : bench::SampleSession {
             { std::fprintf(stderr, "the session did not start\n"); return; }
         if (g_afterRequests && !showRequestsFirst())
             { std::fprintf(stderr, "the requests did not come\n"); return; }
-        std::optional<models::Json> answer;
-        [](AppState& s, std::optional<models::Json>& out) -> QCoro::Task<> {
-            const QString action = QStringLiteral("menu");
-            out = co_await s.api().act(action);
-        }(*state, answer);
-        if (!waitUntil([&] { return answer.has_value(); }))
+        if (!serveAsItStands(QStringLiteral("menu")))
             { std::fprintf(stderr, "the menu did not come\n"); return; }
-        server.scriptSticky(QStringLiteral("menu"),
-                            test::Answer::raw(QByteArray::fromStdString(answer->dump()), 200, "application/json"));
         ready = true;
     }
 
@@ -124,15 +117,7 @@ struct Scene : bench::SampleSession {
         screen = std::make_unique<MenuScreen>(*state, &window);
         screen->resize(window.size());
         screen->show();
-        double longest = 0;
-        QElapsedTimer wall;
-        wall.start();
-        while (!screen->state()->menu() && wall.elapsed() < 30000) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
-        }
+        const double longest = bench::longestTurnUntil([&] { return screen->state()->menu().has_value(); }, 30000);
         return screen->state()->menu() ? longest : -1;
     }
 
@@ -150,34 +135,8 @@ struct Scene : bench::SampleSession {
 void BM_MenuFirstPaintAfterTheAnswer(benchmark::State& bench)
 {
     Scene scene;
-    if (!scene.ready) {
-        bench.SkipWithError("the session did not start");
+    if (!bench::firstPaintsAfterTheAnswer(bench, scene, "the menu did not come", bench::FirstOpen::Apart))
         return;
-    }
-    double worstTurn = 0;
-    double worstPaint = 0;
-    double worstSum = 0;
-    double firstSum = -1;
-    for (auto _ : bench) {
-        const double turn = scene.open();
-        if (turn < 0) {
-            bench.SkipWithError("the menu did not come");
-            return;
-        }
-        const double paint = scene.paint();
-        bench.SetIterationTime((turn + paint) / 1e3);
-        if (firstSum < 0) {
-            firstSum = turn + paint;
-            continue;
-        }
-        worstTurn = std::max(worstTurn, turn);
-        worstPaint = std::max(worstPaint, paint);
-        worstSum = std::max(worstSum, turn + paint);
-    }
-    bench.counters["first_open_total_ms"] = firstSum;
-    bench.counters["max_answer_turn_ms"] = worstTurn;
-    bench.counters["max_first_paint_ms"] = worstPaint;
-    bench.counters["max_total_ms"] = worstSum;
     bench.counters["dishes"] = double(scene.screen->state()->menu()->items.size());
     bench.counters["sections"] = double(scene.screen->state()->sections().size());
 }
@@ -186,40 +145,9 @@ BENCHMARK(BM_MenuFirstPaintAfterTheAnswer)->UseManualTime()->Unit(benchmark::kMi
 void BM_MenuSearchKeystroke(benchmark::State& bench)
 {
     Scene scene;
-    if (!scene.ready || scene.open() < 0) {
-        bench.SkipWithError("the menu did not come");
-        return;
-    }
-    scene.paint();
-    QLineEdit* field = scene.screen->searchField();
-    if (!field) {
-        bench.SkipWithError("no search field");
-        return;
-    }
-    const QString steps[] = {QStringLiteral("s"), QStringLiteral("so"), QStringLiteral("sou"), QString()};
-    double worst = 0;
-    double worstUpdate = 0;
-    double worstPaint = 0;
-    std::int64_t keystrokes = 0;
-    for (auto _ : bench) {
-        QElapsedTimer t;
-        t.start();
-        field->setText(steps[keystrokes % 4]);
-        const double update = double(t.nsecsElapsed()) / 1e6;
-        const double paint = scene.paint();
-        const double ms = update + paint;
-        worst = std::max(worst, ms);
-        worstUpdate = std::max(worstUpdate, update);
-        worstPaint = std::max(worstPaint, paint);
-        bench.SetIterationTime(ms / 1e3);
-        ++keystrokes;
-    }
-    bench.counters["max_ms"] = worst;
-    bench.counters["max_update_ms"] = worstUpdate;
-    bench.counters["max_paint_ms"] = worstPaint;
-    bench.counters["widgets"] = double(scene.screen->findChildren<QWidget*>().size());
-    bench.counters["built"] = double(scene.screen->grid() ? scene.screen->grid()->list()->builtCount() : 0);
-    bench.SetItemsProcessed(keystrokes);
+    const QStringList steps = {QStringLiteral("s"), QStringLiteral("so"), QStringLiteral("sou"), QString()};
+    if (bench::searchKeystrokes(bench, scene, steps, "the menu did not come"))
+        bench.counters["built"] = double(scene.screen->grid() ? scene.screen->grid()->list()->builtCount() : 0);
 }
 BENCHMARK(BM_MenuSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 

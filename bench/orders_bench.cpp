@@ -19,24 +19,16 @@
 // loop while the burst is handled (what a frame would wait for), the frame
 // painted after it, and how many reloads of the list the server sees once
 // the 400 ms quiet period has passed (one is the target).
-#include "bench_main.h"
-#include "bench_session.h"
-#include "state/live_data.h"
+#include "bench_section_list.h"
 #include "state/orders/orders_screen_state.h"
 #include "ui/screens/orders/orders_screen.h"
-#include "ui/widgets/lazy_list.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QImage>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -47,24 +39,11 @@ constexpr int kCompany = 12;
 
 using bench::waitUntil;
 
-// The list's own loads: the data feed asks for "orders" too, with a limit
-// of its own.
-int listLoads(const test::FakeServer& server)
-{
-    int n = 0;
-    for (const test::Request& r : server.requestsFor(QStringLiteral("orders")))
-        if (r.queryValue(u"limit") == QStringLiteral("30") && !r.hasQuery(u"before"))
-            ++n;
-    return n;
-}
-
-struct Scene : bench::SampleSession {
-    std::unique_ptr<OrdersScreen> screen;
-    QImage frame;
-    bool ready = false;
-
+struct Scene : bench::SectionList<OrdersScreen, &OrdersScreenState::orders> {
     // pageAll: every page listed before the measures begin (else the first).
     explicit Scene(bool pageAll = true)
+        : SectionList({.tick = &AppState::ordersTick, .receiptType = 2,
+                       .action = u"orders", .limit = u"30", .next = u"before"})
     {
         const char* notes[] = {"", "No onions, please.", "", "Extra ice.", ""};
         const char* sources[] = {"menu", "drink", "service"};
@@ -85,48 +64,16 @@ struct Scene : bench::SampleSession {
                        {0, 4, QStringLiteral("Sparkling water"), QStringLiteral("drink"), QString(), 2, 4.5}};
             hotel.addOrder(o);
         }
-        if (!signIn(2))
-            { fail("the session did not start"); return; }
-        screen = std::make_unique<OrdersScreen>(*state);
-        screen->resize(1280, 860);
-        screen->show();
-        OrdersScreenState* s = screen->state();
-        if (!waitUntil([&] { return !s->loading() && screen->list(); }))
-            { fail("the first page did not come"); return; }
-        s->setTab(false);
-        if (!waitUntil([&] { return !s->loading() && screen->list(); }))
-            { fail("the all tab did not come"); return; }
-        if (pageAll && !bench::pageInByScrolling(screen->list(), [&] { return s->more(); },
-                                                 [&] { return int(s->orders().size()); },
-                                                 [&] { return s->loadingMore(); }))
-            { fail("a page did not come"); return; }
-        screen->list()->verticalScrollBar()->setValue(0);
-        frame = QImage(screen->size(), QImage::Format_ARGB32_Premultiplied);
-        clock.clock.advance(1000); // the session's first feed run and counters, out of the way
-        waitUntil([&] { return !state->live().feedRunning(); });
-        waitUntil([&] { return !s->loadingMore(); });
-        ready = pageAll ? int(s->orders().size()) == kOrders : s->more();
+        ready = show(2, pageAll) && (pageAll ? listed() == kOrders : screen->state()->more());
     }
-
-    void fail(const char* why) { std::fprintf(stderr, "%s\n", why); }
-
-    double paint() { return bench::paint(screen.get(), frame); }
 };
 
 void BM_OrdersScrolledPageByPage(benchmark::State& bench)
 {
     Scene scene;
-    if (!scene.ready) {
-        bench.SkipWithError("the list did not fill");
-        return;
-    }
     double worstCpu = 0;
-    bench.counters["max_ms"] = bench::scrollFrames(bench, scene.screen->list(), [&] { scene.paint(); },
-                                                   bench::Scroll::Down, &worstCpu);
-    bench.counters["max_cpu_ms"] = worstCpu;
-    bench.counters["listed"] = double(scene.screen->state()->orders().size());
-    bench.counters["columns"] = double(scene.screen->columns());
-    bench.SetItemsProcessed(bench.iterations());
+    if (bench::scrollListed(bench, scene, &worstCpu))
+        bench.counters["max_cpu_ms"] = worstCpu;
 }
 BENCHMARK(BM_OrdersScrolledPageByPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
@@ -184,40 +131,7 @@ BENCHMARK(BM_OrdersPageArrives)->UseManualTime()->Unit(benchmark::kMillisecond)-
 void BM_OrdersBurstOf200Ticks(benchmark::State& bench)
 {
     Scene scene;
-    if (!scene.ready) {
-        bench.SkipWithError("the list did not fill");
-        return;
-    }
-    AppState& state = *scene.state;
-    const int feed = scene.hotel.linksOf(kCompany, QStringLiteral("data-feed")).front();
-    double longestTurn = 0;
-    double frameAfter = 0;
-    int reloads = 0;
-    for (auto _ : bench) {
-        scene.server.clearRequests();
-        const int ticks = state.ordersTick();
-        QElapsedTimer wall;
-        wall.start();
-        for (int i = 0; i < kTicks; ++i)
-            scene.server.push(feed, {{"type", "row_push"}, {"section", "receipts"}, {"action", "update"},
-                                     {"receipt_type", 2}});
-        longestTurn = std::max(longestTurn, bench::longestTurnUntil(
-                                                 [&] { return state.ordersTick() >= ticks + kTicks; }, 30000));
-        bench.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
-        frameAfter = scene.paint();
-        if (state.ordersTick() < ticks + kTicks) {
-            bench.SkipWithError("the burst was not handled");
-            return;
-        }
-        // The quiet period passes: the list reloads once.
-        scene.clock.clock.advance(400);
-        waitUntil([&] { return listLoads(scene.server) >= 1 && !scene.screen->state()->loading(); }, 5000);
-        waitUntil([] { return false; }, 100);
-        reloads = listLoads(scene.server);
-    }
-    bench.counters["longest_turn_ms"] = longestTurn;
-    bench.counters["frame_after_ms"] = frameAfter;
-    bench.counters["reloads"] = reloads;
+    bench::burstOfTicks(bench, scene, kCompany, kTicks);
 }
 BENCHMARK(BM_OrdersBurstOf200Ticks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

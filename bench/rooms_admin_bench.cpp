@@ -14,6 +14,7 @@
 // field (typing "1", "12", "120", then clearing it, in turn) with the frame
 // painted after it. Target: under 16 ms.
 #include "bench_main.h"
+#include "bench_opened_page.h"
 #include "bench_session.h"
 #include "state/admin/rooms_manage_state.h"
 #include "ui/screens/admin/rooms_manage_screen.h"
@@ -21,11 +22,9 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -47,17 +46,8 @@ struct Scene : bench::SampleSession {
         fillRooms(kCompany, kRooms, kBuildings);
         if (!signIn(1))
             { std::fprintf(stderr, "the session did not start\n"); return; }
-        // The sample hotel's answer, made once and then served as it stands:
-        // the server shares the thread, and its work is not the page's.
-        std::optional<models::Json> answer;
-        [](AppState& s, std::optional<models::Json>& out) -> QCoro::Task<> {
-            const QString action = QStringLiteral("rooms_manage");
-            out = co_await s.api().act(action);
-        }(*state, answer);
-        if (!waitUntil([&] { return answer.has_value(); }))
+        if (!serveAsItStands(QStringLiteral("rooms_manage")))
             { std::fprintf(stderr, "the rooms did not come\n"); return; }
-        server.scriptSticky(QStringLiteral("rooms_manage"),
-                            test::Answer::raw(QByteArray::fromStdString(answer->dump()), 200, "application/json"));
         ready = true;
     }
 
@@ -87,28 +77,8 @@ struct Scene : bench::SampleSession {
 void BM_RoomsFirstPaintAfterTheAnswer(benchmark::State& bench)
 {
     Scene scene;
-    if (!scene.ready) {
-        bench.SkipWithError("the session did not start");
+    if (!bench::firstPaintsAfterTheAnswer(bench, scene, "the list did not come"))
         return;
-    }
-    double worstTurn = 0;
-    double worstPaint = 0;
-    double worstSum = 0;
-    for (auto _ : bench) {
-        const double turn = scene.open();
-        if (turn < 0) {
-            bench.SkipWithError("the list did not come");
-            return;
-        }
-        const double paint = scene.paint();
-        worstTurn = std::max(worstTurn, turn);
-        worstPaint = std::max(worstPaint, paint);
-        worstSum = std::max(worstSum, turn + paint);
-        bench.SetIterationTime((turn + paint) / 1e3);
-    }
-    bench.counters["max_answer_turn_ms"] = worstTurn;
-    bench.counters["max_first_paint_ms"] = worstPaint;
-    bench.counters["max_total_ms"] = worstSum;
     bench.counters["rooms"] = double(scene.screen->state()->rooms().size());
     bench.counters["groups"] = double(scene.screen->state()->groups().size());
 }
@@ -117,40 +87,9 @@ BENCHMARK(BM_RoomsFirstPaintAfterTheAnswer)->UseManualTime()->Unit(benchmark::kM
 void BM_RoomsSearchKeystroke(benchmark::State& bench)
 {
     Scene scene;
-    if (!scene.ready || scene.open() < 0) {
-        bench.SkipWithError("the list did not come");
-        return;
-    }
-    scene.paint();
-    QLineEdit* field = scene.screen->searchField();
-    if (!field) {
-        bench.SkipWithError("no search field");
-        return;
-    }
-    const QString steps[] = {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("120"), QString()};
-    double worst = 0;
-    double worstUpdate = 0;
-    double worstPaint = 0;
-    std::int64_t keystrokes = 0;
-    for (auto _ : bench) {
-        QElapsedTimer t;
-        t.start();
-        field->setText(steps[keystrokes % 4]);
-        const double update = double(t.nsecsElapsed()) / 1e6;
-        const double paint = scene.paint();
-        const double ms = update + paint;
-        worst = std::max(worst, ms);
-        worstUpdate = std::max(worstUpdate, update);
-        worstPaint = std::max(worstPaint, paint);
-        bench.SetIterationTime(ms / 1e3);
-        ++keystrokes;
-    }
-    bench.counters["max_ms"] = worst;
-    bench.counters["max_update_ms"] = worstUpdate;
-    bench.counters["max_paint_ms"] = worstPaint;
-    bench.counters["widgets"] = double(scene.screen->findChildren<QWidget*>().size());
-    bench.counters["built"] = double(scene.screen->list()->builtCount());
-    bench.SetItemsProcessed(keystrokes);
+    const QStringList steps = {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("120"), QString()};
+    if (bench::searchKeystrokes(bench, scene, steps, "the list did not come"))
+        bench.counters["built"] = double(scene.screen->list()->builtCount());
 }
 BENCHMARK(BM_RoomsSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 
