@@ -6,6 +6,7 @@
 #include "models/coerce.h"
 #include "platform/clock.h"
 #include "state/app_state.h"
+#include "state/page_requests.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -47,19 +48,12 @@ QString joinedMessage(const Json& answer)
 PlanScreenState::PlanScreenState(AppState& app, QObject* parent)
     : QObject(parent),
       m_app(app),
-      m_load(this,
-             {.request = [&app]() -> QCoro::Task<Json> {
-                  const QString action = QStringLiteral("plan");
-                  co_return models::asMap(co_await app.api().act(action));
-              },
-              .apply =
-                  [this](Json&& answer) {
-                      m_details = models::PlanDetails::fromJson(answer);
-                      m_extras = models::PlanExtras::fromJson(answer);
-                      m_raw = std::move(answer);
-                      settleMonths();
-                  },
-              .changed = [this] { emit changed(); }})
+      m_load(this, answerLoad(this, app, QStringLiteral("plan"), [this](Json&& answer) {
+                 m_details = models::PlanDetails::fromJson(answer);
+                 m_extras = models::PlanExtras::fromJson(answer);
+                 m_raw = std::move(answer);
+                 settleMonths();
+             }))
 {
 }
 
@@ -192,22 +186,15 @@ QCoro::Task<> PlanScreenState::applyPromo(QString code)
     code = code.trimmed();
     if (code.isEmpty())
         co_return;
-    QPointer<PlanScreenState> self(this);
-    Json answer;
-    try {
-        const QString op = QStringLiteral("applyPromocode");
-        Json params = promoBody(code);
-        answer = co_await cabinet().run(op, std::move(params));
-    } catch (...) {
-        if (self)
-            emit failed(std::current_exception());
-        co_return;
-    }
-    if (!self)
+    const QString op = QStringLiteral("applyPromocode");
+    Json params = promoBody(code);
+    QCoro::Task<std::optional<Json>> request = answerOrTell(this, cabinet().run(op, std::move(params)));
+    const std::optional<Json> answer = co_await std::move(request);
+    if (!answer)
         co_return;
     if (!co_await reloadAfterChange())
         co_return;
-    emit notice(joinedMessage(answer), false);
+    emit notice(joinedMessage(*answer), false);
 }
 
 QCoro::Task<> PlanScreenState::changePlan(models::PlanOption option, Ask ask)

@@ -2,9 +2,10 @@
 
 #include "models/coerce.h"
 #include "state/app_state.h"
+#include "state/list_rows.h"
+#include "state/page_requests.h"
 
 #include <QHash>
-#include <QPointer>
 
 using models::Json;
 using models::ManagedRoom;
@@ -29,13 +30,6 @@ RoomsManageState::RoomsManageState(AppState& app, QObject* parent)
               .changed = [this] { emit changed(); },
               .loaded = [this] { m_app.raiseRoomsTick(); }})
 {
-}
-
-Cabinet& RoomsManageState::cabinet()
-{
-    if (!m_cabinet)
-        m_cabinet.emplace(m_app.api());
-    return *m_cabinet;
 }
 
 QString RoomsManageState::guestLink(const ManagedRoom& room) const { return room.guestLink(m_app.serviceOrigin()); }
@@ -73,29 +67,12 @@ void RoomsManageState::regroup()
 
 void RoomsManageState::setSearch(const QString& text)
 {
-    const QString search = text.trimmed().toLower();
-    if (search == m_search)
-        return;
-    m_search = search;
-    regroup();
-    emit changed();
+    regroupOnChange(*this, &RoomsManageState::regroup, m_search, searchText(text));
 }
 
 QCoro::Task<> RoomsManageState::load() { return m_load.load(); }
 
 QCoro::Task<> RoomsManageState::remove(qint64 id)
 {
-    QPointer<RoomsManageState> self(this);
-    try {
-        Json params = Json::object();
-        params["id"] = id;
-        const QString op = QStringLiteral("delMonitoring");
-        co_await cabinet().run(op, params);
-    } catch (...) {
-        if (self)
-            emit failed(std::current_exception());
-        co_return;
-    }
-    if (self)
-        co_await load();
+    return removeThenLoad(this, m_app.api(), QStringLiteral("delMonitoring"), id);
 }

@@ -8,7 +8,6 @@
 // no newer load began since (a pull to refresh can overtake a reload after a
 // delete). The view redraws on changed(); failures the user must hear of
 // come as failed().
-#include "core/cabinet.h"
 #include "models/managed_room.h"
 #include "state/one_shot_load.h"
 
@@ -75,10 +74,8 @@ signals:
 
 private:
     void regroup();
-    Cabinet& cabinet();
 
     AppState& m_app;
-    std::optional<Cabinet> m_cabinet;
     QList<models::ManagedRoom> m_rooms;
     bool m_canDelete = false;
     QString m_search;

@@ -2,6 +2,7 @@
 
 #include "models/coerce.h"
 #include "state/app_state.h"
+#include "state/page_requests.h"
 
 #include <QPointer>
 
@@ -12,18 +13,12 @@ ServicesScreenState::ServicesScreenState(AppState& app, QObject* parent)
     : QObject(parent),
       m_app(app),
       // The services held so far stay on a failure; the view hides them behind it.
-      m_load(this,
-             {.request = [&app]() -> QCoro::Task<Json> {
-                  const QString action = QStringLiteral("services");
-                  co_return models::asMap(co_await app.api().act(action));
-              },
-              .apply =
-                  [this](Json&& answer) {
-                      m_services = models::recordList<HotelService>(models::member(answer, "services"));
-                      m_rooms = models::textList(models::member(answer, "rooms"));
-                      m_currency = models::strOr(models::member(answer, "currency"));
-                  },
-              .changed = [this] { emit changed(); }}),
+      m_load(this, answerLoad(this, app, QStringLiteral("services"),
+                              [this](Json&& answer) {
+                                  m_services = models::recordList<HotelService>(models::member(answer, "services"));
+                                  m_rooms = models::textList(models::member(answer, "rooms"));
+                                  m_currency = models::strOr(models::member(answer, "currency"));
+                              })),
       m_switches(
           changes::WhileBusy::Drop,
           [this](const qint64& id) -> std::optional<bool> {
@@ -36,13 +31,6 @@ ServicesScreenState::ServicesScreenState(AppState& app, QObject* parent)
               emit changed();
           })
 {
-}
-
-Cabinet& ServicesScreenState::cabinet()
-{
-    if (!m_cabinet)
-        m_cabinet.emplace(m_app.api());
-    return *m_cabinet;
 }
 
 HotelService* ServicesScreenState::find(qint64 id)
@@ -85,17 +73,5 @@ QCoro::Task<> ServicesScreenState::toggle(qint64 id, bool on)
 
 QCoro::Task<> ServicesScreenState::remove(qint64 id)
 {
-    QPointer<ServicesScreenState> self(this);
-    try {
-        Json params = Json::object();
-        params["id"] = id;
-        const QString op = QStringLiteral("delService");
-        co_await cabinet().run(op, params);
-    } catch (...) {
-        if (self)
-            emit failed(std::current_exception());
-        co_return;
-    }
-    if (self)
-        co_await load();
+    return removeThenLoad(this, m_app.api(), QStringLiteral("delService"), id);
 }

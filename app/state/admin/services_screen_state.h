@@ -59,11 +59,9 @@ signals:
     void failed(std::exception_ptr error);
 
 private:
-    Cabinet& cabinet();
     models::HotelService* find(qint64 id);
 
     AppState& m_app;
-    std::optional<Cabinet> m_cabinet;
     QList<models::HotelService> m_services;
     QStringList m_rooms;
     QString m_currency;

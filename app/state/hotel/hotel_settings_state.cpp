@@ -7,6 +7,7 @@
 #include "models/coerce.h"
 #include "models/saturating.h"
 #include "state/app_state.h"
+#include "state/page_requests.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -39,6 +40,18 @@ QCoro::Task<void> sendSetting(Api* api, QString name, QString value, std::shared
     *answer = std::move(got);
 }
 
+// Deletes the hotel's stored files; raises unless the server says it did.
+QCoro::Task<Json> clearFiles(Api* api)
+{
+    Cabinet cabinet(*api);
+    const QString op = QStringLiteral("clearCompanyStorage");
+    Json answer = co_await cabinet.run(op);
+    if (statusText(answer) != u"success")
+        throw ApiException(400, QStringLiteral("cabinet"),
+                           models::asStr(models::member(answer, "message")).value_or(QString()));
+    co_return answer;
+}
+
 void reloadMeLater(AppState& app)
 {
     auto quietly = [](AppState* app) -> QCoro::Task<> {
@@ -56,22 +69,16 @@ void reloadMeLater(AppState& app)
 HotelSettingsState::HotelSettingsState(AppState& app, QObject* parent)
     : QObject(parent),
       m_app(app),
-      m_load(this,
-             {.request = [&app]() -> QCoro::Task<Json> {
-                  const QString action = QStringLiteral("settings_get");
-                  co_return models::asMap(co_await app.api().act(action));
-              },
-              .apply =
-                  [this](Json&& answer) {
-                      m_data = std::move(answer);
-                      m_values.clear();
-                      const Json& values = models::member(m_data, "values");
-                      if (values.is_object())
-                          for (auto it = values.begin(); it != values.end(); ++it)
-                              m_values.insert(QString::fromStdString(it.key()),
-                                              models::asStr(it.value()).value_or(QString()));
-                  },
-              .changed = [this] { emit changed(); }}),
+      m_load(this, answerLoad(this, app, QStringLiteral("settings_get"),
+                              [this](Json&& answer) {
+                                  m_data = std::move(answer);
+                                  m_values.clear();
+                                  const Json& values = models::member(m_data, "values");
+                                  if (values.is_object())
+                                      for (auto it = values.begin(); it != values.end(); ++it)
+                                          m_values.insert(QString::fromStdString(it.key()),
+                                                          models::asStr(it.value()).value_or(QString()));
+                              })),
       m_changes(
           changes::WhileBusy::Queue,
           [this](const QString& name) -> std::optional<Value> {
@@ -174,23 +181,12 @@ QCoro::Task<> HotelSettingsState::upload(QString name, UploadFile file)
 QCoro::Task<> HotelSettingsState::clearStorage()
 {
     QPointer<HotelSettingsState> self(this);
-    Json answer;
-    try {
-        Cabinet cabinet(m_app.api());
-        const QString op = QStringLiteral("clearCompanyStorage");
-        answer = co_await cabinet.run(op);
-        if (statusText(answer) != u"success")
-            throw ApiException(400, QStringLiteral("cabinet"),
-                               models::asStr(models::member(answer, "message")).value_or(QString()));
-    } catch (...) {
-        if (self)
-            emit failed(std::current_exception());
-        co_return;
-    }
-    if (!self)
+    QCoro::Task<std::optional<Json>> request = answerOrTell(this, clearFiles(&m_app.api()));
+    const std::optional<Json> answer = co_await std::move(request);
+    if (!answer)
         co_return;
     emit notice(QStringLiteral("storage_cleared"),
-                models::clampToInt(models::asInt(models::member(answer, "deleted")).value_or(0)));
+                models::clampToInt(models::asInt(models::member(*answer, "deleted")).value_or(0)));
     co_await load();
     if (self)
         reloadMeLater(m_app);

@@ -2,7 +2,8 @@
 
 #include "models/coerce.h"
 #include "state/app_state.h"
-#include "state/menu/menu_screen_state.h"
+#include "state/list_rows.h"
+#include "state/page_requests.h"
 
 #include <QHash>
 #include <QPointer>
@@ -16,11 +17,6 @@ using models::MenuEditorData;
 namespace {
 
 QString keyOf(const QString& kind, qint64 id) { return kind + QString::number(id); }
-
-bool matches(const EditorItem& item, const QString& search)
-{
-    return search.isEmpty() || item.name.toLower().contains(search) || item.description.toLower().contains(search);
-}
 
 } // namespace
 
@@ -40,39 +36,11 @@ MenuEditorState::MenuEditorState(AppState& app, bool drinks, QObject* parent)
                       regroup();
                   },
               .changed = [this] { emit changed(); }}),
-      m_items(
-          changes::WhileBusy::Drop,
-          [this](const QString& key) -> std::optional<bool> {
-              const EditorItem* it = item(key);
-              return it ? std::optional<bool>(it->on) : std::nullopt;
-          },
-          [this](const QString& key, const bool& on) {
-              if (EditorItem* it = item(key))
-                  it->on = on;
-              emit changed();
-          }),
-      m_categories(
-          changes::WhileBusy::Drop,
-          [this](const qint64& id) -> std::optional<bool> {
-              const EditorCategory* c = category(id);
-              return c ? std::optional<bool>(c->on) : std::nullopt;
-          },
-          [this](const qint64& id, const bool& on) {
-              if (EditorCategory* c = category(id))
-                  c->on = on;
-              emit changed();
-          }),
-      m_bars(
-          changes::WhileBusy::Drop,
-          [this](const qint64& id) -> std::optional<bool> {
-              const EditorCategory* c = category(id);
-              return c ? std::optional<bool>(c->bar) : std::nullopt;
-          },
-          [this](const qint64& id, const bool& bar) {
-              if (EditorCategory* c = category(id))
-                  c->bar = bar;
-              emit changed();
-          })
+      m_items(this, changes::WhileBusy::Drop, &EditorItem::on, [this](const QString& key) { return itemOf(key); }),
+      m_categories(this, changes::WhileBusy::Drop, &EditorCategory::on,
+                   [this](const qint64& id) { return menu_state::categoryOf(m_data, id); }),
+      m_bars(this, changes::WhileBusy::Drop, &EditorCategory::bar,
+             [this](const qint64& id) { return menu_state::categoryOf(m_data, id); })
 {
 }
 
@@ -85,25 +53,14 @@ Cabinet& MenuEditorState::cabinet()
     return *m_cabinet;
 }
 
-EditorItem* MenuEditorState::item(const QString& key)
+QList<EditorItem*> MenuEditorState::itemOf(const QString& key)
 {
-    if (!m_data)
-        return nullptr;
-    for (QList<EditorItem>* list : {&m_data->items, &m_data->drinks})
-        for (EditorItem& it : *list)
-            if (keyOf(it.kind, it.id) == key)
-                return &it;
-    return nullptr;
-}
-
-EditorCategory* MenuEditorState::category(qint64 id)
-{
-    if (!m_data)
-        return nullptr;
-    for (EditorCategory& c : m_data->categories)
-        if (c.id == id)
-            return &c;
-    return nullptr;
+    if (m_data)
+        for (QList<EditorItem>* list : {&m_data->items, &m_data->drinks})
+            for (EditorItem& it : *list)
+                if (keyOf(it.kind, it.id) == key)
+                    return {&it};
+    return {};
 }
 
 QList<MenuEditorState::Tab> MenuEditorState::tabs() const
@@ -153,15 +110,8 @@ QList<MenuEditorState::Section> MenuEditorState::groupItems(const MenuEditorData
     if (tab == Tab::Categories)
         return out;
     const QList<EditorItem>& list = tab == Tab::Drinks ? data.drinks : data.items;
-    if (tab == Tab::Drinks || !search.isEmpty()) {
-        Section all;
-        for (int i = 0; i < list.size(); ++i)
-            if (matches(list[i], search))
-                all.items.append(i);
-        if (!all.items.isEmpty())
-            out.append(all);
-        return out;
-    }
+    if (tab == Tab::Drinks || !search.isEmpty())
+        return menu_state::flatSections<Section>(list, search);
     QSet<qint64> known;
     for (const EditorCategory& c : data.categories)
         known.insert(c.id);
@@ -190,81 +140,49 @@ void MenuEditorState::regroup()
 
 void MenuEditorState::setTab(Tab tab)
 {
-    if (tab == m_tab)
-        return;
-    m_tab = tab;
-    regroup();
-    emit changed();
+    regroupOnChange(*this, &MenuEditorState::regroup, m_tab, tab);
 }
 
 void MenuEditorState::setSearch(const QString& text)
 {
-    const QString search = text.trimmed().toLower();
-    if (search == m_search)
-        return;
-    m_search = search;
-    regroup();
-    emit changed();
+    regroupOnChange(*this, &MenuEditorState::regroup, m_search, searchText(text));
 }
 
 QCoro::Task<> MenuEditorState::load() { return m_load.load(); }
 
 QCoro::Task<bool> MenuEditorState::run(QString op, Json params)
 {
-    QPointer<MenuEditorState> self(this);
-    try {
-        co_await cabinet().run(std::move(op), std::move(params));
-    } catch (...) {
-        if (self)
-            emit failed(std::current_exception());
-        co_return false;
-    }
-    co_return bool(self);
-}
-
-void MenuEditorState::report(const changes::Result& result)
-{
-    if (result.failed())
-        emit failed(result.error);
+    QCoro::Task<std::optional<Json>> request = answerOrTell(this, cabinet().run(std::move(op), std::move(params)));
+    const std::optional<Json> answer = co_await std::move(request);
+    co_return answer.has_value();
 }
 
 QCoro::Task<> MenuEditorState::toggleItem(QString kind, qint64 id, bool on)
 {
-    QPointer<MenuEditorState> self(this);
     const QString key = keyOf(kind, id);
-    OptimisticChanges<QString, bool>::Send send = menu_state::toggleSender(m_app, std::move(kind), id, on);
-    QCoro::Task<changes::Result> change = m_items.change(key, on, std::move(send));
-    const changes::Result result = co_await std::move(change);
-    if (self)
-        report(result);
+    MenuFieldChanges<QString, EditorItem, bool>::Send send = menu_state::toggleSender(m_app, std::move(kind), id, on);
+    return m_items.change(key, on, std::move(send));
 }
 
 QCoro::Task<> MenuEditorState::toggleCategory(qint64 id, bool on)
 {
-    QPointer<MenuEditorState> self(this);
-    OptimisticChanges<qint64, bool>::Send send = menu_state::toggleSender(m_app, QStringLiteral("category"), id, on);
-    QCoro::Task<changes::Result> change = m_categories.change(id, on, std::move(send));
-    const changes::Result result = co_await std::move(change);
-    if (self)
-        report(result);
+    MenuFieldChanges<qint64, EditorCategory, bool>::Send send =
+        menu_state::toggleSender(m_app, QStringLiteral("category"), id, on);
+    return m_categories.change(id, on, std::move(send));
 }
 
 QCoro::Task<> MenuEditorState::setBar(qint64 id, bool on)
 {
-    QPointer<MenuEditorState> self(this);
     Json params = Json::object();
     params["id"] = id;
     params["statusId"] = on ? 1 : 0;
     Api* api = &m_app.api();
-    OptimisticChanges<qint64, bool>::Send send = [api, params]() -> QCoro::Task<> {
+    MenuFieldChanges<qint64, EditorCategory, bool>::Send send = [api, params]() -> QCoro::Task<> {
         const QString op = QStringLiteral("updateBar");
         Cabinet cabinet(*api);
         co_await cabinet.run(op, params);
     };
-    QCoro::Task<changes::Result> change = m_bars.change(id, on, std::move(send));
-    const changes::Result result = co_await std::move(change);
-    if (self)
-        report(result);
+    return m_bars.change(id, on, std::move(send));
 }
 
 QCoro::Task<> MenuEditorState::addCategory(QString name)
@@ -298,22 +216,11 @@ QCoro::Task<> MenuEditorState::renameCategory(qint64 id, QString name)
 
 QCoro::Task<> MenuEditorState::deleteCategory(qint64 id)
 {
-    QPointer<MenuEditorState> self(this);
-    Json params = Json::object();
-    params["id"] = id;
-    const QString op = QStringLiteral("delCategory");
-    const bool done = co_await run(op, std::move(params));
-    if (self && done)
-        co_await load();
+    return removeThenLoad(this, m_app.api(), QStringLiteral("delCategory"), id);
 }
 
 QCoro::Task<> MenuEditorState::deleteItem(QString kind, qint64 id)
 {
-    QPointer<MenuEditorState> self(this);
-    Json params = Json::object();
-    params["id"] = id;
     const QString op = kind == QLatin1String("drink") ? QStringLiteral("delDrink") : QStringLiteral("delMenu");
-    const bool done = co_await run(op, std::move(params));
-    if (self && done)
-        co_await load();
+    return removeThenLoad(this, m_app.api(), op, id);
 }

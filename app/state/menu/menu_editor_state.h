@@ -8,8 +8,8 @@
 // categories and items, each followed by a load when it went through.
 #include "core/cabinet.h"
 #include "models/menu_editor.h"
+#include "state/menu/menu_changes.h"
 #include "state/one_shot_load.h"
-#include "state/optimistic_changes.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -81,9 +81,8 @@ signals:
 private:
     void regroup();
     Cabinet& cabinet();
-    models::EditorItem* item(const QString& key);
-    models::EditorCategory* category(qint64 id);
-    void report(const changes::Result& result);
+    // The item of a switch's key: the first of its kind and id.
+    QList<models::EditorItem*> itemOf(const QString& key);
 
     AppState& m_app;
     std::optional<Cabinet> m_cabinet;
@@ -92,7 +91,7 @@ private:
     QString m_search;
     QList<Section> m_sections;
     OneShotLoad<models::MenuEditorData> m_load;
-    OptimisticChanges<QString, bool> m_items;
-    OptimisticChanges<qint64, bool> m_categories;
-    OptimisticChanges<qint64, bool> m_bars;
+    MenuFieldChanges<QString, models::EditorItem, bool> m_items;
+    MenuFieldChanges<qint64, models::EditorCategory, bool> m_categories;
+    MenuFieldChanges<qint64, models::EditorCategory, bool> m_bars;
 };

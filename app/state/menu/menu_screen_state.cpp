@@ -3,8 +3,8 @@
 #include "base/async.h"
 #include "models/coerce.h"
 #include "state/app_state.h"
+#include "state/list_rows.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -30,24 +30,7 @@ std::pair<QString, qint64> splitKey(const QString& key)
     return {key.left(digits), key.mid(digits).toLongLong()};
 }
 
-std::function<QCoro::Task<>()> actionSender(AppState& app, const char* action, Json body)
-{
-    return [&app, action, body = std::move(body)]() -> QCoro::Task<> {
-        const QString name = QString::fromLatin1(action);
-        co_await app.api().act(name, body);
-    };
-}
-
 } // namespace
-
-std::function<QCoro::Task<>()> menu_state::toggleSender(AppState& app, QString kind, qint64 id, bool on)
-{
-    Json body = Json::object();
-    body["kind"] = kind.toStdString();
-    body["id"] = id;
-    body["on"] = on;
-    return actionSender(app, "menu_toggle", std::move(body));
-}
 
 MenuScreenState::MenuScreenState(AppState& app, QObject* parent)
     : QObject(parent),
@@ -67,46 +50,16 @@ MenuScreenState::MenuScreenState(AppState& app, QObject* parent)
                       regroup();
                   },
               .changed = [this] { emit changed(); }}),
-      m_switches(
-          changes::WhileBusy::Drop,
-          [this](const QString& key) -> std::optional<bool> {
-              const MenuItem* item = find(key);
-              return item ? std::optional<bool>(item->on) : std::nullopt;
-          },
-          [this](const QString& key, const bool& on) {
-              const auto [kind, id] = splitKey(key);
-              if (QList<MenuItem>* list = listOf(kind))
-                  for (MenuItem& item : *list)
-                      if (item.id == id)
-                          item.on = on;
-              emit changed();
-          }),
+      m_switches(this, changes::WhileBusy::Drop, &MenuItem::on, [this](const QString& key) { return itemsOf(key); }),
       m_categories(
-          changes::WhileBusy::KeepNewest,
-          [this](const qint64& id) -> std::optional<bool> {
-              const MenuCategory* c = category(id);
-              return c ? std::optional<bool>(c->on) : std::nullopt;
-          },
-          [this](const qint64& id, const bool& on) {
-              if (MenuCategory* c = category(id))
-                  c->on = on;
+          this, changes::WhileBusy::KeepNewest, &MenuCategory::on,
+          [this](const qint64& id) { return menu_state::categoryOf(m_menu, id); },
+          [this] {
               regroup();
               emit changed();
           }),
-      m_prices(
-          changes::WhileBusy::KeepNewest,
-          [this](const QString& key) -> std::optional<double> {
-              const MenuItem* item = find(key);
-              return item ? std::optional<double>(item->price) : std::nullopt;
-          },
-          [this](const QString& key, const double& price) {
-              const auto [kind, id] = splitKey(key);
-              if (QList<MenuItem>* list = listOf(kind))
-                  for (MenuItem& item : *list)
-                      if (item.id == id)
-                          item.price = price;
-              emit changed();
-          })
+      m_prices(this, changes::WhileBusy::KeepNewest, &MenuItem::price,
+               [this](const QString& key) { return itemsOf(key); })
 {
     // The bar starts on its drinks; an unknown user does not.
     m_drinks = m_app.me() && m_app.me()->roleId == 4;
@@ -114,31 +67,20 @@ MenuScreenState::MenuScreenState(AppState& app, QObject* parent)
 
 qint64 MenuScreenState::role() const { return m_app.me() ? m_app.me()->roleId : 1; }
 
-QList<MenuItem>* MenuScreenState::listOf(const QString& kind)
+QList<MenuItem*> MenuScreenState::itemsOf(const QString& key)
 {
-    if (!m_menu)
-        return nullptr;
-    return isDrink(kind) ? &m_menu->drinks : &m_menu->items;
-}
-
-MenuItem* MenuScreenState::find(const QString& key)
-{
+    QList<MenuItem*> found;
     const auto [kind, id] = splitKey(key);
-    if (QList<MenuItem>* list = listOf(kind))
-        for (MenuItem& item : *list)
+    if (m_menu)
+        for (MenuItem& item : isDrink(kind) ? m_menu->drinks : m_menu->items)
             if (item.id == id)
-                return &item;
-    return nullptr;
+                found.append(&item);
+    return found;
 }
 
-MenuCategory* MenuScreenState::category(qint64 id)
+void MenuScreenState::regroup()
 {
-    if (!m_menu)
-        return nullptr;
-    for (MenuCategory& c : m_menu->categories)
-        if (c.id == id)
-            return &c;
-    return nullptr;
+    m_sections = m_menu ? groupItems(*m_menu, m_drinks, m_search) : QList<Section>();
 }
 
 const QList<MenuItem>& MenuScreenState::shownItems() const
@@ -180,22 +122,15 @@ bool MenuScreenState::categoryDims(const MenuItem& item) const
 
 bool MenuScreenState::matches(const MenuItem& item, const QString& search)
 {
-    return search.isEmpty() || item.name.toLower().contains(search) || item.description.toLower().contains(search);
+    return menu_state::matches(item, search);
 }
 
 QList<MenuScreenState::Section> MenuScreenState::groupItems(const MenuData& menu, bool drinks, const QString& search)
 {
     const QList<MenuItem>& list = drinks ? menu.drinks : menu.items;
+    if (drinks || !search.isEmpty())
+        return menu_state::flatSections<Section>(list, search);
     QList<Section> out;
-    if (drinks || !search.isEmpty()) {
-        Section all;
-        for (int i = 0; i < list.size(); ++i)
-            if (matches(list[i], search))
-                all.items.append(i);
-        if (!all.items.isEmpty())
-            out.append(all);
-        return out;
-    }
     QHash<qint64, QList<int>> byCategory;
     for (int i = 0; i < list.size(); ++i)
         byCategory[list[i].category].append(i);
@@ -226,71 +161,41 @@ std::optional<double> MenuScreenState::parsePriceInput(const QString& text)
     return value;
 }
 
-void MenuScreenState::regroup()
-{
-    m_sections = m_menu ? groupItems(*m_menu, m_drinks, m_search) : QList<Section>();
-}
-
 void MenuScreenState::setDrinks(bool drinks)
 {
-    if (drinks == m_drinks)
-        return;
-    m_drinks = drinks;
-    regroup();
-    emit changed();
+    regroupOnChange(*this, &MenuScreenState::regroup, m_drinks, drinks);
 }
 
 void MenuScreenState::setSearch(const QString& text)
 {
-    const QString search = text.trimmed().toLower();
-    if (search == m_search)
-        return;
-    m_search = search;
-    regroup();
-    emit changed();
+    regroupOnChange(*this, &MenuScreenState::regroup, m_search, searchText(text));
 }
 
 QCoro::Task<> MenuScreenState::load() { return m_load.load(); }
 
-void MenuScreenState::report(const changes::Result& result)
-{
-    if (result.failed())
-        emit failed(result.error);
-}
-
 QCoro::Task<> MenuScreenState::toggle(MenuItem item, bool on)
 {
-    QPointer<MenuScreenState> self(this);
-    OptimisticChanges<QString, bool>::Send send = menu_state::toggleSender(m_app, item.kind, item.id, on);
-    QCoro::Task<changes::Result> change = m_switches.change(keyOf(item), on, std::move(send));
-    const changes::Result result = co_await std::move(change);
-    if (self)
-        report(result);
+    MenuFieldChanges<QString, MenuItem, bool>::Send send = menu_state::toggleSender(m_app, item.kind, item.id, on);
+    return m_switches.change(keyOf(item), on, std::move(send));
 }
 
 QCoro::Task<> MenuScreenState::toggleCategory(qint64 categoryId, bool on)
 {
-    QPointer<MenuScreenState> self(this);
-    OptimisticChanges<qint64, bool>::Send send =
+    MenuFieldChanges<qint64, MenuCategory, bool>::Send send =
         menu_state::toggleSender(m_app, QStringLiteral("category"), categoryId, on);
-    QCoro::Task<changes::Result> change = m_categories.change(categoryId, on, std::move(send));
-    const changes::Result result = co_await std::move(change);
-    if (self)
-        report(result);
+    return m_categories.change(categoryId, on, std::move(send));
 }
 
 QCoro::Task<> MenuScreenState::setPrice(MenuItem item, double price)
 {
     if (price < 0 || !std::isfinite(price))
         co_return;
-    QPointer<MenuScreenState> self(this);
     Json body = Json::object();
     body["kind"] = item.kind.toStdString();
     body["id"] = item.id;
     body["price"] = price;
-    OptimisticChanges<QString, double>::Send send = actionSender(m_app, "menu_price", std::move(body));
-    QCoro::Task<changes::Result> change = m_prices.change(keyOf(item), price, std::move(send));
-    const changes::Result result = co_await std::move(change);
-    if (self)
-        report(result);
+    MenuFieldChanges<QString, MenuItem, double>::Send send =
+        menu_state::actionSender(m_app, "menu_price", std::move(body));
+    QCoro::Task<> change = m_prices.change(keyOf(item), price, std::move(send));
+    co_await std::move(change);
 }

@@ -11,8 +11,8 @@
 // for the one on its way). The view redraws on changed(); refusals come as
 // failed().
 #include "models/work.h"
+#include "state/menu/menu_changes.h"
 #include "state/one_shot_load.h"
-#include "state/optimistic_changes.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -20,16 +20,9 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <optional>
 
 class AppState;
-
-namespace menu_state {
-// Sends "menu_toggle" {kind, id, on}: a dish ("menu"), a drink ("drink") or
-// a dish category ("category") switched on or off; raises when refused.
-std::function<QCoro::Task<>()> toggleSender(AppState& app, QString kind, qint64 id, bool on);
-} // namespace menu_state
 
 class MenuScreenState final : public QObject {
     Q_OBJECT
@@ -100,10 +93,8 @@ signals:
 
 private:
     void regroup();
-    void report(const changes::Result& result);
-    QList<models::MenuItem>* listOf(const QString& kind);
-    models::MenuItem* find(const QString& key);
-    models::MenuCategory* category(qint64 id);
+    // The items of a switch's key: every one of its id in its kind's list.
+    QList<models::MenuItem*> itemsOf(const QString& key);
 
     AppState& m_app;
     std::optional<models::MenuData> m_menu;
@@ -111,7 +102,7 @@ private:
     bool m_drinks = false;
     QString m_search;
     QList<Section> m_sections;
-    OptimisticChanges<QString, bool> m_switches;
-    OptimisticChanges<qint64, bool> m_categories;
-    OptimisticChanges<QString, double> m_prices;
+    MenuFieldChanges<QString, models::MenuItem, bool> m_switches;
+    MenuFieldChanges<qint64, models::MenuCategory, bool> m_categories;
+    MenuFieldChanges<QString, models::MenuItem, double> m_prices;
 };
