@@ -11,6 +11,7 @@
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/copy_button.h"
+#include "ui/widgets/edit_page.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/section_page.h"
@@ -406,6 +407,7 @@ void QrCardsPage::buildUi()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     ui_.appBar = new AppBar(t.t(QStringLiteral("qr_cards")), this);
+    showBackInNavigator(this, ui_.appBar);
     col->addWidget(ui_.appBar);
     auto* bodyHost = new QWidget(this);
     ui_.body = new QStackedLayout(bodyHost);
@@ -629,10 +631,4 @@ void QrCardsPage::rebuildTiles()
         tiles.append(tile);
     }
     ui_.grid->setTiles(tiles);
-}
-
-void QrCardsPage::showEvent(QShowEvent* event)
-{
-    ui_.appBar->setBackVisible(navigator() != nullptr);
-    ui::Page::showEvent(event);
 }

@@ -175,9 +175,6 @@ public:
     // Loading, failed or the catalogue.
     QWidget* currentView() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildUi();
     void wire();

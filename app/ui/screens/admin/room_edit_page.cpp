@@ -6,10 +6,8 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/discard_guard.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/section_page.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/time_field.h"
 
@@ -17,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -42,16 +39,14 @@ QWidget* pair(QWidget* start, QWidget* end)
 } // namespace
 
 RoomEditPage::RoomEditPage(AppState& app, std::optional<models::ManagedRoom> room, QWidget* parent)
-    : ui::Page(parent), m_app(app), m_state(new RoomEditState(app, std::move(room), this))
+    : EditPage(parent), m_state(new RoomEditState(app, std::move(room), this))
 {
     buildUi();
     wire();
     redraw();
     // The edits as they stand now are the clean state: a new room's empty
     // network row is not an edit.
-    m_guard = new DiscardGuard(this, [state = QPointer<RoomEditState>(m_state)] {
-        return state ? state->snapshot() : models::Json();
-    });
+    guardEdits(m_state);
 }
 
 void RoomEditPage::buildUi()
@@ -62,14 +57,9 @@ void RoomEditPage::buildUi()
     const RoomEditState& s = *m_state;
     const bool add = s.addMode();
 
-    const EditFrame frame =
-        buildEditFrame(this, t.t(add ? QStringLiteral("room_add") : QStringLiteral("room_edit")),
-                       t.t(add ? QStringLiteral("add") : QStringLiteral("save")), QStringLiteral("room"),
-                       QMargins(0, 0, 0, 24), kFormWidth);
-    ui_.appBar = frame.appBar;
-    ui_.save = frame.save;
-    ui_.progress = frame.progress;
-    FormColumn* form = frame.form;
+    FormColumn* form = buildFrame(t.t(add ? QStringLiteral("room_add") : QStringLiteral("room_edit")),
+                                  t.t(add ? QStringLiteral("add") : QStringLiteral("save")), QStringLiteral("room"),
+                                  QMargins(0, 0, 0, 24), kFormWidth);
 
     TextField::Options numberOptions;
     if (add)
@@ -221,7 +211,8 @@ void RoomEditPage::wire()
         if (m_wifiViews.contains(key))
             m_wifiViews.value(key).name->edit()->setFocus(Qt::OtherFocusReason);
     });
-    connect(ui_.save, &QAbstractButton::clicked, this, [this] { async::spawn(save(), QStringLiteral("room save")); });
+    connect(saveButton(), &QAbstractButton::clicked, this,
+            [this] { async::spawn(save(), QStringLiteral("room save")); });
     connect(m_state, &RoomEditState::refused, this, [this](const QString& key, const QString& item) {
         common::showSnack(this, L10n::of(this).t(key, {{QStringLiteral("range"), item}}), true);
     });
@@ -249,14 +240,7 @@ void RoomEditPage::redraw()
         ui_.meals[meal * 2 + 1]->setValue(s.meals()[std::size_t(meal)][1]);
     }
     syncWifiRows();
-    ui_.save->setEnabled(!s.saving());
-    ui_.progress->setVisible(s.saving());
+    showSaving(s.saving());
 }
 
 QCoro::Task<> RoomEditPage::save() { co_await m_state->save(); }
-
-void RoomEditPage::showEvent(QShowEvent* event)
-{
-    ui_.appBar->setBackVisible(navigator() != nullptr);
-    ui::Page::showEvent(event);
-}

@@ -4,7 +4,7 @@
 // names as the user types; in edit mode it changes one room. The page closes
 // with true after a save; leaving it with unsaved edits asks first.
 #include "models/managed_room.h"
-#include "ui/widgets/navigator.h"
+#include "ui/widgets/edit_page.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -12,27 +12,21 @@
 
 #include <optional>
 
-class AppBar;
 class QAbstractButton;
 class AppState;
-class DiscardGuard;
-class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class RoomEditState;
 class TextField;
 class TimeField;
 
-class RoomEditPage final : public ui::Page {
+class RoomEditPage final : public EditPage {
     Q_OBJECT
 public:
     // No room: add mode.
     RoomEditPage(AppState& app, std::optional<models::ManagedRoom> room, QWidget* parent = nullptr);
 
     RoomEditState* state() const { return m_state; }
-    DiscardGuard* guard() const { return m_guard; }
-    AppBar* appBar() const { return ui_.appBar; }
-    QPushButton* saveButton() const { return ui_.save; }
     TextField* numberField() const { return ui_.number; }
     TextField* labelField() const { return ui_.label; }
     TextField* buildingField() const { return ui_.building; }
@@ -41,7 +35,6 @@ public:
     // meal: 0 breakfast, 1 lunch, 2 dinner; end: the end time.
     TimeField* mealField(int meal, bool end) const { return ui_.meals[meal * 2 + (end ? 1 : 0)]; }
     QPushButton* wifiAddButton() const { return ui_.wifiAdd; }
-    QProgressBar* progress() const { return ui_.progress; }
 
     // The fields of one Wi-Fi row, in order.
     struct WifiRowView {
@@ -55,9 +48,6 @@ public:
     // What the save button does.
     QCoro::Task<> save();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildUi();
     void wire();
@@ -65,12 +55,8 @@ private:
     void syncWifiRows();
     WifiRowView makeWifiRow(int key, const QString& name, const QString& pass);
 
-    AppState& m_app;
     RoomEditState* m_state;
-    DiscardGuard* m_guard = nullptr;
     struct {
-        AppBar* appBar = nullptr;
-        QPushButton* save = nullptr;
         TextField* number = nullptr;
         TextField* label = nullptr;
         TextField* building = nullptr;
@@ -79,7 +65,6 @@ private:
         TimeField* meals[6] = {};
         QVBoxLayout* wifiColumn = nullptr;
         QPushButton* wifiAdd = nullptr;
-        QProgressBar* progress = nullptr;
     } ui_;
     QHash<int, WifiRowView> m_wifiViews; // by the row's key
 };

@@ -5,19 +5,16 @@
 #include "state/admin/service_edit_state.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/discard_guard.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/forms.h"
 #include "ui/widgets/growing_text_edit.h"
 #include "ui/widgets/images_field.h"
 #include "ui/widgets/room_chips_field.h"
-#include "ui/widgets/section_page.h"
 #include "ui/widgets/switch.h"
 #include "ui/widgets/text_field.h"
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -26,16 +23,13 @@ using models::HotelService;
 
 ServiceEditPage::ServiceEditPage(AppState& app, std::optional<HotelService> service, QStringList rooms,
                                  QString currency, QWidget* parent)
-    : ui::Page(parent),
-      m_app(app),
+    : EditPage(parent),
       m_state(new ServiceEditState(app, std::move(service), std::move(rooms), std::move(currency), this))
 {
     buildUi();
     wire();
     redraw();
-    m_guard = new DiscardGuard(this, [state = QPointer<ServiceEditState>(m_state)] {
-        return state ? state->snapshot() : models::Json();
-    });
+    guardEdits(m_state);
 }
 
 QLineEdit* ServiceEditPage::nameField() const { return ui_.name->edit(); }
@@ -50,13 +44,9 @@ void ServiceEditPage::buildUi()
     const ServiceEditState& s = *m_state;
     const ServiceEditState::Values& v = s.values();
 
-    const EditFrame frame = buildEditFrame(
-        this, t.t(s.service() ? QStringLiteral("service_edit") : QStringLiteral("service_add")),
-        t.t(QStringLiteral("save")), QStringLiteral("service"), QMargins(16, 16, 16, 24), 640);
-    ui_.appBar = frame.appBar;
-    ui_.save = frame.save;
-    ui_.progress = frame.progress;
-    FormColumn* form = frame.form;
+    FormColumn* form =
+        buildFrame(t.t(s.service() ? QStringLiteral("service_edit") : QStringLiteral("service_add")),
+                   t.t(QStringLiteral("save")), QStringLiteral("service"), QMargins(16, 16, 16, 24), 640);
 
     ui_.name = new TextField(t.t(QStringLiteral("service_name")), v.name);
     ui_.name->setObjectName(QStringLiteral("serviceName"));
@@ -147,7 +137,8 @@ void ServiceEditPage::wire()
             [this, s] { s->values().description = ui_.description->text(); });
     connect(ui_.price->edit(), &QLineEdit::textChanged, s, [s](const QString& text) { s->values().price = text; });
     connect(ui_.max->edit(), &QLineEdit::textChanged, s, [s](const QString& text) { s->values().max = text; });
-    connect(ui_.save, &QAbstractButton::clicked, this, [this] { async::spawn(save(), QStringLiteral("service save")); });
+    connect(saveButton(), &QAbstractButton::clicked, this,
+            [this] { async::spawn(save(), QStringLiteral("service save")); });
     connect(s, &ServiceEditState::changed, this, &ServiceEditPage::redraw);
     connect(s, &ServiceEditState::failed, this,
             [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
@@ -158,8 +149,7 @@ void ServiceEditPage::wire()
 void ServiceEditPage::redraw()
 {
     const ServiceEditState& s = *m_state;
-    ui_.save->setEnabled(!s.saving());
-    ui_.progress->setVisible(s.saving());
+    showSaving(s.saving());
     ui_.limit->setOn(s.values().limit);
     ui_.limitBox->setVisible(s.values().limit);
 }
@@ -171,10 +161,4 @@ QCoro::Task<> ServiceEditPage::save()
     // The save closes the page directly: the guard is not asked.
     if (self && saved)
         finish(true);
-}
-
-void ServiceEditPage::showEvent(QShowEvent* event)
-{
-    ui_.appBar->setBackVisible(navigator() != nullptr);
-    ui::Page::showEvent(event);
 }

@@ -5,21 +5,17 @@
 // and the rooms that do not offer it. Closes with true after a save;
 // leaving with edits asks first.
 #include "models/hotel_service.h"
-#include "ui/widgets/navigator.h"
+#include "ui/widgets/edit_page.h"
 
 #include <QCoroTask>
 #include <QStringList>
 
 #include <optional>
 
-class AppBar;
 class AppState;
-class DiscardGuard;
 class GrowingTextEdit;
 class ImagesField;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class RoomChipsField;
 class ServiceEditState;
 class TextField;
@@ -27,7 +23,7 @@ namespace ui {
 class Switch;
 }
 
-class ServiceEditPage final : public ui::Page {
+class ServiceEditPage final : public EditPage {
     Q_OBJECT
 public:
     // service: none for a new one; rooms and currency: the list's.
@@ -35,8 +31,6 @@ public:
                     QWidget* parent = nullptr);
 
     ServiceEditState* state() const { return m_state; }
-    DiscardGuard* guard() const { return m_guard; }
-    AppBar* appBar() const { return ui_.appBar; }
     QLineEdit* nameField() const;
     GrowingTextEdit* descriptionField() const { return ui_.description; }
     QLineEdit* priceField() const;
@@ -48,26 +42,16 @@ public:
     QWidget* limitBox() const { return ui_.limitBox; }
     RoomChipsField* limitRooms() const { return ui_.limitRooms; }
     RoomChipsField* excludedRooms() const { return ui_.exclude; }
-    QPushButton* saveButton() const { return ui_.save; }
-    QProgressBar* progress() const { return ui_.progress; }
 
     QCoro::Task<> save();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildUi();
     void wire();
     void redraw();
 
-    AppState& m_app;
     ServiceEditState* m_state;
-    DiscardGuard* m_guard = nullptr;
     struct {
-        AppBar* appBar = nullptr;
-        QPushButton* save = nullptr;
-        QProgressBar* progress = nullptr;
         TextField* name = nullptr;
         GrowingTextEdit* description = nullptr;
         TextField* price = nullptr;

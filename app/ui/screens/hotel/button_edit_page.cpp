@@ -8,11 +8,9 @@
 #include "ui/theme.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/discard_guard.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/images_field.h"
-#include "ui/widgets/section_page.h"
 #include "ui/widgets/text_field.h"
 
 #include <QComboBox>
@@ -20,7 +18,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
@@ -90,7 +87,7 @@ ChoiceField::Items popupItems(const L10n& t, const QString& other)
 
 ButtonEditPage::ButtonEditPage(AppState& app, std::optional<RoomButton> button, qint64 group, qint64 cols, bool full,
                                QWidget* parent)
-    : ui::Page(parent), m_app(app)
+    : EditPage(parent)
 {
     // The label starts as the title in the language of the window the page
     // is built in.
@@ -98,9 +95,7 @@ ButtonEditPage::ButtonEditPage(AppState& app, std::optional<RoomButton> button, 
     buildUi();
     wire();
     redraw();
-    m_guard = new DiscardGuard(this, [state = QPointer<ButtonEditState>(m_state)] {
-        return state ? state->snapshot() : models::Json();
-    });
+    guardEdits(m_state);
 }
 
 void ButtonEditPage::buildUi()
@@ -110,13 +105,9 @@ void ButtonEditPage::buildUi()
     const L10n t = L10n::of(this);
     const ButtonEditState& s = *m_state;
 
-    const EditFrame frame = buildEditFrame(
-        this, t.t(s.isNew() ? QStringLiteral("btn_add") : QStringLiteral("btn_edit")), t.t(QStringLiteral("save")),
-        QStringLiteral("button"), QMargins(16, 16, 16, 24), kFormWidth);
-    ui_.appBar = frame.appBar;
-    ui_.save = frame.save;
-    ui_.progress = frame.progress;
-    FormColumn* form = frame.form;
+    FormColumn* form =
+        buildFrame(t.t(s.isNew() ? QStringLiteral("btn_add") : QStringLiteral("btn_edit")), t.t(QStringLiteral("save")),
+                   QStringLiteral("button"), QMargins(16, 16, 16, 24), kFormWidth);
 
     QPointer<ButtonEditState> state(m_state);
     ui_.label = new TextField(t.t(QStringLiteral("button_label")), s.label(), {std::nullopt, ButtonEditState::kMaxLabel, true});
@@ -239,7 +230,8 @@ void ButtonEditPage::wire()
             redraw();
         });
     }
-    connect(ui_.save, &QAbstractButton::clicked, this, [this] { async::spawn(save(), QStringLiteral("button save")); });
+    connect(saveButton(), &QAbstractButton::clicked, this,
+            [this] { async::spawn(save(), QStringLiteral("button save")); });
     connect(m_state, &ButtonEditState::refused, this,
             [this](const QString& key) { common::showSnack(this, L10n::of(this).t(key), true); });
     connect(m_state, &ButtonEditState::failed, this,
@@ -268,14 +260,7 @@ void ButtonEditPage::redraw()
         if (const std::optional<QString> picture = s.button()->picture())
             existing << *picture;
     ui_.photo->setImages(existing, s.photos());
-    ui_.save->setEnabled(!s.saving());
-    ui_.progress->setVisible(s.saving());
+    showSaving(s.saving());
 }
 
 QCoro::Task<> ButtonEditPage::save() { co_await m_state->save(); }
-
-void ButtonEditPage::showEvent(QShowEvent* event)
-{
-    ui_.appBar->setBackVisible(navigator() != nullptr);
-    ui::Page::showEvent(event);
-}

@@ -4,26 +4,21 @@
 // guest fills in, an icon, a height and a picture. The page closes with
 // true after a save; leaving it with unsaved edits asks first.
 #include "models/room_button.h"
-#include "ui/widgets/navigator.h"
+#include "ui/widgets/edit_page.h"
 
 #include <QCoroTask>
 #include <QList>
 
 #include <optional>
 
-class AppBar;
 class AppState;
 class ButtonEditState;
 class ChoiceField;
-class DiscardGuard;
 class ImagesField;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QToolButton;
 class TextField;
 
-class ButtonEditPage final : public ui::Page {
+class ButtonEditPage final : public EditPage {
     Q_OBJECT
 public:
     // No button: a new own button for row group with the row's layout.
@@ -31,9 +26,6 @@ public:
                    QWidget* parent = nullptr);
 
     ButtonEditState* state() const { return m_state; }
-    DiscardGuard* guard() const { return m_guard; }
-    AppBar* appBar() const { return ui_.appBar; }
-    QPushButton* saveButton() const { return ui_.save; }
     TextField* labelField() const { return ui_.label; }
     // The read-only action box of the menu button, else the choice.
     TextField* fixedTypeField() const { return ui_.fixedType; }
@@ -47,24 +39,16 @@ public:
     ImagesField* photoField() const { return ui_.photo; }
     // The icon chips in the chooser's order (an "other" chip last, when shown).
     const QList<QToolButton*>& iconChips() const { return ui_.icons; }
-    QProgressBar* progress() const { return ui_.progress; }
 
     QCoro::Task<> save();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildUi();
     void wire();
     void redraw();
 
-    AppState& m_app;
     ButtonEditState* m_state;
-    DiscardGuard* m_guard = nullptr;
     struct {
-        AppBar* appBar = nullptr;
-        QPushButton* save = nullptr;
         TextField* label = nullptr;
         TextField* fixedType = nullptr;
         ChoiceField* type = nullptr;
@@ -76,6 +60,5 @@ private:
         QList<QToolButton*> icons;
         TextField* height = nullptr;
         ImagesField* photo = nullptr;
-        QProgressBar* progress = nullptr;
     } ui_;
 };
