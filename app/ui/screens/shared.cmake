@@ -1,8 +1,11 @@
 # What several sections' screens use: the follower that rewords a screen when
-# the language changes, and the rows of a settings card.
+# the language changes, the frame of a section screen, and the rows of a
+# settings card.
 list(APPEND LAYER_SOURCES
   language_follower.cpp
   language_follower.h
+  section_frame.cpp
+  section_frame.h
   setting_rows.cpp
   setting_rows.h
 )

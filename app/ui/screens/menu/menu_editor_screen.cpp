@@ -168,34 +168,19 @@ QList<ui::SheetAction> rowActions(const format::Context& fc, bool category)
 } // namespace
 
 MenuEditorScreen::MenuEditorScreen(AppState& app, bool drinks, QWidget* parent)
-    : ui::Page(parent), m_app(app), m_state(new MenuEditorState(app, drinks, this))
+    : ui::Page(parent), m_app(app), m_state(new MenuEditorState(app, drinks, this)),
+      m_frame(this, QStringLiteral("menuEditorScreen"))
 {
-    buildUi();
+    m_frame.header()->setBack(true);
+    m_frame.header()->setBottom(menu_parts::searchRow(QStringLiteral("menuEditorSearch"), &m_search));
     wire();
     redraw();
     async::spawn(m_state->load(), QStringLiteral("menu editor load"));
 }
 
-void MenuEditorScreen::buildUi()
-{
-    setObjectName(QStringLiteral("menuEditorScreen"));
-    setAutoFillBackground(true);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    m_header = new ScreenHeader(QString(), this);
-    m_header->setBack(true);
-    col->addWidget(m_header);
-    m_header->setBottom(menu_parts::searchRow(QStringLiteral("menuEditorSearch"), &m_search));
-    auto* bodyHost = new QWidget(this);
-    m_bodyLayout = new QVBoxLayout(bodyHost);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(bodyHost, 1);
-}
-
 void MenuEditorScreen::wire()
 {
-    connect(m_header, &ScreenHeader::backRequested, this, &ui::Page::requestBack);
+    connect(m_frame.header(), &ScreenHeader::backRequested, this, &ui::Page::requestBack);
     connect(m_state, &MenuEditorState::changed, this, &MenuEditorScreen::redraw);
     common::snackFailures(this, m_state);
     connect(m_search, &QLineEdit::textChanged, m_state, [this](const QString& text) { m_state->setSearch(text); });
@@ -205,7 +190,7 @@ void MenuEditorScreen::renderHeader()
 {
     const format::Context fc = format::contextOf(this);
     const MenuEditorState& s = *m_state;
-    m_header->setTitle(fc.t(QStringLiteral("menu_editor")));
+    m_frame.header()->setTitle(fc.t(QStringLiteral("menu_editor")));
     m_search->setPlaceholderText(fc.t(QStringLiteral("search_menu")));
     m_search->setAccessibleName(fc.t(QStringLiteral("search_menu")));
     m_search->parentWidget()->setVisible(s.tab() != Tab::Categories);
@@ -219,7 +204,7 @@ void MenuEditorScreen::renderHeader()
         chip.onTap = [this, tab] { m_state->setTab(tab); };
         chips.append(chip);
     }
-    m_header->setTabs(chips);
+    m_frame.header()->setTabs(chips);
     // The floating button follows the tab, once there is data.
     const int addTab = s.data() ? int(s.tab()) : -1;
     if (addTab != m_addTab) {
@@ -271,37 +256,35 @@ void MenuEditorScreen::redraw()
     if (listed) {
         renderList();
     } else {
-        delete m_body;
-        m_body = nullptr;
+        delete m_frame.takeBody();
         m_grid = nullptr;
         auto reload = [this]() -> QCoro::Task<> { co_await m_state->load(); };
+        QWidget* body = nullptr;
         if (!s.data() && !s.error()) {
-            m_body = new ListSkeleton(8, 52);
+            body = new ListSkeleton(8, 52);
         } else if (!s.data()) {
-            m_body = new EmptyState(loadFailedIcon(), fc.t(QStringLiteral("load_failed")),
-                                    std::optional<QString>(common::errorText(this, s.error())),
-                                    EmptyState::retryButton(m_state, [this] {
-                                        async::spawn(m_state->load(), QStringLiteral("menu editor load"));
-                                    }));
+            body = new EmptyState(loadFailedIcon(), fc.t(QStringLiteral("load_failed")),
+                                  std::optional<QString>(common::errorText(this, s.error())),
+                                  EmptyState::retryButton(m_state, [this] {
+                                      async::spawn(m_state->load(), QStringLiteral("menu editor load"));
+                                  }));
         } else if (categories) {
-            m_body = new RefreshableEmpty(reload, new EmptyState(QStringLiteral("restaurant_menu"),
-                                                                 fc.t(QStringLiteral("categories_empty")),
-                                                                 fc.t(QStringLiteral("categories_empty_hint"))));
+            body = new RefreshableEmpty(reload, new EmptyState(QStringLiteral("restaurant_menu"),
+                                                               fc.t(QStringLiteral("categories_empty")),
+                                                               fc.t(QStringLiteral("categories_empty_hint"))));
         } else {
             const bool searching = !s.search().isEmpty();
             const QString hint = s.tab() == Tab::Drinks ? QStringLiteral("drinks_empty_hint")
                                                         : QStringLiteral("dishes_empty_hint");
-            m_body = new RefreshableEmpty(
+            body = new RefreshableEmpty(
                 reload, new EmptyState(QStringLiteral("restaurant_menu"),
                                        fc.t(searching ? QStringLiteral("nothing_found") : QStringLiteral("menu_empty")),
                                        searching ? std::nullopt : std::optional<QString>(fc.t(hint))));
         }
-        m_body->setObjectName(QStringLiteral("menuEditorBody"));
-        m_bodyLayout->addWidget(m_body);
+        body->setObjectName(QStringLiteral("menuEditorBody"));
+        m_frame.setBody(body);
     }
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
-    setPalette(pal);
+    m_frame.applyPageColor();
     if (m_add)
         m_add->raise();
 }
@@ -311,13 +294,12 @@ void MenuEditorScreen::renderList()
     const MenuEditorState& s = *m_state;
     const bool categories = s.tab() == Tab::Categories;
     if (!m_grid) {
-        delete m_body;
+        delete m_frame.takeBody();
         m_grid = new CardGrid();
         m_grid->setObjectName(QStringLiteral("menuEditorGrid"));
         m_grid->setPadding(QMargins(16, 4, 16, 96));
         m_grid->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
-        m_body = m_grid;
-        m_bodyLayout->addWidget(m_body);
+        m_frame.setBody(m_grid);
         m_shape.clear();
     }
     auto bindItem = [this](RowCard* card, const EditorItem& item) {

@@ -5,6 +5,7 @@
 // button adds a dish, a drink or a category. The records it shows are in
 // models/menu_editor.h; the dish and drink editor is MenuItemEditPage.
 #include "models/menu_editor.h"
+#include "ui/screens/section_frame.h"
 #include "ui/widgets/navigator.h"
 
 #include <QCoroTask>
@@ -18,8 +19,6 @@ class CardGrid;
 class FloatingButton;
 class MenuEditorState;
 class QLineEdit;
-class QVBoxLayout;
-class ScreenHeader;
 
 class MenuEditorScreen final : public ui::Page {
     Q_OBJECT
@@ -27,10 +26,10 @@ public:
     MenuEditorScreen(AppState& app, bool drinks, QWidget* parent = nullptr);
 
     MenuEditorState* state() const { return m_state; }
-    ScreenHeader* header() const { return m_header; }
+    ScreenHeader* header() const { return m_frame.header(); }
     QLineEdit* searchField() const { return m_search; }
     CardGrid* grid() const { return m_grid; }
-    QWidget* body() const { return m_body; }
+    QWidget* body() const { return m_frame.body(); }
     FloatingButton* addButton() const { return m_add; }
 
     QCoro::Task<> itemActions(models::EditorItem item);
@@ -43,7 +42,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildUi();
     void wire();
     void redraw();
     void renderHeader();
@@ -53,10 +51,8 @@ private:
 
     AppState& m_app;
     MenuEditorState* m_state;
-    ScreenHeader* m_header = nullptr;
+    SectionFrame m_frame;
     QLineEdit* m_search = nullptr;
-    QVBoxLayout* m_bodyLayout = nullptr;
-    QWidget* m_body = nullptr;
     CardGrid* m_grid = nullptr;
     FloatingButton* m_add = nullptr;
     // What the grid was last given, and on which tab.

@@ -20,6 +20,7 @@
 #include "ui/widgets/painting.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/skeleton.h"
+#include "ui/widgets/snack_failures.h"
 #include "ui/widgets/switch.h"
 #include "ui/widgets/text_view.h"
 
@@ -30,7 +31,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -268,35 +268,18 @@ public:
 } // namespace
 
 MenuScreen::MenuScreen(AppState& app, QWidget* parent)
-    : QWidget(parent), m_app(app), m_state(new MenuScreenState(app, this))
+    : QWidget(parent), m_app(app), m_state(new MenuScreenState(app, this)), m_frame(this, QStringLiteral("menuScreen"))
 {
-    buildUi();
+    m_frame.header()->setBottom(menu_parts::searchRow(QStringLiteral("menuSearch"), &m_search));
     wire();
     redraw();
     async::spawn(m_state->load(), QStringLiteral("menu load"));
 }
 
-void MenuScreen::buildUi()
-{
-    setObjectName(QStringLiteral("menuScreen"));
-    setAutoFillBackground(true);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    m_header = new ScreenHeader(QString(), this);
-    col->addWidget(m_header);
-    m_header->setBottom(menu_parts::searchRow(QStringLiteral("menuSearch"), &m_search));
-    auto* bodyHost = new QWidget(this);
-    m_bodyLayout = new QVBoxLayout(bodyHost);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(bodyHost, 1);
-}
-
 void MenuScreen::wire()
 {
     connect(m_state, &MenuScreenState::changed, this, &MenuScreen::redraw);
-    connect(m_state, &MenuScreenState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
     connect(m_search, &QLineEdit::textChanged, m_state, [this](const QString& text) { m_state->setSearch(text); });
     // The role is known once the user's record is in.
     connect(&m_app, &AppState::changed, this, &MenuScreen::renderHeader);
@@ -306,7 +289,7 @@ void MenuScreen::renderHeader()
 {
     const format::Context fc = format::contextOf(this);
     const MenuScreenState& s = *m_state;
-    m_header->setTitle(fc.t(QStringLiteral("nav_menu")));
+    m_frame.header()->setTitle(fc.t(QStringLiteral("nav_menu")));
     m_search->setPlaceholderText(fc.t(QStringLiteral("search_menu")));
     m_search->setAccessibleName(fc.t(QStringLiteral("search_menu")));
     const bool editor = s.showEditorButton();
@@ -316,10 +299,10 @@ void MenuScreen::renderHeader()
             m_editorButton->setObjectName(QStringLiteral("menuEditorButton"));
             connect(m_editorButton, &QAbstractButton::clicked, this,
                     [this] { async::spawn(openEditor(), QStringLiteral("menu editor")); });
-            m_header->setActions({m_editorButton});
+            m_frame.header()->setActions({m_editorButton});
         } else {
             m_editorButton = nullptr;
-            m_header->setActions({});
+            m_frame.header()->setActions({});
         }
     }
     if (m_editorButton) {
@@ -340,7 +323,7 @@ void MenuScreen::renderHeader()
         drinks.onTap = [this] { m_state->setDrinks(true); };
         tabs = {dishes, drinks};
     }
-    m_header->setTabs(tabs);
+    m_frame.header()->setTabs(tabs);
 }
 
 void MenuScreen::redraw()
@@ -352,32 +335,30 @@ void MenuScreen::redraw()
     if (listed) {
         renderList();
     } else {
-        delete m_body;
-        m_body = nullptr;
+        delete m_frame.takeBody();
         m_grid = nullptr;
         auto reload = [this]() -> QCoro::Task<> { co_await m_state->load(); };
+        QWidget* body = nullptr;
         if (!s.menu() && !s.error()) {
-            m_body = new ListSkeleton(8, 52);
+            body = new ListSkeleton(8, 52);
         } else if (!s.menu()) {
             auto* failed = new EmptyState(loadFailedIcon(), fc.t(QStringLiteral("err_network")), std::nullopt,
                                           EmptyState::retryButton(m_state, [this] {
                                               async::spawn(m_state->load(), QStringLiteral("menu load"));
                                           }));
-            m_body = new RefreshableEmpty(reload, failed);
+            body = new RefreshableEmpty(reload, failed);
         } else {
             const bool searching = !s.search().isEmpty();
             auto* empty = new EmptyState(
                 QStringLiteral("restaurant_menu"),
                 fc.t(searching ? QStringLiteral("nothing_found") : QStringLiteral("menu_empty")),
                 searching ? std::nullopt : std::optional<QString>(fc.t(QStringLiteral("menu_empty_hint"))));
-            m_body = new RefreshableEmpty(reload, empty);
+            body = new RefreshableEmpty(reload, empty);
         }
-        m_body->setObjectName(QStringLiteral("menuBody"));
-        m_bodyLayout->addWidget(m_body);
+        body->setObjectName(QStringLiteral("menuBody"));
+        m_frame.setBody(body);
     }
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
-    setPalette(pal);
+    m_frame.applyPageColor();
 }
 
 QWidget* MenuScreen::buildHeader(int section)
@@ -406,7 +387,7 @@ void MenuScreen::renderList()
 {
     const MenuScreenState& s = *m_state;
     if (!m_grid) {
-        delete m_body;
+        delete m_frame.takeBody();
         m_grid = new CardGrid();
         m_grid->setObjectName(QStringLiteral("menuGrid"));
         m_grid->setPadding(QMargins(16, 4, 16, 16));
@@ -420,8 +401,7 @@ void MenuScreen::renderList()
                                             st.categoryDims(item), format::contextOf(this));
             return true;
         });
-        m_body = m_grid;
-        m_bodyLayout->addWidget(m_body);
+        m_frame.setBody(m_grid);
         // Shown now, not in a later turn as the layout would: showing a
         // child of a visible widget lays it out first, so the rows below are
         // made once, for the grid's real width and columns.

@@ -5,6 +5,8 @@
 // dish or drink on and off and opens the price dialog; category headers
 // carry their own switch for the owner and the reception. The menu editor
 // opens from the header; the menu is loaded again when it closes.
+#include "ui/screens/section_frame.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QWidget>
@@ -15,8 +17,6 @@ class AppState;
 class CardGrid;
 class MenuScreenState;
 class QLineEdit;
-class QVBoxLayout;
-class ScreenHeader;
 class FilterBox;
 
 namespace models {
@@ -29,12 +29,12 @@ public:
     explicit MenuScreen(AppState& state, QWidget* parent = nullptr);
 
     MenuScreenState* state() const { return m_state; }
-    ScreenHeader* header() const { return m_header; }
+    ScreenHeader* header() const { return m_frame.header(); }
     QLineEdit* searchField() const { return m_search; }
     // The grid while the menu is listed, else nullptr.
     CardGrid* grid() const { return m_grid; }
     // The body shown under the header (skeleton, empty or failure view, grid).
-    QWidget* body() const { return m_body; }
+    QWidget* body() const { return m_frame.body(); }
 
     // Asks for a new price of an item and saves it.
     QCoro::Task<> editPrice(models::MenuItem item);
@@ -42,7 +42,6 @@ public:
     QCoro::Task<> openEditor();
 
 private:
-    void buildUi();
     void wire();
     void redraw();
     void renderHeader();
@@ -52,11 +51,9 @@ private:
 
     AppState& m_app;
     MenuScreenState* m_state;
-    ScreenHeader* m_header = nullptr;
+    SectionFrame m_frame;
     FilterBox* m_editorButton = nullptr;
     QLineEdit* m_search = nullptr;
-    QVBoxLayout* m_bodyLayout = nullptr;
-    QWidget* m_body = nullptr;
     CardGrid* m_grid = nullptr;
     // What the grid was last given: (header, category, items) per section.
     QList<std::tuple<bool, qint64, int>> m_shape;

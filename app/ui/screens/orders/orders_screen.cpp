@@ -8,7 +8,6 @@
 #include "ui/screens/orders/order_page.h"
 #include "ui/screens/orders/order_tile.h"
 #include "ui/screens/requests/requests_screen.h"
-#include "ui/screens/shell/shell_scope.h"
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
@@ -18,12 +17,12 @@
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/skeleton.h"
+#include "ui/widgets/snack_failures.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 using models::OrderSummary;
 
@@ -66,42 +65,20 @@ public:
 
 OrdersScreen::OrdersScreen(AppState& app, QWidget* parent)
     : QWidget(parent), m_app(app), m_state(new OrdersScreenState(app, this)),
-      m_columns(RequestsScreen::columnsFor(width()))
+      m_frame(this, QStringLiteral("ordersScreen")), m_columns(RequestsScreen::columnsFor(width()))
 {
-    buildUi();
     wire();
     redraw();
     async::spawn(m_state->load(), QStringLiteral("orders load"));
 }
 
-void OrdersScreen::buildUi()
-{
-    setObjectName(QStringLiteral("ordersScreen"));
-    setAutoFillBackground(true);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    m_header = new ScreenHeader(QString(), this);
-    col->addWidget(m_header);
-    auto* bodyHost = new QWidget(this);
-    m_bodyLayout = new QVBoxLayout(bodyHost);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(bodyHost, 1);
-}
-
 void OrdersScreen::wire()
 {
     connect(m_state, &OrdersScreenState::changed, this, &OrdersScreen::redraw);
-    connect(m_state, &OrdersScreenState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
     connect(&m_app, &AppState::countsChanged, this, &OrdersScreen::renderHeader);
-    // Orders are marked seen only while the shell shows this section;
-    // without a shell the screen counts as shown.
-    if (ShellScope* scope = ShellScope::of(this)) {
-        const auto follow = [this, scope] { m_state->setSectionCurrent(scope->section() == QLatin1String("orders")); };
-        connect(scope, &ShellScope::sectionChanged, m_state, follow);
-        follow();
-    }
+    // Orders are marked seen only while the shell shows this section.
+    m_frame.followSection(m_state, QStringLiteral("orders"));
 }
 
 OrderTile* OrdersScreen::tileOf(const QString& id) const
@@ -138,7 +115,7 @@ void OrdersScreen::renderHeader()
 {
     const format::Context ctx = format::contextOf(this);
     const OrdersScreenState& s = *m_state;
-    m_header->setTitle(ctx.t(QStringLiteral("nav_orders")));
+    m_frame.header()->setTitle(ctx.t(QStringLiteral("nav_orders")));
     // Made once: the header is redrawn at every change of the list (a page
     // arriving brings three), and a new button each time costs a relayout.
     if (!m_refresh) {
@@ -146,7 +123,7 @@ void OrdersScreen::renderHeader()
         refresh->setObjectName(QStringLiteral("ordersRefresh"));
         connect(refresh, &QToolButton::clicked, m_state,
                 [this] { async::spawn(m_state->load(), QStringLiteral("orders load")); });
-        m_header->setActions({refresh});
+        m_frame.header()->setActions({refresh});
         m_refresh = refresh;
     }
 
@@ -159,7 +136,7 @@ void OrdersScreen::renderHeader()
     all.label = ctx.t(QStringLiteral("tab_all"));
     all.selected = !s.openTab();
     all.onTap = [this] { m_state->setTab(false); };
-    m_header->setTabs({open, all});
+    m_frame.header()->setTabs({open, all});
 }
 
 void OrdersScreen::redraw()
@@ -171,29 +148,27 @@ void OrdersScreen::redraw()
     if (listed) {
         renderList();
     } else {
-        common::retire(m_body);
-        m_body = nullptr;
+        common::retire(m_frame.takeBody());
         m_list = nullptr;
         m_area = nullptr;
+        QWidget* body = nullptr;
         if (s.loading()) {
-            m_body = new ListSkeleton(8, 40);
+            body = new ListSkeleton(8, 40);
         } else if (s.error()) {
-            m_body = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")), std::optional<QString>(),
-                                    EmptyState::retryButton(m_state, [this] {
-                                        async::spawn(m_state->load(), QStringLiteral("orders load"));
-                                    }));
+            body = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")), std::optional<QString>(),
+                                  EmptyState::retryButton(m_state, [this] {
+                                      async::spawn(m_state->load(), QStringLiteral("orders load"));
+                                  }));
         } else {
             auto* empty = new EmptyState(QStringLiteral("receipt_long"),
                                          ctx.t(s.openTab() ? QStringLiteral("orders_empty_open")
                                                          : QStringLiteral("orders_empty")),
                                          ctx.t(QStringLiteral("orders_empty_hint")));
-            m_body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
+            body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
         }
-        m_bodyLayout->addWidget(m_body);
+        m_frame.setBody(body);
     }
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
-    setPalette(pal);
+    m_frame.applyPageColor();
 }
 
 // The list builds only the rows in sight, so that a hotel with thousands of
@@ -204,7 +179,7 @@ void OrdersScreen::renderList()
 {
     const OrdersScreenState& s = *m_state;
     if (!m_list) {
-        common::retire(m_body);
+        common::retire(m_frame.takeBody());
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("ordersList"));
         m_list->setMargins(QMargins(16, 12, 16, 16));
@@ -215,8 +190,7 @@ void OrdersScreen::renderList()
         m_list->setPaging(kMoreAheadPx);
         connect(m_list, &ui::LazyList::moreWanted, m_state,
                 [this] { async::spawn(m_state->loadMore(), QStringLiteral("orders page")); });
-        m_body = m_area;
-        m_bodyLayout->addWidget(m_body);
+        m_frame.setBody(m_area);
         m_listedColumns = 0;
     }
     m_list->setLoadingMore(s.loadingMore());

@@ -5,6 +5,7 @@
 // tells it whether the section is on show, lays the tiles out in one to
 // three columns, and opens an order when its tile is tapped.
 #include "models/work.h"
+#include "ui/screens/section_frame.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,8 +15,6 @@
 class AppState;
 class OrderTile;
 class OrdersScreenState;
-class QVBoxLayout;
-class ScreenHeader;
 namespace ui {
 class LazyList;
 class RefreshArea;
@@ -32,7 +31,7 @@ public:
     // The list while orders are listed, else nullptr.
     ui::LazyList* list() const { return m_list; }
     ui::RefreshArea* refreshArea() const { return m_area; }
-    ScreenHeader* header() const { return m_header; }
+    ScreenHeader* header() const { return m_frame.header(); }
     int columns() const { return m_columns; }
 
     // Opens an order over the screen; once it is closed the list reloads
@@ -43,7 +42,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildUi();
     void wire();
     void redraw();
     void renderHeader();
@@ -53,12 +51,10 @@ private:
 
     AppState& m_app;
     OrdersScreenState* m_state;
+    SectionFrame m_frame;
     int m_columns = 1;
 
-    ScreenHeader* m_header = nullptr;
     QWidget* m_refresh = nullptr;
-    QVBoxLayout* m_bodyLayout = nullptr;
-    QWidget* m_body = nullptr;
     ui::LazyList* m_list = nullptr;
     ui::RefreshArea* m_area = nullptr;
     int m_listedColumns = 0;

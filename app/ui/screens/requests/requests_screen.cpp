@@ -7,7 +7,6 @@
 #include "state/requests/requests_screen_state.h"
 #include "ui/icons.h"
 #include "ui/screens/requests/request_card.h"
-#include "ui/screens/shell/shell_scope.h"
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
@@ -16,6 +15,7 @@
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/skeleton.h"
+#include "ui/widgets/snack_failures.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -56,43 +56,22 @@ public:
 } // namespace
 
 RequestsScreen::RequestsScreen(AppState& app, QWidget* parent)
-    : QWidget(parent), m_app(app), m_state(new RequestsScreenState(app, this)), m_columns(columnsFor(width()))
+    : QWidget(parent), m_app(app), m_state(new RequestsScreenState(app, this)),
+      m_frame(this, QStringLiteral("requestsScreen")), m_columns(columnsFor(width()))
 {
-    buildUi();
     wire();
     redraw();
     async::spawn(m_state->load(), QStringLiteral("requests load"));
-}
-
-void RequestsScreen::buildUi()
-{
-    setObjectName(QStringLiteral("requestsScreen"));
-    setAutoFillBackground(true);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    m_header = new ScreenHeader(QString(), this);
-    col->addWidget(m_header);
-    auto* bodyHost = new QWidget(this);
-    m_bodyLayout = new QVBoxLayout(bodyHost);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(bodyHost, 1);
 }
 
 void RequestsScreen::wire()
 {
     connect(m_state, &RequestsScreenState::changed, this, &RequestsScreen::redraw);
     connect(m_state, &RequestsScreenState::revealRequested, this, &RequestsScreen::reveal);
-    connect(m_state, &RequestsScreenState::failed, this,
-            [this](std::exception_ptr error) { common::showSnack(this, common::errorText(this, error), true); });
+    common::snackFailures(this, m_state);
     connect(&m_app, &AppState::countsChanged, this, &RequestsScreen::renderHeader);
-    // Requests are marked seen only while the shell shows this section;
-    // without a shell the screen counts as shown.
-    if (ShellScope* scope = ShellScope::of(this)) {
-        const auto follow = [this, scope] { m_state->setSectionCurrent(scope->section() == QLatin1String("requests")); };
-        connect(scope, &ShellScope::sectionChanged, m_state, follow);
-        follow();
-    }
+    // Requests are marked seen only while the shell shows this section.
+    m_frame.followSection(m_state, QStringLiteral("requests"));
 }
 
 int RequestsScreen::columnsFor(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }
@@ -123,7 +102,7 @@ void RequestsScreen::renderHeader()
 {
     const format::Context ctx = format::contextOf(this);
     const RequestsScreenState& s = *m_state;
-    m_header->setTitle(ctx.t(QStringLiteral("nav_requests")));
+    m_frame.header()->setTitle(ctx.t(QStringLiteral("nav_requests")));
     QList<QWidget*> actions;
     bool anyUnseen = false;
     for (const GuestRequest& r : s.requests())
@@ -163,7 +142,7 @@ void RequestsScreen::renderHeader()
                 icons::icon(requests_screen::typeIcon(type), requests_screen::typeColor(type), 20));
     connect(box, &QAbstractButton::clicked, menu, [box, menu] { menu->popup(box->mapToGlobal(QPoint(0, box->height()))); });
     actions << box;
-    m_header->setActions(actions);
+    m_frame.header()->setActions(actions);
 
     TabChipData open;
     open.label = ctx.t(QStringLiteral("tab_open"));
@@ -174,7 +153,7 @@ void RequestsScreen::renderHeader()
     all.label = ctx.t(QStringLiteral("tab_all"));
     all.selected = !s.openTab();
     all.onTap = [this] { m_state->setTab(false); };
-    m_header->setTabs({open, all});
+    m_frame.header()->setTabs({open, all});
 }
 
 void RequestsScreen::redraw()
@@ -194,28 +173,26 @@ void RequestsScreen::redraw()
     if (listed) {
         renderList();
     } else {
-        common::retire(m_body);
-        m_body = nullptr;
+        common::retire(m_frame.takeBody());
         m_list = nullptr;
+        QWidget* body = nullptr;
         if (s.loading()) {
-            m_body = new ListSkeleton(8, 40);
+            body = new ListSkeleton(8, 40);
         } else if (s.error()) {
-            m_body = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")),
-                                    std::optional<QString>(), EmptyState::retryButton(m_state, [this] {
-                                        async::spawn(m_state->load(), QStringLiteral("requests load"));
-                                    }));
+            body = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")), std::optional<QString>(),
+                                  EmptyState::retryButton(m_state, [this] {
+                                      async::spawn(m_state->load(), QStringLiteral("requests load"));
+                                  }));
         } else {
             auto* empty = new EmptyState(QStringLiteral("check_circle"),
                                          ctx.t(s.openTab() ? QStringLiteral("requests_empty_open")
                                                          : QStringLiteral("requests_empty")),
                                          ctx.t(QStringLiteral("requests_empty_hint")));
-            m_body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
+            body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
         }
-        m_bodyLayout->addWidget(m_body);
+        m_frame.setBody(body);
     }
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
-    setPalette(pal);
+    m_frame.applyPageColor();
 }
 
 // The list builds only the rows in sight, so that a hotel with thousands of
@@ -226,7 +203,7 @@ void RequestsScreen::renderList()
 {
     const RequestsScreenState& s = *m_state;
     if (!m_list) {
-        common::retire(m_body);
+        common::retire(m_frame.takeBody());
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("requestsList"));
         m_list->setMargins(QMargins(16, 12, 16, 16));
@@ -246,8 +223,7 @@ void RequestsScreen::renderList()
             if (self && self->m_list)
                 self->m_list->setPaging(kMoreAheadPx);
         });
-        m_body = area;
-        m_bodyLayout->addWidget(m_body);
+        m_frame.setBody(area);
         m_listedColumns = 0;
     }
     // A row of the list, after the last cards.

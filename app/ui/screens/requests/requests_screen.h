@@ -5,13 +5,13 @@
 // snack bars, tells it whether the section is on show, and lays the cards
 // out in one to three columns. The shell's routing of an opened notification
 // highlights a request through state().
+#include "ui/screens/section_frame.h"
+
 #include <QWidget>
 
 class AppState;
-class QVBoxLayout;
 class RequestCard;
 class RequestsScreenState;
-class ScreenHeader;
 namespace ui {
 class LazyList;
 }
@@ -26,7 +26,7 @@ public:
     RequestCard* cardOf(qint64 id) const;
     // The list while requests are listed, else nullptr.
     ui::LazyList* list() const { return m_list; }
-    ScreenHeader* header() const { return m_header; }
+    ScreenHeader* header() const { return m_frame.header(); }
     // The cards side by side at the screen's width.
     int columns() const { return m_columns; }
     static int columnsFor(int width);
@@ -35,7 +35,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildUi();
     void wire();
     void redraw();
     void renderHeader();
@@ -45,12 +44,10 @@ private:
 
     AppState& m_app;
     RequestsScreenState* m_state;
+    SectionFrame m_frame;
     int m_columns = 1;
 
-    ScreenHeader* m_header = nullptr;
     QWidget* m_lockedNote = nullptr;
-    QVBoxLayout* m_bodyLayout = nullptr;
-    QWidget* m_body = nullptr;
     ui::LazyList* m_list = nullptr;
     int m_listedColumns = 0;
 };

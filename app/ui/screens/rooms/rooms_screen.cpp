@@ -316,7 +316,8 @@ void RoomCard::changeEvent(QEvent* event)
 // ---------------------------------------------------------------------------
 
 RoomsScreen::RoomsScreen(AppState& app, QWidget* parent)
-    : QWidget(parent), m_app(app), m_state(new RoomsScreenState(app, this))
+    : QWidget(parent), m_app(app), m_state(new RoomsScreenState(app, this)),
+      m_frame(this, QStringLiteral("roomsScreen"))
 {
     buildUi();
     wire();
@@ -333,13 +334,6 @@ int RoomsScreen::columnsFor(int width)
 
 void RoomsScreen::buildUi()
 {
-    setObjectName(QStringLiteral("roomsScreen"));
-    setAutoFillBackground(true);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    m_header = new ScreenHeader(QString(), this);
-    col->addWidget(m_header);
     auto* searchRow = new QWidget();
     auto* searchLayout = new QVBoxLayout(searchRow);
     searchLayout->setContentsMargins(16, 0, 16, 4);
@@ -349,11 +343,7 @@ void RoomsScreen::buildUi()
     m_search->setMinimumHeight(40);
     m_search->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
     searchLayout->addWidget(m_search);
-    m_header->setBottom(searchRow);
-    auto* bodyHost = new QWidget(this);
-    m_bodyLayout = new QVBoxLayout(bodyHost);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(bodyHost, 1);
+    m_frame.header()->setBottom(searchRow);
 }
 
 void RoomsScreen::wire()
@@ -406,9 +396,7 @@ void RoomsScreen::dropGrid()
         m_viewport->removeEventFilter(this);
     m_viewport = nullptr;
     m_gridShown = false;
-    if (m_body != m_gridArea)
-        delete m_body;
-    m_body = nullptr;
+    dropBody();
     delete m_gridArea;
     m_gridArea = nullptr;
     m_list = nullptr;
@@ -418,8 +406,7 @@ void RoomsScreen::showGrid()
 {
     if (m_gridShown)
         return;
-    if (m_body != m_gridArea)
-        delete m_body;
+    dropBody();
     if (!m_list) {
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("roomsGrid"));
@@ -430,10 +417,9 @@ void RoomsScreen::showGrid()
         auto* area = new ui::RefreshArea(m_list);
         area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
         m_gridArea = area;
-        m_bodyLayout->addWidget(m_gridArea);
         m_listedColumns = 0;
     }
-    m_body = m_gridArea;
+    m_frame.setBody(m_gridArea);
     // Shown now, not in a later turn as the layout would: showing a child of
     // a visible widget lays it out first, so the rows below are made for the
     // grid's real width (rows made for another width are made again).
@@ -441,12 +427,16 @@ void RoomsScreen::showGrid()
     m_gridShown = true;
 }
 
+void RoomsScreen::dropBody()
+{
+    QWidget* body = m_frame.takeBody();
+    if (body != m_gridArea)
+        delete body;
+}
+
 void RoomsScreen::hideGrid()
 {
-    if (m_body == m_gridArea)
-        m_body = nullptr;
-    delete m_body;
-    m_body = nullptr;
+    dropBody();
     if (m_gridArea)
         m_gridArea->hide();
     m_gridShown = false;
@@ -463,7 +453,7 @@ bool RoomsScreen::eventFilter(QObject* watched, QEvent* event)
 void RoomsScreen::renderHeader()
 {
     const format::Context ctx = format::contextOf(this);
-    m_header->setTitle(ctx.t(QStringLiteral("nav_rooms")));
+    m_frame.header()->setTitle(ctx.t(QStringLiteral("nav_rooms")));
     // Made anew only when its text changes, not at every keystroke.
     const QString refreshTip = ctx.t(QStringLiteral("refresh"));
     if (!m_refresh || m_refresh->toolTip() != refreshTip) {
@@ -471,7 +461,7 @@ void RoomsScreen::renderHeader()
         refresh->setObjectName(QStringLiteral("roomsRefresh"));
         connect(refresh, &QToolButton::clicked, m_state,
                 [this] { async::spawn(m_state->load(), QStringLiteral("rooms load")); });
-        m_header->setActions({refresh});
+        m_frame.header()->setActions({refresh});
         m_refresh = refresh;
     }
     m_search->setPlaceholderText(ctx.t(QStringLiteral("search_room")));
@@ -485,7 +475,7 @@ void RoomsScreen::renderHeader()
         tab.onTap = [this, f] { m_state->setFilter(f); };
         tabs.push_back(tab);
     }
-    m_header->setTabs(tabs);
+    m_frame.header()->setTabs(tabs);
 }
 
 void RoomsScreen::redraw()
@@ -499,28 +489,26 @@ void RoomsScreen::redraw()
     } else {
         hideGrid();
         const auto reload = [this]() -> QCoro::Task<> { co_await m_state->load(); };
+        QWidget* body = nullptr;
         if (s.loading()) {
-            auto* box = new QWidget();
-            auto* center = new QVBoxLayout(box);
+            body = new QWidget();
+            auto* center = new QVBoxLayout(body);
             center->addWidget(new Spinner(28), 0, Qt::AlignCenter);
-            m_body = box;
         } else if (s.error() && s.rooms().isEmpty()) {
             auto* empty = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")), std::optional<QString>(),
                                          EmptyState::retryButton(m_state, [this] {
                                              async::spawn(m_state->load(), QStringLiteral("rooms load"));
                                          }));
-            m_body = new RefreshableEmpty(reload, empty);
+            body = new RefreshableEmpty(reload, empty);
         } else {
             auto* empty = new EmptyState(QStringLiteral("meeting_room"),
                                          ctx.t(s.rooms().isEmpty() ? QStringLiteral("rooms_empty")
                                                                    : QStringLiteral("nothing_found")));
-            m_body = new RefreshableEmpty(reload, empty);
+            body = new RefreshableEmpty(reload, empty);
         }
-        m_bodyLayout->addWidget(m_body);
+        m_frame.setBody(body);
     }
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
-    setPalette(pal);
+    m_frame.applyPageColor();
 }
 
 // One lazy list of captions and rows of cards: only the rows in sight are

@@ -4,6 +4,7 @@
 // filter tabs with counts; a tap on a card opens the room page, and the
 // grid reloads once it closes.
 #include "models/work.h"
+#include "ui/screens/section_frame.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -17,9 +18,7 @@ class CountBadge;
 class FlowLayout;
 class Pill;
 class QLineEdit;
-class QVBoxLayout;
 class RoomsScreenState;
-class ScreenHeader;
 namespace ui {
 class LazyList;
 class RefreshArea;
@@ -86,11 +85,11 @@ public:
     ~RoomsScreen() override;
 
     RoomsScreenState* state() const { return m_state; }
-    ScreenHeader* header() const { return m_header; }
+    ScreenHeader* header() const { return m_frame.header(); }
     QLineEdit* searchField() const { return m_search; }
     // The grid while rooms are visible, else nullptr.
     ui::LazyList* list() const { return m_gridShown ? m_list : nullptr; }
-    QWidget* body() const { return m_body; }
+    QWidget* body() const { return m_frame.body(); }
     int columns() const { return m_columns; }
     // The card on show for a room, nullptr when it is not built.
     RoomCard* cardOf(qint64 roomId) const;
@@ -112,6 +111,8 @@ private:
     void renderGrid();
     void bindEntry(QWidget* widget, int index);
     void dropGrid();
+    // Deletes the body, unless it is the grid, which is only hidden.
+    void dropBody();
     // Puts the grid (made on first use) in the body's place.
     void showGrid();
     // Takes the grid out of sight for another body, keeping its rows.
@@ -120,11 +121,9 @@ private:
 
     AppState& m_app;
     RoomsScreenState* m_state;
-    ScreenHeader* m_header = nullptr;
+    SectionFrame m_frame;
     QLineEdit* m_search = nullptr;
     QPointer<QWidget> m_refresh; // the header's reload button
-    QVBoxLayout* m_bodyLayout = nullptr;
-    QWidget* m_body = nullptr;
     // Kept while an empty state or a spinner shows instead: a search that
     // found nothing and the next keystroke that finds rooms again then
     // rebind the rows on show instead of building a grid anew.
