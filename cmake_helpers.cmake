@@ -124,3 +124,29 @@ function(_tavio_reuse_precompiled folder pch_target)
     _tavio_reuse_precompiled(${sub} ${pch_target})
   endforeach()
 endfunction()
+
+# One target that builds every library and program defined under <folder>s:
+# the sanitizer run of ./test builds only the program, and the test programs
+# of the optimised build load its libraries. Called once all folders are added.
+#
+#   tavio_whole_target(<name> <folder>...)
+function(tavio_whole_target name)
+  add_custom_target(${name})
+  foreach(folder IN LISTS ARGN)
+    _tavio_whole_target(${name} ${CMAKE_SOURCE_DIR}/${folder})
+  endforeach()
+endfunction()
+
+function(_tavio_whole_target name folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY)$")
+      add_dependencies(${name} ${target})
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subfolders)
+    _tavio_whole_target(${name} ${sub})
+  endforeach()
+endfunction()

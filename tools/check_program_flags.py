@@ -6,9 +6,14 @@ only holds while every file of the program (app/, runner/, channel/,
 platform/) is compiled with the same command line in both. Give the
 compile_commands.json of the program's build (./run's configuration) and of
 the test build; each file of the program must be compiled in both, with the
-same command once the build folders' own paths are set aside. Usage:
+same command once the build folders' own paths are set aside.
 
-    check_program_flags.py <source dir> <program build dir> <test build dir>
+With --codegen-may-differ, only the optimisation, debug information and
+sanitizer options may differ: the sanitizer run's libraries are loaded by the
+optimised build's test programs, so both must agree on every macro, include
+and language option that shapes a type or an inline function. Usage:
+
+    check_program_flags.py [--codegen-may-differ] <source dir> <program build dir> <test build dir>
 
 Prints each difference and exits 1, or exits 0.
 """
@@ -18,9 +23,10 @@ import shlex
 import sys
 
 PROGRAM_FOLDERS = ('app', 'runner', 'channel', 'platform')
+CODEGEN_OPTIONS = ('-O', '-g', '-fsanitize', '-fno-sanitize', '-fno-omit-frame-pointer')
 
 
-def commands(build_dir, source_dir):
+def commands(build_dir, source_dir, codegen_may_differ=False):
     with open(os.path.join(build_dir, 'compile_commands.json'), encoding='utf-8') as f:
         entries = json.load(f)
     build_dir = os.path.realpath(build_dir)
@@ -32,18 +38,25 @@ def commands(build_dir, source_dir):
             continue
         words = entry.get('arguments') or shlex.split(entry['command'])
         words = [w.replace(build_dir, '<build>') for w in words]
+        if codegen_may_differ:
+            words = [w for w in words if not w.startswith(CODEGEN_OPTIONS)]
         # The folder the command runs in is the target's folder in the build.
         found.setdefault(rel, set()).add(tuple(words))
     return found
 
 
 def main(argv):
+    codegen_may_differ = '--codegen-may-differ' in argv
+    argv = [a for a in argv if a != '--codegen-may-differ']
     if len(argv) != 4:
         print(__doc__.strip().split('\n\n')[-1], file=sys.stderr)
         return 2
     source = os.path.realpath(argv[1])
-    program = commands(argv[2], source)
-    tested = commands(argv[3], source)
+    program = commands(argv[2], source, codegen_may_differ)
+    tested = commands(argv[3], source, codegen_may_differ)
+    if not program:
+        print(f'no file of the program found in {argv[2]} under {source}', file=sys.stderr)
+        return 1
     problems = 0
     for rel in sorted(program):
         if rel not in tested:
