@@ -51,7 +51,7 @@ private:
     QHash<TimerId, QTimer*> m_timers;
 };
 
-Clock* g_installed = nullptr;
+Clock* g_installedClock = nullptr;
 
 } // namespace
 
@@ -61,9 +61,9 @@ Clock& Clock::system()
     return clock;
 }
 
-Clock& Clock::current() { return g_installed ? *g_installed : system(); }
+Clock& Clock::current() { return g_installedClock ? *g_installedClock : system(); }
 
-void Clock::install(Clock* clock) { g_installed = clock; }
+void Clock::install(Clock* clock) { g_installedClock = clock; }
 
 void SingleTimer::start(std::int64_t ms, std::function<void()> fn)
 {

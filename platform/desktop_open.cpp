@@ -3,16 +3,16 @@
 namespace platform {
 namespace {
 
-DesktopOpen* g_installed = nullptr;
+DesktopOpen* g_installedOpen = nullptr;
 
 } // namespace
 
 DesktopOpen& DesktopOpen::current()
 {
     static NoDesktopOpen none;
-    return g_installed ? *g_installed : none;
+    return g_installedOpen ? *g_installedOpen : none;
 }
 
-void DesktopOpen::install(DesktopOpen* open) { g_installed = open; }
+void DesktopOpen::install(DesktopOpen* open) { g_installedOpen = open; }
 
 } // namespace platform

@@ -20,7 +20,6 @@ namespace {
 constexpr int kCloseNormal = 1000;
 constexpr int kClosePolicy = 1008;
 constexpr int kCloseTooMuchData = 1009;
-constexpr int kCloseRestart = 1012;
 constexpr int kCloseUnauthorized = 4401;
 constexpr int kCloseGraceMs = 5000;
 
@@ -276,7 +275,7 @@ void WsLink::onSocketEnded(WsSocket* socket)
             m_onRefused();
         return;
     }
-    scheduleRetry(socket, code == kCloseRestart);
+    scheduleRetry(socket, code == WsSocket::kCloseRestart);
 }
 
 void WsLink::scheduleRetry(WsSocket* socket, bool restart)

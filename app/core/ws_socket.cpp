@@ -30,8 +30,6 @@ struct WsSocket::Shared {
 
 namespace {
 
-constexpr int kCloseRestart = 1012;
-
 // The links' I/O thread.
 //
 // Everything else runs on the window thread. But a QWebSocket decodes each
@@ -123,7 +121,7 @@ int closeCodeOf(const QWebSocket& socket)
         const QString unreported =
             QCoreApplication::translate("QWebSocketDataProcessor", "Invalid close code %1 detected.").arg(code);
         if (socket.closeReason() == unreported)
-            return kCloseRestart;
+            return WsSocket::kCloseRestart;
     }
     return code;
 }

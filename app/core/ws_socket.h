@@ -43,6 +43,8 @@ public:
     // After ended(): the code the peer closed with, as the link reads it
     // (see closeCodeOf in the source).
     int closeCode() const { return m_closeCode; }
+    // The close code of a service that restarts.
+    static constexpr int kCloseRestart = 1012;
 
     // The thread every link's socket lives on, started on first use and
     // joined when the application object goes.

@@ -1,5 +1,7 @@
 #include "engine/messenger.h"
 
+#include "bytes.h"
+
 #include "channel/envelope.h"
 
 #include <QLoggingCategory>
@@ -12,11 +14,6 @@ Q_LOGGING_CATEGORY(lcMessenger, "tavio.messenger")
 namespace engine {
 
 namespace {
-
-QByteArray toByteArray(const chan::Buffer& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
 
 // What a sender gets when the handler let its reply go unanswered: without it
 // an awaiting caller would wait for ever.

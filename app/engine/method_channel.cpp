@@ -1,5 +1,7 @@
 #include "engine/method_channel.h"
 
+#include "bytes.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
@@ -12,17 +14,6 @@ Q_LOGGING_CATEGORY(lcMethodChannel, "tavio.channel")
 namespace engine {
 
 namespace {
-
-QByteArray toByteArray(const chan::Buffer& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-chan::ByteView viewOf(const QByteArray& bytes)
-{
-    return chan::ByteView(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                          static_cast<std::size_t>(bytes.size()));
-}
 
 std::string describeError(const chan::DecodeError& error)
 {

@@ -1,5 +1,7 @@
 #include "models/coerce.h"
 
+#include "models/ascii.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -64,8 +66,6 @@ std::string_view trimmed(std::string_view s)
     return s.substr(begin, end - begin);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -96,7 +96,7 @@ std::optional<qint64> parseIntLiteral(std::string_view text)
     constexpr std::uint64_t kLimit = std::uint64_t(1) << 63;
     std::uint64_t value = 0;
     for (char c : s) {
-        const int digit = base == 16 ? hexValue(c) : (isDigit(c) ? c - '0' : -1);
+        const int digit = base == 16 ? hexValue(c) : (isAsciiDigit(c) ? c - '0' : -1);
         if (digit < 0)
             return std::nullopt;
         if (value > (kLimit - unsigned(digit)) / base)
@@ -123,11 +123,11 @@ std::optional<double> parseDoubleLiteral(std::string_view text)
     // Validate the grammar ourselves: from_chars would also take "inf", "nan"
     // and hexadecimal forms.
     std::size_t i = 0, intDigits = 0, fracDigits = 0;
-    while (i < s.size() && isDigit(s[i]))
+    while (i < s.size() && isAsciiDigit(s[i]))
         ++i, ++intDigits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && isDigit(s[i]))
+        while (i < s.size() && isAsciiDigit(s[i]))
             ++i, ++fracDigits;
     }
     if (intDigits + fracDigits == 0)
@@ -137,7 +137,7 @@ std::optional<double> parseDoubleLiteral(std::string_view text)
         if (i < s.size() && (s[i] == '+' || s[i] == '-'))
             ++i;
         std::size_t expDigits = 0;
-        while (i < s.size() && isDigit(s[i]))
+        while (i < s.size() && isAsciiDigit(s[i]))
             ++i, ++expDigits;
         if (expDigits == 0)
             return std::nullopt;

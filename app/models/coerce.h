@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace models {
 
@@ -38,6 +39,9 @@ double asDouble(const Json& v);
 std::optional<QString> asStr(const Json& v);
 // asStr's text, when not empty, read as ISO-8601 (see parseIsoTime); else none.
 std::optional<Time> asTime(const Json& v);
+
+// And the other way: a text for a JSON value or key, as UTF-8.
+inline std::string utf8(const QString& text) { return text.toStdString(); }
 
 // The text form of a number that is not an integer, as asStr writes it.
 std::string realText(double value);

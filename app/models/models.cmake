@@ -2,6 +2,7 @@
 list(APPEND LAYER_SOURCES
   account.cpp
   account.h
+  ascii.h
   coerce.cpp
   coerce.h
   json.cpp

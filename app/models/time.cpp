@@ -1,5 +1,7 @@
 #include "models/time.h"
 
+#include "models/ascii.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -49,8 +51,6 @@ int daysInMonth(int64_t y, int m)
     return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 struct Fields {
     int64_t year = 0;
     int month = 0, day = 0;
@@ -75,7 +75,7 @@ public:
     }
     bool twoDigits(int& out)
     {
-        if (!isDigit(peek()) || !isDigit(peek(1)))
+        if (!isAsciiDigit(peek()) || !isAsciiDigit(peek(1)))
             return false;
         out = (peek() - '0') * 10 + (peek(1) - '0');
         m_pos += 2;
@@ -118,11 +118,11 @@ bool readRest(Reader& r, Fields& f)
         if (r.peek() == '.' || r.peek() == ',') {
             const std::size_t mark = r.pos();
             r.take(r.peek());
-            if (!isDigit(r.peek())) {
+            if (!isAsciiDigit(r.peek())) {
                 r.seek(mark);
             } else {
                 int digits = 0;
-                while (isDigit(r.peek())) {
+                while (isAsciiDigit(r.peek())) {
                     if (digits < 6) {
                         f.micros = f.micros * 10 + (r.peek() - '0');
                         ++digits;
@@ -165,7 +165,7 @@ std::optional<Fields> readFields(std::string_view s)
         start = 1;
     }
     std::size_t run = 0;
-    while (start + run < s.size() && isDigit(s[start + run]))
+    while (start + run < s.size() && isAsciiDigit(s[start + run]))
         ++run;
     // The year takes four to six digits; without hyphens the longest reading
     // that still leaves a valid rest wins, as a backtracking pattern would.

@@ -8,9 +8,9 @@
 
 namespace platform {
 namespace {
-constexpr const char* kService = "org.freedesktop.portal.Desktop";
-constexpr const char* kPath = "/org/freedesktop/portal/desktop";
-constexpr const char* kInterface = "org.freedesktop.portal.Settings";
+constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kPortalInterface = "org.freedesktop.portal.Settings";
 constexpr const char* kNamespace = "org.freedesktop.appearance";
 constexpr const char* kKey = "color-scheme";
 
@@ -40,8 +40,8 @@ PortalSystemTheme::PortalSystemTheme(QObject* parent) : SystemTheme(parent)
     // Asked without waiting: the window's first picture never waits on the
     // portal (which the bus may first have to start). The answer arrives as
     // a change.
-    QDBusMessage read = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
-                                                       QLatin1String(kInterface), QStringLiteral("Read"));
+    QDBusMessage read = QDBusMessage::createMethodCall(QLatin1String(kPortalService), QLatin1String(kPortalPath),
+                                                       QLatin1String(kPortalInterface), QStringLiteral("Read"));
     read << QLatin1String(kNamespace) << QLatin1String(kKey);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 500), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
@@ -55,7 +55,7 @@ PortalSystemTheme::PortalSystemTheme(QObject* parent) : SystemTheme(parent)
             emit changed();
         }
     });
-    bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), QStringLiteral("SettingChanged"),
+    bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath), QLatin1String(kPortalInterface), QStringLiteral("SettingChanged"),
                 this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
 

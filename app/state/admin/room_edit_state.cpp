@@ -10,6 +10,7 @@
 
 using models::Json;
 using models::ManagedRoom;
+using models::utf8;
 
 namespace {
 
@@ -52,8 +53,6 @@ QStringList items(const QString& text)
     }
     return out;
 }
-
-std::string utf8(const QString& text) { return text.toStdString(); }
 
 } // namespace
 

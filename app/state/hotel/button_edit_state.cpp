@@ -2,6 +2,7 @@
 
 #include "core/cabinet.h"
 #include "l10n/l10n.h"
+#include "models/coerce.h"
 #include "state/app_state.h"
 #include "state/hotel/buttons_screen_state.h"
 
@@ -11,6 +12,7 @@
 
 using models::Json;
 using models::RoomButton;
+using models::utf8;
 
 const std::array<ButtonEditState::PopupAction, 10> ButtonEditState::kPopupActions = {{
     {"1", "btn_act_reception"},
@@ -28,8 +30,6 @@ const std::array<ButtonEditState::PopupAction, 10> ButtonEditState::kPopupAction
 const std::array<const char*, 4> ButtonEditState::kDateTimeModes = {"no", "date_only", "time_only", "date_and_time"};
 
 namespace {
-
-std::string utf8(const QString& text) { return text.toStdString(); }
 
 bool digitsOnly(const QString& text)
 {

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "l10n/l10n.h"
+#include "models/coerce.h"
 #include "models/saturating.h"
 #include "state/app_state.h"
 
@@ -11,6 +12,7 @@
 
 using models::Json;
 using models::RoomButton;
+using models::utf8;
 
 namespace buttons_screen {
 
@@ -82,8 +84,6 @@ Json idParams(qint64 id)
     p["id"] = id;
     return p;
 }
-
-std::string utf8(const QString& text) { return text.toStdString(); }
 
 } // namespace
 

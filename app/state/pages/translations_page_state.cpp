@@ -8,10 +8,9 @@
 #include <QPointer>
 
 using models::Json;
+using models::utf8;
 
 namespace {
-
-std::string utf8(const QString& text) { return text.toStdString(); }
 
 // Built outside the coroutines: GCC 12 cannot keep brace-initialised JSON
 // with literal keys in a coroutine frame.

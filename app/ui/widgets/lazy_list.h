@@ -121,6 +121,8 @@ public:
     // is due (whether there is more, whether one is on its way). Off until
     // called; a negative aheadPx turns it off.
     void setPaging(int aheadPx);
+    // How far before the end a section's list asks for its next page.
+    static constexpr int kPagingAheadPx = 400;
 
     // Glides to a scroll offset over ms (ease-out) on the injected clock.
     void animateTo(qint64 offset, int ms);

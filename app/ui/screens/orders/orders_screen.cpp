@@ -27,8 +27,6 @@
 using models::OrderSummary;
 
 namespace {
-// The next page is asked for this far before the end of the list.
-constexpr int kMoreAheadPx = 400;
 
 // Whether a tile bound to a shows what it would show for b.
 bool sameOrder(const OrderSummary& a, const OrderSummary& b)
@@ -187,7 +185,7 @@ void OrdersScreen::renderList()
         m_area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
         // Near the end, and while a short first page leaves the view
         // unfilled; the state decides whether a page is due.
-        m_list->setPaging(kMoreAheadPx);
+        m_list->setPaging(ui::LazyList::kPagingAheadPx);
         connect(m_list, &ui::LazyList::moreWanted, m_state,
                 [this] { async::spawn(m_state->loadMore(), QStringLiteral("orders page")); });
         m_frame.setBody(m_area);

@@ -28,8 +28,6 @@
 using models::GuestRequest;
 
 namespace {
-// The next page is asked for this far before the end of the list.
-constexpr int kMoreAheadPx = 400;
 
 // One row of the list: `columns` cards side by side; in a short last row the
 // unused cards are hidden but keep their room, so every card has the width
@@ -210,7 +208,7 @@ void RequestsScreen::renderList()
         // The next page is asked for near the end of the list, and at once
         // while the pages so far leave the view unfilled; a page that failed
         // is asked for again at the user's next scroll, not in a loop.
-        m_list->setPaging(kMoreAheadPx);
+        m_list->setPaging(ui::LazyList::kPagingAheadPx);
         connect(m_list, &ui::LazyList::moreWanted, m_state,
                 [this] { async::spawn(m_state->loadMore(), QStringLiteral("requests page")); });
         auto* area = new ui::RefreshArea(m_list);
@@ -221,7 +219,7 @@ void RequestsScreen::renderList()
             // A pull lists the first page anew: paging starts over with it,
             // a page that failed before included.
             if (self && self->m_list)
-                self->m_list->setPaging(kMoreAheadPx);
+                self->m_list->setPaging(ui::LazyList::kPagingAheadPx);
         });
         m_frame.setBody(area);
         m_listedColumns = 0;

@@ -21,7 +21,6 @@ using models::Review;
 
 namespace {
 
-constexpr QRgb kAmber = 0xFFF59E0B;
 // The next page is asked for this far before the end of the list.
 constexpr int kMoreAheadPx = 300;
 
@@ -62,7 +61,7 @@ void RatingStars::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor amber = QColor::fromRgba(kAmber);
+    const QColor amber = QColor::fromRgba(kColor);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (int n = 1; n <= 5; ++n) {
         const int slot = rtl ? 5 - n : n - 1;

@@ -5,6 +5,7 @@
 #include "models/work.h"
 #include "ui/widgets/navigator.h"
 
+#include <QColor>
 #include <QWidget>
 
 class AppBar;
@@ -20,6 +21,9 @@ class LazyList;
 class RatingStars final : public QWidget {
     Q_OBJECT
 public:
+    // The stars' amber, which a review's score shares.
+    static constexpr QRgb kColor = 0xFFF59E0B;
+
     explicit RatingStars(QWidget* parent = nullptr);
     void setRating(qint64 rating);
     qint64 rating() const { return m_rating; }

@@ -9,6 +9,7 @@
 #include "state/rooms/room_page_state.h"
 #include "ui/screens/orders/order_page.h"
 #include "ui/screens/requests/request_card.h"
+#include "ui/screens/rooms/reviews_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
@@ -33,8 +34,6 @@ using models::Json;
 using models::Room;
 
 namespace {
-
-constexpr QRgb kAmber = 0xFFF59E0B;
 
 void clearLayout(QLayout* layout)
 {
@@ -131,7 +130,7 @@ protected:
     {
         QPainter p(this);
         p.setFont(theme::font(14, 700));
-        p.setPen(QColor::fromRgba(kAmber));
+        p.setPen(QColor::fromRgba(RatingStars::kColor));
         p.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter, m_text);
     }
 
