@@ -1,5 +1,7 @@
 #include "channel/codec.h"
 
+#include "bytes_of.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -18,13 +20,6 @@ using chan::Value;
 
 namespace {
 
-Buffer bytesOf(std::initializer_list<int> bytes)
-{
-    Buffer out;
-    for (int b : bytes)
-        out.push_back(static_cast<std::uint8_t>(b));
-    return out;
-}
 
 Buffer operator+(Buffer a, const Buffer& b)
 {

@@ -1,5 +1,7 @@
 #include "channel/envelope.h"
 
+#include "bytes_of.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,13 +16,6 @@ using chan::Value;
 
 namespace {
 
-Buffer bytesOf(std::initializer_list<int> bytes)
-{
-    Buffer out;
-    for (int b : bytes)
-        out.push_back(static_cast<std::uint8_t>(b));
-    return out;
-}
 
 } // namespace
 

@@ -28,8 +28,6 @@ namespace {
 
 using models::RoomButton;
 
-RoomButton buttonOf(const char* json) { return RoomButton::fromJson(*models::parseJson(json)); }
-
 class ButtonEditTest : public ButtonsTest {
 protected:
     ui::Navigator* nav = nullptr;

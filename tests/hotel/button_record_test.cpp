@@ -2,8 +2,8 @@
 // button is shown under; the rows' layout rules and the layout dialog's.
 #include "l10n/l10n.h"
 #include "models/json.h"
+#include "buttons_fixture.h"
 #include "models/room_button.h"
-#include "shell_fixture.h"
 #include "state/hotel/buttons_screen_state.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,6 @@ namespace {
 
 using models::Json;
 using models::RoomButton;
-
-RoomButton buttonOf(const char* json) { return RoomButton::fromJson(*models::parseJson(json)); }
 
 TEST(ButtonRecord, ReadsEveryFieldLeniently)
 {

@@ -5,6 +5,7 @@
 // sent, and the sample hotel's buttons.
 #include "rooms_fixture.h"
 
+#include "models/room_button.h"
 #include "ui/widgets/modal.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,12 @@
 namespace buttonstest {
 
 using models::Json;
+
+// A button record read from a JSON text the test wrote.
+inline models::RoomButton buttonOf(const char* json)
+{
+    return models::RoomButton::fromJson(*models::parseJson(json));
+}
 
 class ButtonsTest : public roomstest::RoomsTest {
 protected:

@@ -25,8 +25,6 @@
 namespace hoteltest {
 namespace {
 
-Json parse(const char* text) { return *models::parseJson(text); }
-
 const char* kThemes = R"({"themes": [
     {"id": "classic", "name": "Classic", "group": "light", "accent": "#1D4ED8", "radius": 14, "layout": "list"},
     "not a theme",

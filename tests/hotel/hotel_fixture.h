@@ -14,6 +14,9 @@ namespace hoteltest {
 using models::Json;
 using shelltest::kOwner;
 
+// A JSON text the test wrote, so well formed.
+inline Json parse(const char* text) { return *models::parseJson(text); }
+
 class HotelTest : public shelltest::SectionTest {
 protected:
     HotelTest() { signInAs(kOwner); }

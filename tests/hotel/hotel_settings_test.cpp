@@ -36,8 +36,6 @@ namespace {
 using Level = HotelSettingsState::Storage::Level;
 using shelltest::englishText;
 
-Json parse(const char* text) { return *models::parseJson(text); }
-
 TEST(HotelSettingsRules, NumbersOfSettings)
 {
     struct Case {

@@ -12,11 +12,9 @@ using models::WifiNetwork;
 
 namespace {
 
-Json parse(const char* text) { return *models::parseJson(text); }
-
 TEST(ManagedRoom, ReadsAFullRoom)
 {
-    const ManagedRoom r = ManagedRoom::fromJson(parse(R"({
+    const ManagedRoom r = ManagedRoom::fromJson(*models::parseJson(R"({
         "id": 501, "room": "101", "label": "Deluxe", "building": "A", "title": "101 · Deluxe",
         "checkin": "14:00", "checkout": "11:00", "url": "/r/abc", "demo": false,
         "breakfast": ["07:00", "10:30"], "lunch": ["12:00", "15:00"], "dinner": ["19:00", "22:00"],
@@ -80,7 +78,7 @@ TEST(ManagedRoom, MistypedFieldsTakeTheirDefaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.check(ManagedRoom::fromJson(parse(c.json)));
+        c.check(ManagedRoom::fromJson(*models::parseJson(c.json)));
     }
 }
 
@@ -114,7 +112,7 @@ TEST(ManagedRoom, TheGuestLinkStaysOnTheOrigin)
         EXPECT_EQ(r.guestLink(origin), QString::fromUtf8(c.link));
     }
     // A room without "url" links to the origin alone.
-    EXPECT_EQ(ManagedRoom::fromJson(parse(R"({"room": "101"})")).guestLink(origin), origin);
+    EXPECT_EQ(ManagedRoom::fromJson(*models::parseJson(R"({"room": "101"})")).guestLink(origin), origin);
 }
 
 } // namespace

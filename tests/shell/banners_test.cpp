@@ -21,7 +21,6 @@
 namespace shelltest {
 namespace {
 
-constexpr qint64 kHourMs = 3'600'000;
 constexpr qint64 kDayMs = 24 * kHourMs;
 
 qint64 nowMs()

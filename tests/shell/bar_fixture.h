@@ -12,6 +12,8 @@
 
 namespace shelltest {
 
+constexpr qint64 kHourMs = 3'600'000;
+
 // The store's side of the pop-ups channel: an installation waits until the
 // test answers it.
 class HeldStore final : public StoreChannel {

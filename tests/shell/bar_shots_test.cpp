@@ -30,8 +30,6 @@
 namespace shelltest {
 namespace {
 
-constexpr qint64 kHourMs = 3'600'000;
-
 class BarShots : public BarTest, public ::testing::WithParamInterface<ShotVariant> {
 protected:
     std::unique_ptr<tavio::TavioApp> app;

@@ -37,11 +37,6 @@ const Standard kStandards[] = {
     {"taxi", "Вызвать такси", "popup", "4", false},
 };
 
-test::Answer refused(const QString& message)
-{
-    return test::Answer::json({{"status", "error"}, {"message", str(message)}});
-}
-
 test::Answer ok() { return test::Answer::json({{"status", "ok"}}); }
 
 // A number sent as JSON or as a form's text.

@@ -6,6 +6,19 @@ namespace sample {
 
 std::string str(const QString& text) { return text.toStdString(); }
 
+test::Answer refused(const QString& message)
+{
+    return test::Answer::json({{"status", "error"}, {"message", str(message)}});
+}
+
+test::Answer refusedAs(const QString& status, const QString& message)
+{
+    test::Json body = {{"status", str(status)}};
+    if (!message.isEmpty())
+        body["message"] = str(message);
+    return test::Answer::json(body);
+}
+
 QString roleName(int roleId)
 {
     switch (roleId) {

@@ -16,6 +16,11 @@ namespace sample {
 // A text as JSON holds it (UTF-8).
 std::string str(const QString& text);
 
+// An operation refused: {"status": "error", "message": message}.
+test::Answer refused(const QString& message);
+// An operation refused with a status of its own, and a message unless empty.
+test::Answer refusedAs(const QString& status, const QString& message = QString());
+
 // The role's name the service gives a role id ("owner" for 1, "kitchen" for
 // 3 ...); any id it does not know reads as "reception".
 QString roleName(int roleId);

@@ -264,11 +264,6 @@ std::optional<std::vector<QString>> textList(const test::Json& params, const cha
     return out;
 }
 
-test::Answer refused(const QString& message)
-{
-    return test::Answer::json({{"status", "error"}, {"message", str(message)}});
-}
-
 // What the form sends besides the numbers, checked as a whole.
 struct RoomForm {
     QString label;

@@ -57,14 +57,6 @@ QByteArray previewPage()
         "</body></html>");
 }
 
-test::Answer refused(const QString& status, const QString& message = QString())
-{
-    test::Json body = {{"status", str(status)}};
-    if (!message.isEmpty())
-        body["message"] = str(message);
-    return test::Answer::json(body);
-}
-
 } // namespace
 
 HotelSettingsRow& SampleHotel::hotelSettings(int companyId)
@@ -138,7 +130,7 @@ void SampleHotel::serveSettings()
                                             const std::vector<test::MultipartPart>&) {
         const Staff* me = staff(session.staffId);
         if (!me || me->roleId != 1)
-            return refused(QStringLiteral("Forbidden"));
+            return refusedAs(QStringLiteral("Forbidden"));
         HotelSettingsRow& row = hotelSettings(session.companyId);
         const int deleted = row.files;
         row.files = 0;
@@ -203,21 +195,21 @@ test::Answer SampleHotel::updateSettings(const Session& session, const test::Jso
 {
     const Staff* me = staff(session.staffId);
     if (!me || me->roleId != 1)
-        return refused(QStringLiteral("Forbidden"));
+        return refusedAs(QStringLiteral("Forbidden"));
     const std::optional<QString> name = textField(params, "name");
     if (!name || name->isEmpty())
-        return refused(QStringLiteral("error"), QStringLiteral("No setting was named."));
+        return refusedAs(QStringLiteral("error"), QStringLiteral("No setting was named."));
     HotelSettingsRow& row = hotelSettings(session.companyId);
 
     if (!files.empty()) {
         if (*name != u"company_img" && *name != u"background_img")
-            return refused(QStringLiteral("Invalid value"));
+            return refusedAs(QStringLiteral("Invalid value"));
         const test::MultipartPart* file = nullptr;
         for (const test::MultipartPart& part : files)
             if (part.name == name->toUtf8())
                 file = &part;
         if (!file || file->data.isEmpty())
-            return refused(QStringLiteral("error"), QStringLiteral("No picture came with the request."));
+            return refusedAs(QStringLiteral("error"), QStringLiteral("No picture came with the request."));
         const QString extension = QString::fromUtf8(file->filename.value_or("image.png")).section(u'.', -1).toLower();
         const QString path = QStringLiteral("/storage/hotel/%1/%2-%3.%4")
                                  .arg(session.companyId)
@@ -237,17 +229,17 @@ test::Answer SampleHotel::updateSettings(const Session& session, const test::Jso
     if (const std::optional<qint64> number = intField(params, "value"))
         value = QString::number(*number);
     if (!value)
-        return refused(QStringLiteral("error"), QStringLiteral("The setting needs a value."));
+        return refusedAs(QStringLiteral("error"), QStringLiteral("The setting needs a value."));
     if (*name == u"guest_langs") {
         std::vector<QString> chosen;
         const QString hotelLang = company(session.companyId) ? company(session.companyId)->lang : QString();
         for (const QString& code : value->split(u',', Qt::SkipEmptyParts)) {
             if (!guestLanguages().contains(code) || code == hotelLang)
-                return refused(QStringLiteral("Invalid value"));
+                return refusedAs(QStringLiteral("Invalid value"));
             chosen.push_back(code);
         }
         if (int(chosen.size()) > row.guestLangsMax)
-            return refused(QStringLiteral("error"),
+            return refusedAs(QStringLiteral("error"),
                            QStringLiteral("At most %1 guest languages can be chosen.").arg(row.guestLangsMax));
         row.guestLangs = chosen;
         test::Json langs = test::Json::array();
@@ -257,17 +249,17 @@ test::Answer SampleHotel::updateSettings(const Session& session, const test::Jso
     }
     const bool text = textSettings().contains(*name);
     if (!text && !choiceSettings().contains(*name))
-        return refused(QStringLiteral("Invalid value"));
+        return refusedAs(QStringLiteral("Invalid value"));
     if (*name == u"name") {
         if (value->trimmed().isEmpty())
-            return refused(QStringLiteral("error"), QStringLiteral("The hotel needs a name."));
+            return refusedAs(QStringLiteral("error"), QStringLiteral("The hotel needs a name."));
         for (Company& c : m_companies)
             if (c.id == session.companyId)
                 c.name = value->trimmed();
     }
     if (*name == u"lang") {
         if (!guestLanguages().contains(*value))
-            return refused(QStringLiteral("Invalid value"));
+            return refusedAs(QStringLiteral("Invalid value"));
         for (Company& c : m_companies)
             if (c.id == session.companyId)
                 c.lang = *value;
@@ -279,7 +271,7 @@ test::Answer SampleHotel::updateSettings(const Session& session, const test::Jso
     bool number = false;
     const double n = value->toDouble(&number);
     if (!number)
-        return refused(QStringLiteral("Invalid value"));
+        return refusedAs(QStringLiteral("Invalid value"));
     if (*name == u"chat_ttl_hours")
         row.values["chat_ttl_hours"] = str(*value);
     else

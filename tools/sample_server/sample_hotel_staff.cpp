@@ -16,14 +16,6 @@ namespace sample {
 
 namespace {
 
-test::Answer refused(const QString& status, const QString& message = QString())
-{
-    test::Json body = {{"status", str(status)}};
-    if (!message.isEmpty())
-        body["message"] = str(message);
-    return test::Answer::json(body);
-}
-
 // Letters and digits that cannot be mistaken for each other when read out.
 QString randomText(int length)
 {
@@ -59,7 +51,7 @@ void SampleHotel::serveStaff()
         return [this, op = std::move(op)](const Session& session, const test::Json& params,
                                           const std::vector<test::MultipartPart>& files) {
             if (!signedInAsOwner(session))
-                return refused(QStringLiteral("Forbidden"));
+                return refusedAs(QStringLiteral("Forbidden"));
             return op(session, params, files);
         };
     };
@@ -68,9 +60,9 @@ void SampleHotel::serveStaff()
         const std::optional<qint64> role = intField(params, "rec_role");
         const std::optional<QString> lang = textField(params, "rec_lang");
         if (name.isEmpty())
-            return refused(QStringLiteral("error"), QStringLiteral("The member needs a name."));
+            return refusedAs(QStringLiteral("error"), QStringLiteral("The member needs a name."));
         if (!role || !isStaffRole(*role) || !lang || !isLanguage(*lang))
-            return refused(QStringLiteral("Invalid value"));
+            return refusedAs(QStringLiteral("Invalid value"));
         Staff member;
         member.id = m_nextStaff++;
         member.name = name;
@@ -89,11 +81,11 @@ void SampleHotel::serveStaff()
         const QString name = textField(params, "name").value_or(QString()).trimmed();
         const std::optional<QString> lang = textField(params, "rec_lang");
         if (!member)
-            return refused(QStringLiteral("not_found"));
+            return refusedAs(QStringLiteral("not_found"));
         if (name.isEmpty())
-            return refused(QStringLiteral("error"), QStringLiteral("The member needs a name."));
+            return refusedAs(QStringLiteral("error"), QStringLiteral("The member needs a name."));
         if (!lang || !isLanguage(*lang))
-            return refused(QStringLiteral("Invalid value"));
+            return refusedAs(QStringLiteral("Invalid value"));
         member->name = name;
         member->lang = *lang;
         return test::Answer::json({{"status", "success"}});
@@ -101,14 +93,14 @@ void SampleHotel::serveStaff()
     onCabinet("regen-receptionist-pw", owner([this](const Session& session, const test::Json& params, const auto&) {
         Staff* member = memberOf(session, params);
         if (!member)
-            return refused(QStringLiteral("not_found"));
+            return refusedAs(QStringLiteral("not_found"));
         member->password = randomText(10);
         return test::Answer::json({{"status", "success"}, {"password", str(member->password)}});
     }));
     onCabinet("show-receptionist-tg", owner([this](const Session& session, const test::Json& params, const auto&) {
         Staff* member = memberOf(session, params);
         if (!member)
-            return refused(QStringLiteral("not_found"));
+            return refusedAs(QStringLiteral("not_found"));
         if (member->tgKey.isEmpty())
             member->tgKey = randomText(16);
         return test::Answer::json({{"status", "success"}, {"tg_key", str(member->tgKey)}});
@@ -117,10 +109,10 @@ void SampleHotel::serveStaff()
         Staff* member = memberOf(session, params);
         const std::optional<qint64> status = intField(params, "status");
         if (!member)
-            return refused(QStringLiteral("not_found"));
+            return refusedAs(QStringLiteral("not_found"));
         // 2 switches the account off, 1 on.
         if (!status || (*status != 1 && *status != 2))
-            return refused(QStringLiteral("Invalid value"));
+            return refusedAs(QStringLiteral("Invalid value"));
         member->on = *status == 1;
         if (!member->on)
             endSessionsOf(member->id);
@@ -129,7 +121,7 @@ void SampleHotel::serveStaff()
     onCabinet("delete-receptionist", owner([this](const Session& session, const test::Json& params, const auto&) {
         Staff* member = memberOf(session, params);
         if (!member)
-            return refused(QStringLiteral("not_found"));
+            return refusedAs(QStringLiteral("not_found"));
         const int id = member->id;
         endSessionsOf(id);
         std::erase_if(m_staff, [id](const Staff& s) { return s.id == id; });

@@ -9,16 +9,11 @@ namespace sample {
 
 namespace {
 
-test::Answer refused(const char* message)
-{
-    return test::Answer::json({{"status", "error"}, {"message", message}});
-}
-
 const char* const kTypes[] = {"general", "bug",    "feature", "billing",       "setup",  "integration",
                               "rooms",   "chat",   "qr",      "menu",          "guests", "notifications",
                               "design",  "translation", "security", "exclusive"};
 
-bool knownType(const QString& type)
+bool knownTicketType(const QString& type)
 {
     return std::any_of(std::begin(kTypes), std::end(kTypes),
                        [&](const char* t) { return type == QLatin1String(t); });
@@ -77,7 +72,7 @@ void SampleHotel::serveSupport()
         const std::optional<QString> subject = textField(p, "subject");
         const std::optional<QString> type = textField(p, "type");
         const std::optional<QString> message = textField(p, "message");
-        if (!subject || !type || !message || !knownType(*type) || subject->size() > 255)
+        if (!subject || !type || !message || !knownTicketType(*type) || subject->size() > 255)
             return refused("Bad ticket");
         if (message->trimmed().isEmpty())
             return refused("Message required");

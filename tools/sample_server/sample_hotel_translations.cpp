@@ -10,7 +10,7 @@ namespace sample {
 
 namespace {
 
-bool knownType(const QString& type)
+bool translatableType(const QString& type)
 {
     return type == QLatin1String("service") || type == QLatin1String("category") || type == QLatin1String("menu") ||
            type == QLatin1String("drink");
@@ -25,11 +25,6 @@ bool plausibleLang(const QString& lang)
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-')
             return false;
     return true;
-}
-
-test::Answer refused(const char* message)
-{
-    return test::Answer::json({{"status", "error"}, {"message", message}});
 }
 
 } // namespace
@@ -60,7 +55,7 @@ test::Answer SampleHotel::getTranslations(const Session& session, const test::Js
 {
     const std::optional<QString> type = textField(params, "type");
     const std::optional<qint64> id = intField(params, "id");
-    if (!type || !knownType(*type) || !id || *id <= 0)
+    if (!type || !translatableType(*type) || !id || *id <= 0)
         return refused("Invalid value");
     test::Json out = test::Json::object();
     for (const auto& [lang, text] : translations(session.companyId, *type, *id))
@@ -73,7 +68,7 @@ test::Answer SampleHotel::saveTranslations(const Session& session, const test::J
     const std::optional<QString> type = textField(params, "type");
     const std::optional<qint64> id = intField(params, "id");
     const auto list = params.find("translations");
-    if (!type || !knownType(*type) || !id || *id <= 0 || list == params.end() || !list->is_object())
+    if (!type || !translatableType(*type) || !id || *id <= 0 || list == params.end() || !list->is_object())
         return refused("Invalid value");
     // The whole request is checked before anything changes.
     std::map<QString, Translation> incoming;
