@@ -11,7 +11,9 @@ same command once the build folders' own paths are set aside.
 With --codegen-may-differ, only the optimisation, debug information and
 sanitizer options may differ: the sanitizer run's libraries are loaded by the
 optimised build's test programs, so both must agree on every macro, include
-and language option that shapes a type or an inline function. Usage:
+and language option that shapes a type or an inline function. Files compiled
+in a batch (a unity build, as the sanitizer run does) are held to the
+command of their batch. Usage:
 
     check_program_flags.py [--codegen-may-differ] <source dir> <program build dir> <test build dir>
 
@@ -19,11 +21,39 @@ Prints each difference and exits 1, or exits 0.
 """
 import json
 import os
+import re
 import shlex
 import sys
 
 PROGRAM_FOLDERS = ('app', 'runner', 'channel', 'platform')
 CODEGEN_OPTIONS = ('-O', '-g', '-fsanitize', '-fno-sanitize', '-fno-omit-frame-pointer')
+# What a command names besides how it compiles: its input and its outputs.
+FILE_OPTIONS = ('-c', '-o', '-MT', '-MF')
+UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
+
+
+def compiled_files(path):
+    """The files a compiler input stands for: those a unity batch includes, or itself."""
+    name = os.path.basename(path)
+    if os.sep + 'Unity' + os.sep in path and name.startswith('unity_'):
+        with open(path, encoding='utf-8') as f:
+            included = UNITY_INCLUDE.findall(f.read())
+        return [os.path.realpath(os.path.join(os.path.dirname(path), p)) for p in included]
+    return [path]
+
+
+def compiler_options(words):
+    """The words of a command without its input and outputs."""
+    kept = []
+    skip = False
+    for w in words:
+        if skip:
+            skip = False
+        elif w in FILE_OPTIONS:
+            skip = True
+        else:
+            kept.append(w)
+    return kept
 
 
 def commands(build_dir, source_dir, codegen_may_differ=False):
@@ -32,16 +62,17 @@ def commands(build_dir, source_dir, codegen_may_differ=False):
     build_dir = os.path.realpath(build_dir)
     found = {}
     for entry in entries:
-        path = os.path.realpath(os.path.join(entry['directory'], entry['file']))
-        rel = os.path.relpath(path, source_dir)
-        if rel.split(os.sep)[0] not in PROGRAM_FOLDERS:
-            continue
+        compiled = os.path.realpath(os.path.join(entry['directory'], entry['file']))
         words = entry.get('arguments') or shlex.split(entry['command'])
-        words = [w.replace(build_dir, '<build>') for w in words]
+        words = [w.replace(build_dir, '<build>') for w in compiler_options(words)]
         if codegen_may_differ:
             words = [w for w in words if not w.startswith(CODEGEN_OPTIONS)]
-        # The folder the command runs in is the target's folder in the build.
-        found.setdefault(rel, set()).add(tuple(words))
+        for path in compiled_files(compiled):
+            rel = os.path.relpath(path, source_dir)
+            if rel.split(os.sep)[0] not in PROGRAM_FOLDERS:
+                continue
+            # The folder the command runs in is the target's folder in the build.
+            found.setdefault(rel, set()).add(tuple(words))
     return found
 
 
