@@ -13,7 +13,8 @@ sanitizer options may differ: the sanitizer run's libraries are loaded by the
 optimised build's test programs, so both must agree on every macro, include
 and language option that shapes a type or an inline function. Files compiled
 in a batch (a unity build, as the sanitizer run does) are held to the
-command of their batch. Usage:
+command of their batch; without --codegen-may-differ a batch is itself a
+difference, since it changes what the optimiser inlines. Usage:
 
     check_program_flags.py [--codegen-may-differ] <source dir> <program build dir> <test build dir>
 
@@ -67,7 +68,10 @@ def commands(build_dir, source_dir, codegen_may_differ=False):
         words = [w.replace(build_dir, '<build>') for w in compiler_options(words)]
         if codegen_may_differ:
             words = [w for w in words if not w.startswith(CODEGEN_OPTIONS)]
-        for path in compiled_files(compiled):
+        files = compiled_files(compiled)
+        if files != [compiled] and not codegen_may_differ:
+            words = words + ['<compiled in a batch>']
+        for path in files:
             rel = os.path.relpath(path, source_dir)
             if rel.split(os.sep)[0] not in PROGRAM_FOLDERS:
                 continue
