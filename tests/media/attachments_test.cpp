@@ -82,6 +82,11 @@ protected:
         for (const QString& name : downloaded())
             if (!before.contains(name))
                 QFile::remove(QDir(attachments_view::downloadFolder()).filePath(name));
+        // Downloads of pictures hold timers of this test's clock: they end before it goes.
+        EXPECT_TRUE(test::waitUntil([] {
+            const images::ImageFileService& files = images::appImages().fileService();
+            return files.running() == 0 && files.waiting() == 0;
+        })) << "pictures still downloading when the test ended";
         images::appImages().clear();
         images::appImages().setApi(nullptr);
     }

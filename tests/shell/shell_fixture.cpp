@@ -3,6 +3,7 @@
 #include "base/assets.h"
 #include "l10n/hotel_time.h"
 #include "l10n/l10n.h"
+#include "ui/media/images.h"
 #include "ui/theme.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
@@ -135,6 +136,12 @@ ShellTest::~ShellTest()
     // Requests still on their way are stopped and their coroutines let end,
     // so none is left waiting when the server goes.
     state->api().cancelAll();
+    // The application's pictures come over a client of their own, whose
+    // downloads hold timers of this test's clock: they end before it goes.
+    EXPECT_TRUE(test::waitUntil([] {
+        const images::ImageFileService& files = images::appImages().fileService();
+        return files.running() == 0 && files.waiting() == 0;
+    })) << "pictures still downloading when the test ended";
     test::drainPosted();
     window.reset();
     test::drainPosted();
