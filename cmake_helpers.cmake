@@ -129,8 +129,9 @@ function(_tavio_targets_under out folder)
 endfunction()
 
 # One target that builds every library and program defined under <folder>s:
-# the sanitizer run of ./test builds only the program, and the test programs
-# of the optimised build load its libraries. Called once all folders are added.
+# the sanitizer run of ./test builds only the program's libraries (the test
+# fakes of platform/ among them), and the test programs of the optimised
+# build load them. Called once all folders are added.
 #
 #   tavio_whole_target(<name> <folder>...)
 function(tavio_whole_target name)
@@ -140,6 +141,34 @@ function(tavio_whole_target name)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
       if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY)$")
+        add_dependencies(${name} ${target})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The program as users get it: <runner> and every module it loads at run time
+# from the data folder (each a library built into <data dir>), with what else
+# that folder holds (<extra> targets, the assets). A module loaded on first
+# use (the embedded browser, the bell's player) is never linked, so building
+# the runner alone leaves it out and the program falls back quietly; this
+# target is what ./run, the benchmarks and a package build. Called once all
+# folders are added.
+#
+#   tavio_program_target(<name> <runner> <data dir> <extra>... FOLDERS <folder>...)
+function(tavio_program_target name runner data_dir)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "FOLDERS")
+  add_custom_target(${name})
+  add_dependencies(${name} ${runner} ${arg_UNPARSED_ARGUMENTS})
+  foreach(folder IN LISTS arg_FOLDERS)
+    _tavio_targets_under(targets ${CMAKE_SOURCE_DIR}/${folder})
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(dir ${target} LIBRARY_OUTPUT_DIRECTORY)
+      if(dir STREQUAL data_dir)
         add_dependencies(${name} ${target})
       endif()
     endforeach()
