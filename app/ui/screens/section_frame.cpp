@@ -34,3 +34,5 @@ void SectionFrame::applyPageColor()
     pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
     m_screen->setPalette(pal);
 }
+
+int SectionFrame::columnsFor(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }

@@ -35,6 +35,10 @@ public:
     // call it at every redraw.
     void applyPageColor();
 
+    // How many cards a section's list sets side by side at the screen's
+    // width: one, two from 720 px, three from 1100.
+    static int columnsFor(int width);
+
     // Tells state whether the shell shows the section `key`, now and at
     // every change; without a shell the screen counts as shown.
     template <typename State>

@@ -7,7 +7,6 @@
 #include "state/orders/orders_screen_state.h"
 #include "ui/screens/orders/order_page.h"
 #include "ui/screens/orders/order_tile.h"
-#include "ui/screens/requests/requests_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
@@ -63,7 +62,7 @@ public:
 
 OrdersScreen::OrdersScreen(AppState& app, QWidget* parent)
     : QWidget(parent), m_app(app), m_state(new OrdersScreenState(app, this)),
-      m_frame(this, QStringLiteral("ordersScreen")), m_columns(RequestsScreen::columnsFor(width()))
+      m_frame(this, QStringLiteral("ordersScreen")), m_columns(SectionFrame::columnsFor(width()))
 {
     wire();
     redraw();
@@ -102,7 +101,7 @@ QCoro::Task<> OrdersScreen::openOrder(QString id)
 void OrdersScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int c = RequestsScreen::columnsFor(width());
+    const int c = SectionFrame::columnsFor(width());
     if (c != m_columns) {
         m_columns = c;
         redraw();

@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "state/requests/requests_screen_state.h"
 #include "ui/icons.h"
+#include "ui/screens/request_vocabulary.h"
 #include "ui/screens/requests/request_card.h"
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
@@ -53,9 +54,20 @@ public:
 
 } // namespace
 
+namespace requests_screen {
+
+QList<qint64> filterTypes(std::optional<qint64> roleId)
+{
+    if (roleId == 5)
+        return {7, 9, 10};
+    return {1, 5, 6, 7, 8, 9, 10, 11, 12};
+}
+
+} // namespace requests_screen
+
 RequestsScreen::RequestsScreen(AppState& app, QWidget* parent)
     : QWidget(parent), m_app(app), m_state(new RequestsScreenState(app, this)),
-      m_frame(this, QStringLiteral("requestsScreen")), m_columns(columnsFor(width()))
+      m_frame(this, QStringLiteral("requestsScreen")), m_columns(SectionFrame::columnsFor(width()))
 {
     wire();
     redraw();
@@ -72,8 +84,6 @@ void RequestsScreen::wire()
     m_frame.followSection(m_state, QStringLiteral("requests"));
 }
 
-int RequestsScreen::columnsFor(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }
-
 RequestCard* RequestsScreen::cardOf(qint64 id) const
 {
     if (!m_list)
@@ -89,7 +99,7 @@ RequestCard* RequestsScreen::cardOf(qint64 id) const
 void RequestsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int c = columnsFor(width());
+    const int c = SectionFrame::columnsFor(width());
     if (c != m_columns) {
         m_columns = c;
         redraw();
@@ -118,8 +128,8 @@ void RequestsScreen::renderHeader()
     }
     const bool active = s.typeFilter() > 0;
     auto* box = new FilterBox(active,
-                              active ? requests_screen::typeIcon(s.typeFilter()) : QStringLiteral("filter_list"),
-                              active ? std::optional<QString>(ctx.t(requests_screen::typeKey(s.typeFilter())))
+                              active ? request_vocabulary::typeIcon(s.typeFilter()) : QStringLiteral("filter_list"),
+                              active ? std::optional<QString>(ctx.t(request_vocabulary::typeKey(s.typeFilter())))
                                      : std::nullopt);
     box->setObjectName(QStringLiteral("typeFilter"));
     box->setToolTip(ctx.t(QStringLiteral("filter_type")));
@@ -136,8 +146,8 @@ void RequestsScreen::renderHeader()
     menu->addSeparator();
     const auto& me = m_app.me();
     for (qint64 type : requests_screen::filterTypes(me ? std::optional<qint64>(me->roleId) : std::nullopt))
-        addItem(type, ctx.t(requests_screen::typeKey(type)),
-                icons::icon(requests_screen::typeIcon(type), requests_screen::typeColor(type), 20));
+        addItem(type, ctx.t(request_vocabulary::typeKey(type)),
+                icons::icon(request_vocabulary::typeIcon(type), request_vocabulary::typeColor(type), 20));
     connect(box, &QAbstractButton::clicked, menu, [box, menu] { menu->popup(box->mapToGlobal(QPoint(0, box->height()))); });
     actions << box;
     m_frame.header()->setActions(actions);
