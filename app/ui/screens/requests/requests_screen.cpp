@@ -11,11 +11,9 @@
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
-#include "ui/widgets/skeleton.h"
 #include "ui/widgets/snack_failures.h"
 
 #include <QHBoxLayout>
@@ -82,6 +80,7 @@ void RequestsScreen::wire()
     connect(&m_app, &AppState::countsChanged, this, &RequestsScreen::renderHeader);
     // Requests are marked seen only while the shell shows this section.
     m_frame.followSection(m_state, QStringLiteral("requests"));
+    m_frame.setReload([this]() -> QCoro::Task<> { co_await m_state->load(); }, QStringLiteral("requests load"));
 }
 
 RequestCard* RequestsScreen::cardOf(qint64 id) const
@@ -181,24 +180,12 @@ void RequestsScreen::redraw()
     if (listed) {
         renderList();
     } else {
-        common::retire(m_frame.takeBody());
         m_list = nullptr;
-        QWidget* body = nullptr;
-        if (s.loading()) {
-            body = new ListSkeleton(8, 40);
-        } else if (s.error()) {
-            body = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")), std::optional<QString>(),
-                                  EmptyState::retryButton(m_state, [this] {
-                                      async::spawn(m_state->load(), QStringLiteral("requests load"));
-                                  }));
-        } else {
-            auto* empty = new EmptyState(QStringLiteral("check_circle"),
-                                         ctx.t(s.openTab() ? QStringLiteral("requests_empty_open")
-                                                         : QStringLiteral("requests_empty")),
-                                         ctx.t(QStringLiteral("requests_empty_hint")));
-            body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
-        }
-        m_frame.setBody(body);
+        m_frame.showUnlisted(
+            s.loading(), bool(s.error()),
+            {QStringLiteral("check_circle"),
+             ctx.t(s.openTab() ? QStringLiteral("requests_empty_open") : QStringLiteral("requests_empty")),
+             ctx.t(QStringLiteral("requests_empty_hint"))});
     }
     m_frame.applyPageColor();
 }
