@@ -8,7 +8,7 @@
 #include "ui/screens/orders/order_page.h"
 #include "ui/screens/orders/order_tile.h"
 #include "ui/screens/orders/orders_screen.h"
-#include "ui/screens/requests/requests_screen.h"
+#include "ui/screens/section_frame.h"
 #include "ui/theme.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
@@ -89,7 +89,7 @@ TEST_F(OrdersScreenTest, TheColumnsFollowTheWidth)
         window.resize(c.width, 800);
         test::spin(20);
         EXPECT_EQ(screen->columns(), c.columns);
-        EXPECT_EQ(screen->columns(), RequestsScreen::columnsFor(c.width));
+        EXPECT_EQ(screen->columns(), SectionFrame::columnsFor(c.width));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "l10n/l10n.h"
 #include "requests_fixture.h"
 #include "shell_fixture.h"
+#include "ui/screens/request_vocabulary.h"
 #include "ui/screens/requests/request_card.h"
 #include "ui/theme.h"
 
@@ -121,7 +122,7 @@ TEST_P(RequestsLooks, TheListWithEveryStatusAndType)
         if (RequestCard* card = screen.cardOf(r.id)) {
             ++shown;
             EXPECT_EQ(card->request().id, r.id);
-            EXPECT_EQ(card->titleText(), requests_screen::titleOf(card, r));
+            EXPECT_EQ(card->titleText(), request_vocabulary::titleOf(card, r));
         }
     }
     EXPECT_GT(shown, 0);

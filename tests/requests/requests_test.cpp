@@ -2,6 +2,7 @@
 // HTTP on 127.0.0.1), its timers on a virtual clock.
 #include "requests_fixture.h"
 
+#include "ui/screens/request_vocabulary.h"
 #include "ui/screens/requests/request_card.h"
 #include "ui/widgets/snack_host.h"
 
@@ -161,8 +162,8 @@ TEST_F(RequestsTest, CardActionsFollowStatus)
     }
     EXPECT_EQ(requests_screen::filterTypes(5), (QList<qint64>{7, 9, 10}));
     // A type this client does not know is named like a chat, as it is drawn.
-    EXPECT_EQ(requests_screen::typeKey(12), QStringLiteral("req_type_12"));
-    EXPECT_EQ(requests_screen::typeKey(13), QStringLiteral("req_type_1"));
+    EXPECT_EQ(request_vocabulary::typeKey(12), QStringLiteral("req_type_12"));
+    EXPECT_EQ(request_vocabulary::typeKey(13), QStringLiteral("req_type_1"));
 }
 
 } // namespace

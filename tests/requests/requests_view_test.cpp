@@ -9,6 +9,7 @@
 #include "l10n/l10n.h"
 #include "ui/icons.h"
 #include "ui/screens/requests/request_card.h"
+#include "ui/screens/section_frame.h"
 #include "ui/theme.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
@@ -390,7 +391,7 @@ TEST_F(RequestsViewTest, TheColumnsFollowTheWidthOfTheBody)
     auto screen = shown({600, 800});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
-        EXPECT_EQ(RequestsScreen::columnsFor(c.width), c.columns);
+        EXPECT_EQ(SectionFrame::columnsFor(c.width), c.columns);
         screen->resize(c.width, 800);
         EXPECT_EQ(screen->columns(), c.columns);
         RequestCard* card = screen->cardOf(203);

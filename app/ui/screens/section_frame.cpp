@@ -1,8 +1,14 @@
 #include "ui/screens/section_frame.h"
 
+#include "base/async.h"
+#include "l10n/format.h"
 #include "ui/theme.h"
+#include "ui/widgets/common.h"
+#include "ui/widgets/empty_state.h"
 #include "ui/widgets/screen_header.h"
+#include "ui/widgets/skeleton.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -34,3 +40,30 @@ void SectionFrame::applyPageColor()
     pal.setColor(QPalette::Window, ThemeX::cc().pageBg);
     m_screen->setPalette(pal);
 }
+
+void SectionFrame::setReload(Reload reload, QString name)
+{
+    m_reload = std::move(reload);
+    m_reloadName = std::move(name);
+}
+
+void SectionFrame::showUnlisted(bool loading, bool failed, const Empty& empty)
+{
+    common::retire(takeBody());
+    QWidget* body = nullptr;
+    if (loading) {
+        body = new ListSkeleton(8, 40);
+    } else if (failed) {
+        const QString title = format::contextOf(m_screen).t(QStringLiteral("err_network"));
+        body = new EmptyState(loadFailedIcon(), title, std::nullopt,
+                              EmptyState::retryButton(m_screen, [reload = m_reload, name = m_reloadName] {
+                                  if (reload)
+                                      async::spawn(reload(), name);
+                              }));
+    } else {
+        body = new RefreshableEmpty(m_reload, new EmptyState(empty.icon, empty.title, empty.hint));
+    }
+    setBody(body);
+}
+
+int SectionFrame::columnsFor(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }

@@ -3,13 +3,16 @@
 // its editor): the screen named and filling its background, the header at
 // the top, and under it the host of the body that the screen's redraws swap
 // (a skeleton, an empty or failure view, the list). The screen owns every
-// widget of it; the frame keeps their places, and tells the screen's state
+// widget of it; the frame keeps their places, can draw the views that stand
+// in for a list the screen does not have, and tells the screen's state
 // whether the shell shows its section.
 #include "ui/screens/shell/shell_scope.h"
+#include "ui/widgets/refresh_area.h"
 
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 class QVBoxLayout;
@@ -18,6 +21,16 @@ class ScreenHeader;
 
 class SectionFrame final {
 public:
+    // What a retry of the failure view and a pull of the empty view run.
+    using Reload = ui::RefreshArea::Callback;
+
+    // The view of an empty list: an emblem, a title and a hint under it.
+    struct Empty {
+        QString icon;
+        QString title;
+        std::optional<QString> hint;
+    };
+
     // Builds the frame into screen, which has no layout yet, and gives the
     // screen its object name.
     SectionFrame(QWidget* screen, const QString& name);
@@ -34,6 +47,20 @@ public:
     // Gives the screen the page colour of the theme in force; the screens
     // call it at every redraw.
     void applyPageColor();
+
+    // The screen's load, for the views that stand in for its list; name:
+    // its task as the log names it when a retry starts it.
+    void setReload(Reload reload, QString name);
+    // In place of a list while the screen has none to show, at a redraw: a
+    // skeleton while the load runs, else its failure with a retry, else
+    // `empty`, which can be pulled to reload. The body before is retired,
+    // not deleted: it may be the failure view whose retry started the load
+    // that redraws the screen.
+    void showUnlisted(bool loading, bool failed, const Empty& empty);
+
+    // How many cards a section's list sets side by side at the screen's
+    // width: one, two from 720 px, three from 1100.
+    static int columnsFor(int width);
 
     // Tells state whether the shell shows the section `key`, now and at
     // every change; without a shell the screen counts as shown.
@@ -53,4 +80,6 @@ private:
     ScreenHeader* m_header;
     QVBoxLayout* m_bodyLayout;
     QWidget* m_body = nullptr;
+    Reload m_reload;
+    QString m_reloadName;
 };

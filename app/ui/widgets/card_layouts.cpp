@@ -38,13 +38,10 @@ void SectionTitle::setText(const QString& text) { m_label->setText(ui::capitals(
 
 TitledCard::TitledCard(const QString& title, std::optional<QString> subtitle, const QString& icon, QList<QWidget*> rows,
                        QWidget* parent)
-    : QWidget(parent)
-{
-    auto* outer = new QVBoxLayout(this);
     // 12 px below the card belong to it; the card itself is painted above them.
-    outer->setContentsMargins(0, 0, 0, 12);
-    outer->setSpacing(0);
-    auto* inner = new QVBoxLayout();
+    : ui::Card(12, 12, parent)
+{
+    QVBoxLayout* inner = column();
     inner->setContentsMargins(16, 14, 16, 14);
     inner->setSpacing(10);
     auto* header = new QHBoxLayout();
@@ -71,24 +68,12 @@ TitledCard::TitledCard(const QString& title, std::optional<QString> subtitle, co
     m_rows = new QVBoxLayout();
     m_rows->setSpacing(8);
     inner->addLayout(m_rows);
-    outer->addLayout(inner);
     for (QWidget* r : rows)
         addRow(r);
     setAccessibleName(title);
 }
 
 void TitledCard::addRow(QWidget* row) { m_rows->addWidget(row); }
-
-void TitledCard::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ChatColors& cc = ThemeX::cc();
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -12.5);
-    p.setPen(QPen(cc.hairline, 1));
-    p.setBrush(cc.cardBg);
-    p.drawRoundedRect(card, 12, 12);
-}
 
 // ---------------------------------------------------------------------------
 

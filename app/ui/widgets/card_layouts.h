@@ -7,6 +7,7 @@
 // CardRows and CardGrid take an optional card rebinder: a row that scrolls
 // off is then kept and shows a row coming into view, each of its cards
 // rebound in place to its new record instead of built anew.
+#include "ui/widgets/card.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/refresh_area.h"
 
@@ -34,16 +35,13 @@ private:
     QLabel* m_label;
 };
 
-class TitledCard final : public QWidget {
+class TitledCard final : public ui::Card {
     Q_OBJECT
 public:
     TitledCard(const QString& title, std::optional<QString> subtitle, const QString& icon, QList<QWidget*> rows = {},
                QWidget* parent = nullptr);
     void addRow(QWidget* row);
     QVBoxLayout* rowsLayout() const { return m_rows; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QVBoxLayout* m_rows;

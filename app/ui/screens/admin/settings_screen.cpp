@@ -21,6 +21,7 @@
 #include "ui/screens/shell/update_check_button.h"
 #include "ui/theme.h"
 #include "ui/widgets/avatar.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/icon_view.h"
@@ -48,28 +49,13 @@ using models::AppDevice;
 
 namespace {
 
-// A rounded card on the page whose rows take its full width.
-class Card final : public QWidget {
-public:
-    explicit Card(QWidget* parent) : QWidget(parent)
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(6, 6, 6, 6);
-        column->setSpacing(0);
-    }
-    QVBoxLayout* column() const { return static_cast<QVBoxLayout*>(layout()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ChatColors& cc = ThemeX::cc();
-        p.setPen(QPen(cc.hairline, 1));
-        p.setBrush(cc.cardBg);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
+// A card of the page, its rows the card's full width.
+ui::Card* settingsCard(QWidget* parent)
+{
+    auto* card = new ui::Card(16, 0, parent);
+    card->column()->setContentsMargins(6, 6, 6, 6);
+    return card;
+}
 
 // A hairline between rows of a card.
 class Divider final : public QWidget {
@@ -351,7 +337,7 @@ void SettingsScreen::buildUi()
 
 void SettingsScreen::buildAccount(QVBoxLayout* column)
 {
-    auto* card = new Card(column->parentWidget());
+    auto* card = settingsCard(column->parentWidget());
     card->setObjectName(QStringLiteral("accountCard"));
     auto* top = new QWidget(card);
     auto* row = new QHBoxLayout(top);
@@ -397,7 +383,7 @@ void SettingsScreen::buildAdmin(QVBoxLayout* column)
 {
     m_adminTitle = new SectionTitle(QString(), nullptr, column->parentWidget());
     column->addWidget(m_adminTitle);
-    auto* card = new Card(column->parentWidget());
+    auto* card = settingsCard(column->parentWidget());
     card->setObjectName(QStringLiteral("adminCard"));
     for (const LinkSpec& spec : kLinks) {
         const QString key = QString::fromLatin1(spec.key);
@@ -446,7 +432,7 @@ void SettingsScreen::buildApp(QVBoxLayout* column)
 {
     m_appTitle = new SectionTitle(QString(), nullptr, column->parentWidget());
     column->addWidget(m_appTitle);
-    auto* card = new Card(column->parentWidget());
+    auto* card = settingsCard(column->parentWidget());
     card->setObjectName(QStringLiteral("appCard"));
     QVBoxLayout* rows = card->column();
 
@@ -499,7 +485,7 @@ void SettingsScreen::buildPush(QVBoxLayout* column)
 {
     m_pushTitle = new SectionTitle(QString(), nullptr, column->parentWidget());
     column->addWidget(m_pushTitle);
-    auto* card = new Card(column->parentWidget());
+    auto* card = settingsCard(column->parentWidget());
     card->setObjectName(QStringLiteral("pushCard"));
     addSwitch(card->column(), QStringLiteral("push_on"), [this](bool on) {
         async::spawn(m_screenState->setMaster(on), QStringLiteral("notifications switch"));
@@ -520,7 +506,7 @@ void SettingsScreen::buildDevices(QVBoxLayout* column)
 {
     m_devicesTitle = new SectionTitle(QString(), nullptr, column->parentWidget());
     column->addWidget(m_devicesTitle);
-    auto* card = new Card(column->parentWidget());
+    auto* card = settingsCard(column->parentWidget());
     card->setObjectName(QStringLiteral("devicesCard"));
     m_devicesColumn = card->column();
     auto* spinnerBox = new QWidget(card);
@@ -539,7 +525,7 @@ void SettingsScreen::buildAbout(QVBoxLayout* column)
 {
     m_aboutTitle = new SectionTitle(QString(), nullptr, column->parentWidget());
     column->addWidget(m_aboutTitle);
-    auto* card = new Card(column->parentWidget());
+    auto* card = settingsCard(column->parentWidget());
     card->setObjectName(QStringLiteral("aboutCard"));
     QHBoxLayout* h = nullptr;
     QWidget* row = plainRow(card, &h);

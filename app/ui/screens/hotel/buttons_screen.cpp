@@ -10,6 +10,7 @@
 #include "ui/screens/pages/translations_page.h"
 #include "ui/theme.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/menu_items.h"
@@ -173,14 +174,14 @@ private:
 };
 
 // The card of one row: its place and layout, its menu, its tiles.
-class RowCard final : public QWidget {
+class RowCard final : public ui::Card {
 public:
-    RowCard(qint64 row, QWidget* parent = nullptr) : QWidget(parent), row(row)
+    // 12 px below the card belong to it.
+    RowCard(qint64 row, QWidget* parent = nullptr) : ui::Card(12, 12, parent), row(row)
     {
         setObjectName(QStringLiteral("buttonRow_") + QString::number(row));
-        auto* col = new QVBoxLayout(this);
-        // 12 px below the card belong to it.
-        col->setContentsMargins(14, 8, 8, 14 + 12);
+        QVBoxLayout* col = column();
+        col->setContentsMargins(14, 8, 8, 14);
         col->setSpacing(8);
         auto* head = new QHBoxLayout();
         head->setContentsMargins(0, 0, 0, 0);
@@ -202,17 +203,6 @@ public:
     TextView* title;
     IconButton* more;
     QGridLayout* grid;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ChatColors& cc = ThemeX::cc();
-        p.setPen(QPen(cc.hairline, 1));
-        p.setBrush(cc.cardBg);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -12.5), 12, 12);
-    }
 };
 
 // A row of a sheet of our own: an icon, a title with an optional line under

@@ -7,7 +7,7 @@
 #include "state/orders/order_view_state.h"
 #include "ui/icons.h"
 #include "ui/screens/orders/order_tile.h"
-#include "ui/screens/requests/request_card.h"
+#include "ui/screens/request_vocabulary.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
@@ -215,10 +215,10 @@ public:
         m_sum->setText(format::money(line.sum, currency));
         m_spinner->setVisible(pending);
 
-        const QString statusText = ctx.t(requests_screen::statusKey(line.status));
+        const QString statusText = ctx.t(request_vocabulary::statusKey(line.status));
         m_status->setStatusText(statusText);
         // A disabled control reads as such: its pill fades.
-        QColor color = requests_screen::statusColor(this, line.status);
+        QColor color = request_vocabulary::statusColor(this, line.status);
         if (!enabled)
             color.setAlphaF(0.45);
         m_status->pill()->setColor(color);
@@ -228,7 +228,7 @@ public:
         m_status->setEnabled(enabled);
         m_lineStatus = line.status;
         for (QAction* a : m_status->menu()->actions())
-            a->setText(ctx.t(requests_screen::statusKey(a->data().toLongLong())));
+            a->setText(ctx.t(request_vocabulary::statusKey(a->data().toLongLong())));
         checkStatus();
     }
 

@@ -1,7 +1,7 @@
 #include "ui/screens/orders/order_tile.h"
 
 #include "l10n/format.h"
-#include "ui/screens/requests/request_card.h"
+#include "ui/screens/request_vocabulary.h"
 #include "ui/theme.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/painting.h"
@@ -130,8 +130,8 @@ void OrderTile::bind(models::OrderSummary order, QString currency, OnTap onTap)
     m_room->setText(format::roomOf(ctx, m_order.title));
     m_summary->setText(ctx.t(QStringLiteral("order_items_n"), {{QStringLiteral("n"), m_order.itemCount}}) +
                        QStringLiteral(" \u00B7 ") + format::money(m_order.total, m_currency));
-    m_pill->setText(ctx.t(requests_screen::statusKey(m_order.status)));
-    m_pill->setColor(requests_screen::statusColor(this, m_order.status));
+    m_pill->setText(ctx.t(request_vocabulary::statusKey(m_order.status)));
+    m_pill->setColor(request_vocabulary::statusColor(this, m_order.status));
     refreshTime();
     m_forRow->setVisible(m_order.forTime.has_value());
     if (m_order.forTime)

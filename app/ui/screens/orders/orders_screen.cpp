@@ -7,16 +7,13 @@
 #include "state/orders/orders_screen_state.h"
 #include "ui/screens/orders/order_page.h"
 #include "ui/screens/orders/order_tile.h"
-#include "ui/screens/requests/requests_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/empty_state.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
-#include "ui/widgets/skeleton.h"
 #include "ui/widgets/snack_failures.h"
 
 #include <QHBoxLayout>
@@ -63,7 +60,7 @@ public:
 
 OrdersScreen::OrdersScreen(AppState& app, QWidget* parent)
     : QWidget(parent), m_app(app), m_state(new OrdersScreenState(app, this)),
-      m_frame(this, QStringLiteral("ordersScreen")), m_columns(RequestsScreen::columnsFor(width()))
+      m_frame(this, QStringLiteral("ordersScreen")), m_columns(SectionFrame::columnsFor(width()))
 {
     wire();
     redraw();
@@ -77,6 +74,7 @@ void OrdersScreen::wire()
     connect(&m_app, &AppState::countsChanged, this, &OrdersScreen::renderHeader);
     // Orders are marked seen only while the shell shows this section.
     m_frame.followSection(m_state, QStringLiteral("orders"));
+    m_frame.setReload([this]() -> QCoro::Task<> { co_await m_state->load(); }, QStringLiteral("orders load"));
 }
 
 OrderTile* OrdersScreen::tileOf(const QString& id) const
@@ -102,7 +100,7 @@ QCoro::Task<> OrdersScreen::openOrder(QString id)
 void OrdersScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int c = RequestsScreen::columnsFor(width());
+    const int c = SectionFrame::columnsFor(width());
     if (c != m_columns) {
         m_columns = c;
         redraw();
@@ -146,25 +144,12 @@ void OrdersScreen::redraw()
     if (listed) {
         renderList();
     } else {
-        common::retire(m_frame.takeBody());
         m_list = nullptr;
         m_area = nullptr;
-        QWidget* body = nullptr;
-        if (s.loading()) {
-            body = new ListSkeleton(8, 40);
-        } else if (s.error()) {
-            body = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")), std::optional<QString>(),
-                                  EmptyState::retryButton(m_state, [this] {
-                                      async::spawn(m_state->load(), QStringLiteral("orders load"));
-                                  }));
-        } else {
-            auto* empty = new EmptyState(QStringLiteral("receipt_long"),
-                                         ctx.t(s.openTab() ? QStringLiteral("orders_empty_open")
-                                                         : QStringLiteral("orders_empty")),
-                                         ctx.t(QStringLiteral("orders_empty_hint")));
-            body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
-        }
-        m_frame.setBody(body);
+        m_frame.showUnlisted(s.loading(), bool(s.error()),
+                             {QStringLiteral("receipt_long"),
+                              ctx.t(s.openTab() ? QStringLiteral("orders_empty_open") : QStringLiteral("orders_empty")),
+                              ctx.t(QStringLiteral("orders_empty_hint"))});
     }
     m_frame.applyPageColor();
 }

@@ -1,16 +1,14 @@
 #pragma once
-// One guest request as a card, and the vocabularies of request statuses and
-// types (texts, icons, colours) the whole front desk shares.
+// One guest request as a card: its type, title, room and status, the guest's
+// text, the times, and the buttons that move it on.
 #include "models/work.h"
 #include "ui/widgets/tween.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QLabel;
 class TextView;
@@ -19,24 +17,6 @@ class QToolButton;
 class IconBadge;
 class Pill;
 class Spinner;
-
-namespace requests_screen {
-
-// The colour of a status from the current theme; only 1 gets the primary.
-QColor statusColor(const QWidget* context, qint64 status);
-// "st_new" for values outside the table.
-QString statusKey(qint64 status);
-// The icon and the fixed accent colour of a type (other values as 1).
-QString typeIcon(qint64 type);
-QColor typeColor(qint64 type);
-// "req_type_<n>", built from the value even outside the table.
-QString typeKey(qint64 type);
-// The label of a type 1 or 11 request when it has one, else the type's text.
-QString titleOf(const QWidget* context, const models::GuestRequest& request);
-// The types of the filter menu for a role (housemaids get their own).
-QList<qint64> filterTypes(std::optional<qint64> roleId);
-
-} // namespace requests_screen
 
 class RequestCard final : public QWidget {
     Q_OBJECT

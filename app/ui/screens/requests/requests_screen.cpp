@@ -6,15 +6,14 @@
 #include "state/app_state.h"
 #include "state/requests/requests_screen_state.h"
 #include "ui/icons.h"
+#include "ui/screens/request_vocabulary.h"
 #include "ui/screens/requests/request_card.h"
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
-#include "ui/widgets/skeleton.h"
 #include "ui/widgets/snack_failures.h"
 
 #include <QHBoxLayout>
@@ -53,9 +52,20 @@ public:
 
 } // namespace
 
+namespace requests_screen {
+
+QList<qint64> filterTypes(std::optional<qint64> roleId)
+{
+    if (roleId == 5)
+        return {7, 9, 10};
+    return {1, 5, 6, 7, 8, 9, 10, 11, 12};
+}
+
+} // namespace requests_screen
+
 RequestsScreen::RequestsScreen(AppState& app, QWidget* parent)
     : QWidget(parent), m_app(app), m_state(new RequestsScreenState(app, this)),
-      m_frame(this, QStringLiteral("requestsScreen")), m_columns(columnsFor(width()))
+      m_frame(this, QStringLiteral("requestsScreen")), m_columns(SectionFrame::columnsFor(width()))
 {
     wire();
     redraw();
@@ -70,9 +80,8 @@ void RequestsScreen::wire()
     connect(&m_app, &AppState::countsChanged, this, &RequestsScreen::renderHeader);
     // Requests are marked seen only while the shell shows this section.
     m_frame.followSection(m_state, QStringLiteral("requests"));
+    m_frame.setReload([this]() -> QCoro::Task<> { co_await m_state->load(); }, QStringLiteral("requests load"));
 }
-
-int RequestsScreen::columnsFor(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }
 
 RequestCard* RequestsScreen::cardOf(qint64 id) const
 {
@@ -89,7 +98,7 @@ RequestCard* RequestsScreen::cardOf(qint64 id) const
 void RequestsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int c = columnsFor(width());
+    const int c = SectionFrame::columnsFor(width());
     if (c != m_columns) {
         m_columns = c;
         redraw();
@@ -118,8 +127,8 @@ void RequestsScreen::renderHeader()
     }
     const bool active = s.typeFilter() > 0;
     auto* box = new FilterBox(active,
-                              active ? requests_screen::typeIcon(s.typeFilter()) : QStringLiteral("filter_list"),
-                              active ? std::optional<QString>(ctx.t(requests_screen::typeKey(s.typeFilter())))
+                              active ? request_vocabulary::typeIcon(s.typeFilter()) : QStringLiteral("filter_list"),
+                              active ? std::optional<QString>(ctx.t(request_vocabulary::typeKey(s.typeFilter())))
                                      : std::nullopt);
     box->setObjectName(QStringLiteral("typeFilter"));
     box->setToolTip(ctx.t(QStringLiteral("filter_type")));
@@ -136,8 +145,8 @@ void RequestsScreen::renderHeader()
     menu->addSeparator();
     const auto& me = m_app.me();
     for (qint64 type : requests_screen::filterTypes(me ? std::optional<qint64>(me->roleId) : std::nullopt))
-        addItem(type, ctx.t(requests_screen::typeKey(type)),
-                icons::icon(requests_screen::typeIcon(type), requests_screen::typeColor(type), 20));
+        addItem(type, ctx.t(request_vocabulary::typeKey(type)),
+                icons::icon(request_vocabulary::typeIcon(type), request_vocabulary::typeColor(type), 20));
     connect(box, &QAbstractButton::clicked, menu, [box, menu] { menu->popup(box->mapToGlobal(QPoint(0, box->height()))); });
     actions << box;
     m_frame.header()->setActions(actions);
@@ -171,24 +180,12 @@ void RequestsScreen::redraw()
     if (listed) {
         renderList();
     } else {
-        common::retire(m_frame.takeBody());
         m_list = nullptr;
-        QWidget* body = nullptr;
-        if (s.loading()) {
-            body = new ListSkeleton(8, 40);
-        } else if (s.error()) {
-            body = new EmptyState(loadFailedIcon(), ctx.t(QStringLiteral("err_network")), std::optional<QString>(),
-                                  EmptyState::retryButton(m_state, [this] {
-                                      async::spawn(m_state->load(), QStringLiteral("requests load"));
-                                  }));
-        } else {
-            auto* empty = new EmptyState(QStringLiteral("check_circle"),
-                                         ctx.t(s.openTab() ? QStringLiteral("requests_empty_open")
-                                                         : QStringLiteral("requests_empty")),
-                                         ctx.t(QStringLiteral("requests_empty_hint")));
-            body = new RefreshableEmpty([this]() -> QCoro::Task<> { co_await m_state->load(); }, empty);
-        }
-        m_frame.setBody(body);
+        m_frame.showUnlisted(
+            s.loading(), bool(s.error()),
+            {QStringLiteral("check_circle"),
+             ctx.t(s.openTab() ? QStringLiteral("requests_empty_open") : QStringLiteral("requests_empty")),
+             ctx.t(QStringLiteral("requests_empty_hint"))});
     }
     m_frame.applyPageColor();
 }

@@ -7,7 +7,10 @@
 // highlights a request through state().
 #include "ui/screens/section_frame.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <optional>
 
 class AppState;
 class RequestCard;
@@ -15,6 +18,11 @@ class RequestsScreenState;
 namespace ui {
 class LazyList;
 }
+
+namespace requests_screen {
+// The types of the filter menu for a role (housemaids get their own).
+QList<qint64> filterTypes(std::optional<qint64> roleId);
+} // namespace requests_screen
 
 class RequestsScreen final : public QWidget {
     Q_OBJECT
@@ -29,7 +37,6 @@ public:
     ScreenHeader* header() const { return m_frame.header(); }
     // The cards side by side at the screen's width.
     int columns() const { return m_columns; }
-    static int columnsFor(int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -8,7 +8,7 @@
 #include "state/app_state.h"
 #include "state/rooms/room_page_state.h"
 #include "ui/screens/orders/order_page.h"
-#include "ui/screens/requests/request_card.h"
+#include "ui/screens/request_vocabulary.h"
 #include "ui/screens/rooms/reviews_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
@@ -189,7 +189,7 @@ QWidget* emptyRow(const QString& text)
 Pill* statusPill(const QWidget* context, qint64 status)
 {
     const format::Context ctx = format::contextOf(context);
-    return new Pill(ctx.t(requests_screen::statusKey(status)), requests_screen::statusColor(context, status));
+    return new Pill(ctx.t(request_vocabulary::statusKey(status)), request_vocabulary::statusColor(context, status));
 }
 
 // The day a guest leaves, as the hotel wrote it: the date of the text, with
@@ -527,8 +527,8 @@ void RoomPage::renderLists()
     if (s.granted(QStringLiteral("requests"))) {
         TitledCard* card = addCard(QStringLiteral("requests"), QStringLiteral("nav_requests"), QStringLiteral("room_service"));
         for (const models::GuestRequest& r : s.requests()) {
-            auto* mark = new IconView(requests_screen::typeIcon(r.type), 22);
-            mark->setColor(requests_screen::typeColor(r.type));
+            auto* mark = new IconView(request_vocabulary::typeIcon(r.type), 22);
+            mark->setColor(request_vocabulary::typeColor(r.type));
             QStringList below;
             if (!r.locked && !r.text.isEmpty())
                 below << r.text;
@@ -536,7 +536,7 @@ void RoomPage::renderLists()
             PushOpen open;
             open.type = QStringLiteral("requests");
             open.receiptId = r.id;
-            card->addRow(new CardRow(mark, requests_screen::titleOf(this, r), 1, below.join(dot),
+            card->addRow(new CardRow(mark, request_vocabulary::titleOf(this, r), 1, below.join(dot),
                                      statusPill(this, r.status), [this, open] { openThere(open); }));
         }
         if (s.requests().isEmpty())
