@@ -1,6 +1,8 @@
 #include "base/async.h"
 
 #include <QDebug>
+#include <QMetaObject>
+#include <QObject>
 
 #include <exception>
 
@@ -24,6 +26,12 @@ void spawn(QCoro::Task<> task, QString what)
 {
     // The wrapper catches everything, so dropping its handle loses nothing.
     runLogged(std::move(task), std::move(what));
+}
+
+void spawnLater(QObject* context, std::function<QCoro::Task<>()> start, QString what)
+{
+    QMetaObject::invokeMethod(
+        context, [start = std::move(start), what = std::move(what)] { spawn(start(), what); }, Qt::QueuedConnection);
 }
 
 } // namespace async

@@ -5,8 +5,19 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace async {
 
 void spawn(QCoro::Task<> task, QString what);
+
+// Starts start() in a later turn of the event loop, if context is still
+// there, through spawn(). For a change asked from inside a click whose
+// redraw must not run inside that click. start's captures hold what the task
+// acts on, read at the click: a card rebound in place before the call
+// arrives shows another record by then.
+void spawnLater(QObject* context, std::function<QCoro::Task<>()> start, QString what);
 
 } // namespace async

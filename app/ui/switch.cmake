@@ -1,5 +1,9 @@
-# An on/off switch drawn in the theme's colours.
+# An on/off switch drawn in the theme's colours, and the base of the
+# controls that ask their owner (the switch among them) with their
+# accessible face.
 list(APPEND LAYER_SOURCES
+  widgets/asking_button.cpp
+  widgets/asking_button.h
   widgets/switch.cpp
   widgets/switch.h
 )

@@ -236,6 +236,25 @@ TEST_F(SettingsTest, TheThemeAndTheSwitchesReadTheirKeysWithTheirMissingValues)
     EXPECT_TRUE(s->themeSegments()[0]->isChecked());
 }
 
+TEST_F(SettingsTest, AThemeSegmentTakenByAScreenReaderAsksTheSettingsAsATapDoes)
+{
+    SettingsScreen* s = openSettings(shelltest::kOwner);
+    // The theme goes back to the system's however the test ends.
+    const auto back = qScopeGuard([&] { settings.setThemeMode(ThemeMode::System); });
+    QAbstractButton* system = s->themeSegments()[0];
+    QAbstractButton* dark = s->themeSegments()[2];
+    const QString name = shelltest::englishText("theme_dark");
+    EXPECT_TRUE(test::readsAsChoice(dark, name, false));
+    ASSERT_TRUE(test::takeAccessibleAction(dark));
+    EXPECT_EQ(settings.themeMode(), ThemeMode::Dark);
+    EXPECT_TRUE(test::readsAsChoice(dark, name, true));
+    EXPECT_FALSE(system->isChecked());
+    // The segment selected, taken again, stays selected.
+    ASSERT_TRUE(test::takeAccessibleAction(dark));
+    EXPECT_EQ(settings.themeMode(), ThemeMode::Dark);
+    EXPECT_TRUE(dark->isChecked());
+}
+
 TEST_F(SettingsTest, AutostartFollowsTheDesktopsStartUpList)
 {
     struct Case {

@@ -282,6 +282,23 @@ TEST_F(ButtonEditTest, ValuesThisProgramDoesNotKnowAreKept)
     EXPECT_EQ(s.params().at("show_datetime"), 7);
 }
 
+TEST_F(ButtonEditTest, AnIconChipTakenByAScreenReaderPicksItsIconAsATapDoes)
+{
+    open(std::nullopt);
+    QAbstractButton* none = page->iconChips()[0];
+    QAbstractButton* star = page->iconChips()[2];
+    ASSERT_TRUE(none->isChecked());
+    EXPECT_TRUE(test::readsAsChoice(star, QStringLiteral("star"), false));
+    ASSERT_TRUE(test::takeAccessibleAction(star));
+    EXPECT_EQ(page->state()->icon(), QStringLiteral("star"));
+    EXPECT_TRUE(test::readsAsChoice(star, QStringLiteral("star"), true));
+    EXPECT_FALSE(none->isChecked());
+    // The icon chosen, taken again, stays chosen.
+    ASSERT_TRUE(test::takeAccessibleAction(star));
+    EXPECT_EQ(page->state()->icon(), QStringLiteral("star"));
+    EXPECT_TRUE(star->isChecked());
+}
+
 TEST_F(ButtonEditTest, TheFieldsLimits)
 {
     open(std::nullopt);

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -197,6 +198,25 @@ TEST_F(ButtonsScreenTest, ShowingAButtonSendsOnlyItsId)
     ASSERT_TRUE(waitFrame(QStringLiteral("buttonSheet")));
     EXPECT_FALSE(inFrame(QStringLiteral("sheetAction_toggle"))->isChecked());
     pick(QStringLiteral("toggle"));
+    ASSERT_TRUE(test::waitUntil([&] { return loads() == 2 && screen->state()->button(104)->shown; }));
+    EXPECT_EQ(sent("toggleButton"), (std::vector<Json>{Json::parse(R"({"op": "toggleButton", "id": 104})")}));
+}
+
+TEST_F(ButtonsScreenTest, TheSheetsShowSwitchTakenByAScreenReaderAnswersAsATapDoes)
+{
+    open();
+    async::spawn(screen->actions(104), QStringLiteral("sheet"));
+    ASSERT_TRUE(waitFrame(QStringLiteral("buttonSheet")));
+    const ui::Completion<QVariant> chosen = openFrame()->result();
+    QPointer<QAbstractButton> entry = inFrame(QStringLiteral("sheetAction_toggle"));
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(test::readsAsSwitch(entry, shelltest::englishText("btn_shown"), false));
+    ASSERT_TRUE(test::takeAccessibleAction(entry));
+    ASSERT_TRUE(chosen.isDone()) << "the sheet answers as for a tap";
+    EXPECT_EQ(chosen.value()->toString(), QStringLiteral("toggle"));
+    if (entry) {
+        EXPECT_FALSE(entry->isChecked()) << "the screen flips what the button holds";
+    }
     ASSERT_TRUE(test::waitUntil([&] { return loads() == 2 && screen->state()->button(104)->shown; }));
     EXPECT_EQ(sent("toggleButton"), (std::vector<Json>{Json::parse(R"({"op": "toggleButton", "id": 104})")}));
 }

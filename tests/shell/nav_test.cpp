@@ -1,14 +1,17 @@
 // The rail and the bottom bar: badges that follow the session's counters,
 // the bar's "more" entry and its sheet, the mirrored badge in right-to-left
-// languages, the rail button's hover and the bar's labels cut to fit.
+// languages, the rail button's hover and the bar's labels cut to fit; the
+// items and the hotel switcher's rows worked from a screen reader.
 #include "shell_fixture.h"
 
 #include "l10n/l10n.h"
 #include "ui/screens/shell/home_shell.h"
+#include "ui/screens/shell/object_switcher.h"
 #include "ui/screens/shell/shell_nav.h"
 #include "ui/theme.h"
 #include "ui/widgets/modal.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QScopeGuard>
 #include <QHelpEvent>
@@ -289,6 +292,101 @@ TEST(NavBottomItem, ALabelInATallScriptStaysInsideTheBar)
         EXPECT_GT(lowest, 40) << "the label is drawn";
         EXPECT_LT(lowest, image.height() - 2) << "the label runs into the bar's bottom edge";
     }
+}
+
+// Worked from a screen reader: each item is a button with its selected state
+// and its label, and its action selects through the shell as a tap does,
+// never by itself; the hotel switcher's rows the same.
+
+// The one sheet open over a window and not closing, or nullptr.
+ui::ModalFrame* sheetOn(const QWidget* window)
+{
+    const auto open = ui::ModalFrame::openOn(window);
+    return open.size() == 1 && !open.front()->isFinished() ? open.front() : nullptr;
+}
+
+TEST_F(NavTest, TheRailsItemSelectsItsSectionAsATapDoes)
+{
+    signInAs(kOwner);
+    build({1200, 800});
+    ASSERT_TRUE(shell->showsRail());
+    ASSERT_EQ(shell->section(), QStringLiteral("stats"));
+    shell::RailButton* rooms = shell->rail()->button(QStringLiteral("rooms"));
+    shell::RailButton* stats = shell->rail()->button(QStringLiteral("stats"));
+    EXPECT_TRUE(test::readsAsChoice(rooms, englishText(QStringLiteral("nav_rooms")), false));
+    EXPECT_TRUE(test::readsAsChoice(stats, englishText(QStringLiteral("nav_stats")), true));
+
+    // The item on show, taken again, stays the one selected.
+    ASSERT_TRUE(test::takeAccessibleAction(stats));
+    EXPECT_EQ(shell->section(), QStringLiteral("stats"));
+    EXPECT_TRUE(stats->isSelected());
+
+    // Another one opens its section, and the selection moves with it.
+    ASSERT_TRUE(test::takeAccessibleAction(rooms));
+    EXPECT_EQ(shell->section(), QStringLiteral("rooms"));
+    ASSERT_NE(shell->sectionScreen(QStringLiteral("rooms")), nullptr);
+    EXPECT_TRUE(shell->sectionScreen(QStringLiteral("rooms"))->isVisible());
+    EXPECT_TRUE(test::readsAsChoice(rooms, englishText(QStringLiteral("nav_rooms")), true));
+    EXPECT_TRUE(test::readsAsChoice(stats, englishText(QStringLiteral("nav_stats")), false));
+    for (shell::RailButton* b : shell->rail()->buttons())
+        EXPECT_EQ(b->isSelected(), b == rooms) << b->item().key.toStdString();
+}
+
+TEST_F(NavTest, TheBarsItemsAndTheMoreSheetsRowsSelectThroughTheShell)
+{
+    signInAs(kOwner); // seven items: five, "more", and two behind it
+    build({600, 800});
+    ASSERT_FALSE(shell->showsRail());
+    shell::BottomNav* bar = shell->bottomNav();
+    shell::BottomItem* orders = bar->item(QStringLiteral("orders"));
+    EXPECT_TRUE(test::readsAsChoice(orders, englishText(QStringLiteral("nav_orders")), false));
+    ASSERT_TRUE(test::takeAccessibleAction(orders));
+    EXPECT_EQ(shell->section(), QStringLiteral("orders"));
+    EXPECT_TRUE(orders->isSelected());
+
+    // "More" opens its sheet; a row of it closes the sheet and selects.
+    shell::BottomItem* more = bar->item(QStringLiteral("more"));
+    EXPECT_TRUE(test::readsAsChoice(more, englishText(QStringLiteral("more")), false));
+    ASSERT_TRUE(test::takeAccessibleAction(more));
+    ui::ModalFrame* sheet = sheetOn(window.get());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(more->isSelected()) << "opening the sheet selects nothing";
+    auto* rows = sheet->findChild<shell::MoreSheet*>();
+    ASSERT_NE(rows, nullptr);
+    QAbstractButton* rooms = rows->rows().value(0);
+    ASSERT_NE(rooms, nullptr);
+    EXPECT_TRUE(test::readsAsChoice(rooms, englishText(QStringLiteral("nav_rooms")), false));
+    ASSERT_TRUE(test::takeAccessibleAction(rooms));
+    EXPECT_FALSE(rooms->isChecked()) << "the row waits for the shell";
+    ASSERT_TRUE(test::waitUntil([&] { return shell->section() == QLatin1String("rooms"); }));
+    EXPECT_TRUE(more->isSelected());
+    EXPECT_FALSE(orders->isSelected());
+}
+
+TEST_F(NavTest, TheSwitchersRowSwitchesTheHotelAsATapDoes)
+{
+    constexpr qint64 kSeaside = 12;
+    constexpr qint64 kHarbour = 14;
+    signInAs(kOwner);
+    build({1200, 800});
+    QCoro::Task<> switching = home_shell::showObjectSwitcher(shell);
+    ASSERT_TRUE(test::waitUntil([&] { return sheetOn(window.get()) != nullptr; }));
+    ui::ModalFrame* sheet = sheetOn(window.get());
+    const ui::Completion<QVariant> chosen = sheet->result();
+    auto* seaside = sheet->findChild<QAbstractButton*>(QStringLiteral("object_%1").arg(kSeaside));
+    auto* harbour = sheet->findChild<QAbstractButton*>(QStringLiteral("object_%1").arg(kHarbour));
+    ASSERT_TRUE(seaside && harbour);
+    EXPECT_TRUE(test::readsAsChoice(seaside, QStringLiteral("Seaside Inn"), true));
+    EXPECT_TRUE(test::readsAsChoice(harbour, QStringLiteral("Harbour Lodge"), false));
+    // Its avatar, name and tick are the row's picture, not controls of their own.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(seaside)->childCount(), 0);
+
+    ASSERT_TRUE(test::takeAccessibleAction(harbour));
+    ASSERT_TRUE(chosen.isDone()) << "the sheet answers as for a tap";
+    EXPECT_FALSE(harbour->isChecked()) << "the row waits for the session";
+    test::await(std::move(switching));
+    EXPECT_EQ(server.countFor(QStringLiteral("switch")), 1);
+    EXPECT_EQ(state->me()->company.id, kHarbour);
 }
 
 } // namespace

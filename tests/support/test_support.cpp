@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -105,6 +106,73 @@ QString shotsDir()
     if (!pixmap.save(file, "PNG"))
         return ::testing::AssertionFailure() << "cannot write " << file.toStdString();
     return ::testing::AssertionSuccess() << file.toStdString();
+}
+
+QStringList accessibleActions(QWidget* w)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    return face && face->actionInterface() ? face->actionInterface()->actionNames() : QStringList();
+}
+
+::testing::AssertionResult takeAccessibleAction(QWidget* w, const QString& action)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    QAccessibleActionInterface* actions = face ? face->actionInterface() : nullptr;
+    if (!actions)
+        return ::testing::AssertionFailure() << "no accessible actions";
+    const QStringList offered = actions->actionNames();
+    const QString name = action.isEmpty() ? offered.value(0) : action;
+    if (name.isEmpty() || !offered.contains(name))
+        return ::testing::AssertionFailure() << "no action \"" << name.toStdString() << "\" among \""
+                                             << offered.join(QStringLiteral(", ")).toStdString() << "\"";
+    actions->doAction(name);
+    return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+// The differences between what a screen reader is told of w and a control
+// of a role, a label and a state (checked for a check box, selected for a
+// button) offering actions.
+::testing::AssertionResult readsAs(QWidget* w, QAccessible::Role role, const QString& label, bool state,
+                                   const QStringList& actions)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    if (!face)
+        return ::testing::AssertionFailure() << "no accessible interface";
+    const bool switchLike = role == QAccessible::CheckBox;
+    const QAccessible::State s = face->state();
+    QStringList wrong;
+    if (face->role() != role)
+        wrong << QStringLiteral("role %1, not %2").arg(int(face->role())).arg(int(role));
+    if (face->text(QAccessible::Name) != label)
+        wrong << QStringLiteral("named \"%1\", not \"%2\"").arg(face->text(QAccessible::Name), label);
+    if (switchLike && (!s.checkable || bool(s.checked) != state))
+        wrong << QStringLiteral("checkable %1 checked %2").arg(bool(s.checkable)).arg(bool(s.checked));
+    if (!switchLike && (!s.selectable || bool(s.selected) != state || s.checkable))
+        wrong << QStringLiteral("selectable %1 selected %2 checkable %3")
+                     .arg(bool(s.selectable))
+                     .arg(bool(s.selected))
+                     .arg(bool(s.checkable));
+    if (accessibleActions(w) != actions)
+        wrong << QStringLiteral("actions \"%1\"").arg(accessibleActions(w).join(QStringLiteral(", ")));
+    if (!wrong.isEmpty())
+        return ::testing::AssertionFailure() << wrong.join(QStringLiteral("; ")).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+::testing::AssertionResult readsAsSwitch(QWidget* w, const QString& label, bool on)
+{
+    return readsAs(w, QAccessible::CheckBox, label, on,
+                   {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::setFocusAction()});
+}
+
+::testing::AssertionResult readsAsChoice(QWidget* w, const QString& label, bool selected)
+{
+    return readsAs(w, QAccessible::Button, label, selected,
+                   {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::setFocusAction()});
 }
 
 MenuClick chooseFromMenu(QWidget* opener, QMenu* menu, const QVariant& data)

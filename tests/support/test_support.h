@@ -9,6 +9,7 @@
 // just defines one: the library's is then not linked in.
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,21 @@ QString shotsDir();
 // Renders widget (shown or not, offscreen too) at its current size into a PNG.
 // A relative path is taken under shotsDir(); missing folders are created.
 ::testing::AssertionResult grabToPng(QWidget* widget, const QString& path);
+
+// The actions a screen reader finds on w: its accessible interface's action
+// names, in the order offered.
+QStringList accessibleActions(QWidget* w);
+// Takes an action on w as a screen reader does, through its accessible
+// interface: the one named, else the first offered (the default action).
+// Fails when w offers no such action.
+::testing::AssertionResult takeAccessibleAction(QWidget* w, const QString& action = {});
+// What a screen reader is told of a switch: a check box with its label and
+// its on state, whose actions are "Toggle" and "SetFocus".
+::testing::AssertionResult readsAsSwitch(QWidget* w, const QString& label, bool on);
+// What it is told of an item that selects (a section, a tab, a choice): a
+// button with its label and its selected state, whose actions are "Press"
+// and "SetFocus".
+::testing::AssertionResult readsAsChoice(QWidget* w, const QString& label, bool selected);
 
 // What choosing a menu's item by a click did.
 struct MenuClick {

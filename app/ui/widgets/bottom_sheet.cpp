@@ -15,10 +15,11 @@ namespace ui {
 namespace {
 
 // One row of an action sheet: icon, label (with a line under it), optional
-// tick or switch; keyboard reachable.
-class SheetRow final : public QAbstractButton {
+// tick or switch; keyboard reachable. A row with a switch asks as the switch
+// does: choosing it answers the code, and the caller flips what it shows.
+class SheetRow final : public AskingButton {
 public:
-    SheetRow(const SheetAction& action, QWidget* parent) : QAbstractButton(parent), m_action(action)
+    SheetRow(const SheetAction& action, QWidget* parent) : AskingButton(Face::Switch, parent), m_action(action)
     {
         setObjectName(QStringLiteral("sheetAction_") + action.code);
         setText(action.label);
@@ -49,7 +50,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
-        QAbstractButton::resizeEvent(event);
+        AskingButton::resizeEvent(event);
         if (!m_switch)
             return;
         const QSize s = m_switch->sizeHint();

@@ -46,8 +46,9 @@ void HotelName::setName(const QString& name)
 
 // ---------------------------------------------------------------------------
 
-TabChip::TabChip(TabChipData data, QWidget* parent) : QAbstractButton(parent)
+TabChip::TabChip(TabChipData data, QWidget* parent) : ui::AskingButton(Face::Selects, parent)
 {
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -65,13 +66,12 @@ void TabChip::setData(TabChipData data)
 {
     // Screens hand their tabs again at every redraw (each keystroke of a
     // search): a chip that shows the same is neither measured nor painted again.
-    const bool same = isCheckable() && isChecked() == data.selected && m_data.label == data.label
-        && m_data.selected == data.selected && m_data.count == data.count;
+    const bool same = isChecked() == data.selected && m_data.label == data.label && m_data.selected == data.selected
+        && m_data.count == data.count;
     m_data = std::move(data);
     if (same)
         return;
     setText(m_data.label);
-    setCheckable(true);
     setChecked(m_data.selected);
     const QString count = countText();
     setAccessibleName(count.isEmpty() ? m_data.label : m_data.label + QLatin1Char(' ') + count);

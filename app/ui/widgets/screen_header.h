@@ -3,6 +3,8 @@
 // hotel's name, actions, an optional extra row and a row of tab chips),
 // TabChip, FilterBox (a filter indicator among the actions) and LockedNote
 // (the strip under a header whose list is locked).
+#include "ui/widgets/asking_button.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <QObject>
@@ -45,8 +47,8 @@ struct TabChipData {
 // A chip shows whether it is selected as its owner's data says: a tap
 // tells onTap and moves nothing, and the owner hands the chip its new data
 // when its state has decided (a tab chosen again stays selected, a choice
-// the state refuses is never shown).
-class TabChip final : public QAbstractButton {
+// the state refuses is never shown). A screen reader's action is the tap.
+class TabChip final : public ui::AskingButton {
     Q_OBJECT
 public:
     explicit TabChip(TabChipData data, QWidget* parent = nullptr);
@@ -59,7 +61,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
 
 private:
     TabChipData m_data;

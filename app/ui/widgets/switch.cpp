@@ -9,7 +9,7 @@
 
 namespace ui {
 
-Switch::Switch(QWidget* parent) : QAbstractButton(parent)
+Switch::Switch(QWidget* parent) : AskingButton(Face::Switch, parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);

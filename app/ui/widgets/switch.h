@@ -10,14 +10,15 @@
 // ignores (a second tap while the first is on its way) and goes back on a
 // refusal, and never shows a value neither the record nor the server has.
 // asked comes while the switch is still in its click: a redraw that builds
-// the switch anew runs after it (a queued connection), never inside it.
-#include <QAbstractButton>
+// the switch anew runs after it (a queued connection), never inside it. A
+// screen reader's "Toggle" is the same click (see AskingButton).
+#include "ui/widgets/asking_button.h"
 
 #include <functional>
 
 namespace ui {
 
-class Switch final : public QAbstractButton {
+class Switch final : public AskingButton {
     Q_OBJECT
 public:
     explicit Switch(QWidget* parent = nullptr);

@@ -20,6 +20,7 @@
 #include "ui/screens/shell/object_switcher.h"
 #include "ui/screens/shell/update_check_button.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/card_layouts.h"
@@ -79,10 +80,12 @@ ui::ItemRow* makeLinkRow(const QString& icon, QWidget* parent)
     return row;
 }
 
-// One segment of the theme selector: a glyph, the selected one tinted.
-class Segment final : public QAbstractButton {
+// One segment of the theme selector: a glyph, the selected one tinted. The
+// settings' theme decides which is selected, never the click.
+class Segment final : public ui::AskingButton {
 public:
-    Segment(const QString& icon, int index, QWidget* parent) : QAbstractButton(parent), m_glyph(icon), m_index(index)
+    Segment(const QString& icon, int index, QWidget* parent)
+        : ui::AskingButton(Face::Selects, parent), m_glyph(icon), m_index(index)
     {
         setCheckable(true);
         setAutoExclusive(true);

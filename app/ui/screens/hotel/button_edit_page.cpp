@@ -6,6 +6,7 @@
 #include "state/hotel/buttons_screen_state.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/flow_layout.h"
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using models::RoomButton;
@@ -29,11 +29,12 @@ namespace {
 
 constexpr int kFormWidth = 640;
 
-// One choice of the icon chooser: the glyph in a rounded chip.
-class IconChip final : public QToolButton {
+// One choice of the icon chooser: the glyph in a rounded chip. The form's
+// icon decides which is selected, never the click.
+class IconChip final : public ui::AskingButton {
 public:
     IconChip(const QString& key, const QString& glyph, const QString& tip, QWidget* parent = nullptr)
-        : QToolButton(parent), key(key), m_glyph(glyph)
+        : ui::AskingButton(Face::Selects, parent), key(key), m_glyph(glyph)
     {
         setObjectName(QStringLiteral("iconChip_") + (key.isEmpty() ? QStringLiteral("none") : key));
         setCheckable(true);
@@ -224,7 +225,7 @@ void ButtonEditPage::wire()
             ui_.height->edit()->setText(m_state->height());
         }
     });
-    for (QToolButton* chip : ui_.icons) {
+    for (QAbstractButton* chip : ui_.icons) {
         connect(chip, &QAbstractButton::clicked, m_state, [this, chip] {
             m_state->setIcon(static_cast<IconChip*>(chip)->key);
             redraw();
@@ -253,7 +254,7 @@ void ButtonEditPage::redraw()
     ui_.dt->setVisible(receipt);
     ui_.dt->setValue(QString::number(s.dateTimeMode()));
     ui_.submit->setVisible(receipt);
-    for (QToolButton* chip : ui_.icons)
+    for (QAbstractButton* chip : ui_.icons)
         chip->setChecked(static_cast<IconChip*>(chip)->key == s.icon());
     QStringList existing;
     if (s.button())

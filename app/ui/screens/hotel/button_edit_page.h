@@ -15,7 +15,7 @@ class AppState;
 class ButtonEditState;
 class ChoiceField;
 class ImagesField;
-class QToolButton;
+class QAbstractButton;
 class TextField;
 
 class ButtonEditPage final : public EditPage {
@@ -38,7 +38,7 @@ public:
     TextField* heightField() const { return ui_.height; }
     ImagesField* photoField() const { return ui_.photo; }
     // The icon chips in the chooser's order (an "other" chip last, when shown).
-    const QList<QToolButton*>& iconChips() const { return ui_.icons; }
+    const QList<QAbstractButton*>& iconChips() const { return ui_.icons; }
 
     QCoro::Task<> save();
 
@@ -57,7 +57,7 @@ private:
         TextField* rText = nullptr;
         ChoiceField* dt = nullptr;
         TextField* submit = nullptr;
-        QList<QToolButton*> icons;
+        QList<QAbstractButton*> icons;
         TextField* height = nullptr;
         ImagesField* photo = nullptr;
     } ui_;

@@ -9,6 +9,7 @@
 #include "ui/screens/hotel/button_edit_page.h"
 #include "ui/screens/pages/translations_page.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/common.h"
@@ -206,8 +207,10 @@ public:
 };
 
 // A row of a sheet of our own: an icon, a title with an optional line under
-// it, and at its end an icon, a muted note or a switch.
-class SheetEntry final : public QAbstractButton {
+// it, and at its end an icon, a muted note or a switch. A row with a switch
+// asks as the switch does: choosing it answers the code, and the screen
+// flips what the button holds.
+class SheetEntry final : public ui::AskingButton {
 public:
     struct Spec {
         QString code;
@@ -221,7 +224,7 @@ public:
         std::optional<bool> switchOn{};
     };
 
-    SheetEntry(Spec spec, QWidget* parent) : QAbstractButton(parent), m_spec(std::move(spec))
+    SheetEntry(Spec spec, QWidget* parent) : ui::AskingButton(Face::Switch, parent), m_spec(std::move(spec))
     {
         setObjectName(QStringLiteral("sheetAction_") + m_spec.code);
         setText(m_spec.title);

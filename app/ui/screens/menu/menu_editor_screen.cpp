@@ -384,18 +384,18 @@ void MenuEditorScreen::renderList()
             auto* bar = new BarRow(card);
             card->column->addWidget(bar);
             bindCategory(card, m_state->data()->categories[index]);
-            // Queued, as every switch here: the change redraws the list
-            // while the switch is still in its click.
-            connect(
-                row->toggle, &ui::Switch::asked, card,
-                [this, card](bool on) {
-                    async::spawn(m_state->toggleCategory(card->id, on), QStringLiteral("menu category switch"));
-                },
-                Qt::QueuedConnection);
-            connect(
-                bar->toggle, &ui::Switch::asked, card,
-                [this, card](bool on) { async::spawn(m_state->setBar(card->id, on), QStringLiteral("menu bar flag")); },
-                Qt::QueuedConnection);
+            // Every switch here sends in a later turn: the change redraws
+            // the list while the switch is still in its click. What it
+            // switches is read at the tap, as a rebind before then puts
+            // another record on the card.
+            connect(row->toggle, &ui::Switch::asked, card, [this, card](bool on) {
+                async::spawnLater(this, [this, id = card->id, on] { return m_state->toggleCategory(id, on); },
+                                  QStringLiteral("menu category switch"));
+            });
+            connect(bar->toggle, &ui::Switch::asked, card, [this, card](bool on) {
+                async::spawnLater(this, [this, id = card->id, on] { return m_state->setBar(id, on); },
+                                  QStringLiteral("menu bar flag"));
+            });
             connect(row, &QAbstractButton::clicked, this, [this, card] {
                 for (const EditorCategory& c : m_state->data()->categories)
                     if (c.id == card->id)
@@ -405,12 +405,11 @@ void MenuEditorScreen::renderList()
             card->setObjectName(QStringLiteral("menuEditorItem"));
             row->toggle->setObjectName(QStringLiteral("menuEditorItemSwitch"));
             bindItem(card, m_state->shownItems()[m_state->sections()[section].items[index]]);
-            connect(
-                row->toggle, &ui::Switch::asked, card,
-                [this, card](bool on) {
-                    async::spawn(m_state->toggleItem(card->kind, card->id, on), QStringLiteral("menu item switch"));
-                },
-                Qt::QueuedConnection);
+            connect(row->toggle, &ui::Switch::asked, card, [this, card](bool on) {
+                async::spawnLater(
+                    this, [this, kind = card->kind, id = card->id, on] { return m_state->toggleItem(kind, id, on); },
+                    QStringLiteral("menu item switch"));
+            });
             connect(row, &QAbstractButton::clicked, this, [this, card] {
                 for (const EditorItem& it : m_state->shownItems())
                     if (it.kind == card->kind && it.id == card->id)

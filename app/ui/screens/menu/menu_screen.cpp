@@ -375,11 +375,12 @@ QWidget* MenuScreen::buildHeader(int section)
     header->toggle->setOn(sec.on);
     header->toggle->setTip(fc.t(sec.on ? QStringLiteral("category_on") : QStringLiteral("category_off")));
     const qint64 id = sec.categoryId;
-    // Queued: the change redraws the list, which builds this header anew.
-    connect(
-        header->toggle, &ui::Switch::asked, header,
-        [this, id](bool on) { async::spawn(m_state->toggleCategory(id, on), QStringLiteral("menu category switch")); },
-        Qt::QueuedConnection);
+    // Sent in a later turn: the change redraws the list, which builds this
+    // header anew.
+    connect(header->toggle, &ui::Switch::asked, header, [this, id](bool on) {
+        async::spawnLater(this, [this, id, on] { return m_state->toggleCategory(id, on); },
+                          QStringLiteral("menu category switch"));
+    });
     return header;
 }
 
@@ -432,16 +433,17 @@ void MenuScreen::renderList()
         auto* card = new ItemCard();
         card->bind(item, format::money(item.price, st.menu()->currency), st.categoryDims(item),
                    format::contextOf(this));
-        // The card reads its item when tapped: it may show another by then.
-        // Queued: the change redraws the list while the switch is still in
-        // its click.
-        connect(
-            card->toggle, &ui::Switch::asked, card,
-            [this, card](bool on) {
-                if (const MenuItem* it = findShown(card->kind, card->id))
-                    async::spawn(m_state->toggle(*it, on), QStringLiteral("menu switch"));
-            },
-            Qt::QueuedConnection);
+        // The card reads its item when tapped: it may show another later.
+        // Sent in a later turn: the change redraws the list while the switch
+        // is still in its click, and a rebind before then puts another dish
+        // on this card.
+        connect(card->toggle, &ui::Switch::asked, card, [this, card](bool on) {
+            const MenuItem* it = findShown(card->kind, card->id);
+            if (!it)
+                return;
+            async::spawnLater(this, [this, item = *it, on] { return m_state->toggle(item, on); },
+                              QStringLiteral("menu switch"));
+        });
         connect(card->price, &QAbstractButton::clicked, this, [this, card] {
             if (const MenuItem* it = findShown(card->kind, card->id))
                 async::spawn(editPrice(*it), QStringLiteral("menu price"));

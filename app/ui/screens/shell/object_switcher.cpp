@@ -4,6 +4,7 @@
 #include "state/app_state.h"
 #include "ui/screens/shell/home_shell.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/common.h"
@@ -21,10 +22,11 @@
 namespace home_shell {
 namespace {
 
-// One hotel of the sheet: its avatar, its name and, for the current one, a tick.
-class ObjectRow final : public QAbstractButton {
+// One hotel of the sheet: its avatar, its name and, for the current one, a
+// tick. Its check state is the current hotel's, never the click's.
+class ObjectRow final : public ui::AskingButton {
 public:
-    ObjectRow(const models::ObjectRef& hotel, bool current, QWidget* parent) : QAbstractButton(parent)
+    ObjectRow(const models::ObjectRef& hotel, bool current, QWidget* parent) : ui::AskingButton(Face::Selects, parent)
     {
         setObjectName(QStringLiteral("object_%1").arg(hotel.id));
         setText(hotel.name);
@@ -53,8 +55,6 @@ public:
     QSize sizeHint() const override { return {QAbstractButton::sizeHint().width(), 56}; }
 
 protected:
-    // The check state is the current hotel's, never the click's.
-    void nextCheckState() override {}
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);

@@ -156,7 +156,7 @@ QString badgeText(qint64 count, bool capped)
 
 // ---------------------------------------------------------------------------
 
-NavButton::NavButton(QWidget* parent) : QAbstractButton(parent), m_anim(new QVariantAnimation(this))
+NavButton::NavButton(QWidget* parent) : ui::AskingButton(Face::Selects, parent), m_anim(new QVariantAnimation(this))
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -187,7 +187,7 @@ bool NavButton::event(QEvent* event)
         ui::showTipAbove(this, toolTip());
         return true;
     }
-    return QAbstractButton::event(event);
+    return ui::AskingButton::event(event);
 }
 
 void NavButton::restartFade()
@@ -593,10 +593,10 @@ void BottomNav::paintEvent(QPaintEvent*)
 
 namespace {
 
-class MoreRow final : public QAbstractButton {
+class MoreRow final : public ui::AskingButton {
 public:
     MoreRow(const NavItem& item, bool selected, qint64 count, QWidget* parent)
-        : QAbstractButton(parent), m_item(item), m_selected(selected), m_count(count)
+        : ui::AskingButton(Face::Selects, parent), m_item(item), m_selected(selected), m_count(count)
     {
         setObjectName(QStringLiteral("moreRow_") + item.key);
         setAccessibleName(item.label);
@@ -615,7 +615,6 @@ public:
     }
 
 protected:
-    void nextCheckState() override {}
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);

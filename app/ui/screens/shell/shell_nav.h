@@ -7,6 +7,7 @@
 // themselves so that a counter change repaints them and nothing else of the
 // shell.
 #include "models/account.h"
+#include "ui/widgets/asking_button.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -45,8 +46,9 @@ QString badgeText(qint64 count, bool capped = true);
 
 // What the rail's buttons and the bar's items share: the entry they show,
 // its badge count, and the fade of their colours when their state changes.
-// The selection is the shell's to change, never the click's.
-class NavButton : public QAbstractButton {
+// The selection is the shell's to change, never the click's (nor a screen
+// reader's, whose action is the click).
+class NavButton : public ui::AskingButton {
     Q_OBJECT
 public:
     void setCount(qint64 count);
@@ -58,7 +60,6 @@ public:
 protected:
     explicit NavButton(QWidget* parent);
     bool event(QEvent* event) override;
-    void nextCheckState() override {}
     // Starts the colour change over (at once without animations).
     void restartFade();
 

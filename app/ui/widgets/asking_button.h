@@ -1,0 +1,42 @@
+#pragma once
+// A button whose owner decides its state: the switch, the tab chips, the
+// shell's navigation items, the hotel switcher's rows, the switch rows of
+// the sheets. A click asks (clicked, or a signal of the control's own from
+// nextCheckState) and moves nothing; the owner shows what it decided with
+// setChecked when it redraws.
+//
+// A screen reader asks the same way. Qt's accessible face of a checkable
+// button answers the assistive action "Toggle" with setChecked, past
+// nextCheckState and clicked: the control would flip and its owner never
+// hear of it. These buttons have an accessible face of the kit's own whose
+// action is the click, so every door reaches the owner and the control never
+// shows a value nobody holds.
+#include <QAbstractButton>
+
+namespace ui {
+
+class AskingButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    // What assistive technology is told the control is.
+    enum class Face {
+        // A switch: a check box whose checked state is the switch's position,
+        // its action "Toggle".
+        Switch,
+        // An item that selects (a section, a tab, a hotel): a button with its
+        // selected state and its label, its action "Press".
+        Selects,
+    };
+
+    Face face() const { return m_face; }
+
+protected:
+    AskingButton(Face face, QWidget* parent);
+    // A click asks and moves nothing.
+    void nextCheckState() override {}
+
+private:
+    const Face m_face;
+};
+
+} // namespace ui

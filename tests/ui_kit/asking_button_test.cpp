@@ -1,0 +1,149 @@
+// The kit's controls that ask their owner, worked through their accessible
+// action as a screen reader works them (the AT-SPI action on Linux, UI
+// Automation's Toggle or Invoke on Windows): the action is the click, so the
+// owner is asked and the control moves only when its owner says so; and
+// what assistive technology is told they are.
+#include "kit_test_util.h"
+
+#include "test_support.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/screen_header.h"
+#include "ui/widgets/switch.h"
+
+#include <QAccessible>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QAccessibleInterface* faceOf(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
+
+const QString kToggle = QAccessibleActionInterface::toggleAction();
+const QString kPress = QAccessibleActionInterface::pressAction();
+const QString kSetFocus = QAccessibleActionInterface::setFocusAction();
+
+class AskingAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kittest::loadTestCatalog();
+        window.resize(400, 300);
+        new QVBoxLayout(&window);
+    }
+    void show()
+    {
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget window;
+};
+
+TEST_F(AskingAccessTest, ASwitchsToggleAsksAsAClickDoesAndMovesNothing)
+{
+    auto* sw = new ui::Switch(&window);
+    sw->setTip(QStringLiteral("Sound"));
+    window.layout()->addWidget(sw);
+    show();
+    EXPECT_TRUE(test::readsAsSwitch(sw, QStringLiteral("Sound"), false));
+
+    QSignalSpy asked(sw, &ui::Switch::asked);
+    QSignalSpy toggled(sw, &QAbstractButton::toggled);
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        sw->setOn(on);
+        EXPECT_TRUE(test::readsAsSwitch(sw, QStringLiteral("Sound"), on));
+        asked.clear();
+        ASSERT_TRUE(test::takeAccessibleAction(sw));
+        ASSERT_EQ(asked.size(), 1) << "the screen reader's toggle asks the owner";
+        EXPECT_EQ(asked[0][0].toBool(), !on);
+        EXPECT_EQ(sw->isOn(), on) << "and moves nothing before the owner answers";
+        EXPECT_TRUE(test::readsAsSwitch(sw, QStringLiteral("Sound"), on));
+    }
+    EXPECT_TRUE(toggled.isEmpty());
+
+    // Switched off by its owner: no action to take, and one sent anyway asks nothing.
+    sw->setEnabled(false);
+    EXPECT_FALSE(test::accessibleActions(sw).contains(kToggle));
+    asked.clear();
+    faceOf(sw)->actionInterface()->doAction(kToggle);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(AskingAccessTest, ATabChipIsAButtonWithItsSelectedStateAndItsPressTaps)
+{
+    int taps = 0;
+    auto* open = new TabChip(TabChipData{QStringLiteral("Open"), true, [&] { ++taps; }, 4}, &window);
+    auto* all = new TabChip(TabChipData{QStringLiteral("All"), false, [&] { ++taps; }, std::nullopt}, &window);
+    window.layout()->addWidget(open);
+    window.layout()->addWidget(all);
+    show();
+    EXPECT_TRUE(test::readsAsChoice(open, QStringLiteral("Open 4"), true));
+    EXPECT_TRUE(test::readsAsChoice(all, QStringLiteral("All"), false));
+
+    // Pressed, and toggled if a platform says so: each taps, and neither
+    // chip changes before its owner hands it new data.
+    for (const QString& action : {kPress, kToggle}) {
+        SCOPED_TRACE(action.toStdString());
+        const int before = taps;
+        faceOf(all)->actionInterface()->doAction(action);
+        faceOf(open)->actionInterface()->doAction(action);
+        EXPECT_EQ(taps, before + 2);
+        EXPECT_FALSE(all->isChecked());
+        EXPECT_TRUE(open->isChecked());
+    }
+    TabChipData now = all->data();
+    now.selected = true;
+    all->setData(now);
+    EXPECT_TRUE(test::readsAsChoice(all, QStringLiteral("All"), true));
+}
+
+TEST_F(AskingAccessTest, ASheetsSwitchRowAnswersItsCodeAndShowsWhatTheCallerHolds)
+{
+    show();
+    const QList<ui::SheetAction> actions = {
+        {QStringLiteral("shown"), QStringLiteral("Shown to guests"), QStringLiteral("visibility"), false, false, {},
+         true},
+        {QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("edit")},
+    };
+    struct Case {
+        const char* code;
+        std::function<::testing::AssertionResult(QWidget*)> reads;
+    };
+    const Case cases[] = {
+        {"shown", [](QWidget* row) { return test::readsAsSwitch(row, QStringLiteral("Shown to guests"), true); }},
+        {"edit",
+         [](QWidget* row) {
+             if (QAccessible::queryAccessibleInterface(row)->role() != QAccessible::Button)
+                 return ::testing::AssertionFailure() << "no button";
+             return ::testing::AssertionResult(test::accessibleActions(row) == QStringList{kPress, kSetFocus});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ui::ModalFrame* frame = ui::openActionSheet(&window, actions, QStringLiteral("Breakfast button"));
+        const ui::Completion<QVariant> result = frame->result();
+        QPointer<QAbstractButton> row =
+            frame->findChild<QAbstractButton*>(QStringLiteral("sheetAction_") + QString::fromLatin1(c.code));
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(c.reads(row));
+        // One control: the switch drawn inside the row is no second one.
+        EXPECT_EQ(faceOf(row)->childCount(), 0);
+        const bool checked = row->isChecked();
+        ASSERT_TRUE(test::takeAccessibleAction(row));
+        ASSERT_TRUE(result.isDone()) << "the action answers as a click does";
+        EXPECT_EQ(result.value()->toString(), QString::fromLatin1(c.code));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->isChecked(), checked) << "the caller flips what it shows";
+        ASSERT_TRUE(test::waitUntil([&] { return ui::ModalFrame::openOn(&window).empty(); }));
+    }
+}
+
+} // namespace
