@@ -384,5 +384,24 @@ TEST_F(MenuItemEditTest, AMultiChoiceGroupKeepsItsStoredMax)
     EXPECT_EQ(groups[0]["required"], false);
 }
 
+// A screen reader's action on "single" or "multi" does what a click does:
+// the group takes that kind, and the buttons show the one it holds.
+TEST_F(MenuItemEditTest, AGroupsKindIsChosenFromAScreenReaderAsFromAClick)
+{
+    open(item("menu", 101), false); // "Extras": multi
+    auto kindButton = [&](const char* name) {
+        return page->optionsBox()->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    };
+    ASSERT_TRUE(s().values().options[0].multi);
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multi" : "single");
+        ASSERT_TRUE(test::takeAccessibleAction(kindButton(multi ? "optionMulti" : "optionSingle")));
+        test::drainPosted();
+        EXPECT_EQ(s().values().options[0].multi, multi);
+        EXPECT_TRUE(test::readsAsChoice(kindButton("optionMulti"), kindButton("optionMulti")->text(), multi));
+        EXPECT_TRUE(test::readsAsChoice(kindButton("optionSingle"), kindButton("optionSingle")->text(), !multi));
+    }
+}
+
 } // namespace
 } // namespace menutest

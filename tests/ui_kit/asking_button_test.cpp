@@ -7,6 +7,8 @@
 
 #include "test_support.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/emoji_picker.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/switch.h"
@@ -144,6 +146,30 @@ TEST_F(AskingAccessTest, ASheetsSwitchRowAnswersItsCodeAndShowsWhatTheCallerHold
         EXPECT_EQ(row->isChecked(), checked) << "the caller flips what it shows";
         ASSERT_TRUE(test::waitUntil([&] { return ui::ModalFrame::openOn(&window).empty(); }));
     }
+}
+
+TEST_F(AskingAccessTest, AnEmojiTabSelectsItsCategoryFromAScreenReaderAsFromAClick)
+{
+    auto* picker = new EmojiPicker([](const QString&) {}, &window);
+    window.layout()->addWidget(picker);
+    show();
+    ASSERT_EQ(picker->tab(), 0);
+    const QString firstFace = picker->cells().value(0)->text();
+    // Pressed, and toggled if a platform says so; and taken again on the tab
+    // on show, which stays the one shown.
+    const struct {
+        int tab;
+        QString action;
+    } steps[] = {{1, kPress}, {2, kToggle}, {2, kPress}, {0, kPress}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.action.toStdString() + " on tab " + std::to_string(step.tab));
+        faceOf(picker->tabButton(step.tab))->actionInterface()->doAction(step.action);
+        EXPECT_EQ(picker->tab(), step.tab) << "the picker shows the tab taken";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(test::readsAsChoice(picker->tabButton(i), picker->tabButton(i)->toolTip(), i == step.tab))
+                << "tab " << i;
+    }
+    EXPECT_EQ(picker->cells().value(0)->text(), firstFace) << "back on the faces";
 }
 
 } // namespace

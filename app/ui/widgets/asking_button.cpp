@@ -7,23 +7,24 @@
 namespace ui {
 namespace {
 
-// The accessible face of an asking button. The button is one control to
+// The accessible face of an asking button (or of one that selects through
+// its clicks). The button is one control to
 // assistive technology: what it holds (an avatar, a label, the thumb of a
 // switch drawn inside a row) is its picture, told by its name and state.
 class AskingButtonFace final : public QAccessibleWidget {
 public:
-    explicit AskingButtonFace(AskingButton* button) : QAccessibleWidget(button) {}
+    explicit AskingButtonFace(QAbstractButton* button) : QAccessibleWidget(button) {}
 
     QAccessible::Role role() const override { return isSwitch() ? QAccessible::CheckBox : QAccessible::Button; }
 
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        const AskingButton* b = button();
+        const QAbstractButton* b = button();
         s.pressed = b->isDown();
         if (!b->isCheckable())
             return s;
-        if (b->face() == AskingButton::Face::Switch) {
+        if (face() == AskingButton::Face::Switch) {
             s.checkable = true;
             s.checked = b->isChecked();
         } else {
@@ -69,18 +70,46 @@ public:
     }
 
 private:
-    AskingButton* button() const { return static_cast<AskingButton*>(widget()); }
-    bool isSwitch() const { return button()->face() == AskingButton::Face::Switch && button()->isCheckable(); }
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+    AskingButton::Face face() const
+    {
+        const auto* asking = qobject_cast<const AskingButton*>(button());
+        return asking ? asking->face() : AskingButton::Face::Selects;
+    }
+    bool isSwitch() const { return face() == AskingButton::Face::Switch && button()->isCheckable(); }
 };
 
 QAccessibleInterface* askingButtonFace(const QString&, QObject* object)
 {
-    if (auto* button = qobject_cast<AskingButton*>(object))
-        return new AskingButtonFace(button);
+    if (auto* asking = qobject_cast<AskingButton*>(object))
+        return new AskingButtonFace(asking);
     return nullptr;
 }
 
+// Tells assistive technology that a selecting button's selected state
+// changed, as Qt tells it of a checked one.
+void announceSelection(QAbstractButton* button)
+{
+    QObject::connect(button, &QAbstractButton::toggled, button, [button] {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(button, changed);
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
 } // namespace
+
+void selectsThroughClicks(QAbstractButton* button)
+{
+    // Qt's own factory answers for its own classes before any installed
+    // later, so the face goes straight into the cache of faces, in place of
+    // one made for the button already (a screen reader may have asked).
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    QAccessible::registerAccessibleInterface(new AskingButtonFace(button));
+    announceSelection(button);
+}
 
 AskingButton::AskingButton(Face face, QWidget* parent) : QAbstractButton(parent), m_face(face)
 {
@@ -88,16 +117,8 @@ AskingButton::AskingButton(Face face, QWidget* parent) : QAbstractButton(parent)
     // test alike; later calls find it there. Before any event of this button
     // could ask for its face.
     QAccessible::installFactory(&askingButtonFace);
-    if (m_face == Face::Selects) {
-        // The selected state follows the checked one: tell assistive
-        // technology as Qt tells it of a checked state.
-        connect(this, &QAbstractButton::toggled, this, [this] {
-            QAccessible::State changed;
-            changed.selected = true;
-            QAccessibleStateChangeEvent event(this, changed);
-            QAccessible::updateAccessibility(&event);
-        });
-    }
+    if (m_face == Face::Selects)
+        announceSelection(this);
 }
 
 } // namespace ui

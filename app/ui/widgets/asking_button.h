@@ -39,4 +39,11 @@ private:
     const Face m_face;
 };
 
+// A checkable button of Qt's own kind (a tool or push button) that selects
+// for an owner who follows its clicks, as the emoji picker's tabs do: it
+// takes the accessible face of an item that selects, so that a screen
+// reader's action is the click and reaches the owner, instead of Qt's
+// Toggle that checks the button alone. Call it once, when the button is made.
+void selectsThroughClicks(QAbstractButton* button);
+
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/icon_button.h"
 
 #include <QAbstractButton>
@@ -140,6 +141,7 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
         auto* button = new IconButton(QString::fromLatin1(kTabIcons[i]), QString(), this, 22);
         button->setObjectName(QStringLiteral("emojiTab%1").arg(i));
         button->setCheckable(true);
+        ui::selectsThroughClicks(button);
         connect(button, &QAbstractButton::clicked, this, [this, i] { setTab(i); });
         tabs->addWidget(button);
         m_tabs << button;

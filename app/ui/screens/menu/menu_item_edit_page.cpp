@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/screens/menu/menu_parts.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/discard_guard.h"
@@ -284,6 +285,7 @@ void MenuItemEditPage::rebuildOptions()
             auto* b = new QPushButton(fc.t(multi ? QStringLiteral("option_multi") : QStringLiteral("option_single")), box);
             b->setObjectName(multi ? QStringLiteral("optionMulti") : QStringLiteral("optionSingle"));
             b->setCheckable(true);
+            ui::selectsThroughClicks(b);
             b->setChecked(g.multi == multi);
             theme::setKind(b, g.multi == multi ? "tonal" : "outlined");
             connect(b, &QPushButton::clicked, this, [this, gi, multi] {
