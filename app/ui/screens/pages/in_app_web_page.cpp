@@ -175,9 +175,7 @@ void InAppWebPage::showEvent(QShowEvent* event)
     m_started = true;
     // After the first frame: the page shows its bar before the browser's
     // library and environment are made.
-    QPointer<InAppWebPage> self(this);
-    QMetaObject::invokeMethod(
-        this, [self] { async::spawn(self->open(), QStringLiteral("in-app page")); }, Qt::QueuedConnection);
+    async::spawnLater(this, [this] { return open(); }, QStringLiteral("in-app page"));
 }
 
 QWidget* InAppWebPage::bodyView() const { return m_body->currentWidget(); }

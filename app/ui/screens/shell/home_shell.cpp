@@ -468,8 +468,7 @@ void HomeShell::showEvent(QShowEvent* event)
     // The shortcuts hold wherever the focus is within the sections.
     m_body->setFocus(Qt::OtherFocusReason);
     // Queued behind the first frame's painting.
-    QMetaObject::invokeMethod(
-        this, [this] { async::spawn(startUp(), QStringLiteral("shell start-up")); }, Qt::QueuedConnection);
+    async::spawnLater(this, [this] { return startUp(); }, QStringLiteral("shell start-up"));
 }
 
 void HomeShell::onSearchShortcut()
