@@ -57,15 +57,19 @@ def compiler_options(words):
     return kept
 
 
-def commands(build_dir, source_dir, codegen_may_differ=False):
+def compile_entries(build_dir):
+    """(folder the command runs in, compiler input, command words) of a build's compile_commands.json."""
     with open(os.path.join(build_dir, 'compile_commands.json'), encoding='utf-8') as f:
         entries = json.load(f)
-    build_dir = os.path.realpath(build_dir)
-    found = {}
     for entry in entries:
         compiled = os.path.realpath(os.path.join(entry['directory'], entry['file']))
-        words = entry.get('arguments') or shlex.split(entry['command'])
-        words = [w.replace(build_dir, '<build>') for w in compiler_options(words)]
+        yield entry['directory'], compiled, entry.get('arguments') or shlex.split(entry['command'])
+
+
+def commands(build_dir, source_dir, codegen_may_differ=False):
+    found = {}
+    for _, compiled, words in compile_entries(build_dir):
+        words = [w.replace(os.path.realpath(build_dir), '<build>') for w in compiler_options(words)]
         if codegen_may_differ:
             words = [w for w in words if not w.startswith(CODEGEN_OPTIONS)]
         files = compiled_files(compiled)

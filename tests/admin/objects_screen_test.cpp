@@ -130,7 +130,7 @@ TEST_F(ObjectsScreenTest, ThePageFromItsAnswer)
         ObjectsScreen* page = openObjects();
         c.check(page);
         page->finish();
-        test::spin(5);
+        test::drainPosted();
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(ObjectsScreenTest, AddingAHotel)
         password->setText(QStringLiteral(" pass word1 "));
         EXPECT_TRUE(f->findChild<QCheckBox*>(QStringLiteral("objectInherit"))->isChecked());
         EXPECT_TRUE(clickInDialog(QStringLiteral("addObjectDialogOk")));
-        test::spin(20);
+        EXPECT_TRUE(quiet());
     };
     add(QStringLiteral("   "));
     EXPECT_EQ(snack(), text("object_name_required"));
@@ -241,7 +241,7 @@ TEST_F(ObjectsScreenTest, ACancelledGroupCheckoutKeepsThePageOpen)
     ASSERT_TRUE(test::waitUntil([&] { return !group || !group->state()->busy(); }));
     EXPECT_EQ(snack(), text("payment_cancelled"));
     EXPECT_FALSE(snackIsError());
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     ASSERT_TRUE(group) << "the page stays open";
     EXPECT_EQ(nav->top(), group);
     EXPECT_TRUE(group->payButton()->isEnabled());
@@ -259,7 +259,7 @@ TEST_F(ObjectsScreenTest, TheGroupPaymentPaysTheSettledPeriodForTheChosenHotelsI
     find<QAbstractButton>(page, QStringLiteral("groupPayRow"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<GroupPayPage*>(nav->top()) != nullptr; }));
     auto* group = qobject_cast<GroupPayPage*>(nav->top());
-    test::spin(5);
+    test::drainPosted();
     EXPECT_EQ(group->state()->period(), 6);
     EXPECT_EQ(group->payButton()->text(), QStringLiteral("Pay 347 $"));
     EXPECT_FALSE(find<QCheckBox>(find(group, QStringLiteral("pick_16")), QStringLiteral("tick"))->isEnabled());

@@ -33,7 +33,8 @@ protected:
         for (ui::ModalFrame* f : ui::ModalFrame::openOn(window.get()))
             f->finish();
         nav->popToRoot();
-        test::spin(10);
+        // The pages go (and close their browsers) before the engine does.
+        test::drainPosted();
         embedded_web::setEngineForTesting(nullptr);
         embedded_web::resetForTesting();
     }
@@ -43,14 +44,15 @@ protected:
     {
         auto* page = push(new PlanScreen(*state, nav));
         EXPECT_TRUE(test::waitUntil([&] { return page->state()->details().has_value() || page->state()->error(); }));
-        test::spin(5);
+        // The page builds its blocks from the answer.
+        test::drainPosted();
         return page;
     }
     ObjectsScreen* openObjects()
     {
         auto* page = push(new ObjectsScreen(*state, nav));
         EXPECT_TRUE(test::waitUntil([&] { return !page->state()->loading(); }));
-        test::spin(5);
+        test::drainPosted();
         return page;
     }
     // The hosted checkout's browser once it is open.
@@ -78,7 +80,8 @@ protected:
         if (!b)
             return false;
         b->click();
-        test::spin(5);
+        // The dialog closes and hands its answer on.
+        test::drainPosted();
         return true;
     }
     // The confirmation dialog's buttons: the last one confirms.
@@ -94,7 +97,7 @@ protected:
             buttons.back()->click();
         else
             frame->dismiss();
-        test::spin(5);
+        test::drainPosted();
         return true;
     }
     template <class W = QWidget>

@@ -203,7 +203,7 @@ TEST_F(PlanScreenTest, BlocksFollowTheAnswer)
         ASSERT_TRUE(page->state()->details().has_value());
         c.check(page);
         page->finish();
-        test::spin(5);
+        test::drainPosted();
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(PlanScreenTest, MoneyTexts)
                                                               : QString();
         EXPECT_EQ(shown, QString::fromUtf8(c.text));
         page->finish();
-        test::spin(5);
+        test::drainPosted();
     }
     Json answer = fullAnswer();
     answer["plan"]["discount"] = 7.5;
@@ -272,19 +272,20 @@ TEST_F(PlanScreenTest, APaidCheckoutReloadsNowAndFiveSecondsLaterWhileThePageIsS
         ASSERT_TRUE(guard && !guard->state()->paying());
         if (closeFirst) {
             page->finish();
-            test::spin(5);
+            test::drainPosted();
         }
         advance(PlanScreenState::kLateReloadMs - 1);
+        ASSERT_TRUE(quiet());
         EXPECT_EQ(server.countFor(QStringLiteral("plan")), before + 1);
         advance(1);
         if (!closeFirst) {
             EXPECT_TRUE(test::waitForRequests(server, QStringLiteral("plan"), before + 2));
         }
-        test::spin(20);
+        ASSERT_TRUE(quiet());
         EXPECT_EQ(server.countFor(QStringLiteral("plan")), before + (closeFirst ? 1 : 2));
         if (guard)
             guard->finish();
-        test::spin(5);
+        test::drainPosted();
     }
 }
 
@@ -298,7 +299,7 @@ TEST_F(PlanScreenTest, RenewalOffIsAskedFirstAndOnIsSentAtOnce)
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
     EXPECT_TRUE(find<ui::Switch>(page, QStringLiteral("renewSwitch"))->isOn()) << "on while the question is open";
     ASSERT_TRUE(answerConfirm(false));
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(server.countFor(QStringLiteral("plan_renew")), 0);
     EXPECT_TRUE(find<ui::Switch>(page, QStringLiteral("renewSwitch"))->isChecked());
 
@@ -332,7 +333,7 @@ TEST_F(PlanScreenTest, ACancelledCheckoutFreesThePageAndReloadsNothing)
     EXPECT_FALSE(snackIsError());
     EXPECT_TRUE(find<QPushButton>(page, QStringLiteral("payButton"))->isEnabled());
     advance(PlanScreenState::kLateReloadMs);
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(server.countFor(QStringLiteral("plan")), loads);
 }
 
@@ -350,7 +351,7 @@ TEST_F(PlanScreenTest, AFailedRenewalIsToldAndTheSwitchShowsThePlansValue)
     EXPECT_EQ(server.requestsFor(QStringLiteral("plan_renew")).back().body, R"({"on":true})");
     EXPECT_EQ(snack(), text("err_http_503"));
     EXPECT_TRUE(snackIsError());
-    test::spin(5);
+    ASSERT_TRUE(quiet());
     auto* toggle = find<ui::Switch>(page, QStringLiteral("renewSwitch"));
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_TRUE(toggle->isEnabled());
@@ -405,7 +406,7 @@ TEST_F(PlanScreenTest, AProrationWithoutAPriceOrRefusedAsksNothing)
         server.script(QStringLiteral("cabinet"), c.answer);
         optionCard(page, 1)->click();
         ASSERT_TRUE(test::waitUntil([&] { return !page->state()->changing(); }));
-        test::spin(5);
+        ASSERT_TRUE(quiet());
         EXPECT_EQ(openFrame(), nullptr);
         EXPECT_TRUE(snackIsError());
         if (c.snack) {
@@ -432,7 +433,7 @@ TEST_F(PlanScreenTest, APromoCodeShowsItsSuccessEvenWhenTheRecordDoesNotFollow)
             EXPECT_EQ(edit->text(), QStringLiteral("WELCOME10"));
         }
         ASSERT_TRUE(clickInDialog(QStringLiteral("promoDialogOk")));
-        test::spin(20);
+        ASSERT_TRUE(quiet());
     }
     ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }));
     EXPECT_EQ(snack(), QStringLiteral("Promo code applied. 10% off every payment of the plan"));
@@ -458,10 +459,10 @@ TEST_F(PlanScreenTest, TheIndividualPlanFormNeedsAHotelAnEmailAndATelephone)
         auto* wishes = f->findChild<GrowingTextEdit*>(QStringLiteral("exclusiveWishes"));
         EXPECT_EQ(wishes->shownLines(), 2);
         wishes->setText(QStringLiteral("Three hotels\nSea view\nSpa\nParking\nLate checkout\nBreakfast"));
-        test::spin(2);
+        test::drainPosted();
         EXPECT_EQ(wishes->shownLines(), 5);
         EXPECT_TRUE(clickInDialog(QStringLiteral("exclusiveDialogOk")));
-        test::spin(20);
+        EXPECT_TRUE(quiet());
     };
     fill(QStringLiteral("   "), QStringLiteral("40"));
     EXPECT_EQ(snack(), text("fill_all_fields"));

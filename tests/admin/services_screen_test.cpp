@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace servicestest {
 namespace {
@@ -151,6 +152,11 @@ TEST_F(ServicesScreenTest, TheFirstPictureLoadsAndOneThatCannotBeHadLeavesTheQui
 {
     images::appImages().setApi(&state->api());
     ui::setImageSource(&images::appImageSource());
+    // Put back however the test ends: the next test's session is another.
+    const auto restore = qScopeGuard([] {
+        ui::setImageSource(nullptr);
+        images::appImages().setApi(nullptr);
+    });
     sampleService(4)->images = {QStringLiteral("/storage/services/12/missing.png")};
     open();
     auto* transfer = row(1)->findChild<menu_parts::Thumb*>();
@@ -163,8 +169,6 @@ TEST_F(ServicesScreenTest, TheFirstPictureLoadsAndOneThatCannotBeHadLeavesTheQui
     for (const test::Request& r : server.requests())
         second = second || r.path.endsWith(QLatin1String("transfer-2.png"));
     EXPECT_FALSE(second) << "only the first picture is fetched";
-    ui::setImageSource(nullptr);
-    images::appImages().setApi(nullptr);
 }
 
 TEST_F(ServicesScreenTest, NoServicesShowsTheEmptyState)

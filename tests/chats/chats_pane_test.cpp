@@ -129,7 +129,7 @@ TEST_F(ChatsPaneTest, ASearchThatFindsNothingAndANewResultFromItsTop)
 
     // A refresh with the same search keeps the place.
     test::await(pane->state()->refresh());
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(toTop, 0);
     EXPECT_GT(pane->list()->verticalScrollBar()->value(), 0);
 
@@ -146,7 +146,7 @@ TEST_F(ChatsPaneTest, ASearchThatFindsNothingAndANewResultFromItsTop)
     pane->searchField()->clear();
     advance(350);
     ASSERT_TRUE(test::waitUntil([&] { return pane->state()->chats()->lastQuery().isEmpty() && pane->list(); }));
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(toTop, 2);
     EXPECT_EQ(pane->list()->verticalScrollBar()->value(), 0);
 }
@@ -162,7 +162,7 @@ TEST_F(ChatsPaneTest, AShortFirstPageIsFollowedByTheNextWhileThereIsMore)
         << pane->state()->chats()->chats().size() << " listed, view " << pane->list()->viewport()->height()
         << ", content " << pane->list()->contentHeight();
     EXPECT_FALSE(pane->state()->chats()->more());
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(server.requestsFor(QStringLiteral("chats")).size(), 2u) << "no page asked for when there is no more";
 }
 
@@ -218,7 +218,7 @@ TEST_F(ChatsPaneTest, AFailedNextPageOffersItsRetryInPlaceOfTheSpinner)
         return c->loadMoreFailed() && !c->loadingMore() && footer();
     }));
     const int asked = server.countFor(QStringLiteral("chats"));
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(server.countFor(QStringLiteral("chats")), asked) << "a failed page is asked for again only on a retry or a scroll";
     EXPECT_EQ(c->chats().size(), 40) << "the rows stay";
     ASSERT_NE(footer(), nullptr);
@@ -260,7 +260,7 @@ TEST_F(ChatsPaneTest, WithoutTheChatsSectionThePaneShowsNothing)
     grant(kReception, {"requests"});
     signInAs(kReception);
     build();
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(pane->state()->chats(), nullptr);
     EXPECT_EQ(pane->list(), nullptr);
     EXPECT_TRUE(server.requestsFor(QStringLiteral("chats")).empty());

@@ -51,6 +51,8 @@ protected:
     HomeShell* shell = nullptr;
 
     void SetUp() override { theme::Manager::I().setBrightness(GetParam().brightness); }
+    // The next test's session is another.
+    void TearDown() override { images::appImages().setApi(nullptr); }
 
     void build()
     {

@@ -55,48 +55,62 @@ TEST(StagedFile, MadeNewAndPrivateAndGoneWhenNotKept)
     EXPECT_TRUE(QDir(StagedFile::folder()).isEmpty());
 }
 
+// What came, staged, is moved to `to` (which held `there` before; nullptr:
+// nothing) or, when `moved` is false, left where it was; no copy of our own
+// is left in `beside`.
+void expectMove(const QString& to, const char* there, bool moved, const QString& beside)
+{
+    const QByteArray content(3 * (1 << 20) + 17, 'q');
+    const std::unique_ptr<StagedFile> staged = StagedFile::create(QStringLiteral("cards.zip"));
+    ASSERT_TRUE(staged);
+    ASSERT_TRUE(put(staged->path(), content));
+    if (there) {
+        ASSERT_TRUE(put(to, there));
+    }
+    EXPECT_EQ(test::await(StagedFile::moveIntoPlace(staged->path(), to)), moved);
+    if (moved) {
+        EXPECT_TRUE(contentOf(to) == content);
+        EXPECT_FALSE(QFileInfo::exists(staged->path()));
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(to));
+        EXPECT_TRUE(contentOf(staged->path()) == content) << "what came stays for the caller";
+    }
+    EXPECT_LE(QDir(beside).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
 TEST(StagedFile, MovedWholeOrNotAtAll)
 {
     QTemporaryDir target;
     ASSERT_TRUE(target.isValid());
-    const QByteArray content(3 * (1 << 20) + 17, 'q');
-    // Another volume is copied; when there is none to hand, that case is left out.
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tavio-staged-XXXXXX"));
-    const bool otherVolume =
-        elsewhere.isValid() && QStorageInfo(elsewhere.path()).device() != QStorageInfo(StagedFile::folder()).device();
     struct Case {
         const char* name;
         QString to;
         const char* there; // what the target held before; nullptr: nothing
         bool moved;
     };
-    std::vector<Case> cases = {
+    const Case cases[] = {
         {"a new file", target.filePath(QStringLiteral("cards.zip")), nullptr, true},
         {"a file the user chose to replace", target.filePath(QStringLiteral("old.zip")), "old", true},
         {"a folder that takes no file", QStringLiteral("/proc/cards.zip"), nullptr, false},
         {"a missing folder", target.filePath(QStringLiteral("gone/cards.zip")), nullptr, false},
     };
-    if (otherVolume)
-        cases.push_back({"another volume", elsewhere.filePath(QStringLiteral("cards.zip")), nullptr, true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<StagedFile> staged = StagedFile::create(QStringLiteral("cards.zip"));
-        ASSERT_TRUE(staged);
-        ASSERT_TRUE(put(staged->path(), content));
-        if (c.there)
-            ASSERT_TRUE(put(c.to, c.there));
-        const bool moved = test::await(StagedFile::moveIntoPlace(staged->path(), c.to));
-        EXPECT_EQ(moved, c.moved);
-        if (c.moved) {
-            EXPECT_TRUE(contentOf(c.to) == content);
-            EXPECT_FALSE(QFileInfo::exists(staged->path()));
-        } else {
-            EXPECT_FALSE(QFileInfo::exists(c.to));
-            EXPECT_TRUE(contentOf(staged->path()) == content) << "what came stays for the caller";
-        }
-        // No copy of our own is left beside the target.
-        EXPECT_LE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        expectMove(c.to, c.there, c.moved, target.path());
     }
+}
+
+// Across volumes the file is copied, and still arrives whole.
+TEST(StagedFile, MovedWholeToAnotherVolume)
+{
+    ASSERT_TRUE(QDir().mkpath(StagedFile::folder()));
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tavio-staged-XXXXXX"));
+    if (!elsewhere.isValid())
+        GTEST_SKIP() << "no folder could be made in /dev/shm, the other volume this test moves to";
+    if (QStorageInfo(elsewhere.path()).device() == QStorageInfo(StagedFile::folder()).device())
+        GTEST_SKIP() << "/dev/shm is the volume of the staging folder " << StagedFile::folder().toStdString()
+                     << ": there is no other volume to move to";
+    expectMove(elsewhere.filePath(QStringLiteral("cards.zip")), nullptr, true, elsewhere.path());
 }
 
 } // namespace

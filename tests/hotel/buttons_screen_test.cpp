@@ -305,7 +305,7 @@ TEST_F(ButtonsScreenTest, ARowDeleteStopsAtTheFirstRefusalAndReloads)
     ASSERT_TRUE(waitFrame(QStringLiteral("confirmDialog")));
     inFrame(QStringLiteral("confirmOk"))->click();
     ASSERT_TRUE(loaded(2));
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(sent("deleteButton"), (std::vector<Json>{Json::parse(R"({"op": "deleteButton", "id": 1})"),
                                                        Json::parse(R"({"op": "deleteButton", "id": 2})")}));
     EXPECT_EQ(snackText(), QStringLiteral("Not now"));
@@ -385,7 +385,7 @@ TEST_F(ButtonsScreenTest, WhatAddingSends)
     EXPECT_EQ(p.at("full_width"), 0);
     EXPECT_EQ(p.at("row_cols"), 3);
     page->finish();
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     // Left without saving: nothing stored, nothing reloaded.
     EXPECT_EQ(loads(), 1);
     EXPECT_TRUE(sent("saveButton").empty());
@@ -431,7 +431,7 @@ TEST_F(ButtonsScreenTest, MovesSendTheWholePagesOrder)
     ASSERT_TRUE(waitFrame(QStringLiteral("moveRowDialog")));
     pick(QStringLiteral("0"));
     ASSERT_TRUE(waitNoFrame());
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(sent("reorderButtons").size(), 2u);
 
     // Into a new row: the highest number plus one.
@@ -462,7 +462,9 @@ TEST_F(ButtonsScreenTest, OrderSavesGoOneAtATimeTheNewestLast)
     ASSERT_TRUE(screen->state()->move(104, -1)); // Wi-Fi before pillows
     ASSERT_TRUE(screen->state()->move(103, -1)); // menu before room service
     EXPECT_EQ(ids(), (QList<qint64>{101, 103, 102, 2, 104, 1, 105}));
-    test::spin(50);
+    // Quiet but for the held save: a second one sent meanwhile would have
+    // been answered by now.
+    ASSERT_TRUE(test::waitQuiet([&] { return state->api().runningCount() == 1; }));
     EXPECT_EQ(reorders, 1);
     EXPECT_TRUE(screen->state()->savingOrder());
     advance(5000);
@@ -483,7 +485,7 @@ TEST_F(ButtonsScreenTest, ARefusedOrderStaysDrawnUntilTheNextLoad)
     open();
     ASSERT_TRUE(screen->state()->move(103, -1));
     ASSERT_TRUE(test::waitUntil([&] { return snackText() == QStringLiteral("Order refused"); }));
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(loads(), 1);
     EXPECT_EQ(ids(), (QList<qint64>{101, 103, 102, 1, 2, 104, 105}));
     EXPECT_EQ(serverOrder(), (std::vector<qint64>{101, 102, 103, 1, 2, 104, 105}));
@@ -512,7 +514,7 @@ TEST_F(ButtonsScreenTest, ARowsLayoutIsSetForAllItsButtons)
     inFrame(QStringLiteral("layout_1"))->click();
     inFrame(QStringLiteral("layoutCancel"))->click();
     ASSERT_TRUE(waitNoFrame());
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(sent("updateRowLayout").size(), 1u);
 }
 
@@ -526,7 +528,7 @@ TEST_F(ButtonsScreenTest, DeletingAndResettingAskFirst)
     EXPECT_EQ(inFrame<QLabel>(QStringLiteral("confirmBody"))->text(), QStringLiteral("Extra pillows"));
     inFrame(QStringLiteral("confirmCancel"))->click();
     ASSERT_TRUE(waitNoFrame());
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_TRUE(sent("deleteButton").empty());
 
     screen->appMenu()->actions()[1]->trigger();

@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <climits>
@@ -448,11 +449,12 @@ TEST_F(HotelSettingsTest, AnUploadedLogoShowsAfterTheReload)
     forms::setFilePicker([path](QWidget*, QStringList, bool) -> QCoro::Task<std::optional<QList<files::PickedFile>>> {
         co_return QList<files::PickedFile>{{path, QStringLiteral("logo.png"), std::nullopt}};
     });
+    // Put back however the test ends: the file is gone with the test.
+    const auto restore = qScopeGuard([] { forms::setFilePicker({}); });
     open();
     EXPECT_EQ(screen->logoButton()->text(), QStringLiteral("Upload a logo"));
     screen->logoButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return snackText() == QStringLiteral("Saved"); }));
-    forms::setFilePicker({});
     const auto sent = ops(QStringLiteral("updateSettings"));
     ASSERT_FALSE(sent.empty());
     ASSERT_TRUE(sent.back().parts());
@@ -472,6 +474,7 @@ TEST_F(HotelSettingsTest, AFailedLogoUploadIsToldAndChangesNothing)
     forms::setFilePicker([path](QWidget*, QStringList, bool) -> QCoro::Task<std::optional<QList<files::PickedFile>>> {
         co_return QList<files::PickedFile>{{path, QStringLiteral("logo.png"), std::nullopt}};
     });
+    const auto restore = qScopeGuard([] { forms::setFilePicker({}); });
     open();
     const int loads = calls(QStringLiteral("settings_get"));
     server.script(QStringLiteral("cabinet"),
@@ -483,7 +486,6 @@ TEST_F(HotelSettingsTest, AFailedLogoUploadIsToldAndChangesNothing)
     EXPECT_FALSE(screen->logoButton()->isEnabled());
     advance(500);
     ASSERT_TRUE(test::waitUntil([&] { return snackIsError(); }));
-    forms::setFilePicker({});
     EXPECT_EQ(snackText(), QStringLiteral("The file is too big"));
     ASSERT_TRUE(test::quiet(state->api()));
     EXPECT_EQ(calls(QStringLiteral("settings_get")), loads);

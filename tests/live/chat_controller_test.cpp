@@ -7,6 +7,7 @@
 #include "state/chats/chat_controller.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace livetest {
 namespace {
@@ -188,6 +189,30 @@ TEST_F(ChatTest, ASentMessageIsConfirmedByItsEcho)
     }));
     EXPECT_LT(chat->messages()[3].id, chat->messages()[4].id);
     EXPECT_NE(chat->messages()[3].localId, chat->messages()[4].localId);
+}
+
+// Messages composed within one tick of the clock (it stands still here, as a
+// coarse system clock does between quick sends) each keep an id of their own:
+// discarding one leaves the others.
+TEST_F(ChatTest, MessagesComposedInTheSameInstantEachHaveTheirOwnLocalId)
+{
+    bootLive();
+    openChat(204);
+    takeLinkDown();
+    const qsizetype before = chat->messages().size();
+    // Two hundred draws from 999 numbers all differ by chance less than once
+    // in a billion.
+    constexpr int kMessages = 200;
+    for (int i = 0; i < kMessages; ++i)
+        chat->send(QStringLiteral("Note %1").arg(i));
+    QSet<QString> ids;
+    for (const ChatMessage& m : chat->messages())
+        if (m.localId)
+            ids.insert(*m.localId);
+    EXPECT_EQ(ids.size(), kMessages);
+    chat->discard(chat->messages()[before]);
+    EXPECT_EQ(chat->messages().size(), before + kMessages - 1);
+    EXPECT_EQ(chat->unsentCount(), kMessages - 1);
 }
 
 TEST_F(ChatTest, AGuestsOwnChatIsWrittenToInGuestMode)

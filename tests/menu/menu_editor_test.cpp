@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace menutest {
 namespace {
@@ -369,6 +370,11 @@ TEST_F(MenuEditorTest, AThumbnailThatFailsShowsThePlainBox)
 {
     images::appImages().setApi(&state->api());
     ui::setImageSource(&images::appImageSource());
+    // Put back however the test ends: the next test's session is another.
+    const auto restore = qScopeGuard([] {
+        ui::setImageSource(nullptr);
+        images::appImages().setApi(nullptr);
+    });
     row("menu", 101)->images = {QStringLiteral("/storage/menu/12/missing.png")};
     open(kOwner);
     menu_parts::Thumb* thumb = nullptr;
@@ -379,8 +385,6 @@ TEST_F(MenuEditorTest, AThumbnailThatFailsShowsThePlainBox)
     EXPECT_TRUE(test::waitUntil([&] { return thumb->failed(); }));
     EXPECT_FALSE(thumb->showsImage());
     EXPECT_FALSE(thumb->showsGlyph());
-    ui::setImageSource(nullptr);
-    images::appImages().setApi(nullptr);
 }
 
 // A dish's line starts with its price ("15 EUR · 320 g · ..."): in Arabic the

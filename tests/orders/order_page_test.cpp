@@ -194,7 +194,7 @@ TEST_F(OrderPageTest, ChoosingTheCurrentStatusSendsNothing)
     ASSERT_NE(openView(), nullptr);
     choose(lines.progress, 2);
     choose(lines.refund, 6); // no confirmation for the status a line already has
-    test::spin(50);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(confirmation(), nullptr);
     EXPECT_EQ(calls(QStringLiteral("order_item_status")), 0);
 }
@@ -263,7 +263,7 @@ TEST_F(OrderPageTest, ReadyClosesOnlyOnceTheServerTookIt)
         v->readyButton()->click();
         EXPECT_EQ(statuses(), (QList<qint64>{4, 4, 4, 6, 9}));
         ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("order_status"), c.refused ? 1 : 2));
-        test::spin(20);
+        test::drainPosted();
         EXPECT_FALSE(closed()) << "not before the answer";
         advance(500);
         if (c.refused) {
@@ -284,7 +284,7 @@ TEST_F(OrderPageTest, CancelAsksFirstAndKeepsTheViewOpen)
     auto declined = v->cancelOrder();
     answerConfirmation(false);
     test::await(std::move(declined));
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(calls(QStringLiteral("order_status")), 0);
     EXPECT_EQ(statuses(), (QList<qint64>{1, 2, 4, 6, 9}));
 
@@ -319,7 +319,7 @@ TEST_F(OrderPageTest, RefundingOrCancellingALineAsksFirst)
         ASSERT_TRUE(test::waitUntil([&] { return confirmation() != nullptr; }));
         EXPECT_EQ(confirmation()->content()->accessibleName(), QString::fromUtf8(c.question));
         answerConfirmation(false);
-        test::spin(30);
+        ASSERT_TRUE(quiet());
         EXPECT_EQ(calls(QStringLiteral("order_item_status")), sent) << "declined: nothing sent";
         EXPECT_EQ(checkedInMenu(c.line), statusOf(c.line)) << "the menu shows the status the line kept";
         choose(c.line, c.status);
@@ -353,7 +353,7 @@ TEST_F(OrderPageTest, APendingLineHoldsItsMenuAndTheWholeOrder)
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("order_item_status"), 1));
     advance(1'000);
     ASSERT_TRUE(test::waitUntil([&] { return v->state()->pendingLines().isEmpty(); }));
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(calls(QStringLiteral("order_item_status")), 1);
     EXPECT_EQ(calls(QStringLiteral("order_status")), 0);
     EXPECT_TRUE(v->readyButton()->isEnabled());

@@ -69,6 +69,9 @@ protected:
     }
 
     int calls(const QString& action) const { return int(server.requestsFor(action).size()); }
+    // The session is quiet (test::sessionQuiet): what a check that something
+    // was NOT sent waits for.
+    ::testing::AssertionResult quiet() const { return test::sessionQuiet(*state); }
     // The list's own loads and pages: the session's new-item feed asks for
     // "orders" too, with a smaller limit.
     std::vector<test::Request> listCalls() const

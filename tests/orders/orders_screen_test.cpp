@@ -72,7 +72,7 @@ TEST_F(OrdersScreenTest, AFirstPageThatDoesNotFillTheViewBringsTheNextOnes)
     });
     build({600, 2000});
     ASSERT_TRUE(test::waitUntil([&] { return screen->state()->orders().size() == 9; }));
-    test::spin(50);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(listCount(), 3);
     EXPECT_FALSE(screen->state()->more());
 }

@@ -62,7 +62,7 @@ TEST_F(OrdersSectionTest, TheOrdersRouteSelectsTheSectionAndOpensTheOrderItNames
             ASSERT_TRUE(test::waitUntil([&] { return int(server.requestsFor(QStringLiteral("orders")).size()) > loads; }))
                 << "the list reloads when the order closes";
         } else {
-            test::spin(50);
+            ASSERT_TRUE(quiet());
             EXPECT_EQ(orderView(), nullptr);
             EXPECT_EQ(server.countFor(QStringLiteral("order")), 0);
         }
@@ -75,7 +75,7 @@ TEST_F(OrdersSectionTest, WithoutTheOrdersSectionTheRouteDoesNothing)
     signInAs(kReception);
     build();
     open(QStringLiteral("7000"));
-    test::spin(100);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(shell->section(), QStringLiteral("chats"));
     EXPECT_EQ(orderView(), nullptr);
     EXPECT_EQ(server.countFor(QStringLiteral("order")), 0);
@@ -108,7 +108,7 @@ TEST_F(OrdersSectionTest, SeenMarksGoOutOnlyWhileTheOrdersSectionIsCurrent)
     s->quiet();
     clock.clock.advance(400);
     ASSERT_TRUE(test::waitUntil([&] { return !s->orders().isEmpty() && s->orders().front().id == fresh; }));
-    test::spin(50);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(server.countFor(QStringLiteral("seen_all")), 1);
 
     shell->scope()->selectSection(QStringLiteral("orders"));

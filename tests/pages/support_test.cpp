@@ -138,7 +138,7 @@ TEST_F(SupportTest, ANewTicketNeedsAMessageReloadsTheListThenOpens)
     // Blanks only: nothing is sent.
     form->messageField()->setText(QStringLiteral("  \n "));
     form->sendButton()->click();
-    test::spin(50);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(snack(), text("sup_message_required"));
     EXPECT_TRUE(snackIsError());
     EXPECT_TRUE(cabinetOps(QStringLiteral("create-support-ticket")).empty());
@@ -195,7 +195,7 @@ TEST_F(SupportTest, ACreationWithoutTicketIdOnlyReloadsAndARefusalKeepsTheForm)
     form->sendButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return nav->top() == screen; }));
     ASSERT_TRUE(test::waitUntil([&] { return !server.requestsFor(QStringLiteral("support")).empty(); }));
-    test::spin(50);
+    ASSERT_TRUE(quiet());
     EXPECT_TRUE(ticketLoads().empty());
     EXPECT_EQ(nav->top(), screen);
 }
@@ -230,8 +230,8 @@ TEST_F(SupportTest, ATicketPollsOnlyWhileTheUserLooksAtTheWindow)
 
     // Focusing sends nothing at once; the next tick of the timer does.
     state->setWindowFocused(true);
-    test::spin(20);
-    EXPECT_FALSE(page->state()->loadRunning());
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(ticketLoads().size(), 1u);
     advance(4'000);
     EXPECT_TRUE(answered(2));
     advance(6'000);
@@ -247,7 +247,7 @@ TEST_F(SupportTest, ATicketPollsOnlyWhileTheUserLooksAtTheWindow)
     page->finish();
     ASSERT_TRUE(test::waitUntil([&] { return page.isNull(); }));
     advance(12'000);
-    test::spin(50);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(ticketLoads().size(), 3u);
 }
 
@@ -312,7 +312,7 @@ TEST_F(SupportTest, AReplyIsSentClearedAndShownAndAnOlderPollCannotEraseIt)
 
     advance(2'000); // the old answer arrives
     ASSERT_TRUE(test::waitUntil([&] { return !page->state()->loadRunning(); }));
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(page->messageTexts().size(), 3);
     EXPECT_EQ(page->state()->subject(), QStringLiteral("The QR page shows the old logo"));
     EXPECT_EQ(ticketLoads().size(), 4u); // the reply's reload besides the two polls
@@ -335,7 +335,7 @@ TEST_F(SupportTest, AFailingPollIsSilentAndTheNextOneBringsTheNews)
     server.script(QStringLiteral("support_ticket"), Answer::error(500, QStringLiteral("server_error")));
     advance(6'000);
     ASSERT_TRUE(test::waitUntil([&] { return ticketLoads().size() == 2 && !page->state()->loadRunning(); }));
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(page->state()->error(), nullptr);
     EXPECT_EQ(page->messageTexts().size(), 2) << "the ticket stays on show";
     EXPECT_FALSE(page->failureView()->isVisibleTo(page));
@@ -364,7 +364,7 @@ TEST_F(SupportTest, ARefusedRatingIsToldAndTheTicketStaysUnrated)
     const std::vector<Json> sent = cabinetOps(QStringLiteral("rate-support-ticket"));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value("rating", 0), 3);
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(ticketLoads().size(), loads) << "nothing to reload after a refusal";
     EXPECT_FALSE(page->state()->rating().has_value());
     EXPECT_TRUE(page->rateButton()->isVisibleTo(page)) << "the user can rate again";
@@ -388,10 +388,10 @@ TEST_F(SupportTest, ARatingIsCancelledOrSentAndThenShownAsStars)
     EXPECT_TRUE(ok->isEnabled());
     dialog()->findChild<QPushButton*>(QStringLiteral("ratingCancel"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return dialog() == nullptr || dialog()->isFinished(); }));
-    test::spin(50);
+    ASSERT_TRUE(quiet());
     EXPECT_TRUE(cabinetOps(QStringLiteral("rate-support-ticket")).empty());
 
-    test::spin(400); // the closing dialog's fade
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() == nullptr; })) << "the closing dialog's fade ends";
     page->rateButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr && !dialog()->isFinished(); }));
     dialog()->findChild<QToolButton*>(QStringLiteral("star_4"))->click();

@@ -11,6 +11,7 @@
 #include "ui/widgets/completion.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -81,11 +82,13 @@ TEST_F(WebEngineTest, OnlyAClickOpensANewWindowOutside)
         "<a id=a class=b style='top:20px' href='https://example.com/blank' target='_blank'>blank</a>"
         "<button id=b class=b style='top:80px' onclick=\"window.open('/opened')\">open</button>"
         "<a id=c class=b style='top:140px' href='ftp://example.com/file'>ftp</a>"
-        "<script>setTimeout(function(){window.open('https://example.com/timer')}, 10)</script>"), 200, "text/html"));
+        "<script>setTimeout(function(){window.open('https://example.com/timer'); window.timerRan = true}, 10)</script>"),
+        200, "text/html"));
     auto* page = push(new InAppWebPage(QStringLiteral("Page"), server.origin() + "/page"));
     ASSERT_TRUE(ready(page));
-    test::spin(300);
-    EXPECT_TRUE(desktop.fake.opened().isEmpty()) << desktop.fake.opened().value(0).toString().toStdString();
+    // The page asks for its windows in order: the timer's, had it gone
+    // outside, would come before the click's.
+    ASSERT_TRUE(test::waitUntil([&] { return run(page->browser(), "window.timerRan === true").toBool(); }, 20000));
     click(page, {60, 40});
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 1; }, 20000));
     EXPECT_EQ(desktop.fake.opened().value(0), QUrl("https://example.com/blank"));
@@ -93,8 +96,12 @@ TEST_F(WebEngineTest, OnlyAClickOpensANewWindowOutside)
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 2; }, 20000));
     EXPECT_EQ(desktop.fake.opened().value(1), QUrl(server.origin() + "/opened"));
     click(page, {60, 160});
-    test::spin(300);
-    EXPECT_EQ(desktop.fake.opened().size(), 2);
+    // The button once more: the ftp link, had it gone outside, would come before it.
+    click(page, {60, 100});
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 3; }, 20000));
+    EXPECT_EQ(desktop.fake.opened(),
+              (QList<QUrl>{QUrl("https://example.com/blank"), QUrl(server.origin() + "/opened"),
+                           QUrl(server.origin() + "/opened")}));
     EXPECT_EQ(run(page->browser(), "location.href").toString(), server.origin() + "/page");
 }
 
@@ -125,10 +132,12 @@ TEST_F(WebEngineTest, ACheckoutRedirectedToTheSuccessAddressIsPaidAndConfirmedOn
     auto* page = qobject_cast<InAppWebPage*>(nav->top());
     ASSERT_TRUE(ready(page));
     // The hosted page on the provider's own port: its success address there is not the service's.
+    const QPointer<InAppWebPage> shown(page);
     run(page->browser(), "location.href = location.origin + '/payment-success'");
-    test::spin(300);
-    EXPECT_FALSE(page->hasFinished());
-    ASSERT_TRUE(ready(page));
+    const QString there = QStringLiteral("location.pathname === '/payment-success' && document.readyState");
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !shown || shown->hasFinished() || run(shown->browser(), there).toString() == "complete"; }, 20000));
+    ASSERT_TRUE(shown && !shown->hasFinished()) << "the provider's own success address ends nothing";
     run(page->browser(), "location.href = '/pay/1'");
     ASSERT_TRUE(test::waitUntil([&] { return run(page->browser(), "!!document.getElementById('pay')").toBool(); }, 20000));
     // "Pay" goes through the provider, which sends the browser back to the

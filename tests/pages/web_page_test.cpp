@@ -166,8 +166,8 @@ TEST_F(WebPageTest, OnlyWindowsTheUserAskedForOpenOutside)
     browser->requestWindow(QUrl(QStringLiteral("https://pay.example.com/terms")), true);
     browser->requestWindow(QUrl(QStringLiteral("https://ads.example.com/")), false);
     browser->requestWindow(QUrl(QStringLiteral("file:///etc/passwd")), true);
-    ASSERT_TRUE(test::waitUntil([&] { return !desktop.fake.opened().isEmpty(); }));
-    test::spin(20);
+    // The page hands a window on as it is asked for, or in a call it posts.
+    test::drainPosted();
     EXPECT_EQ(desktop.fake.opened(), QList<QUrl>{QUrl(QStringLiteral("https://pay.example.com/terms"))});
     EXPECT_EQ(browser->loads.size(), 1); // the page itself stays where it was
 }
@@ -240,9 +240,12 @@ TEST_F(WebPageTest, QuittingClosesThePagesBrowser)
     EXPECT_EQ(second->browser(), nullptr);
     ASSERT_NE(second->bodyView(), nullptr);
     EXPECT_EQ(second->bodyView()->objectName(), QStringLiteral("webPageBlank"));
+    const QPointer<InAppWebPage> firstGone(first), secondGone(second);
     second->requestBack();
     first->requestBack();
-    test::spin(20);
+    // A page that closed its browser again would have done it by its end.
+    ASSERT_TRUE(test::waitUntil([&] { return !firstGone && !secondGone; }));
+    test::drainPosted();
     EXPECT_EQ(engine.closed, 2); // each closed once
 }
 

@@ -2,6 +2,7 @@
 // and reconnect streams, refusals, kicks and the choice of address.
 #include "realtime_fixture.h"
 
+#include "core/ws_socket.h"
 #include "models/account.h"
 
 #include <QRegularExpression>
@@ -78,7 +79,7 @@ TEST_F(HubTest, WithoutChatsOnlyTheFeedAndNothingToNotify)
     Json mark = Json::object();
     mark["type"] = "mark_read";
     EXPECT_FALSE(hub.sendNotify(mark));
-    test::spin(100); // a frame would come over the real socket: nothing to wait on
+    ASSERT_TRUE(test::linksQuiet(hub));
     EXPECT_EQ(server.link(0).frames.size(), 1u) << "only auth";
 }
 
@@ -192,7 +193,8 @@ TEST_F(HubTest, DisposeEndsTheStreams)
     ASSERT_TRUE(hubOnline());
     server.push(0, {{"type", "row_push"}});
     hub.dispose();
-    test::spin(100); // a frame on its way over the real socket would come now
+    // The closing handshake ends after the frame pushed before it was read.
+    ASSERT_TRUE(test::waitUntil([&] { return !events.empty() || hub.findChildren<WsSocket*>().isEmpty(); }));
     EXPECT_TRUE(events.empty()) << "nothing is published after dispose";
     hub.connect(false, 12, token, server.wsUrl());
     EXPECT_TRUE(hub.links().isEmpty());

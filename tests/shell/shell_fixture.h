@@ -92,6 +92,10 @@ protected:
 
     // Boots from a saved session of a staff member and waits for the record.
     void signInAs(int staffId);
+    // The session is quiet (test::sessionQuiet): every request, link attempt
+    // and frame it started is in the server's record. What a check that
+    // something was NOT sent waits for.
+    ::testing::AssertionResult quiet() const { return test::sessionQuiet(*state); }
     // Puts w into the window at a size and shows it.
     void show(QWidget* w, QSize size = {1200, 800});
     // The user's sections as the server grants them from now on.

@@ -73,6 +73,25 @@ template <typename Client>
     return waitQuiet([&client] { return client.runningCount() == 0; }, timeoutMs);
 }
 
+// No link of a web-socket hub (core's Realtime) in the middle of an attempt,
+// none with a frame not yet written out.
+template <typename Hub>
+bool linksIdle(const Hub& hub)
+{
+    for (const auto* link : hub.links())
+        if (link->isConnecting() || link->isSending())
+            return false;
+    return true;
+}
+
+// waitQuiet for a web-socket hub: every link attempt and frame it started is
+// in the server's record.
+template <typename Hub>
+::testing::AssertionResult linksQuiet(const Hub& hub, int timeoutMs = kPatienceMs)
+{
+    return waitQuiet([&hub] { return linksIdle(hub); }, timeoutMs);
+}
+
 // waitQuiet for a whole session (core's AppState): no request on its way, no
 // web-socket link in the middle of an attempt and none with a frame not yet
 // written out, so that every request, link attempt and frame the code started
@@ -80,16 +99,8 @@ template <typename Client>
 template <typename Session>
 ::testing::AssertionResult sessionQuiet(const Session& session, int timeoutMs = kPatienceMs)
 {
-    return waitQuiet(
-        [&session] {
-            if (session.api().runningCount() != 0)
-                return false;
-            for (const auto* link : session.realtime().links())
-                if (link->isConnecting() || link->isSending())
-                    return false;
-            return true;
-        },
-        timeoutMs);
+    return waitQuiet([&session] { return session.api().runningCount() == 0 && linksIdle(session.realtime()); },
+                     timeoutMs);
 }
 
 // Delivers what is posted (queued calls, deferred deletes) for a few turns,

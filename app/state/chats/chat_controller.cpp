@@ -62,6 +62,20 @@ QString ChatController::newLocalId(platform::Micros now)
     return QStringLiteral("l%1%2").arg(micros).arg(QRandomGenerator::global()->bounded(999));
 }
 
+QString ChatController::unusedLocalId(platform::Micros now) const
+{
+    // Messages composed within one tick of the clock (a coarse system clock,
+    // a virtual one standing still) draw from the same 999 numbers, and one
+    // id for two messages would give one the other's echo, retry, discard and
+    // row. A draw already taken is drawn again a microsecond on.
+    for (;;) {
+        QString id = newLocalId(now);
+        if (indexOfLocal(id) < 0 && !m_sendTimers.contains(id))
+            return id;
+        now += std::chrono::microseconds(1);
+    }
+}
+
 Api& ChatController::api() const { return m_app->api(); }
 
 RtStatus ChatController::linkStatus() const { return m_link ? m_link->status() : RtStatus::offline; }
@@ -345,7 +359,7 @@ void ChatController::send(QString text, QString file)
     message.file = file;
     message.at = now;
     message.state = SendState::sending;
-    message.localId = newLocalId(now);
+    message.localId = unusedLocalId(now);
     append(message);
     notify();
     deliver(message);

@@ -127,6 +127,8 @@ private:
     void forgetUnsent(const QString& localId);
     void cancelConfirm(const QString& localId);
     qsizetype indexOfLocal(const QString& localId) const;
+    // A new local id that no message of this conversation carries.
+    QString unusedLocalId(platform::Micros now) const;
     Api& api() const;
     // A retiring controller with nothing left on its way ends (in a later turn).
     void settleLater();
