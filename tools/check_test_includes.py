@@ -6,11 +6,12 @@ header (TAVIO_PCH=TESTS) and in batches (TAVIO_UNITY_TESTS): a file that
 misses an include still compiles there, on what the header or a neighbour in
 its batch brought, and then fails for anyone who configures the default way
 (`cmake -S . -B build`). This compiles each such file on its own with
--fsyntax-only (the command of its batch without the precompiled header), and
-each header of the tests they include as the first line of a file of its
-own, in parallel. Through ccache when there is one, which keeps what passed
-(in any clone), so that only what changed is compiled again. Give the folder
-of a test build that has been built (its generated files are used):
+-fsyntax-only (the command of its batch without the precompiled header), in
+parallel, as the default configuration compiles it. Headers are not compiled
+alone, which that build never does either: each is checked in the files that
+include it. Through ccache when there is one, which keeps what passed (in
+any clone), so that only what changed is compiled again. Give the folder of
+a test build that has been built (its generated files are used):
 
     check_test_includes.py [-j N] <source dir> <build dir>
 
@@ -19,14 +20,11 @@ or exits 0.
 """
 import concurrent.futures
 import os
-import re
 import shutil
 import subprocess
 import sys
 
 from check_program_flags import FILE_OPTIONS, PROGRAM_FOLDERS, compile_entries, compiled_files
-
-QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def plain_words(words):
@@ -56,31 +54,9 @@ def ours(path, source_dir, build_dir):
     return os.path.relpath(path, source_dir).split(os.sep)[0] not in PROGRAM_FOLDERS
 
 
-def included_headers(path, directory, words, source_dir, build_dir):
-    """The headers of ours that path names in its quoted includes, as the compiler finds them."""
-    folders = [os.path.dirname(path)]
-    for i, w in enumerate(words):
-        if w.startswith('-I') and len(w) > 2:
-            folders.append(os.path.join(directory, w[2:]))
-        elif w in ('-I', '-iquote') and i + 1 < len(words):
-            folders.append(os.path.join(directory, words[i + 1]))
-    with open(path, encoding='utf-8', errors='replace') as f:
-        names = QUOTED_INCLUDE.findall(f.read())
-    found = []
-    for name in names:
-        for folder in folders:
-            candidate = os.path.realpath(os.path.join(folder, name))
-            if os.path.isfile(candidate):
-                if ours(candidate, source_dir, build_dir):
-                    found.append(candidate)
-                break
-    return found
-
-
 def files_to_check(source_dir, build_dir):
     """{file: (folder, compiler words)} for each file of ours compiled with the precompiled
-    header or in a batch, and for each header of ours they include (the words of a file
-    that includes it)."""
+    header or in a batch."""
     found = {}
     for directory, compiled, command in compile_entries(build_dir):
         words, used_pch = plain_words(command)
@@ -90,30 +66,12 @@ def files_to_check(source_dir, build_dir):
         for path in files:
             if ours(path, source_dir, build_dir):
                 found.setdefault(path, (directory, words))
-    queue = sorted(found)
-    while queue:
-        path = queue.pop()
-        directory, words = found[path]
-        for header in included_headers(path, directory, words, source_dir, build_dir):
-            if header not in found:
-                found[header] = (directory, words)
-                queue.append(header)
     return found
 
 
-def check(path, directory, words, source_dir, work, launcher):
+def check(path, directory, words, source_dir, launcher):
     """None when path compiles on its own, else what the compiler said."""
-    source = path
-    if not path.endswith(('.cpp', '.cc', '.cxx')):
-        # A header as the first line of a file of its own, named for it and
-        # naming it relative to itself: the same text in every clone, for ccache.
-        rel = os.path.relpath(path, source_dir)
-        source = os.path.join(work, rel.replace(os.sep, '__') + '.cpp')
-        text = f'#include "{os.path.relpath(path, work)}"\n'
-        if not os.path.exists(source) or open(source, encoding='utf-8').read() != text:
-            with open(source, 'w', encoding='utf-8') as f:
-                f.write(text)
-    result = subprocess.run(launcher + words + ['-fsyntax-only', source], cwd=directory, capture_output=True,
+    result = subprocess.run(launcher + words + ['-fsyntax-only', path], cwd=directory, capture_output=True,
                             text=True, env=dict(os.environ, CCACHE_BASEDIR=source_dir, CCACHE_NOHASHDIR='1'))
     if result.returncode != 0:
         return result.stderr.strip() or f'exit {result.returncode}'
@@ -134,13 +92,11 @@ def main(argv):
     if not todo:
         print(f'no file compiled with a precompiled header or in a batch in {build_dir}', file=sys.stderr)
         return 1
-    work = os.path.join(build_dir, 'include_check')
-    os.makedirs(work, exist_ok=True)
     ccache = shutil.which('ccache')
     launcher = [ccache] if ccache else []
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        results = pool.map(lambda item: (item[0], check(item[0], *item[1], source_dir, work, launcher)),
+        results = pool.map(lambda item: (item[0], check(item[0], *item[1], source_dir, launcher)),
                            sorted(todo.items()))
         for path, error in results:
             if error:
