@@ -5,6 +5,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/lazy_list.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/skeleton.h"
 
@@ -64,6 +65,35 @@ void SectionFrame::showUnlisted(bool loading, bool failed, const Empty& empty)
         body = new RefreshableEmpty(m_reload, new EmptyState(empty.icon, empty.title, empty.hint));
     }
     setBody(body);
+}
+
+SectionFrame::ListBody SectionFrame::showList(const QString& name, std::function<void()> more, Reload refresh)
+{
+    common::retire(takeBody());
+    auto* list = new ui::LazyList();
+    list->setObjectName(name);
+    list->setMargins(QMargins(16, 12, 16, 16));
+    list->setPaging(ui::LazyList::kPagingAheadPx);
+    QObject::connect(list, &ui::LazyList::moreWanted, list, std::move(more));
+    auto* area = new ui::RefreshArea(list);
+    area->setOnRefresh(std::move(refresh));
+    setBody(area);
+    return {list, area};
+}
+
+void SectionFrame::setOpenOrAllTabs(bool openTab, int openCount, std::function<void(bool open)> setTab)
+{
+    const format::Context ctx = format::contextOf(m_screen);
+    TabChipData open;
+    open.label = ctx.t(QStringLiteral("tab_open"));
+    open.selected = openTab;
+    open.count = openCount;
+    open.onTap = [setTab] { setTab(true); };
+    TabChipData all;
+    all.label = ctx.t(QStringLiteral("tab_all"));
+    all.selected = !openTab;
+    all.onTap = [setTab] { setTab(false); };
+    m_header->setTabs({open, all});
 }
 
 int SectionFrame::columnsFor(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }

@@ -12,10 +12,14 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
 class QVBoxLayout;
+namespace ui {
+class LazyList;
+}
 class QWidget;
 class ScreenHeader;
 
@@ -57,6 +61,21 @@ public:
     // not deleted: it may be the failure view whose retry started the load
     // that redraws the screen.
     void showUnlisted(bool loading, bool failed, const Empty& empty);
+
+    // In place of the body: the section's list, in an area a pull reloads
+    // (refresh). The list asks for its next page near its end, and at once
+    // while the pages so far leave the view unfilled (more; the state
+    // decides whether one is due). The body before is retired.
+    struct ListBody {
+        ui::LazyList* list;
+        ui::RefreshArea* area;
+    };
+    ListBody showList(const QString& name, std::function<void()> more, Reload refresh);
+
+    // The header's two tabs of a section that lists what is open or all of
+    // it: "open" with its count, then "all". A tap tells setTab whether the
+    // open tab was asked for; the tabs show what the screen's state holds.
+    void setOpenOrAllTabs(bool openTab, int openCount, std::function<void(bool open)> setTab);
 
     // How many cards a section's list sets side by side at the screen's
     // width: one, two from 720 px, three from 1100.

@@ -123,16 +123,8 @@ void OrdersScreen::renderHeader()
         m_refresh = refresh;
     }
 
-    TabChipData open;
-    open.label = ctx.t(QStringLiteral("tab_open"));
-    open.selected = s.openTab();
-    open.count = models::clampToInt(m_app.counts().orders);
-    open.onTap = [this] { m_state->setTab(true); };
-    TabChipData all;
-    all.label = ctx.t(QStringLiteral("tab_all"));
-    all.selected = !s.openTab();
-    all.onTap = [this] { m_state->setTab(false); };
-    m_frame.header()->setTabs({open, all});
+    m_frame.setOpenOrAllTabs(s.openTab(), models::clampToInt(m_app.counts().orders),
+                             [this](bool open) { m_state->setTab(open); });
 }
 
 void OrdersScreen::redraw()
@@ -162,18 +154,11 @@ void OrdersScreen::renderList()
 {
     const OrdersScreenState& s = *m_state;
     if (!m_list) {
-        common::retire(m_frame.takeBody());
-        m_list = new ui::LazyList();
-        m_list->setObjectName(QStringLiteral("ordersList"));
-        m_list->setMargins(QMargins(16, 12, 16, 16));
-        m_area = new ui::RefreshArea(m_list);
-        m_area->setOnRefresh([this]() -> QCoro::Task<> { co_await m_state->load(); });
-        // Near the end, and while a short first page leaves the view
-        // unfilled; the state decides whether a page is due.
-        m_list->setPaging(ui::LazyList::kPagingAheadPx);
-        connect(m_list, &ui::LazyList::moreWanted, m_state,
-                [this] { async::spawn(m_state->loadMore(), QStringLiteral("orders page")); });
-        m_frame.setBody(m_area);
+        const SectionFrame::ListBody body = m_frame.showList(
+            QStringLiteral("ordersList"), [this] { async::spawn(m_state->loadMore(), QStringLiteral("orders page")); },
+            [this]() -> QCoro::Task<> { co_await m_state->load(); });
+        m_list = body.list;
+        m_area = body.area;
         m_listedColumns = 0;
     }
     m_list->setLoadingMore(s.loadingMore());

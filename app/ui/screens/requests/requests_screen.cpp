@@ -151,16 +151,8 @@ void RequestsScreen::renderHeader()
     actions << box;
     m_frame.header()->setActions(actions);
 
-    TabChipData open;
-    open.label = ctx.t(QStringLiteral("tab_open"));
-    open.selected = s.openTab();
-    open.count = models::clampToInt(m_app.counts().requests);
-    open.onTap = [this] { m_state->setTab(true); };
-    TabChipData all;
-    all.label = ctx.t(QStringLiteral("tab_all"));
-    all.selected = !s.openTab();
-    all.onTap = [this] { m_state->setTab(false); };
-    m_frame.header()->setTabs({open, all});
+    m_frame.setOpenOrAllTabs(s.openTab(), models::clampToInt(m_app.counts().requests),
+                             [this](bool open) { m_state->setTab(open); });
 }
 
 void RequestsScreen::redraw()
@@ -198,27 +190,20 @@ void RequestsScreen::renderList()
 {
     const RequestsScreenState& s = *m_state;
     if (!m_list) {
-        common::retire(m_frame.takeBody());
-        m_list = new ui::LazyList();
-        m_list->setObjectName(QStringLiteral("requestsList"));
-        m_list->setMargins(QMargins(16, 12, 16, 16));
-        // The next page is asked for near the end of the list, and at once
-        // while the pages so far leave the view unfilled; a page that failed
-        // is asked for again at the user's next scroll, not in a loop.
-        m_list->setPaging(ui::LazyList::kPagingAheadPx);
-        connect(m_list, &ui::LazyList::moreWanted, m_state,
-                [this] { async::spawn(m_state->loadMore(), QStringLiteral("requests page")); });
-        auto* area = new ui::RefreshArea(m_list);
-        area->setObjectName(QStringLiteral("requestsRefresh"));
-        area->setOnRefresh([this]() -> QCoro::Task<> {
-            QPointer<RequestsScreen> self(this);
-            co_await m_state->load();
-            // A pull lists the first page anew: paging starts over with it,
-            // a page that failed before included.
-            if (self && self->m_list)
-                self->m_list->setPaging(ui::LazyList::kPagingAheadPx);
-        });
-        m_frame.setBody(area);
+        // A page that failed is asked for again at the user's next scroll,
+        // not in a loop; a pull lists the first page anew, and paging starts
+        // over with it, a page that failed before included.
+        const SectionFrame::ListBody body = m_frame.showList(
+            QStringLiteral("requestsList"),
+            [this] { async::spawn(m_state->loadMore(), QStringLiteral("requests page")); },
+            [this]() -> QCoro::Task<> {
+                QPointer<RequestsScreen> self(this);
+                co_await m_state->load();
+                if (self && self->m_list)
+                    self->m_list->setPaging(ui::LazyList::kPagingAheadPx);
+            });
+        m_list = body.list;
+        body.area->setObjectName(QStringLiteral("requestsRefresh"));
         m_listedColumns = 0;
     }
     // A row of the list, after the last cards.
