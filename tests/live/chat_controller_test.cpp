@@ -128,10 +128,14 @@ TEST_F(ChatTest, GuestMessagesAreMarkedReadOnlyWhileTheUserLooks)
     openChat(101, QStringLiteral("g-anna"));
     hotel.guestWrites(101, QStringLiteral("g-anna"), QStringLiteral("Hallo?"), QStringLiteral("Hello?"));
     ASSERT_TRUE(test::waitUntil([&] { return lastMessage().text == QStringLiteral("Hallo?"); }));
-    // The chat moved to the top with the translation.
-    const models::Chat top = state->chats()->chats().front();
-    EXPECT_EQ(top.guestId, QStringLiteral("g-anna"));
-    EXPECT_EQ(top.last.text, QStringLiteral("Hello?"));
+    // The chat moved to the top with the translation. The list hears of it on
+    // the hotel's notification link, a socket of its own whose frame may come
+    // after the conversation's.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto& chats = state->chats()->chats();
+        return !chats.empty() && chats.front().last.text == QStringLiteral("Hello?");
+    }));
+    EXPECT_EQ(state->chats()->chats().front().guestId, QStringLiteral("g-anna"));
     advance(5'000);
     ASSERT_TRUE(test::sessionQuiet(*state));
     test::spin(50); // a mark frame would come over the real socket: nothing to wait on

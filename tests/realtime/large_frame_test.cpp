@@ -5,11 +5,14 @@
 // leaves nothing behind that could fault.
 #include "realtime_fixture.h"
 
+#include "core/ws_socket.h"
 #include "log_capture.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
+#include <pthread.h>
 #include <ctime>
 
 namespace rttest {
@@ -20,13 +23,25 @@ QByteArray rowPushOf(qsizetype blobBytes, int n)
     return R"({"type":"row_push","n":)" + QByteArray::number(n) + R"(,"blob":")" + QByteArray(blobBytes, 'b') + R"("})";
 }
 
-// The window thread's own processor time: unlike the time on the wall, it
-// does not grow while the thread waits for a processor of a busy machine.
-qint64 threadCpuNs()
+// A thread's own processor time: unlike the time on the wall, it does not
+// grow while the thread waits for a processor of a busy machine.
+qint64 cpuNs(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The processor-time clock of the links' I/O thread, asked on that thread.
+clockid_t ioThreadClock()
+{
+    clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
+    auto* anchor = new QObject;
+    anchor->moveToThread(WsSocket::ioThread());
+    QMetaObject::invokeMethod(
+        anchor, [&clock] { pthread_getcpuclockid(pthread_self(), &clock); }, Qt::BlockingQueuedConnection);
+    anchor->deleteLater();
+    return clock;
 }
 
 // A 1-ms timer of the window thread: how often it fired, and the most
@@ -41,13 +56,13 @@ struct TimerWatch {
     {
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
-        cpuSince = threadCpuNs();
+        cpuSince = cpuNs();
         timer.start();
     }
     void tick()
     {
         ++ticks;
-        const qint64 now = threadCpuNs();
+        const qint64 now = cpuNs();
         longestBusyNs = std::max(longestBusyNs, now - cpuSince);
         cpuSince = now;
     }
@@ -69,6 +84,9 @@ TEST_F(RealtimeTest, ALargeFrameIsReadWhileTheWindowsTimerKeepsFiringAndKeepsIts
     ASSERT_TRUE(test::waitForOpenLinks(server, 1));
     ASSERT_TRUE(online(link));
 
+    const clockid_t ioClock = ioThreadClock();
+    ASSERT_NE(ioClock, CLOCK_THREAD_CPUTIME_ID);
+    const qint64 ioBefore = cpuNs(ioClock);
     constexpr std::size_t kLarge = 12 * 1024 * 1024;
     server.pushText(0, rowPushOf(10, 1));
     server.pushText(0, rowPushOf(qsizetype(kLarge), 2));
@@ -77,14 +95,20 @@ TEST_F(RealtimeTest, ALargeFrameIsReadWhileTheWindowsTimerKeepsFiringAndKeepsIts
     TimerWatch watch;
     ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 4; }));
     watch.timer.stop();
+    const double ioMs = double(cpuNs(ioClock) - ioBefore) / 1e6;
     const std::vector<std::pair<int, std::size_t>> expected = {{1, 10}, {2, kLarge}, {3, 600 * 1024}, {4, 10}};
     EXPECT_EQ(seen, expected) << "each whole, in the order sent";
     EXPECT_GT(watch.ticks, 0);
-    // Decoded and parsed on the window thread, the large frame alone keeps it
-    // busy for several hundred milliseconds here. Processor time, not time
-    // on the wall, so that a loaded machine does not make the figure.
+    // Both threads' processor time, in the same run: a loaded machine slows
+    // both alike, where a bound in milliseconds failed there. Parsed on the
+    // window thread, the large frame kept it busy in one stretch for about as
+    // long as the I/O thread worked (0.6 to 1 times); parsed on the I/O
+    // thread, the window's longest stretch is a tenth of that or less.
     RecordProperty("longest_busy_ms", int(watch.longestBusyMs()));
-    EXPECT_LT(watch.longestBusyMs(), 100.0) << "the window thread was busy between two ticks of its timer";
+    RecordProperty("io_thread_ms", int(ioMs));
+    EXPECT_LT(watch.longestBusyMs(), ioMs / 4)
+        << "the window thread was busy between two ticks of its timer for " << watch.longestBusyMs()
+        << " ms; the I/O thread worked " << ioMs << " ms";
 }
 
 TEST_F(RealtimeTest, AFrameBeyondTheLimitIsDroppedWithALogLineAndTheNextEventIsHandled)
