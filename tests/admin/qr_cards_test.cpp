@@ -440,7 +440,7 @@ TEST_F(QrTest, AnArchiveBeyondAnyAnswerHeldInMemoryIsSavedWhole)
             }));
             closeCards();
         } else {
-            ASSERT_TRUE(test::waitUntil([&] { return !page->state()->busy(); }, 20'000));
+            ASSERT_TRUE(test::waitUntil([&] { return !page->state()->busy(); }));
             EXPECT_EQ(page->statusLine()->text(), shelltest::englishText(QString::fromLatin1(c.status)));
             EXPECT_EQ(offered.size(), 1);
         }

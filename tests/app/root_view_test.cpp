@@ -149,7 +149,7 @@ TEST(RootView, SplashGrowsItsLogoIntoPlace)
     EXPECT_DOUBLE_EQ(splash.scale(), Splash::kStartScale);
     Repaints repaints(&splash);
     splash.show();
-    ASSERT_TRUE(test::waitUntil([&] { return splash.scale() >= 0.999 && splash.scale() <= 1.001; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return splash.scale() >= 0.999 && splash.scale() <= 1.001; }));
     const QRectF r = splash.logoRect();
     EXPECT_NEAR(r.width(), 84.0, 0.5);
     EXPECT_NEAR(r.center().x(), 200.0, 0.5);

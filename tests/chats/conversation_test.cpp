@@ -319,7 +319,7 @@ TEST_F(ConversationTest, AFileOfTenMebibytesGoesOneByteMoreIsRefused)
     pickFile(writeFile(dir, QStringLiteral("exact.pdf"), files::kMaxAttachmentBytes));
     view->composer()->attach();
     EXPECT_TRUE(view->state()->sending());
-    ASSERT_TRUE(test::waitUntil([&] { return !view->state()->sending(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state()->sending(); }));
     ASSERT_EQ(server.requestsFor(QStringLiteral("upload")).size(), 1u) << "only the first file picked goes";
     ASSERT_TRUE(test::waitUntil([&] { return last(view).state == SendState::sent; }));
     EXPECT_TRUE(last(view).file.endsWith(QStringLiteral("/exact.pdf"))) << last(view).file.toStdString();

@@ -52,10 +52,10 @@ TEST_F(NetTest, ALargeAnswerIsTurnedIntoRecordsOnAWorkerWhileTheWindowsTimerRuns
     auto task = api->actRead(QStringLiteral("requests"), [&](Json&& answer) {
         readOn = QThread::currentThread();
         reading = true;
-        ticked = ticks.tryAcquire(3, 20'000);
+        ticked = ticks.tryAcquire(3, test::kPatienceMs);
         return int(models::asList(models::member(answer, "requests")).size());
     });
-    const int records = test::await(std::move(task), 30'000);
+    const int records = test::await(std::move(task));
     EXPECT_NE(readOn, nullptr);
     EXPECT_NE(readOn, QThread::currentThread());
     EXPECT_TRUE(ticked) << "the window's timer stopped while the answer was read";

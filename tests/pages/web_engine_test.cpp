@@ -52,7 +52,7 @@ protected:
     {
         ui::Completion<QVariant> done;
         browser->runScript(script, [done](QVariant v, QString) { done.complete(v); });
-        return test::await(done.task(), 20000);
+        return test::await(done.task());
     }
     ::testing::AssertionResult ready(InAppWebPage* page)
     {
@@ -88,17 +88,17 @@ TEST_F(WebEngineTest, OnlyAClickOpensANewWindowOutside)
     ASSERT_TRUE(ready(page));
     // The page asks for its windows in order: the timer's, had it gone
     // outside, would come before the click's.
-    ASSERT_TRUE(test::waitUntil([&] { return run(page->browser(), "window.timerRan === true").toBool(); }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return run(page->browser(), "window.timerRan === true").toBool(); }));
     click(page, {60, 40});
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 1; }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 1; }));
     EXPECT_EQ(desktop.fake.opened().value(0), QUrl("https://example.com/blank"));
     click(page, {60, 100});
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 2; }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 2; }));
     EXPECT_EQ(desktop.fake.opened().value(1), QUrl(server.origin() + "/opened"));
     click(page, {60, 160});
     // The button once more: the ftp link, had it gone outside, would come before it.
     click(page, {60, 100});
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 3; }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() >= 3; }));
     EXPECT_EQ(desktop.fake.opened(),
               (QList<QUrl>{QUrl("https://example.com/blank"), QUrl(server.origin() + "/opened"),
                            QUrl(server.origin() + "/opened")}));
@@ -136,14 +136,14 @@ TEST_F(WebEngineTest, ACheckoutRedirectedToTheSuccessAddressIsPaidAndConfirmedOn
     run(page->browser(), "location.href = location.origin + '/payment-success'");
     const QString there = QStringLiteral("location.pathname === '/payment-success' && document.readyState");
     ASSERT_TRUE(test::waitUntil(
-        [&] { return !shown || shown->hasFinished() || run(shown->browser(), there).toString() == "complete"; }, 20000));
+        [&] { return !shown || shown->hasFinished() || run(shown->browser(), there).toString() == "complete"; }));
     ASSERT_TRUE(shown && !shown->hasFinished()) << "the provider's own success address ends nothing";
     run(page->browser(), "location.href = '/pay/1'");
-    ASSERT_TRUE(test::waitUntil([&] { return run(page->browser(), "!!document.getElementById('pay')").toBool(); }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return run(page->browser(), "!!document.getElementById('pay')").toBool(); }));
     // "Pay" goes through the provider, which sends the browser back to the
     // service's success address: the page ends before that address loads.
     run(page->browser(), "document.getElementById('pay').click()");
-    EXPECT_TRUE(test::await(std::move(paying), 30000));
+    EXPECT_TRUE(test::await(std::move(paying)));
     EXPECT_EQ(snack(), text("payment_done"));
     std::vector<test::Request> confirmations;
     for (const test::Request& r : server.requests())

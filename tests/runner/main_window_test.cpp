@@ -1,6 +1,7 @@
 // The main window hosting a small stand-in application library in-process.
 #include "bell.h"
 #include "main_window.h"
+#include "patience.h"
 #include "platform/system_theme.h"
 #include "recorded_title_bar.h"
 #include "toast_stack.h"
@@ -51,7 +52,7 @@ TEST(MainWindow, IsNamedAndHiddenUntilTheFirstFrameThenShown)
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.firstFrameSeen());
     QSignalSpy frames(&w, &MainWindow::firstFrame);
-    ASSERT_TRUE(frames.wait(10000));
+    ASSERT_TRUE(frames.wait(kRunnerPatienceMs));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(frames.count(), 1);
     // The application's view fills the window.
@@ -63,7 +64,7 @@ TEST(MainWindow, StaysHiddenAfterTheFirstFrameWhenAutostarted)
     MainWindow w(projectAt(FAKE_APP_DATA), true);
     ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
     QSignalSpy frames(&w, &MainWindow::firstFrame);
-    ASSERT_TRUE(frames.wait(10000));
+    ASSERT_TRUE(frames.wait(kRunnerPatienceMs));
     QTest::qWait(50);
     EXPECT_FALSE(w.isVisible());
 }
@@ -92,7 +93,7 @@ TEST(MainWindow, TheBellsPlayerIsMadeAtTheFirstRingAndRingsAtOnce)
         w.setBell(bell.make());
         ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
         QSignalSpy painted(&w, &MainWindow::firstPainted);
-        ASSERT_TRUE(painted.wait(10000));
+        ASSERT_TRUE(painted.wait(kRunnerPatienceMs));
         EXPECT_EQ(w.isVisible(), !autostart);
         EXPECT_EQ(bell.made, 0);
         ASSERT_NE(w.toastStack(), nullptr);
@@ -164,7 +165,7 @@ TEST(MainWindow, ApplicationCanVetoTheCloseOtherwiseTheWindowEnds)
     MainWindow w(projectAt(FAKE_APP_DATA), false);
     ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
     QSignalSpy frames(&w, &MainWindow::firstFrame);
-    ASSERT_TRUE(frames.wait(10000));
+    ASSERT_TRUE(frames.wait(kRunnerPatienceMs));
     QSignalSpy ended(&w, &MainWindow::destroyedByClose);
 
     setVeto(true);
@@ -175,7 +176,7 @@ TEST(MainWindow, ApplicationCanVetoTheCloseOtherwiseTheWindowEnds)
 
     setVeto(false);
     w.close();
-    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(ended.wait(kRunnerPatienceMs));
     EXPECT_FALSE(w.isVisible());
     // The application is gone: its view left the window with it.
     EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("fake_root")), nullptr);
@@ -211,7 +212,7 @@ TEST(MainWindow, ARaiseRestoresAMinimisedWindow)
     MainWindow w(projectAt(FAKE_APP_DATA), true);
     ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
     QSignalSpy frames(&w, &MainWindow::firstFrame);
-    ASSERT_TRUE(frames.wait(10000));
+    ASSERT_TRUE(frames.wait(kRunnerPatienceMs));
     EXPECT_FALSE(w.isVisible());
     w.raiseFromSecondInstance();
     EXPECT_TRUE(w.isVisible());

@@ -2,6 +2,7 @@
 // "show" on "tavio/popups" over the real messenger, the program shows the
 // card, and a click on it raises the window and comes back as "tap".
 #include "main_window.h"
+#include "patience.h"
 #include "toast_stack.h"
 
 #include <QLibrary>
@@ -43,7 +44,7 @@ TEST(PopupsEndToEnd, ShowFromTheApplicationThenAClickComesBackAsTap)
     runner::MainWindow w(project, true);
     ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
     QSignalSpy frames(&w, &runner::MainWindow::firstFrame);
-    ASSERT_TRUE(frames.wait(10000));
+    ASSERT_TRUE(frames.wait(kRunnerPatienceMs));
     ASSERT_FALSE(w.isVisible());
 
     auto show = hook<void (*)(const char*, const char*, const char*)>("fake_app_show");

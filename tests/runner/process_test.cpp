@@ -1,6 +1,8 @@
 // The program run as a real process: exit codes, the single instance and
 // "--autostart". Each test gets its own runtime folder, so instances of
 // parallel tests never meet.
+#include "patience.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,10 +13,6 @@
 
 namespace {
 
-// A program built with sanitizers can take many seconds to show its first
-// frame on a machine running every test at once; a wait that is met returns
-// at once, so the bound is generous.
-constexpr int kProcessPatienceMs = 60000;
 
 class ProgramProcess : public ::testing::Test {
 protected:
@@ -52,7 +50,7 @@ protected:
         return bin;
     }
 
-    bool waitForOutput(QProcess& p, const QByteArray& text, int ms = kProcessPatienceMs)
+    bool waitForOutput(QProcess& p, const QByteArray& text, int ms = kRunnerPatienceMs)
     {
         return QTest::qWaitFor(
             [&] {
@@ -83,7 +81,7 @@ TEST_F(ProgramProcess, EndsWithCodeOneWhenTheApplicationCannotBeLoaded)
         QProcess p;
         p.setProcessEnvironment(env());
         p.start(programWith(c.dataDir), {});
-        ASSERT_TRUE(p.waitForFinished(kProcessPatienceMs));
+        ASSERT_TRUE(p.waitForFinished(kRunnerPatienceMs));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
     }
@@ -99,7 +97,7 @@ TEST_F(ProgramProcess, SecondStartRaisesTheFirstAndEndsWithZero)
     QProcess second;
     second.setProcessEnvironment(env());
     second.start(QStringLiteral(TAVIO_BIN), {QStringLiteral("--some-argument")});
-    ASSERT_TRUE(second.waitForFinished(kProcessPatienceMs));
+    ASSERT_TRUE(second.waitForFinished(kRunnerPatienceMs));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(waitForOutput(first, "tavio: raised by a second start")) << m_output.constData();
     EXPECT_EQ(first.state(), QProcess::Running);
