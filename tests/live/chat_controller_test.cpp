@@ -249,6 +249,41 @@ TEST_F(ChatTest, AMessageWrittenWhileTheLinkIsDownGoesOnceWhenItComesBack)
     EXPECT_EQ(messageFrames(conversationLink()).size(), 1u);
 }
 
+// The server stored the message, but its echo went with the link: the
+// catch-up when the link comes back finds it, and it is the row composed
+// here, sent, not a second row beside one left to fail (and be sent again).
+TEST_F(ChatTest, AMessageWhoseEchoWasLostIsConfirmedByTheCatchUp)
+{
+    bootLive();
+    openChat(204);
+    ASSERT_TRUE(test::sessionQuiet(*state)); // the catch-up of the first connection is done
+    const int first = conversationLink();
+    // The sample hotel stores the frame and writes its echo before this runs;
+    // dropping the connection now discards the echo unsent.
+    QObject::connect(&server, &test::FakeServer::frameReceived, &server, [&](int id, int) {
+        if (id == first)
+            server.dropLink(id);
+    });
+    server.setWsDecision(test::WsDecision::refuse(503)); // until the echo is known lost
+    chat->send(QStringLiteral("We are on it"));
+    const ChatMessage sending = lastMessage();
+    ASSERT_TRUE(test::waitUntil([&] { return chat->linkStatus() != RtStatus::online; }));
+    ASSERT_TRUE(test::sessionQuiet(*state));
+    ASSERT_EQ(lastMessage().state, SendState::sending) << "no echo came";
+    allowAgain();
+    ASSERT_TRUE(linkBack());
+    ASSERT_TRUE(test::waitUntil([&] { return lastMessage().state == SendState::sent; }));
+    ASSERT_TRUE(test::waitUntil([&] { const int id = conversationLink(); return id >= 0 && id != first; }));
+    ASSERT_TRUE(test::sessionQuiet(*state));
+    ASSERT_EQ(chat->messages().size(), 4) << "one row for the message";
+    EXPECT_EQ(lastMessage().localId, sending.localId);
+    EXPECT_GT(lastMessage().id, 0);
+    advance(ChatController::kConfirmMs);
+    EXPECT_EQ(lastMessage().state, SendState::sent) << "its time for an echo no longer runs";
+    EXPECT_EQ(messageFrames(first).size(), 1u);
+    EXPECT_TRUE(messageFrames(conversationLink()).empty()) << "not written again";
+}
+
 TEST_F(ChatTest, AMessageWithoutEchoFailsAndIsNeverWrittenLater)
 {
     bootLive();

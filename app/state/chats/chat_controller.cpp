@@ -232,6 +232,13 @@ QCoro::Task<> ChatController::catchUp()
         for (ChatMessage& m : answer.messages) {
             if (m.id > 0 && m_ids.contains(m.id))
                 continue;
+            // One of ours whose echo went with the link that dropped (or is
+            // still on its way): the row composed here is that message, not
+            // one more beside it left to fail.
+            if (m.id > 0 && m.mine() && confirmOwn(m)) {
+                added = true;
+                continue;
+            }
             append(std::move(m));
             added = true;
         }
@@ -249,6 +256,25 @@ void ChatController::append(ChatMessage message)
     if (message.id > 0)
         m_ids.insert(message.id);
     m_messages.append(std::move(message));
+}
+
+bool ChatController::confirmOwn(const ChatMessage& held)
+{
+    for (ChatMessage& listed : m_messages) {
+        if (listed.state == SendState::sent || !listed.mine() || listed.text != held.text || listed.file != held.file)
+            continue;
+        if (listed.localId) {
+            cancelConfirm(*listed.localId);
+            forgetUnsent(*listed.localId);
+        }
+        listed = listed.copyWith({.at = held.at ? held.at : std::optional(m_clock.now()),
+                                  .id = held.id,
+                                  .state = SendState::sent,
+                                  .translation = held.translation});
+        m_ids.insert(held.id);
+        return true;
+    }
+    return false;
 }
 
 // --- The link ---------------------------------------------------------------------------
@@ -306,25 +332,9 @@ void ChatController::onMessageFrame(const Json& data)
         }
         return;
     }
-    if (message.mine()) {
-        // The echo of a message composed here: the first one still waiting
-        // with the same text and file.
-        for (ChatMessage& listed : m_messages) {
-            if (listed.state == SendState::sent || !listed.mine() || listed.text != message.text ||
-                listed.file != message.file)
-                continue;
-            if (listed.localId) {
-                cancelConfirm(*listed.localId);
-                forgetUnsent(*listed.localId);
-            }
-            listed = listed.copyWith({.at = message.at ? message.at : std::optional(m_clock.now()),
-                                      .id = message.id,
-                                      .state = SendState::sent,
-                                      .translation = message.translation});
-            m_ids.insert(message.id);
-            notify();
-            return;
-        }
+    if (message.mine() && confirmOwn(message)) {
+        notify();
+        return;
     }
     const bool fromGuest = !message.mine();
     models::LastMessage last;

@@ -124,6 +124,10 @@ private:
     enum class Touched { flags, messages };
     void notify(Touched touched = Touched::messages);
     void append(models::ChatMessage message);
+    // A message of ours the server now holds (its echo, or one a catch-up
+    // found): the first one composed here and still unconfirmed with the same
+    // text and file takes its id and is sent. False when none waits.
+    bool confirmOwn(const models::ChatMessage& held);
     void forgetUnsent(const QString& localId);
     void cancelConfirm(const QString& localId);
     qsizetype indexOfLocal(const QString& localId) const;
