@@ -45,11 +45,13 @@ TEST_F(SessionTest, SignOutDoesNotWaitForAServerThatNeverAnswers)
     test::await(state->logout());
     EXPECT_EQ(state->status(), AuthStatus::loggedOut);
     ASSERT_TRUE(test::waitForRequests(server, "logout", 1));
-    ASSERT_TRUE(test::waitUntil([&] { return server.openHttpConnections() > 0; }));
+    // The stalled logout is the one answer the server owes. (A count of open
+    // connections is not enough: one the client opened for earlier requests
+    // can be accepted after the count and make up for the one that closes.)
+    ASSERT_TRUE(test::waitUntil([&] { return server.pendingAnswers() == 1; }));
     // The logout client gives up after 5 seconds and closes its connection.
-    const int before = server.openHttpConnections();
     advance(AppState::kLogoutTimeoutMs);
-    ASSERT_TRUE(test::waitUntil([&] { return server.openHttpConnections() < before; }));
+    ASSERT_TRUE(test::waitUntil([&] { return server.pendingAnswers() == 0; }));
 }
 
 TEST_F(SessionTest, A401ToTheCurrentTokenEndsTheSessionAndTheCallerStillGetsIt)
