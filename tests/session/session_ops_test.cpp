@@ -153,6 +153,8 @@ TEST_F(SessionTest, LateAnswersAfterSignOutOrASwitchAreDropped)
     test::await(std::move(reload));
     EXPECT_EQ(state->company()->id, 14);
     EXPECT_NE(state->me()->session, 7777);
+    // The switch's links are in before the server's count of them is taken.
+    ASSERT_TRUE(linksOnline());
 
     // A switch and a terms answer that come after the sign-out.
     server.script("switch", Answer::json(hotel12).after(3000));
