@@ -150,6 +150,9 @@ TEST_F(SessionTest, ARefusalWithADeadTokenEndsTheSessionAtTheRecheck)
 {
     const QString token = bootSignedIn();
     ASSERT_TRUE(linksOnline());
+    // The start's first loads are answered: one still on its way would meet
+    // the dead token first, and its 401 end the session at once.
+    ASSERT_TRUE(test::sessionQuiet(*state));
     // The server ends the session: its links are refused with 4401.
     hotel.closeSession(token);
     ASSERT_TRUE(test::waitUntil([&] { return state->session().refusedAttempts() == 1; }));
