@@ -14,9 +14,15 @@
  * lock's count of readers falls below zero, and the next writer (glib binding
  * its texts when libsecret makes its first task) waits for ever.
  *
- * So the two gettext calls that take that lock for writing, which the runtime
- * does not intercept, start the runtime before they take it. Starting it is
- * idempotent; everything else passes straight to glibc.
+ * glibc has three calls that take that lock for writing and then allocate:
+ * bindtextdomain, bind_textdomain_codeset and textdomain. The runtime
+ * intercepts textdomain itself and starts before it passes the call on (so
+ * with GCC 12's runtime, textdomain below is reached from its interceptor,
+ * the runtime already started); it does not intercept the other two. Each of
+ * the three here starts the runtime before passing the call to glibc, so a
+ * library constructor may call any of them first, whatever the runtime
+ * intercepts. Starting it is idempotent; everything else passes straight to
+ * glibc.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -43,4 +49,15 @@ __attribute__((visibility("default"))) char* bind_textdomain_codeset(const char*
 {
     static BindFunction real;
     return forward("bind_textdomain_codeset", &real, domain, codeset);
+}
+
+typedef char* (*DomainFunction)(const char*);
+
+__attribute__((visibility("default"))) char* textdomain(const char* domain)
+{
+    static DomainFunction real;
+    __asan_init();
+    if (!real)
+        real = (DomainFunction)dlsym(RTLD_NEXT, "textdomain");
+    return real ? real(domain) : 0;
 }

@@ -102,9 +102,11 @@ void announceSelection(QAbstractButton* button)
 
 void selectsThroughClicks(QAbstractButton* button)
 {
-    // Qt's own factory answers for its own classes before any installed
-    // later, so the face goes straight into the cache of faces, in place of
-    // one made for the button already (a screen reader may have asked).
+    // Qt asks the factory installed last first, but only for an object that
+    // has no face yet: it keeps the face it made for each. This button is of
+    // Qt's own class, which the kit's factory does not answer for, and a
+    // screen reader may have asked for its face already; so the face goes
+    // straight into the cache of faces, in place of any made before.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     QAccessible::registerAccessibleInterface(new AskingButtonFace(button));
