@@ -38,9 +38,16 @@ QSvgRenderer* renderer(const QString& name)
     static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
     auto it = cache.find(name);
     if (it == cache.end()) {
-        auto r = std::make_shared<QSvgRenderer>(svgPath(name));
-        if (!r->isValid())
-            r.reset();
+        // Callers ask for glyphs that may not be bundled (firstOf tries a
+        // name and falls back): a missing file is an answer, not a warning
+        // the renderer would log.
+        const QString file = svgPath(name);
+        std::shared_ptr<QSvgRenderer> r;
+        if (QFile::exists(file)) {
+            r = std::make_shared<QSvgRenderer>(file);
+            if (!r->isValid())
+                r.reset();
+        }
         it = cache.insert(name, r);
     }
     return it->get();

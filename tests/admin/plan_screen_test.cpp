@@ -444,6 +444,23 @@ TEST_F(PlanScreenTest, APromoCodeShowsItsSuccessEvenWhenTheRecordDoesNotFollow)
     EXPECT_DOUBLE_EQ(page->state()->extras().discount, 10);
 }
 
+// A code a screen reader puts in is shown and sent in capitals, as a typed one.
+TEST_F(PlanScreenTest, APromoCodeSetByAScreenReaderGoesInCapitals)
+{
+    PlanScreen* page = openPlan();
+    find<QAbstractButton>(page, QStringLiteral("promoRow"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+    auto* edit = openFrame()->findChild<QLineEdit*>(QStringLiteral("promoCode"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(test::setTextAccessibly(edit, QStringLiteral("welcome10")));
+    EXPECT_EQ(edit->text(), QStringLiteral("WELCOME10"));
+    ASSERT_TRUE(clickInDialog(QStringLiteral("promoDialogOk")));
+    ASSERT_TRUE(quiet());
+    ASSERT_EQ(cabinetOps(QStringLiteral("applyPromocode")).size(), 1u);
+    EXPECT_EQ(cabinetOps(QStringLiteral("applyPromocode"))[0],
+              (Json{{"op", "applyPromocode"}, {"applyPromocode", "WELCOME10"}}));
+}
+
 TEST_F(PlanScreenTest, TheIndividualPlanFormNeedsAHotelAnEmailAndATelephone)
 {
     PlanScreen* page = openPlan();

@@ -518,6 +518,42 @@ TEST_F(ButtonsScreenTest, ARowsLayoutIsSetForAllItsButtons)
     EXPECT_EQ(sent("updateRowLayout").size(), 1u);
 }
 
+// A screen reader's "Toggle" checks a radio without a click: the entry it
+// checks is the layout saved, as a click's would be.
+TEST_F(ButtonsScreenTest, ALayoutCheckedByAScreenReaderIsTheOneSaved)
+{
+    struct Case {
+        const char* entry;
+        const char* sent;
+        const char* title;
+    };
+    // Row 2 (the sample's third row) starts with two columns.
+    const Case cases[] = {
+        {"layout_1", R"({"op":"updateRowLayout","ids":"[102,103]","full_width":1,"row_cols":1})", "Row 2 \u00B7 Full width"},
+        {"layout_3", R"({"op":"updateRowLayout","ids":"[102,103]","full_width":0,"row_cols":3})", "Row 2 \u00B7 Columns: 3"},
+    };
+    open();
+    int loads = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        async::spawn(screen->rowActions(3), QStringLiteral("row sheet"));
+        ASSERT_TRUE(waitFrame(QStringLiteral("sheetTitle")));
+        pick(QStringLiteral("layout"));
+        ASSERT_TRUE(waitFrame(QStringLiteral("layoutDialog")));
+        auto* radio = inFrame<QRadioButton>(QString::fromLatin1(c.entry));
+        ASSERT_NE(radio, nullptr);
+        ASSERT_FALSE(radio->isChecked());
+        ASSERT_TRUE(test::takeAccessibleAction(radio, QStringLiteral("Toggle")));
+        EXPECT_TRUE(radio->isChecked());
+        inFrame(QStringLiteral("layoutSave"))->click();
+        ASSERT_TRUE(loaded(++loads));
+        const std::vector<QByteArray> sent = sentRaw("updateRowLayout");
+        ASSERT_EQ(sent.size(), std::size_t(loads - 1));
+        EXPECT_EQ(sent.back(), QByteArray(c.sent));
+        EXPECT_EQ(cardTitles()[1], QString::fromUtf8(c.title));
+    }
+}
+
 TEST_F(ButtonsScreenTest, DeletingAndResettingAskFirst)
 {
     open();

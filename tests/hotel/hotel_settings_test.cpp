@@ -286,6 +286,24 @@ TEST_F(HotelSettingsTest, ATextFieldKeepsItsTypedTextWhenRowsBeforeItGo)
     ASSERT_TRUE(test::waitUntil([&] { return row().values.value("whatsapp", std::string()) == "35191"; }));
 }
 
+// A screen reader's set-text is the user's edit: it is saved 900 ms later, as
+// typed text is, not only when the page is left.
+TEST_F(HotelSettingsTest, ATextSetByAScreenReaderIsSavedAfterThePause)
+{
+    open();
+    TextSetting* wifi = screen->text(QStringLiteral("wifi"));
+    ASSERT_NE(wifi, nullptr);
+    ASSERT_TRUE(test::setTextAccessibly(wifi->editor(), QStringLiteral("sea-breeze")));
+    EXPECT_EQ(wifi->text(), QStringLiteral("sea-breeze"));
+    advance(TextSetting::kDebounceMs - 1);
+    ASSERT_TRUE(test::quiet(state->api()));
+    EXPECT_TRUE(saves().empty());
+    advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return wifi->isSaved(); }));
+    EXPECT_EQ(saves(), (std::vector<std::pair<QString, QString>>{{QStringLiteral("wifi"), QStringLiteral("sea-breeze")}}));
+    EXPECT_EQ(row().values.value("wifi", std::string()), "sea-breeze");
+}
+
 TEST_F(HotelSettingsTest, AChoiceSavesAndTheServersTextsCount)
 {
     open();

@@ -144,6 +144,38 @@ TEST_F(TranslationsTest, BlanksAreNoChangeAClearedTextIsAndOnlyChangedLanguagesA
     EXPECT_EQ(model.at(QStringLiteral("de")).name, QStringLiteral("Flughafentransfer"));
 }
 
+// A screen reader's set-text puts a name in without a keystroke: it is the
+// user's edit all the same, and Save sends it.
+TEST_F(TranslationsTest, ANameSetByAScreenReaderIsSaved)
+{
+    struct Case {
+        const char* type;
+        qint64 id;
+        const char* op;
+    };
+    const Case cases[] = {{"menu", 4, "saveTranslations"}, {"button", 1, "saveButtonTranslation"}};
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString type = QString::fromLatin1(c.type);
+        auto* page = push(new TranslationsPage(*state, type, c.id, QStringLiteral("Item"), true));
+        ASSERT_TRUE(test::waitUntil([&] { return page->state()->hasTexts(); }));
+        QLineEdit* de = page->nameField(QStringLiteral("de"));
+        ASSERT_TRUE(test::setTextAccessibly(de, QStringLiteral("Mehr Suppe")));
+        EXPECT_EQ(de->text(), QStringLiteral("Mehr Suppe"));
+        EXPECT_EQ(page->state()->changedLanguages(), QStringList{QStringLiteral("de")});
+        EXPECT_FALSE(page->discardGuard()->isClean());
+
+        page->saveButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return closed(page); }));
+        EXPECT_EQ(cabinetOps(QString::fromLatin1(c.op)).size(), 1u);
+        const QString saved = type == QLatin1String("button")
+            ? hotel.buttonLabels(12, c.id)[QStringLiteral("de")]
+            : hotel.translations(12, type, c.id)[QStringLiteral("de")].name;
+        EXPECT_EQ(saved, QStringLiteral("Mehr Suppe"));
+    }
+}
+
 TEST_F(TranslationsTest, SavingWithoutChangesClosesAtOnceWithoutARequest)
 {
     TranslationsPage* page = openPage(QStringLiteral("category"), 1, false);

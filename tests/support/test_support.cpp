@@ -129,6 +129,17 @@ QStringList accessibleActions(QWidget* w)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult setTextAccessibly(QWidget* w, const QString& text)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    QAccessibleEditableTextInterface* editable = face ? face->editableTextInterface() : nullptr;
+    QAccessibleTextInterface* shown = face ? face->textInterface() : nullptr;
+    if (!editable || !shown)
+        return ::testing::AssertionFailure() << "no editable accessible text";
+    editable->replaceText(0, shown->characterCount(), text);
+    return ::testing::AssertionSuccess();
+}
+
 namespace {
 
 // The differences between what a screen reader is told of w and a control

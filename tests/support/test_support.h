@@ -171,6 +171,10 @@ QStringList accessibleActions(QWidget* w);
 // interface: the one named, else the first offered (the default action).
 // Fails when w offers no such action.
 ::testing::AssertionResult takeAccessibleAction(QWidget* w, const QString& action = {});
+// Puts text into a field as a screen reader does: its accessible interface
+// replaces the whole text (Qt's line edit calls its own setText, so no
+// textEdited follows). Fails when w offers no editable text.
+::testing::AssertionResult setTextAccessibly(QWidget* w, const QString& text);
 // What a screen reader is told of a switch: a check box with its label and
 // its on state, whose actions are "Toggle" and "SetFocus".
 ::testing::AssertionResult readsAsSwitch(QWidget* w, const QString& label, bool on);

@@ -2,6 +2,7 @@
 
 #include "base/api_exception.h"
 #include "l10n/l10n.h"
+#include "log_capture.h"
 #include "test_support.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -299,6 +300,21 @@ TEST_F(CommonTest, GlyphsWithoutACounterpartAreDrawnMirroredRightToLeft)
               icons::pixmap(QStringLiteral("send-mirrored"), Qt::red, 20).toImage());
     window.setLayoutDirection(Qt::LeftToRight);
     EXPECT_EQ(send->icon().pixmap(20).toImage(), icons::pixmap(QStringLiteral("send"), Qt::red, 20).toImage());
+}
+
+// Asking for a glyph that is not bundled is an answer (none), not a warning:
+// a fallback list tries names before the one it finds.
+TEST_F(CommonTest, AGlyphThatIsNotBundledIsNoneWithoutAWarning)
+{
+    test::LogCapture log;
+    EXPECT_EQ(icons::firstOf({"add_photo_alternate", "image", "add"}), QStringLiteral("image"));
+    // A name nothing else asks for: no earlier probe has answered it already.
+    const QString missing = QStringLiteral("glyph_nobody_bundled");
+    EXPECT_FALSE(icons::exists(missing));
+    EXPECT_TRUE(icons::pixmap(missing, Qt::black, 24).isNull());
+    EXPECT_TRUE(icons::icon(missing, Qt::black, 24).isNull());
+    EXPECT_FALSE(icons::pixmap(QStringLiteral("image"), Qt::black, 24).isNull());
+    EXPECT_FALSE(log.contains(QStringLiteral("Cannot open"))) << log.lines.join(QLatin1Char('\n')).toStdString();
 }
 
 // Capitals of section titles: Greek ones lose their tonos and keep their

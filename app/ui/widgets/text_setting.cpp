@@ -52,7 +52,9 @@ TextSetting::TextSetting(const QString& label, const QString& value, SaveFn save
         } else {
             m_line->setTextMargins(0, 0, 26, 0);
         }
-        connect(m_line, &QLineEdit::textEdited, this, &TextSetting::onEdited);
+        // Every text the user puts in counts, however it came: a screen
+        // reader's set-text emits no textEdited.
+        connect(m_line, &QLineEdit::textChanged, this, &TextSetting::onEdited);
         connect(m_line, &QLineEdit::returnPressed, this, &TextSetting::saveNow);
         editor = m_line;
     } else {
@@ -120,6 +122,9 @@ QString TextSetting::text() const { return m_line ? m_line->text() : m_multi->to
 void TextSetting::setText(const QString& text)
 {
     if (m_line) {
+        // As if typed: the save is started once, even for the text already
+        // there (after a failed save that is the try again).
+        const QSignalBlocker block(m_line);
         m_line->setText(text);
         onEdited();
     } else {

@@ -518,7 +518,10 @@ QCoro::Task<> PlanScreen::promo()
     TextField* field = dialog.addField(texts.t(QStringLiteral("promo_code")));
     QLineEdit* edit = field->edit();
     edit->setObjectName(QStringLiteral("promoCode"));
-    connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    // Capitals whichever way the code came in: keys, a paste or a screen
+    // reader's set-text (which emits no textEdited). The capitals put in
+    // here come back once, already capitals.
+    connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
         const QString upper = text.toUpper();
         if (upper != text) {
             const int at = edit->cursorPosition();

@@ -699,8 +699,12 @@ QCoro::Task<std::optional<ButtonsScreen::Layout>> ButtonsScreen::askLayout(bool 
         col->addWidget(radio);
     }
     group->setExclusive(true);
-    QObject::connect(group, &QButtonGroup::idClicked, content,
-                     [layout](int v) { *layout = ButtonsScreenState::layoutChosen(*layout, v); });
+    // The checked entry is the choice, however it was checked: a screen
+    // reader's "Toggle" checks a radio without a click.
+    QObject::connect(group, &QButtonGroup::idToggled, content, [layout](int v, bool checked) {
+        if (checked)
+            *layout = ButtonsScreenState::layoutChosen(*layout, v);
+    });
     col->addSpacing(18);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);

@@ -130,7 +130,9 @@ void TranslationsPage::buildFields()
         nameField->setControl(edit);
         langCol->addWidget(nameField);
         m_nameFields.insert(lang, edit);
-        connect(edit, &QLineEdit::textEdited, m_state, [this, lang](const QString& text) { m_state->setName(lang, text); });
+        // Whatever the user puts in, by keys or a screen reader's set-text
+        // (which emits no textEdited); fillFields keeps the loaded texts out.
+        connect(edit, &QLineEdit::textChanged, m_state, [this, lang](const QString& text) { m_state->setName(lang, text); });
         if (rtl)
             edit->setLayoutDirection(Qt::RightToLeft);
 
@@ -156,11 +158,17 @@ void TranslationsPage::fillFields()
 {
     if (m_nameFields.isEmpty())
         buildFields();
-    for (auto it = m_nameFields.cbegin(); it != m_nameFields.cend(); ++it)
-        if (it.value()->text() != m_state->name(it.key()))
+    // The state's own texts are no edit of the user's.
+    for (auto it = m_nameFields.cbegin(); it != m_nameFields.cend(); ++it) {
+        if (it.value()->text() != m_state->name(it.key())) {
+            const QSignalBlocker block(it.value());
             it.value()->setText(m_state->name(it.key()));
-    for (auto it = m_descriptionFields.cbegin(); it != m_descriptionFields.cend(); ++it)
+        }
+    }
+    for (auto it = m_descriptionFields.cbegin(); it != m_descriptionFields.cend(); ++it) {
+        const QSignalBlocker block(it.value());
         it.value()->setText(m_state->description(it.key()));
+    }
     redraw();
 }
 
