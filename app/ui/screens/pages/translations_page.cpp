@@ -132,7 +132,16 @@ void TranslationsPage::buildFields()
         m_nameFields.insert(lang, edit);
         // Whatever the user puts in, by keys or a screen reader's set-text
         // (which emits no textEdited); fillFields keeps the loaded texts out.
-        connect(edit, &QLineEdit::textChanged, m_state, [this, lang](const QString& text) { m_state->setName(lang, text); });
+        // A text the state refuses (a screen reader writes into a field that
+        // is read-only while saving) is taken back, here and in the
+        // description: the field shows what would be saved.
+        connect(edit, &QLineEdit::textChanged, m_state, [this, lang, edit](const QString& text) {
+            m_state->setName(lang, text);
+            if (m_state->name(lang) != text) {
+                const QSignalBlocker block(edit);
+                edit->setText(m_state->name(lang));
+            }
+        });
         if (rtl)
             edit->setLayoutDirection(Qt::RightToLeft);
 
@@ -143,8 +152,14 @@ void TranslationsPage::buildFields()
             descriptionField->setControl(multi);
             langCol->addWidget(descriptionField);
             m_descriptionFields.insert(lang, multi);
-            connect(multi, &QPlainTextEdit::textChanged, m_state,
-                    [this, lang, multi] { m_state->setDescription(lang, multi->toPlainText()); });
+            connect(multi, &QPlainTextEdit::textChanged, m_state, [this, lang, multi] {
+                const QString text = multi->toPlainText();
+                m_state->setDescription(lang, text);
+                if (m_state->description(lang) != text) {
+                    const QSignalBlocker block(multi);
+                    multi->setPlainText(m_state->description(lang));
+                }
+            });
             if (rtl)
                 multi->setLayoutDirection(Qt::RightToLeft);
         }
