@@ -533,7 +533,7 @@ TEST_F(OrderPageTest, RedrawsMakeNoNewStatusMenuItems)
     for (int i = 0; i < 4; ++i) {
         hotel.order(QStringLiteral("7000"))->lines[1].status = i % 2 ? 2 : 4;
         test::await(v->state()->load());
-        test::spin(5);
+        ASSERT_TRUE(quiet());
     }
     EXPECT_EQ(statusOf(lines.progress), 2);
     EXPECT_EQ(groups(), 5);

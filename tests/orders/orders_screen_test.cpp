@@ -180,7 +180,7 @@ TEST_F(OrdersScreenTest, TheOpenTabCountsTheOpenOrders)
         server.scriptSticky(QStringLiteral("counters"),
                             test::Answer::json({{"chats", 0}, {"requests", 0}, {"orders", c.orders}}));
         test::await(state->refreshCounts());
-        test::spin(20);
+        ASSERT_TRUE(quiet());
         const QList<TabChip*> chips = screen->header()->chips();
         ASSERT_EQ(chips.size(), 2);
         EXPECT_EQ(chips[0]->countText(), QString::fromLatin1(c.shown));
@@ -225,7 +225,7 @@ TEST_F(OrdersScreenTest, EachTabsBodyWhenEmptyOrFailed)
             test::await(screen->state()->load());
         }
         ASSERT_TRUE(test::waitUntil([&] { return screen->state()->openTab() == c.openTab && !screen->state()->loading(); }));
-        test::spin(20);
+        ASSERT_TRUE(quiet());
         EXPECT_EQ(screen->list(), nullptr);
         auto* empty = screen->findChild<EmptyState*>();
         ASSERT_NE(empty, nullptr);

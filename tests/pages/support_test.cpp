@@ -267,7 +267,8 @@ TEST_F(SupportTest, APollBringingANewMessageJumpsToTheEndAndOneWithoutKeepsThePl
     advance(6'000);
     ASSERT_TRUE(test::waitUntil([&] { return page->messageTexts().value(2) &&
                                              page->messageTexts()[2]->text() == QStringLiteral("Edited"); }));
-    test::spin(30);
+    // A jump to the end is queued behind the redraw.
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(bar->value(), 0);
 
     hotel.supportMessages().push_back({301, "support", "One more thing", "2026-12-15T09:00:00.000Z"});

@@ -236,7 +236,8 @@ TEST_F(TranslationsTest, FieldsAreReadOnlyWhileSaving)
     type(page->nameField(QStringLiteral("de")), QStringLiteral("Suppe"));
     page->saveButton()->click();
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("cabinet"), 2));
-    test::spin(20);
+    // The answer waits for the clock: only what the sending queued can run.
+    test::drainPosted();
     EXPECT_TRUE(page->state()->saving());
     EXPECT_FALSE(page->saveButton()->isEnabled());
     // What would be typed now cannot be: it would close away unsaved.
@@ -311,7 +312,7 @@ TEST_F(TranslationsTest, LeavingWithChangesAsksFirst)
     ASSERT_TRUE(test::waitUntil([&] { return second->state()->hasTexts(); }));
     type(second->nameField(QStringLiteral("de")), QStringLiteral("Limonade"));
     second->requestBack();
-    test::spin(20);
+    test::drainPosted();
     EXPECT_TRUE(second->discardGuard()->isAsking());
     EXPECT_FALSE(result.isDone());
 }

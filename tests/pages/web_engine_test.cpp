@@ -56,11 +56,11 @@ protected:
     }
     ::testing::AssertionResult ready(InAppWebPage* page)
     {
-        if (!test::waitUntil([&] { return page->browser() != nullptr; }, 20000))
+        if (!test::waitUntil([&] { return page->browser() != nullptr; }))
             return ::testing::AssertionFailure() << "no browser";
         // The page's own document, not the blank one before it.
         const QString state = QStringLiteral("location.protocol.indexOf('http') === 0 && document.readyState");
-        if (!test::waitUntil([&] { return run(page->browser(), state).toString() == "complete"; }, 20000))
+        if (!test::waitUntil([&] { return run(page->browser(), state).toString() == "complete"; }))
             return ::testing::AssertionFailure() << "the page did not load";
         return ::testing::AssertionSuccess();
     }
@@ -120,7 +120,7 @@ TEST_F(WebEngineTest, FramesThePageMakesItselfLoad)
     auto* page = push(new InAppWebPage(QStringLiteral("Page"), server.origin() + "/frames"));
     ASSERT_TRUE(ready(page));
     const QString got = QStringLiteral("got.slice().sort().join(',')");
-    EXPECT_TRUE(test::waitUntil([&] { return run(page->browser(), got).toString() == "blob,data,srcdoc"; }, 20000))
+    EXPECT_TRUE(test::waitUntil([&] { return run(page->browser(), got).toString() == "blob,data,srcdoc"; }))
         << run(page->browser(), got).toString().toStdString();
 }
 

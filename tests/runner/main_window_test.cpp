@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,25 @@ void setVeto(bool veto)
     fn(veto ? 1 : 0);
 }
 
+// A message to the application over the messenger, and its answer: whatever
+// the window queued before the message has run once the answer is in. An
+// application torn down meanwhile ends the wait too.
+::testing::AssertionResult echoed(MainWindow& w)
+{
+    runner::HostMessenger* messenger = w.host().messenger();
+    if (!messenger)
+        return ::testing::AssertionFailure() << "no messenger";
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [answered](QByteArray) { *answered = true; };
+    if (!messenger->send(QStringLiteral("test/echo"), QByteArray("fence"), answer))
+        return ::testing::AssertionFailure() << "the message was not sent";
+    if (!QTest::qWaitFor([&] { return *answered || !w.host().messenger(); }, kRunnerPatienceMs))
+        return ::testing::AssertionFailure() << "no answer within " << kRunnerPatienceMs << " ms";
+    if (!*answered)
+        return ::testing::AssertionFailure() << "the application was torn down before it answered";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(MainWindow, IsNamedAndHiddenUntilTheFirstFrameThenShown)
 {
     MainWindow w(projectAt(FAKE_APP_DATA), false);
@@ -65,7 +85,7 @@ TEST(MainWindow, StaysHiddenAfterTheFirstFrameWhenAutostarted)
     ASSERT_TRUE(w.create(QRect(10, 10, 1360, 860)));
     QSignalSpy frames(&w, &MainWindow::firstFrame);
     ASSERT_TRUE(frames.wait(kRunnerPatienceMs));
-    QTest::qWait(50);
+    ASSERT_TRUE(echoed(w));
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -170,7 +190,7 @@ TEST(MainWindow, ApplicationCanVetoTheCloseOtherwiseTheWindowEnds)
 
     setVeto(true);
     w.close();
-    QTest::qWait(20);
+    ASSERT_TRUE(echoed(w));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(ended.count(), 0);
 
@@ -194,7 +214,7 @@ TEST(MainWindow, MessagesReachTheApplicationAndRepliesComeBackLater)
         replied = true;
     });
     EXPECT_FALSE(replied); // never inside the sender's call
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replied; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replied; }, kRunnerPatienceMs));
     EXPECT_EQ(reply, QByteArray("ping"));
 
     bool unknownReplied = false;
@@ -203,7 +223,7 @@ TEST(MainWindow, MessagesReachTheApplicationAndRepliesComeBackLater)
         unknown = r;
         unknownReplied = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unknownReplied; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unknownReplied; }, kRunnerPatienceMs));
     EXPECT_TRUE(unknown.isEmpty()); // not implemented
 }
 

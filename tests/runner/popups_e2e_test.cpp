@@ -52,10 +52,11 @@ TEST(PopupsEndToEnd, ShowFromTheApplicationThenAClickComesBackAsTap)
     auto taps = hook<int (*)()>("fake_app_taps");
     auto lastTap = hook<const char* (*)()>("fake_app_last_tap");
     ASSERT_TRUE(show && shown && taps && lastTap);
+    const int shownBefore = shown();
     const int tapsBefore = taps();
 
     show("req-42", "Room 12", "Extra towels, please");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() >= 1; }, 10000)); // the runner answered
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() > shownBefore; }, kRunnerPatienceMs)); // the runner answered
     runner::ToastStack* stack = w.toastStack();
     ASSERT_NE(stack, nullptr);
     ASSERT_EQ(stack->liveCount(), 1);
@@ -68,7 +69,7 @@ TEST(PopupsEndToEnd, ShowFromTheApplicationThenAClickComesBackAsTap)
     QTest::mouseMove(stack->window(), *at);
     QTest::mouseClick(stack->window(), Qt::LeftButton, {}, *at);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return taps() > tapsBefore; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taps() > tapsBefore; }, kRunnerPatienceMs));
     EXPECT_STREQ(lastTap(), "req-42");
     EXPECT_TRUE(w.isVisible()); // raised before the tap was sent
 }

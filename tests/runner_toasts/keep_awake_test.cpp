@@ -7,6 +7,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,6 +30,7 @@ public slots:
         return ++m_cookie;
     }
     void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
+    bool GetActive() { return false; }
 
 private:
     uint m_cookie = 41;
@@ -68,6 +71,22 @@ protected:
                                               QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(m_service->registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
     }
+    // A question to the service on the client's connection, and its answer:
+    // the bus keeps one sender's messages in order, so every call the client
+    // made before it has reached the service by then.
+    ::testing::AssertionResult answeredInTurn()
+    {
+        test::drainPosted();
+        const QString name = QStringLiteral("org.freedesktop.ScreenSaver");
+        const QDBusMessage ask = QDBusMessage::createMethodCall(name, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                                name, QStringLiteral("GetActive"));
+        QDBusPendingCall answer = m_client->asyncCall(ask);
+        if (!test::waitUntil([&] { return answer.isFinished(); }))
+            return ::testing::AssertionFailure() << "the service did not answer";
+        if (answer.isError())
+            return ::testing::AssertionFailure() << answer.error().message().toStdString();
+        return ::testing::AssertionSuccess();
+    }
 
     QProcess m_daemon;
     QString m_address;
@@ -85,13 +104,13 @@ TEST_F(PrivateBus, InhibitOnceAndReleaseWithTheSameCookie)
     keepAwake.setOn(true); // already asked: nothing more
     ASSERT_TRUE(test::waitUntil([&] { return keepAwake.isInhibited() && keepAwake.isSettled(); }));
     keepAwake.setOn(true);
-    test::spin(50);
+    ASSERT_TRUE(answeredInTurn());
     EXPECT_EQ(service.calls, QStringList{QStringLiteral("Inhibit Tavio")});
 
     keepAwake.setOn(false);
     keepAwake.setOn(false);
     ASSERT_TRUE(test::waitUntil([&] { return service.calls.size() == 2 && keepAwake.isSettled(); }));
-    test::spin(50);
+    ASSERT_TRUE(answeredInTurn());
     EXPECT_EQ(service.calls, (QStringList{QStringLiteral("Inhibit Tavio"), QStringLiteral("UnInhibit 42")}));
     EXPECT_FALSE(keepAwake.isInhibited());
 }

@@ -41,12 +41,13 @@ TEST_F(StartUpTest, ThePromptComesFirstThenThePendingOpen)
     auto* shell = new HomeShell(*state);
     const QString first = shell->section();
     ASSERT_NE(first, QStringLiteral("requests"));
-    test::spin(20);
+    // A start-up queued by the shell itself would have run by now.
+    test::drainPosted();
     EXPECT_TRUE(steps.isEmpty()) << "nothing before the shell's first frame";
 
     show(shell);
     ASSERT_TRUE(test::waitUntil([&] { return steps == QStringList{"prompt"}; }));
-    test::spin(20);
+    test::drainPosted();
     EXPECT_TRUE(state->pendingOpen().has_value()) << "the open waits for the prompt";
     EXPECT_EQ(shell->section(), first);
 
@@ -65,7 +66,8 @@ TEST_F(StartUpTest, AShellThrownAwayLeavesTheOpenToTheNext)
     ASSERT_TRUE(test::waitUntil([&] { return steps.size() == 1; }));
     delete shell;
     answered.complete(true);
-    test::spin(20);
+    // The answer reaches the start-up on a posted turn.
+    test::drainPosted();
     EXPECT_TRUE(state->pendingOpen().has_value()) << "no shell routed it";
 
     // The next shell takes it over (its prompt has been answered already).
@@ -84,7 +86,8 @@ TEST_F(StartUpTest, WithoutAPendingOpenTheShellStaysOnItsFirstSection)
     const QString first = shell->section();
     show(shell);
     test::await(push_health::maybeShowReliabilityPrompt());
-    test::spin(20);
+    // The start-up queued behind the first frame has run.
+    test::drainPosted();
     EXPECT_EQ(shell->section(), first);
 }
 

@@ -246,7 +246,7 @@ TEST_F(CheckButtonTest, SaysNothingOnceGone)
     delete button;
     clock.clock.advance(800);
     ASSERT_TRUE(test::waitUntil([&] { return updater->checkError().has_value(); }));
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_FALSE(snacks->isShowing());
 }
 
