@@ -49,6 +49,8 @@ list(APPEND LAYER_SOURCES
   widgets/pill.h
   widgets/png_file.cpp
   widgets/png_file.h
+  widgets/reading_order.cpp
+  widgets/reading_order.h
   widgets/refresh_area.cpp
   widgets/refresh_area.h
   widgets/room_chips_field.cpp

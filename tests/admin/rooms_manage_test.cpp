@@ -370,6 +370,41 @@ TEST_F(RoomsManage, OnlyASaveInTheEditorReloadsTheList)
     EXPECT_EQ(nav->top(), screen);
 }
 
+// The list is rebuilt from the widgets it had, taken for other places: a
+// screen reader reads it as it is drawn all the same, each building's
+// caption before its rooms.
+TEST_F(RoomsManage, AfterARoomMovesToAnotherBuildingTheListReadsAsItIsDrawn)
+{
+    open({900, 1400});
+    const int loads = calls(QStringLiteral("rooms_manage"));
+    chooseAction(QStringLiteral("205"), QStringLiteral("edit"));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<RoomEditPage*>(nav->top()) != nullptr; }));
+    auto* editor = qobject_cast<RoomEditPage*>(nav->top());
+    editor->buildingField()->edit()->setText(QStringLiteral("Annex"));
+    editor->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return calls(QStringLiteral("rooms_manage")) == loads + 1; }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(test::waitUntil([&] { return nav->top() == screen; }));
+    test::drainPosted();
+    ASSERT_EQ(screen->state()->groups().size(), 4);
+
+    QWidget* rows = screen->list()->viewport();
+    EXPECT_TRUE(test::readsAsDrawn(rows, 1));
+    // The captions and the rooms as read (a row is read by its name, then
+    // by its title), all of them on show.
+    QStringList said;
+    for (const QString& name : test::readOut(rows)) {
+        const QString room = name.section(QStringLiteral(" \u00B7"), 0, 0);
+        if (name.startsWith(QLatin1String("Room ")) && !said.endsWith(room))
+            said << room;
+        else if (name == name.toUpper() && name.front().isLetter())
+            said << name;
+    }
+    EXPECT_EQ(said.join(QStringLiteral(", ")),
+              "MAIN BUILDING, Room 000, Room 101, Room 102, Room 103, GARDEN, Room 204, Room 206, ANNEX, Room 205, "
+              "TOWER, Room 305, Room 306, Room 412");
+}
+
 TEST_F(RoomsManage, ThePagesItOpensSpeakTheWindowsLanguage)
 {
     shelltest::loadTexts({QStringLiteral("de")});

@@ -20,6 +20,7 @@
 #include "ui/widgets/image_source.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/section_page.h"
+#include "ui/widgets/switch.h"
 #include "ui/widgets/text_view.h"
 
 #include <QAbstractButton>
@@ -402,6 +403,43 @@ TEST_F(MenuEditorTest, ADishLineReadsInTheLanguagesDirectionThoughItStartsWithTh
         EXPECT_TRUE(text.isRightToLeft()) << text.toStdString();
     }
     EXPECT_GT(lines, 0);
+}
+
+// A category switched off on its tab, and back to the dishes: the grid is
+// laid out with the cards the categories had, its captions built anew. A
+// screen reader reads it as it is drawn all the same, each caption before
+// its dishes; and the drinks after it.
+TEST_F(MenuEditorTest, AfterACategoryIsSwitchedOffTheDishesReadAsTheyAreDrawn)
+{
+    open(kOwner);
+    nav->window()->resize(1000, 1400);
+    test::drainPosted();
+    const QList<TabChip*> chips = screen->header()->chips();
+    ASSERT_EQ(chipLabels(), QStringList({"Dishes", "Drinks", "Categories"}));
+    chips[2]->click();
+    test::drainPosted();
+    ui::Switch* breakfast = nullptr;
+    for (QWidget* card : screen->grid()->findChildren<QWidget*>(QStringLiteral("menuEditorCategory"))) {
+        auto* row = card->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+        if (card->isVisibleTo(screen) && row && row->accessibleName() == "Breakfast")
+            breakfast = card->findChild<ui::Switch*>(QStringLiteral("menuEditorCategorySwitch"));
+    }
+    ASSERT_TRUE(breakfast);
+    breakfast->click();
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    ASSERT_FALSE(category(41).on);
+
+    QWidget* grid = screen->grid()->list()->viewport();
+    for (TabChip* chip : {chips[0], chips[1]}) {
+        SCOPED_TRACE(chip->data().label.toStdString());
+        chip->click();
+        test::drainPosted();
+        EXPECT_TRUE(test::readsAsDrawn(grid, 2));
+        const QStringList listed = listedNames(s());
+        ASSERT_GE(listed.size(), 6);
+        EXPECT_EQ(readNames(grid, listed).join(u", "), listed.join(u", "));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 
 #include "state/app_state.h"
+#include "ui/widgets/capitals.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/snack_host.h"
@@ -17,6 +18,33 @@ using shelltest::kOwner;
 using shelltest::kReception;
 // The sample hotel's bar user (orders and the menu).
 inline constexpr int kBar = 5;
+
+// The captions and the names of the dishes or drinks, as the live menu's
+// or the editor's state lays them out in sections.
+template <class State>
+QStringList listedNames(const State& s)
+{
+    QStringList out;
+    for (const auto& section : s.sections()) {
+        if (section.header)
+            out << ui::capitals(section.name.isEmpty() ? shelltest::englishText(QStringLiteral("no_category"))
+                                                       : section.name);
+        for (int i : section.items)
+            out << s.shownItems()[i].name;
+    }
+    return out;
+}
+
+// Those of names a screen reader reads in w, in its order (a row that reads
+// its name, then its title, counted once).
+inline QStringList readNames(QWidget* w, const QStringList& names)
+{
+    QStringList out;
+    for (const QString& name : test::readOut(w))
+        if (names.contains(name) && (out.isEmpty() || out.last() != name))
+            out << name;
+    return out;
+}
 
 class MenuTest : public shelltest::SectionTest {
 protected:

@@ -320,5 +320,46 @@ TEST_F(MenuLiveTest, TheCardSwitchAndTheCategorySwitchSend)
     EXPECT_EQ(sent["on"], false);
 }
 
+// The drinks are laid out in the rows the dishes had, each taken for another
+// place: a screen reader reads them as they are drawn all the same, row
+// after row.
+TEST_F(MenuLiveTest, TheDrinksTabReadsAsItIsDrawn)
+{
+    open(kOwner, {1000, 1400});
+    screen->header()->chips().at(1)->click();
+    test::drainPosted();
+    ASSERT_TRUE(s().drinks());
+    QWidget* grid = screen->grid()->list()->viewport();
+    EXPECT_TRUE(test::readsAsDrawn(grid, 2));
+    const QStringList listed = listedNames(s());
+    ASSERT_EQ(listed.size(), 6);
+    EXPECT_EQ(readNames(grid, listed).join(u", "), listed.join(u", "));
+}
+
+// A category switched off at its caption: the captions are built anew, the
+// rows of dishes rebound in place. Each caption is still read before its
+// dishes.
+TEST_F(MenuLiveTest, ACategorySwitchedOffReadsAsItIsDrawn)
+{
+    open(kOwner, {1000, 1400});
+    ui::Switch* breakfast = nullptr;
+    for (ui::Switch* sw : screen->grid()->findChildren<ui::Switch*>(QStringLiteral("menuCategorySwitch"))) {
+        const auto* title = sw->parentWidget()->findChild<TextView*>();
+        if (sw->isVisibleTo(screen) && title && title->text() == "BREAKFAST")
+            breakfast = sw;
+    }
+    ASSERT_TRUE(breakfast);
+    ASSERT_TRUE(breakfast->isChecked());
+    breakfast->click();
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    ASSERT_FALSE(s().sections()[0].on);
+    QWidget* grid = screen->grid()->list()->viewport();
+    EXPECT_TRUE(test::readsAsDrawn(grid, 2));
+    const QStringList listed = listedNames(s());
+    ASSERT_EQ(listed.first(), "BREAKFAST");
+    EXPECT_EQ(readNames(grid, listed).join(u", "), listed.join(u", "));
+}
+
 } // namespace
 } // namespace menutest

@@ -315,6 +315,49 @@ TEST_F(RoomsScreenTest, ABurstOfTicksGivesOneLoad600MsAfterTheLast)
     EXPECT_EQ(calls(QStringLiteral("rooms")), before + 1);
 }
 
+// A room moved to another building (its editor raises the rooms tick): the
+// grid is laid out again with the rows it had, captions and rows of cards
+// each taking another's place, and is read as it is drawn all the same.
+TEST_F(RoomsScreenTest, AfterARoomMovesToAnotherBuildingTheGridReadsAsItIsDrawn)
+{
+    build();
+    // Moved there and back again, at widths of six columns down to one.
+    struct Move {
+        const char* building;
+        QStringList read; // the captions and the rooms
+    };
+    const QStringList main{"MAIN BUILDING", "Room 000", "Room 101", "Room 102", "Room 103"};
+    const QStringList tower{"TOWER", "Room 305", "Room 306", "Room 412"};
+    const Move moves[] = {
+        {"Annex", main + QStringList{"GARDEN", "Room 204", "Room 206", "ANNEX", "Room 205"} + tower},
+        {"Garden", main + QStringList{"GARDEN", "Room 204", "Room 205", "Room 206"} + tower},
+    };
+    int loads = calls(QStringLiteral("rooms"));
+    for (int width : {1200, 700, 560, 420, 300}) {
+        for (const Move& move : moves) {
+            SCOPED_TRACE(std::to_string(width) + " px, to " + move.building);
+            window->resize(width, 1400);
+            test::drainPosted();
+            room(505)->building = QString::fromLatin1(move.building);
+            state->raiseRoomsTick();
+            advance(600);
+            ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("rooms"), ++loads));
+            ASSERT_TRUE(test::quiet(state->api()));
+            test::drainPosted();
+            QWidget* grid = screen->list()->viewport();
+            EXPECT_TRUE(test::readsAsDrawn(grid, 2));
+            // All of it is on show.
+            QStringList said;
+            for (const QString& name : test::readOut(grid))
+                if (name.startsWith(QLatin1String("Room ")))
+                    said << name.section(QStringLiteral(" \u00B7"), 0, 0);
+                else if (name == name.toUpper() && name.front().isLetter())
+                    said << name;
+            EXPECT_EQ(said.join(QStringLiteral(", ")), move.read.join(QStringLiteral(", ")));
+        }
+    }
+}
+
 TEST_F(RoomsScreenTest, ReturningFromTheRoomPageReloadsWhateverItReturned)
 {
     build();

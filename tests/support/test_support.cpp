@@ -14,6 +14,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace test {
 
 namespace {
@@ -184,6 +187,64 @@ namespace {
 {
     return readsAs(w, QAccessible::Button, label, selected,
                    {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::setFocusAction()});
+}
+
+namespace {
+
+// Whether a is drawn before b: above it, or on the same line and left of it.
+// Widgets that overlap (an outline over its card) are in neither order.
+bool drawnBefore(const QRect& a, const QRect& b)
+{
+    const bool sameLine = a.top() <= b.bottom() && b.top() <= a.bottom();
+    return sameLine ? a.right() < b.left() : a.bottom() < b.top();
+}
+
+void readInto(QAccessibleInterface* face, int drawnLevels, QStringList& out)
+{
+    if (!face || !face->isValid() || face->state().invisible)
+        return;
+    const QString name = face->text(QAccessible::Name);
+    if (!name.isEmpty())
+        out << name;
+    std::vector<QAccessibleInterface*> kids;
+    for (int i = 0; i < face->childCount(); ++i)
+        if (QAccessibleInterface* kid = face->child(i); kid && !kid->state().invisible)
+            kids.push_back(kid);
+    if (drawnLevels > 0) {
+        // An insertion sort: the order drawn is only partial.
+        for (std::size_t k = 1; k < kids.size(); ++k)
+            for (std::size_t j = k; j > 0 && drawnBefore(kids[j]->rect(), kids[j - 1]->rect()); --j)
+                std::swap(kids[j], kids[j - 1]);
+    }
+    for (QAccessibleInterface* kid : kids)
+        readInto(kid, drawnLevels - 1, out);
+}
+
+} // namespace
+
+QStringList readOut(QWidget* w)
+{
+    QStringList out;
+    readInto(QAccessible::queryAccessibleInterface(w), 0, out);
+    return out;
+}
+
+QStringList drawnOut(QWidget* w, int levels)
+{
+    QStringList out;
+    readInto(QAccessible::queryAccessibleInterface(w), levels, out);
+    return out;
+}
+
+::testing::AssertionResult readsAsDrawn(QWidget* w, int levels)
+{
+    const QStringList read = readOut(w);
+    const QStringList drawn = drawnOut(w, levels);
+    if (read == drawn)
+        return ::testing::AssertionSuccess();
+    const QString separator = QStringLiteral(" | ");
+    return ::testing::AssertionFailure() << "read:  " << read.join(separator).toStdString()
+                                         << "\ndrawn: " << drawn.join(separator).toStdString();
 }
 
 MenuClick chooseFromMenu(QWidget* opener, QMenu* menu, const QVariant& data)

@@ -183,6 +183,18 @@ QStringList accessibleActions(QWidget* w);
 // and "SetFocus".
 ::testing::AssertionResult readsAsChoice(QWidget* w, const QString& label, bool selected);
 
+// What a screen reader reads in w, in the order it reads it: the names of
+// the visible nodes of w's accessible tree, depth first, w's own first.
+QStringList readOut(QWidget* w);
+// What it would read if, down to `levels` below w, the visible children of
+// each node came in the order they are drawn: top to bottom, and left to
+// right along a line (siblings whose heights overlap). Below those levels,
+// as read.
+QStringList drawnOut(QWidget* w, int levels);
+// Whether w is read as it is drawn, down to `levels` below it; a failure
+// shows both orders.
+::testing::AssertionResult readsAsDrawn(QWidget* w, int levels);
+
 // What choosing a menu's item by a click did.
 struct MenuClick {
     bool clicked = false;  // the menu opened with the item, and it was clicked

@@ -7,6 +7,7 @@
 #include "test_support.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/lazy_list.h"
+#include "ui/widgets/reading_order.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -599,6 +601,102 @@ TEST_F(ReuseTest, LazyListPrependBehindAFirstRowThatShrinksKeepsWhatIsOnShow)
     expectRowsShown(list, rows);
 }
 
+// A screen reader reads the viewport's children in the order they became
+// its children. Rows built above the others (scrolling up, older entries put
+// in front) or taken from the pool for another place are read in the order
+// they are drawn all the same, the footer after them.
+TEST_F(ReuseTest, LazyListIsReadAsItIsDrawn)
+{
+    for (bool rebind : {false, true}) {
+        SCOPED_TRACE(rebind ? "rebinder" : "builder only");
+        std::vector<Row> rows = makeRows(300, QStringLiteral("entry "));
+        ui::LazyList list;
+        list.resize(400, 600);
+        list.show();
+        setRowEntries(list, rows, int(rows.size()), rebind);
+        list.setFooter(new QLabel(QStringLiteral("footer")));
+        QWidget* viewport = list.viewport();
+        const auto check = [&] {
+            // Rows let go of are gone by the next turn (the walk below reads
+            // every child of the viewport).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(test::readsAsDrawn(viewport, 1));
+            const QStringList read = test::readOut(viewport);
+            ASSERT_GT(read.size(), 1);
+            ASSERT_EQ(read.last(), QStringLiteral("footer"));
+        };
+        check();
+        scrollDownAndUp(list, check);
+
+        // An older page comes in front, the view in the middle; then up
+        // through it a little at a time.
+        list.scrollToEntry(20);
+        const std::vector<Row> older = makeRows(60, QStringLiteral("older "));
+        rows.insert(rows.begin(), older.begin(), older.end());
+        list.prepend(60);
+        check();
+        QScrollBar* bar = list.verticalScrollBar();
+        while (bar->value() > 0) {
+            bar->setValue(bar->value() - 100);
+            check();
+        }
+        EXPECT_EQ(test::readOut(viewport).first(), QStringLiteral("older 0"));
+    }
+}
+
+// What keeps the order read: of the widgets given, it moves as few as it
+// can, and the other children keep their places.
+TEST_F(ReuseTest, KeepReadingOrderMovesOnlyWhatIsOutOfPlace)
+{
+    struct Case {
+        const char* name;
+        const char* children; // in the order they became children
+        const char* drawn;    // the widgets given
+        const char* after;    // the children's order after
+        int moved;
+    };
+    const Case cases[] = {
+        {"in order, among others", "axbyc", "abc", "axbyc", 0},
+        {"one built above the others", "bcda", "abcd", "abcd", 1},
+        {"one taken from the pool for the end", "dabc", "abcd", "abcd", 1},
+        {"reversed", "dcba", "abcd", "abcd", 3},
+        {"an overlay after them stays after them", "bax", "ab", "abx", 1},
+        {"the others keep their places", "axbyc", "cab", "caxby", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        std::map<char, QWidget*> widgets;
+        int moved = 0;
+        struct Counter : QObject {
+            int* moved;
+            explicit Counter(int* m) : moved(m) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::ZOrderChange)
+                    ++*moved;
+                return false;
+            }
+        } counter(&moved);
+        for (const char* k = c.children; *k; ++k) {
+            auto* w = new QLabel(QString(QLatin1Char(*k)), &parent);
+            w->installEventFilter(&counter);
+            widgets[*k] = w;
+        }
+        std::vector<QWidget*> drawn;
+        for (const char* k = c.drawn; *k; ++k)
+            drawn.push_back(widgets[*k]);
+        EXPECT_EQ(ui::inReadingOrder(drawn), c.moved == 0);
+        ui::keepReadingOrder(drawn);
+        QString after;
+        for (QObject* child : parent.children())
+            after += static_cast<QLabel*>(child)->text();
+        EXPECT_EQ(after, QString::fromLatin1(c.after));
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_TRUE(ui::inReadingOrder(drawn));
+    }
+}
+
 // --- CardRows and CardGrid ----------------------------------------------------
 
 struct Dish {
@@ -793,6 +891,36 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
             EXPECT_TRUE(test::grabToPng(&grid, QStringLiteral("ui_kit/card-grid-rebound.png")));
         }
     }
+}
+
+// Rows of cards taken for other places, and cards built anew in a row that
+// is reused (the rebinder refuses odd dishes): each row is read in its place,
+// each card in its place in the row, the captions before their sections.
+TEST_F(ReuseTest, CardGridIsReadAsItIsDrawn)
+{
+    CardGrid grid;
+    grid.resize(1240, 800);
+    grid.show();
+    test::drainPosted();
+    const auto rebind = [](QWidget* w, const Dish& d) { return d.id % 2 == 0 && rebindDish(w, d); };
+    Sections data = {makeDishes(150, 0, QStringLiteral("dish ")), makeDishes(151, 1'000, QStringLiteral("dish "))};
+    grid.setRecords<Dish>(withHeaders(data), dishCard, rebind);
+    QWidget* viewport = grid.list()->viewport();
+    const auto check = [&] { ASSERT_TRUE(test::readsAsDrawn(viewport, 2)); };
+    check();
+    scrollDownAndUp(*grid.list(), check);
+
+    // Other records, cut otherwise, in the widgets on show; then two columns.
+    grid.list()->scrollToEntry(40);
+    data = {makeDishes(7, 0, QStringLiteral("soup ")), makeDishes(300, 101, QStringLiteral("tea "))};
+    grid.setRecords<Dish>(withHeaders(data), dishCard, rebind);
+    test::drainPosted();
+    check();
+    grid.resize(800, 800);
+    test::drainPosted();
+    ASSERT_EQ(grid.columns(), 2);
+    check();
+    scrollDownAndUp(*grid.list(), check);
 }
 
 TEST_F(ReuseTest, CardRowsRebindsRowsButNotTheFooter)

@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/capitals.h"
 #include "ui/widgets/icon_view.h"
+#include "ui/widgets/reading_order.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <optional>
@@ -230,6 +232,14 @@ public:
             if (c.empty && c.empty->isHidden() != card)
                 c.empty->setVisible(!card);
         }
+        // A card built anew here, or an empty cell made now, came last among
+        // the row's children: a screen reader would read it after the cells
+        // that follow it.
+        QVarLengthArray<QWidget*, 4> shown;
+        for (const Cell& c : m_cells)
+            if (QWidget* w = c.card && !c.card->isHidden() ? c.card.data() : c.empty)
+                shown.append(w);
+        ui::keepReadingOrder(std::span<QWidget* const>(shown.data(), std::size_t(shown.size())));
     }
 
 private:

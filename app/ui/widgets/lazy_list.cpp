@@ -1,5 +1,6 @@
 #include "ui/widgets/lazy_list.h"
 
+#include "ui/widgets/reading_order.h"
 #include "ui/widgets/spinner.h"
 
 #include <QEvent>
@@ -82,6 +83,7 @@ void LazyList::setFooter(QWidget* footer)
     if (footer) {
         footer->setParent(viewport());
         footer->hide(); // shown at its place by the layout
+        m_readingOrderStale = true;
     }
     m_offsetsDirty = true;
     layoutVisible();
@@ -480,6 +482,7 @@ void LazyList::buildAndMeasure(int i)
             w->setProperty(kIndexProperty, i);
             e.widget = w;
             e.settling = true;
+            m_readingOrderStale = true;
         }
     }
     if (e.widget && e.height < 0) {
@@ -601,6 +604,8 @@ void LazyList::layoutVisible()
     const qint64 gap = m_anchorBottom ? std::max<qint64>(0, vh - contentHeight()) : 0;
     const int x = m_margins.left() + (viewport()->width() - m_margins.left() - m_margins.right() - width) / 2;
     std::size_t inUse = 0;
+    const bool ordering = std::exchange(m_readingOrderStale, false);
+    m_placed.clear();
     for (int i = 0; i < int(m_entries.size()); ++i) {
         Entry& e = m_entries[i];
         if (!e.widget)
@@ -617,8 +622,18 @@ void LazyList::layoutVisible()
             activateLayouts(e.widget);
             e.rebound = false;
         }
+        if (ordering)
+            m_placed.push_back(e.widget);
     }
     placeFooter(x, width, newScroll);
+    if (ordering) {
+        // A screen reader reads the viewport's children in the order they
+        // became its children: a row built above the others, or taken from
+        // the pool, would be read out of its place.
+        if (m_footer && m_footer->isVisibleTo(viewport()))
+            m_placed.push_back(m_footer);
+        keepReadingOrder(m_placed);
+    }
     if (m_rebinder) {
         // About a view's worth with the overscan: the most the view has used.
         m_poolCap = std::max(m_poolCap, inUse);

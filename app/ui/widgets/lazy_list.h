@@ -17,6 +17,10 @@
 // them to the rebinder: scrolling then costs rebinding a few widgets instead
 // of building, polishing and deleting them.
 //
+// Assistive technology reads the rows in the order they are drawn and the
+// footer after them, whether a row was built above the others or taken from
+// the pool.
+//
 // A list screen gets from it, besides: a footer row after the entries (the
 // load-more spinner), paging (moreWanted() near the end, and while a short
 // first page leaves the view unfilled), and a smooth reveal of an entry on
@@ -233,6 +237,13 @@ private:
     // The entry the next layout holds in place instead of the steady one
     // (after a prepend or a rebuild told which); -1: none.
     int m_hold = -1;
+    // A widget came to an entry (built, taken from the pool) or a footer
+    // came since the last layout: the order assistive technology reads the
+    // rows in may no longer be the order they are drawn in.
+    bool m_readingOrderStale = false;
+    // The widgets the last such layout placed, in order (kept to spare an
+    // allocation).
+    std::vector<QWidget*> m_placed;
 };
 
 } // namespace ui

@@ -10,6 +10,7 @@
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/navigator.h"
+#include "ui/widgets/reading_order.h"
 #include "ui/widgets/spinner.h"
 
 #include <QEvent>
@@ -317,6 +318,11 @@ void SectionPage::setChildren(const QList<QWidget*>& children)
         delete item;
     for (QWidget* c : children)
         addChild(c);
+    // A block kept from before stays where it was among the content's
+    // children, which is where a screen reader reads it: behind the blocks
+    // that now come after it, ahead of new ones that now come before it.
+    const QList<QWidget*> blocks = this->children();
+    ui::keepReadingOrder(std::span<QWidget* const>(blocks.data(), std::size_t(blocks.size())));
 }
 
 void SectionPage::addChild(QWidget* child)
