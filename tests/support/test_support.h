@@ -178,6 +178,9 @@ QStringList accessibleActions(QWidget* w);
 // button with its label and its selected state, whose actions are "Press"
 // and "SetFocus".
 ::testing::AssertionResult readsAsChoice(QWidget* w, const QString& label, bool selected);
+// What it is told of a row that opens something: one button with its label,
+// whose first action is "Press", with nothing inside it to stop at.
+::testing::AssertionResult readsAsButton(QWidget* w, const QString& label);
 
 // What choosing a menu's item by a click did.
 struct MenuClick {
