@@ -8,6 +8,7 @@
 #include "ui/widgets/switch.h"
 #include "ui/widgets/text_view.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,7 +116,7 @@ TEST_F(PlanScreenTest, BlocksFollowTheAnswer)
              EXPECT_EQ(valueOf(find(p, QStringLiteral("nextRow"))), QStringLiteral("#99"));
              subscription_ui::PlanCard* current = optionCard(p, 3);
              ASSERT_NE(current, nullptr);
-             EXPECT_TRUE(current->tappable());
+             EXPECT_TRUE(current->isTappable());
              auto* trailing = find<QLabel>(current, QStringLiteral("trailing"));
              ASSERT_NE(trailing, nullptr);
              EXPECT_EQ(trailing->text(), t("per_month", {{QStringLiteral("price"), QStringLiteral("49 $")}}));
@@ -134,8 +135,8 @@ TEST_F(PlanScreenTest, BlocksFollowTheAnswer)
              auto* pill = find<Pill>(optionCard(p, 3), QStringLiteral("trailing"));
              ASSERT_NE(pill, nullptr);
              EXPECT_EQ(pill->text(), t("plan_current"));
-             EXPECT_FALSE(optionCard(p, 3)->tappable());
-             EXPECT_TRUE(optionCard(p, 1)->tappable());
+             EXPECT_FALSE(optionCard(p, 3)->isTappable());
+             EXPECT_TRUE(optionCard(p, 1)->isTappable());
              EXPECT_EQ(find(optionCard(p, 7), QStringLiteral("trailing")), nullptr);
              EXPECT_NE(find(p, QStringLiteral("renewSwitch")), nullptr);
              EXPECT_NE(find(p, QStringLiteral("groupPayRow")), nullptr);
@@ -373,7 +374,7 @@ TEST_F(PlanScreenTest, TooFewRoomsForAPlanIsToldAndTheCardStaysTappable)
     EXPECT_EQ(snack(), text("plan_min_rooms").replace(QStringLiteral("{n}"), QStringLiteral("10")));
     EXPECT_TRUE(snackIsError());
     EXPECT_EQ(cabinetOps(QStringLiteral("changePlan")).size(), 1u);
-    EXPECT_TRUE(optionCard(page, 1)->tappable());
+    EXPECT_TRUE(optionCard(page, 1)->isTappable());
     EXPECT_EQ(hotel.plan().id, 3);
 
     // A plan that fits: changed, and the page and the user's record follow.
@@ -385,6 +386,36 @@ TEST_F(PlanScreenTest, TooFewRoomsForAPlanIsToldAndTheCardStaysTappable)
     EXPECT_EQ(hotel.plan().id, 5);
     EXPECT_GT(server.countFor(QStringLiteral("me")), mes);
     EXPECT_EQ(page->state()->details()->plan.id, 5);
+}
+
+// A plan to change to is one button to a screen reader, named by the plan,
+// and its Press asks as a click does. The current plan's card leads
+// nowhere: it offers no Press, and one sent anyway asks nothing.
+TEST_F(PlanScreenTest, APlansPressAsksAsItsClickAndTheCurrentPlanAsksNothing)
+{
+    const QString press = QAccessibleActionInterface::pressAction();
+    PlanScreen* page = openPlan();
+    subscription_ui::PlanCard* current = optionCard(page, 3);
+    ASSERT_NE(current, nullptr);
+    ASSERT_FALSE(current->isTappable());
+    EXPECT_FALSE(test::accessibleActions(current).contains(press));
+    EXPECT_NE(QAccessible::queryAccessibleInterface(current)->role(), QAccessible::Button);
+    QAccessible::queryAccessibleInterface(current)->actionInterface()->doAction(press);
+    // A change asks at once: by now it would be under way.
+    EXPECT_FALSE(page->state()->changing());
+    ASSERT_TRUE(quiet());
+    EXPECT_TRUE(cabinetOps(QStringLiteral("calcProrate")).empty());
+
+    subscription_ui::PlanCard* start = optionCard(page, 1);
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(test::readsAsButton(start, QStringLiteral("Start")));
+    ASSERT_TRUE(test::takeAccessibleAction(start, press));
+    EXPECT_EQ(page->state()->changing(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+    EXPECT_EQ(cabinetOps(QStringLiteral("calcProrate")).size(), 1u);
+    ASSERT_TRUE(answerConfirm(false));
+    ASSERT_TRUE(test::waitUntil([&] { return !page->state()->changing(); }));
+    EXPECT_TRUE(cabinetOps(QStringLiteral("changePlan")).empty());
 }
 
 TEST_F(PlanScreenTest, AProrationWithoutAPriceOrRefusedAsksNothing)
@@ -412,7 +443,7 @@ TEST_F(PlanScreenTest, AProrationWithoutAPriceOrRefusedAsksNothing)
         if (c.snack) {
             EXPECT_EQ(snack(), QString::fromUtf8(c.snack));
         }
-        EXPECT_TRUE(optionCard(page, 1)->tappable());
+        EXPECT_TRUE(optionCard(page, 1)->isTappable());
     }
     EXPECT_TRUE(cabinetOps(QStringLiteral("changePlan")).empty());
 }

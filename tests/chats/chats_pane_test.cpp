@@ -16,6 +16,7 @@
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_view.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -253,6 +254,91 @@ TEST_F(ChatsPaneTest, TheHotelLineLeadsToTheSwitcherOnlyWithSeveralHotels)
     EXPECT_FALSE(pane->hotelLineTappable());
     pane->openObjectSwitcher();
     EXPECT_EQ(switcher, 1);
+}
+
+// A chat's row opens its chat from every door: the pointer, Enter, Space
+// and a screen reader's Press. To assistive technology it is one button
+// named by its title and its preview.
+TEST_F(ChatsPaneTest, ARowOpensItsChatFromEveryDoorAndIsNamedByWhatItShows)
+{
+    signInAs(kReception);
+    build();
+    ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
+    std::vector<models::Chat> opened;
+    pane->setOnOpen([&](const models::Chat& chat) { opened.push_back(chat); });
+    const ChatKey key{204, 504, QString()};
+    const QString press = QAccessibleActionInterface::pressAction();
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> take;
+    } doors[] = {
+        {"click", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
+        {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
+        {"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }},
+        {"Press", [&](QWidget* w) { ASSERT_TRUE(test::takeAccessibleAction(w, press)); }},
+    };
+    for (const auto& door : doors) {
+        SCOPED_TRACE(door.name);
+        ChatTile* tile = pane->tileOf(key);
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(tile->titleText().contains(QStringLiteral("204")));
+        ASSERT_FALSE(tile->previewText().isEmpty());
+        EXPECT_TRUE(test::readsAsButton(tile, tile->titleText() + QStringLiteral(", ") + tile->previewText()));
+        opened.clear();
+        door.take(tile);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_TRUE(key.matches(opened[0]));
+    }
+}
+
+// Rows are rebound as the list scrolls: a row shows another chat in the same
+// widget, and its name and its Press follow it.
+TEST_F(ChatsPaneTest, ARowReboundToAnotherChatIsNamedByItAndOpensIt)
+{
+    signInAs(kReception);
+    build();
+    ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
+    const QList<models::Chat> chats = pane->state()->chats()->chats();
+    ASSERT_GE(chats.size(), 2);
+    QStringList opened;
+    auto* tile = new ChatTile(chats[0], false, [&] { opened << chats[0].title; }, pane);
+    tile->resize(360, 72);
+    tile->show();
+    const QString first = tile->titleText() + QStringLiteral(", ") + tile->previewText();
+    EXPECT_TRUE(test::readsAsButton(tile, first));
+    tile->bind(chats[1], false, [&] { opened << chats[1].title; });
+    const QString second = tile->titleText() + QStringLiteral(", ") + tile->previewText();
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(test::readsAsButton(tile, second));
+    ASSERT_TRUE(test::takeAccessibleAction(tile, QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(opened, QStringList{chats[1].title});
+}
+
+// With several hotels the title and the hotel's name are one button to the
+// switcher, which a screen reader presses; with one they are a plain heading.
+TEST_F(ChatsPaneTest, TheHotelLineIsAButtonToTheSwitcherOnlyWithSeveralHotels)
+{
+    signInAs(kOwner);
+    build();
+    int switcher = 0;
+    pane->setObjectSwitcher([&] { ++switcher; });
+    auto* line = pane->findChild<QWidget*>(QStringLiteral("hotelLine"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(pane->hotelLineTappable());
+    auto* title = pane->findChild<TextView*>(QStringLiteral("chatsTitle"));
+    auto* hotelName = pane->findChild<TextView*>(QStringLiteral("hotelName"));
+    ASSERT_TRUE(title && hotelName);
+    EXPECT_TRUE(test::readsAsButton(line, title->text() + QStringLiteral(", ") + hotelName->text()));
+    ASSERT_TRUE(test::takeAccessibleAction(line, QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(switcher, 1);
+
+    hotel.companies().pop_back();
+    test::await(state->reloadMe());
+    ASSERT_TRUE(test::waitUntil([&] { return !pane->hotelLineTappable(); }));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(line);
+    EXPECT_NE(face->role(), QAccessible::Button);
+    EXPECT_FALSE(test::accessibleActions(line).contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_GT(face->childCount(), 0) << "the title and the name are read as they are";
 }
 
 TEST_F(ChatsPaneTest, WithoutTheChatsSectionThePaneShowsNothing)

@@ -17,6 +17,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/snack_host.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -212,6 +213,55 @@ TEST_F(AttachmentsTest, APictureShowsTheZoomPointerAndOpensTheViewerOnTheWindows
     EXPECT_TRUE(root->isVisible()) << "the page beneath shows through the veil";
     EXPECT_FALSE(viewer->autoFillBackground());
     ASSERT_TRUE(test::waitUntil([&] { return viewer->isLoaded(1); }));
+}
+
+// A file's tile and a picture are each one button to assistive technology,
+// named by the file's name, whose Press does what a tap does: the tile
+// downloads and opens its file, the picture opens the viewer on itself. A
+// tile or picture rebound to another attachment is named by it and acts on
+// it; a picture whose file's tile stands in leaves the tile to be pressed.
+TEST_F(AttachmentsTest, ATileAndAPicturePressedByAScreenReaderDoWhatATapDoes)
+{
+    const QString press = QAccessibleActionInterface::pressAction();
+    server.putFile(QStringLiteral("/storage/menu.pdf"), QByteArray("%PDF-1.4 menu"));
+    server.putFile(QStringLiteral("/storage/bill.pdf"), QByteArray("%PDF-1.4 bill"));
+    auto* tile = put(new FileAttachment(*api, models::Attachment::of(QStringLiteral("/storage/menu.pdf")), Qt::black));
+    EXPECT_TRUE(test::readsAsButton(tile, QStringLiteral("menu.pdf")));
+    tile->bind(models::Attachment::of(QStringLiteral("/storage/bill.pdf")), Qt::black);
+    EXPECT_TRUE(test::readsAsButton(tile, QStringLiteral("bill.pdf")));
+    ASSERT_TRUE(test::takeAccessibleAction(tile, press));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() == 1; }));
+    EXPECT_EQ(desktop.fake.opened()[0].fileName(), QStringLiteral("bill.pdf"));
+    EXPECT_EQ(made(), QStringList{QStringLiteral("bill.pdf")});
+
+    server.putFile(QStringLiteral("/storage/a.png"), png(400, 300, Qt::blue), "image/png");
+    server.putFile(QStringLiteral("/storage/b.png"), png(300, 400, Qt::red), "image/png");
+    const QList<models::Attachment> pictures = {models::Attachment::of(QStringLiteral("/storage/a.png")),
+                                                models::Attachment::of(QStringLiteral("/storage/b.png"))};
+    auto* thumb = put(new ImageAttachment(*api, pictures[0], pictures));
+    ASSERT_TRUE(test::waitUntil([&] { return thumb->isLoaded(); }));
+    EXPECT_TRUE(test::readsAsButton(thumb, QStringLiteral("a.png")));
+    thumb->bind(pictures[1], pictures);
+    ASSERT_TRUE(test::waitUntil([&] { return thumb->isLoaded(); }));
+    EXPECT_TRUE(test::readsAsButton(thumb, QStringLiteral("b.png")));
+    ASSERT_TRUE(test::takeAccessibleAction(thumb, press));
+    auto* viewer = qobject_cast<ImageViewer*>(navigator->top());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->index(), 1) << "opened on the picture pressed";
+    ASSERT_TRUE(test::waitUntil([&] { return viewer->isLoaded(1); }));
+    navigator->back();
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 0; }));
+
+    server.putFile(QStringLiteral("/storage/c.png"), QByteArray("no picture"), "image/png");
+    const models::Attachment broken = models::Attachment::of(QStringLiteral("/storage/c.png"));
+    thumb->bind(broken, {broken});
+    ASSERT_TRUE(test::waitUntil([&] { return thumb->hasFailed(); }));
+    EXPECT_FALSE(test::accessibleActions(thumb).contains(press)) << "the tile standing in is the control";
+    EXPECT_TRUE(test::readsAsButton(thumb->fallback(), QStringLiteral("c.png")));
+    ASSERT_TRUE(test::takeAccessibleAction(thumb->fallback(), press));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() == 2; }));
+    EXPECT_EQ(desktop.fake.opened()[1].fileName(), QStringLiteral("c.png"));
+    EXPECT_EQ(navigator->depth(), 0) << "no viewer for a picture that cannot be had";
 }
 
 TEST_F(AttachmentsTest, TheViewerFollowsItsKeys)

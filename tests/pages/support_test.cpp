@@ -16,6 +16,7 @@
 #include "ui/widgets/pill.h"
 #include "ui/widgets/section_page.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace pagestest {
@@ -104,6 +106,44 @@ TEST_F(SupportTest, TheListShowsEachTicketWithItsLabelsAndUnknownValuesFallBack)
     }
     EXPECT_EQ(support::statusRole(QStringLiteral("open")), QStringLiteral("positive"));
     EXPECT_EQ(support::statusRole(QStringLiteral("closed")), QStringLiteral("textMuted"));
+}
+
+// A ticket's card opens the ticket from every door: the pointer, Enter,
+// Space and a screen reader's Press. To assistive technology it is one
+// button named by its subject and its status.
+TEST_F(SupportTest, ATicketOpensFromEveryDoorAndIsNamedByItsSubjectAndStatus)
+{
+    auto* screen = openList();
+    const QString press = QAccessibleActionInterface::pressAction();
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> take;
+    } doors[] = {
+        {"click", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
+        {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
+        {"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }},
+        {"Press", [&](QWidget* w) { ASSERT_TRUE(test::takeAccessibleAction(w, press)); }},
+    };
+    for (const auto& door : doors) {
+        SCOPED_TRACE(door.name);
+        // Each ticket closed loads the list again: its cards are new ones.
+        const qsizetype loads = server.requestsFor(QStringLiteral("support")).size();
+        ASSERT_EQ(screen->ticketCards().size(), 2);
+        QWidget* card = screen->ticketCards()[1];
+        ASSERT_EQ(card->objectName(), QStringLiteral("ticket_302"));
+        const QString subject = card->findChild<QLabel*>(QStringLiteral("ticketTitle"))->text();
+        EXPECT_EQ(subject, QStringLiteral("#302 \u00B7 How do I add a second language?"));
+        EXPECT_TRUE(test::readsAsButton(card, subject + QStringLiteral(", ") + text("sup_st_resolved")));
+        door.take(card);
+        TicketPage* ticket = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (ticket = qobject_cast<TicketPage*>(nav->top())) != nullptr; }));
+        EXPECT_EQ(ticket->state()->ticketId(), 302);
+        ticket->requestBack();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return nav->top() == screen && server.requestsFor(QStringLiteral("support")).size() > loads &&
+                   !screen->state()->loading();
+        }));
+    }
 }
 
 TEST_F(SupportTest, AnEmptyListAndAFailedLoadWithItsRetry)

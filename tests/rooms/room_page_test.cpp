@@ -18,6 +18,7 @@
 #include "ui/widgets/snack_host.h"
 #include "ui/widgets/switch.h"
 
+#include <QAccessible>
 #include <QTest>
 
 namespace roomstest {
@@ -250,6 +251,70 @@ TEST_F(RoomPageTest, AChatRowClosesThePageFirstThenHandsTheOpenOn)
     EXPECT_EQ(seen[0].second.type, QStringLiteral("chat"));
     EXPECT_EQ(seen[0].second.monitorId, 501);
     EXPECT_TRUE(closedWith(false));
+}
+
+// A row of the room's lists that leads somewhere is one button to a screen
+// reader, named by its two lines, and its Press does what its click does: a
+// conversation or a request closes the page and hands the open on, an order
+// opens over the page. A review's row leads nowhere and is no button.
+TEST_F(RoomPageTest, ARowsPressFromAScreenReaderDoesWhatItsClickDoes)
+{
+    const QString press = QAccessibleActionInterface::pressAction();
+    const int company = room(501)->companyId;
+    const QString number = room(501)->room;
+    std::erase_if(hotel.orders(), [&](const sample::OrderRow& o) { return o.title == number; });
+    sample::OrderRow order;
+    order.id = QStringLiteral("9102");
+    order.companyId = company;
+    order.title = number;
+    order.items = 3;
+    order.total = 24.5;
+    order.status = 2;
+    order.at = QStringLiteral("2026-12-15T09:30:00.000Z");
+    hotel.orders().push_back(order);
+    hotel.reviews().push_back({9002, company, 501, 5, 4, 0, QStringLiteral("Lovely stay"), QStringLiteral("2026-12-14T18:00:00.000Z")});
+    std::vector<PushOpen> handed;
+    QObject::connect(state.get(), &AppState::opens, window.get(), [&](const PushOpen& o) { handed.push_back(o); });
+    const auto firstRow = [&](RoomPage* p, const QString& list) -> QWidget* {
+        const QList<QWidget*> rows = p->rows(list);
+        if (rows.isEmpty())
+            return nullptr;
+        EXPECT_TRUE(test::readsAsButton(rows.first(), p->rowTexts(list).first().replace(u'\n', QStringLiteral(", "))));
+        return rows.first();
+    };
+
+    const struct {
+        const char* list;
+        const char* type;
+    } handedOn[] = {{"chats", "chat"}, {"requests", "requests"}};
+    for (const auto& c : handedOn) {
+        SCOPED_TRACE(c.list);
+        RoomPage* p = open(501);
+        ASSERT_NE(p, nullptr);
+        QWidget* row = firstRow(p, QString::fromLatin1(c.list));
+        ASSERT_NE(row, nullptr);
+        handed.clear();
+        ASSERT_TRUE(test::takeAccessibleAction(row, press));
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed[0].type, QString::fromLatin1(c.type));
+        EXPECT_TRUE(closedWith(false));
+    }
+
+    RoomPage* p = open(501);
+    ASSERT_NE(p, nullptr);
+    const QList<QWidget*> reviews = p->rows(QStringLiteral("reviews"));
+    ASSERT_FALSE(reviews.isEmpty());
+    EXPECT_NE(QAccessible::queryAccessibleInterface(reviews.first())->role(), QAccessible::Button);
+    EXPECT_FALSE(test::accessibleActions(reviews.first()).contains(press));
+    QWidget* orderRow = firstRow(p, QStringLiteral("orders"));
+    ASSERT_NE(orderRow, nullptr);
+    handed.clear();
+    ASSERT_TRUE(test::takeAccessibleAction(orderRow, press));
+    OrderView* view = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (view = window->findChild<OrderView*>()) && view->state()->order(); }));
+    EXPECT_EQ(view->state()->order()->id, QStringLiteral("9102"));
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(page(), p) << "the room page stays beneath";
 }
 
 TEST_F(RoomPageTest, TheBlockSwitchShowsTheBlockGlyphInTheDangerColour)

@@ -247,6 +247,25 @@ QStringList drawnOut(QWidget* w, int levels)
                                          << "\ndrawn: " << drawn.join(separator).toStdString();
 }
 
+::testing::AssertionResult readsAsButton(QWidget* w, const QString& label)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    if (!face)
+        return ::testing::AssertionFailure() << "no accessible interface";
+    QStringList wrong;
+    if (face->role() != QAccessible::Button)
+        wrong << QStringLiteral("role %1, not a button").arg(int(face->role()));
+    if (face->text(QAccessible::Name) != label)
+        wrong << QStringLiteral("named \"%1\", not \"%2\"").arg(face->text(QAccessible::Name), label);
+    if (accessibleActions(w).value(0) != QAccessibleActionInterface::pressAction())
+        wrong << QStringLiteral("actions \"%1\"").arg(accessibleActions(w).join(QStringLiteral(", ")));
+    if (face->childCount() != 0)
+        wrong << QStringLiteral("%1 parts inside").arg(face->childCount());
+    if (!wrong.isEmpty())
+        return ::testing::AssertionFailure() << wrong.join(QStringLiteral("; ")).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 MenuClick chooseFromMenu(QWidget* opener, QMenu* menu, const QVariant& data)
 {
     MenuClick result;

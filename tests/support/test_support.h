@@ -182,6 +182,9 @@ QStringList accessibleActions(QWidget* w);
 // button with its label and its selected state, whose actions are "Press"
 // and "SetFocus".
 ::testing::AssertionResult readsAsChoice(QWidget* w, const QString& label, bool selected);
+// What it is told of a row that opens something: one button with its label,
+// whose first action is "Press", with nothing inside it to stop at.
+::testing::AssertionResult readsAsButton(QWidget* w, const QString& label);
 
 // What a screen reader reads in w, in the order it reads it: the names of
 // the visible nodes of w's accessible tree, depth first, w's own first.

@@ -17,6 +17,7 @@
 #include "platform/fake_clock.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
@@ -187,6 +188,43 @@ TEST_F(FormsTest, RoomChipsDialog)
 
     field.setSelected({});
     EXPECT_NE(field.findChild<QLabel*>("roomsNone"), nullptr);
+}
+
+// The chosen rooms are one button to a screen reader, named by the field's
+// label, the rooms (or that none are chosen) its description; a click,
+// Enter, Space and its Press each open the dialog.
+TEST_F(FormsTest, TheChosenRoomsOpenTheirDialogFromEveryDoor)
+{
+    RoomChipsField field("Rooms", "Where the button shows", {"101", "102", "103"}, {"103", "999"},
+                         [](const QStringList&) {}, &window);
+    field.show();
+    auto* box = field.findChild<QWidget*>("roomChipsBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(test::readsAsButton(box, QStringLiteral("Rooms")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description), QStringLiteral("103, 999"));
+    const struct {
+        const char* name;
+        std::function<void()> take;
+    } doors[] = {
+        {"click", [&] { QTest::mouseClick(box, Qt::LeftButton); }},
+        {"Enter", [&] { QTest::keyClick(box, Qt::Key_Return); }},
+        {"Space", [&] { QTest::keyClick(box, Qt::Key_Space); }},
+        {"Press", [&] { ASSERT_TRUE(test::takeAccessibleAction(box, QAccessibleActionInterface::pressAction())); }},
+    };
+    for (const auto& door : doors) {
+        SCOPED_TRACE(door.name);
+        door.take();
+        const std::vector<ui::ModalFrame*> open = ui::ModalFrame::openOn(&window);
+        ASSERT_EQ(open.size(), 1u) << "the dialog opened";
+        auto* cancel = open[0]->findChild<QPushButton*>("roomsCancel");
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+        ASSERT_TRUE(test::waitUntil([&] { return ui::ModalFrame::openOn(&window).empty(); }));
+    }
+    field.setSelected({});
+    auto* none = field.findChild<QLabel*>("roomsNone");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description), none->text());
 }
 
 // --- photos ------------------------------------------------------------------------------

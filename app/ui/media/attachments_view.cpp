@@ -20,8 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
@@ -208,14 +206,13 @@ constexpr int kTileHeight = 56;
 } // namespace
 
 FileAttachment::FileAttachment(Api& api, models::Attachment attachment, QColor color, QWidget* parent)
-    : QWidget(parent), m_api(api), m_attachment(std::move(attachment)), m_color(color)
+    : ui::TappableRow(parent), m_api(api), m_attachment(std::move(attachment)), m_color(color)
 {
     setObjectName(QStringLiteral("fileAttachment"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_spinner = new Spinner(18, 2.0, this);
     m_spinner->hide();
+    connect(this, &QAbstractButton::clicked, this, &FileAttachment::open);
     bind(m_attachment, m_color);
 }
 
@@ -278,23 +275,6 @@ void FileAttachment::open()
             self->setBusy(false);
     };
     async::spawn(run(this, m_api, m_attachment), QStringLiteral("attachment download"));
-}
-
-void FileAttachment::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        open();
-    event->accept();
-}
-
-void FileAttachment::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        open();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void FileAttachment::paintEvent(QPaintEvent*)
@@ -381,14 +361,26 @@ QCursor zoomInCursor(const QWidget* widget)
 
 ImageAttachment::ImageAttachment(Api& api, models::Attachment attachment, QList<models::Attachment> images,
                                  QWidget* parent)
-    : QWidget(parent), m_api(api)
+    : ui::TappableRow(parent), m_api(api)
 {
     setObjectName(QStringLiteral("imageAttachment"));
-    setCursor(zoomInCursor(this));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_placeholder = new Shimmer(new SkeletonBox(220, 160, 14), this);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(this, &QAbstractButton::clicked, this, &ImageAttachment::openViewer);
     bind(std::move(attachment), std::move(images));
+}
+
+void ImageAttachment::setStandIn(bool on)
+{
+    // The file's tile that stands in for the picture takes the taps, and is
+    // the control assistive technology finds.
+    setTappable(!on);
+    if (on)
+        return;
+    setCursor(zoomInCursor(this));
+    // Only the pointer opens a picture: it takes no focus of its own.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void ImageAttachment::bind(models::Attachment attachment, QList<models::Attachment> images)
@@ -396,6 +388,9 @@ void ImageAttachment::bind(models::Attachment attachment, QList<models::Attachme
     m_images = std::move(images);
     if (attachment.url == m_attachment.url && (isLoaded() || m_failed || m_seq > 0)) {
         m_attachment = std::move(attachment);
+        setAccessibleName(m_attachment.name);
+        if (m_fallback)
+            m_fallback->bind(m_attachment, ThemeX::cc().textBody);
         return;
     }
     m_attachment = std::move(attachment);
@@ -406,7 +401,7 @@ void ImageAttachment::bind(models::Attachment attachment, QList<models::Attachme
     m_placeholder->show();
     m_placeholder->setGeometry(0, 0, 220, 160);
     setAccessibleName(m_attachment.name);
-    setCursor(zoomInCursor(this));
+    setStandIn(false);
     updateGeometry();
     update();
     async::spawn(load(++m_seq, m_attachment.url), QStringLiteral("thumbnail"));
@@ -425,7 +420,7 @@ QCoro::Task<> ImageAttachment::load(quint64 seq, QString url)
         m_fallback = new FileAttachment(m_api, m_attachment, ThemeX::cc().textBody, this);
         m_fallback->setGeometry(QRect(QPoint(0, 0), m_fallback->sizeHint()));
         m_fallback->show();
-        unsetCursor();
+        setStandIn(true);
     } else {
         m_image = image;
     }
@@ -458,13 +453,6 @@ void ImageAttachment::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     ui::paintRoundedImage(p, QRectF(rect()), 12, m_image, ui::ImageFit::Cover);
-}
-
-void ImageAttachment::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && !m_fallback && rect().contains(event->position().toPoint()))
-        openViewer();
-    event->accept();
 }
 
 void ImageAttachment::openViewer()

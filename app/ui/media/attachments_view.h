@@ -10,13 +10,13 @@
 // overwrites anything and never deletes a file it did not make. What it
 // saved is marked and opened, or only shown in its folder when it could run.
 #include "models/work.h"
+#include "ui/widgets/tappable_row.h"
 
 #include <QColor>
 #include <QCoroTask>
 #include <QImage>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 class Api;
 class Spinner;
@@ -77,8 +77,9 @@ int viewerDecodeWidth(double longestSide, double devicePixelRatio);
 } // namespace attachments_view
 
 // A file of a message as a tile: its kind, its name and a download mark; a
-// tap downloads and opens it (one download at a time).
-class FileAttachment final : public QWidget {
+// tap, Enter or Space, or a screen reader's Press downloads and opens it
+// (one download at a time). Its accessible name is the file's name.
+class FileAttachment final : public ui::TappableRow {
     Q_OBJECT
 public:
     FileAttachment(Api& api, models::Attachment attachment, QColor color, QWidget* parent = nullptr);
@@ -97,8 +98,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setBusy(bool busy);
@@ -111,9 +110,10 @@ private:
 };
 
 // A picture of a message: a shimmer while it loads, the picture in a
-// rounded box after, or the file's tile when it cannot be loaded; a tap
-// opens the viewer on it.
-class ImageAttachment final : public QWidget {
+// rounded box after, or the file's tile when it cannot be loaded; a tap or
+// a screen reader's Press opens the viewer on it. Its accessible name is
+// the file's name; standing in, the file's tile is the control.
+class ImageAttachment final : public ui::TappableRow {
     Q_OBJECT
 public:
     static constexpr int kDecodeWidth = 600;
@@ -138,10 +138,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QCoro::Task<> load(quint64 seq, QString url);
+    void setStandIn(bool on);
 
     Api& m_api;
     models::Attachment m_attachment;

@@ -1,5 +1,7 @@
 #include "ui/widgets/asking_button.h"
 
+#include "ui/widgets/tappable_row.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QRegularExpression>
@@ -8,18 +10,27 @@ namespace ui {
 namespace {
 
 // The accessible face of an asking button (or of one that selects through
-// its clicks). The button is one control to
+// its clicks), and of a tappable row. The button is one control to
 // assistive technology: what it holds (an avatar, a label, the thumb of a
 // switch drawn inside a row) is its picture, told by its name and state.
+// A row that leads nowhere for now is a plain part, read as Qt reads any
+// widget.
 class AskingButtonFace final : public QAccessibleWidget {
 public:
     explicit AskingButtonFace(QAbstractButton* button) : QAccessibleWidget(button) {}
 
-    QAccessible::Role role() const override { return isSwitch() ? QAccessible::CheckBox : QAccessible::Button; }
+    QAccessible::Role role() const override
+    {
+        if (isPlain())
+            return QAccessibleWidget::role();
+        return isSwitch() ? QAccessible::CheckBox : QAccessible::Button;
+    }
 
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
+        if (isPlain())
+            return s;
         const QAbstractButton* b = button();
         s.pressed = b->isDown();
         if (!b->isCheckable())
@@ -45,14 +56,20 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    int childCount() const override { return isPlain() ? QAccessibleWidget::childCount() : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return isPlain() ? QAccessibleWidget::child(index) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return isPlain() ? QAccessibleWidget::indexOfChild(child) : -1;
+    }
 
     QStringList actionNames() const override
     {
         QStringList names;
-        if (button()->isEnabled())
+        if (button()->isEnabled() && !isPlain())
             names << (isSwitch() ? toggleAction() : pressAction());
         return names + QAccessibleWidget::actionNames();
     }
@@ -61,7 +78,7 @@ public:
     {
         // Either word is the click: the platform's Toggle on a switch, its
         // Press (or Invoke) on an item.
-        if (name == toggleAction() || name == pressAction()) {
+        if (!isPlain() && (name == toggleAction() || name == pressAction())) {
             if (button()->isEnabled())
                 button()->click();
             return;
@@ -77,12 +94,17 @@ private:
         return asking ? asking->face() : AskingButton::Face::Selects;
     }
     bool isSwitch() const { return face() == AskingButton::Face::Switch && button()->isCheckable(); }
+    bool isPlain() const
+    {
+        const auto* row = qobject_cast<const TappableRow*>(button());
+        return row && !row->isTappable();
+    }
 };
 
 QAccessibleInterface* askingButtonFace(const QString&, QObject* object)
 {
-    if (auto* asking = qobject_cast<AskingButton*>(object))
-        return new AskingButtonFace(asking);
+    if (qobject_cast<AskingButton*>(object) || qobject_cast<TappableRow*>(object))
+        return new AskingButtonFace(static_cast<QAbstractButton*>(object));
     return nullptr;
 }
 
@@ -113,12 +135,17 @@ void selectsThroughClicks(QAbstractButton* button)
     announceSelection(button);
 }
 
+void installButtonFaces()
+{
+    // Installed with the first button of the kit's own, in the program and
+    // in every test alike; later calls find it there.
+    QAccessible::installFactory(&askingButtonFace);
+}
+
 AskingButton::AskingButton(Face face, QWidget* parent) : QAbstractButton(parent), m_face(face)
 {
-    // Installed with the first asking button, in the program and in every
-    // test alike; later calls find it there. Before any event of this button
-    // could ask for its face.
-    QAccessible::installFactory(&askingButtonFace);
+    // Before any event of this button could ask for its face.
+    installButtonFaces();
     if (m_face == Face::Selects)
         announceSelection(this);
 }

@@ -46,4 +46,8 @@ private:
 // Toggle that checks the button alone. Call it once, when the button is made.
 void selectsThroughClicks(QAbstractButton* button);
 
+// Installs the accessible face of the kit's own buttons (these, and the
+// tappable rows of tappable_row.h); each calls it when it is made.
+void installButtonFaces();
+
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/painting.h"
+#include "ui/widgets/tappable_row.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -89,12 +90,10 @@ RoomChipsField::RoomChipsField(const QString& label, const QString& hint, QStrin
     , m_selected(std::move(selected))
     , m_onChanged(std::move(onChanged))
 {
-    m_box = new QWidget(this);
+    m_box = new ui::TappableRow(this);
     m_box->setObjectName(QStringLiteral("roomChipsBox"));
-    m_box->setFocusPolicy(Qt::StrongFocus);
-    m_box->setCursor(Qt::PointingHandCursor);
     m_box->setAttribute(Qt::WA_StyledBackground);
-    m_box->installEventFilter(this);
+    connect(m_box, &QAbstractButton::clicked, this, &RoomChipsField::openDialog);
     m_chips = new FlowLayout(m_box, 6, 6);
     m_chips->setContentsMargins(12, 10, 12, 10);
     setControl(m_box);
@@ -117,8 +116,12 @@ void RoomChipsField::refreshChips()
         delete item->widget();
         delete item;
     }
+    // The field is one control to assistive technology: its chips, or the
+    // word that none are chosen, are told as its description.
+    QString described = m_selected.join(QStringLiteral(", "));
     if (m_selected.isEmpty()) {
         auto* none = new QLabel(L10n::of(this).t(QStringLiteral("rooms_none_chosen")), m_box);
+        described = none->text();
         none->setObjectName(QStringLiteral("roomsNone"));
         none->setTextFormat(Qt::PlainText);
         none->setFont(theme::font(14));
@@ -131,7 +134,7 @@ void RoomChipsField::refreshChips()
             m_chips->addWidget(chip);
         }
     }
-    m_box->setAccessibleDescription(m_selected.join(QStringLiteral(", ")));
+    m_box->setAccessibleDescription(described);
 }
 
 QStringList RoomChipsField::result(const QStringList& all, const QStringList& working, const QStringList& previous)
@@ -220,13 +223,4 @@ void RoomChipsField::openDialog()
         if (self && v.isValid() && self->m_onChanged)
             self->m_onChanged(v.toStringList());
     });
-}
-
-bool RoomChipsField::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_box && isActivation(event)) {
-        openDialog();
-        return true;
-    }
-    return FormField::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A choice of rooms: the chosen ones as chips in the field, all of them in a
-// dialog to pick from.
+// dialog to pick from. The field is a button that opens the dialog, named by
+// its label, the chosen rooms its description.
 #include "ui/widgets/form_field.h"
 
 #include <QStringList>
@@ -8,6 +9,9 @@
 #include <functional>
 
 class FlowLayout;
+namespace ui {
+class TappableRow;
+}
 
 class RoomChipsField final : public FormField {
     Q_OBJECT
@@ -24,14 +28,11 @@ public:
     static QStringList toggleAll(const QStringList& all, const QStringList& working);
     void openDialog();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void refreshChips();
     QStringList m_all;
     QStringList m_selected;
     std::function<void(QStringList)> m_onChanged;
-    QWidget* m_box;
+    ui::TappableRow* m_box;
     FlowLayout* m_chips;
 };

@@ -353,15 +353,18 @@ QList<QWidget*> PlanScreen::content()
             row->addLayout(texts, 1);
             const bool showsCurrent = current && !plan.next;
             QWidget* trailing = nullptr;
+            QString trailingText;
             if (showsCurrent) {
-                trailing = Pill::withRole(t("plan_current"), QStringLiteral("primary"));
+                trailingText = t("plan_current");
+                trailing = Pill::withRole(trailingText, QStringLiteral("primary"));
             } else if (plan.next && o.id == *plan.next) {
-                trailing = Pill::withRole(t("plan_next_short"), QStringLiteral("warning"));
+                trailingText = t("plan_next_short");
+                trailing = Pill::withRole(trailingText, QStringLiteral("warning"));
             } else if (s.changing() && *s.changing() == o.id) {
                 trailing = new Spinner(18, 2.0);
             } else if (!o.flex) {
-                trailing = label(t("per_month", {{QStringLiteral("price"), price(o.price)}}), 14, 700, "textStrong", c,
-                                 false);
+                trailingText = t("per_month", {{QStringLiteral("price"), price(o.price)}});
+                trailing = label(trailingText, 14, 700, "textStrong", c, false);
             }
             if (trailing) {
                 trailing->setObjectName(QStringLiteral("trailing"));
@@ -371,6 +374,10 @@ QList<QWidget*> PlanScreen::content()
             c->col->addLayout(row);
             c->setTappable(!showsCurrent && !s.changing());
             c->setAccessibleName(name);
+            // A plan to change to is one control, which tells what it holds;
+            // the others' contents are read one by one.
+            if (c->isTappable())
+                c->setAccessibleDescription(trailingText.isEmpty() ? sub : sub + QStringLiteral(", ") + trailingText);
             connect(c, &QAbstractButton::clicked, this, [this, o] {
                 if (m_state->changing())
                     return;

@@ -10,6 +10,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/row_parts.h"
+#include "ui/widgets/tappable_row.h"
 
 #include "models/json.h"
 
@@ -25,16 +26,19 @@ class TextView;
 namespace subscription_ui {
 
 // A card of the page: the card colour or a tint, a hairline or a coloured
-// border; optionally tappable.
-class PlanCard : public QAbstractButton {
+// border; optionally tappable (a plan to change to), else a plain card
+// whose contents are read one by one and whose click is no way anywhere.
+class PlanCard : public ui::TappableRow {
 public:
-    explicit PlanCard(QWidget* parent = nullptr) : QAbstractButton(parent)
+    explicit PlanCard(QWidget* parent = nullptr) : ui::TappableRow(parent)
     {
         col = new QVBoxLayout(this);
         // The gap below the card belongs to it.
         col->setContentsMargins(16, 14, 16, 14 + kGap);
         col->setSpacing(8);
-        setFocusPolicy(Qt::NoFocus);
+        // Laid out as the cards always were: at least as wide as what they hold.
+        setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        setTappable(false);
     }
     void setTint(const QString& role, double alpha)
     {
@@ -48,14 +52,6 @@ public:
         m_borderWidth = width;
         update();
     }
-    void setTappable(bool on)
-    {
-        m_tappable = on;
-        setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
-        setAttribute(Qt::WA_Hover, on);
-    }
-    bool tappable() const { return m_tappable; }
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
     // Sets the inner margins; the gap below is added.
@@ -74,7 +70,7 @@ protected:
             QColor tint = theme::roleColor(m_tintRole);
             tint.setAlphaF(m_tintAlpha);
             fill = tint;
-        } else if (m_tappable && (underMouse() || hasFocus())) {
+        } else if (isTappable() && (underMouse() || hasFocus())) {
             fill = cc.subtleFill;
         }
         const double half = m_borderWidth / 2.0;
@@ -82,27 +78,12 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half - kGap), 14, 14);
     }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (m_tappable)
-            QAbstractButton::mouseReleaseEvent(e);
-        else
-            setDown(false);
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (m_tappable)
-            QAbstractButton::keyPressEvent(e);
-        else
-            QWidget::keyPressEvent(e);
-    }
 
 private:
     QString m_tintRole;
     double m_tintAlpha = 0;
     QString m_borderRole = QStringLiteral("hairline");
     double m_borderWidth = 1.0;
-    bool m_tappable = false;
 };
 
 

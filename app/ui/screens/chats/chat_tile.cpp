@@ -12,17 +12,13 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
-ChatTile::ChatTile(models::Chat chat, bool selected, std::function<void()> onTap, QWidget* parent) : QWidget(parent)
+ChatTile::ChatTile(models::Chat chat, bool selected, std::function<void()> onTap, QWidget* parent)
+    : ui::TappableRow(parent)
 {
     setObjectName(QStringLiteral("chatTile"));
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);
@@ -58,6 +54,12 @@ ChatTile::ChatTile(models::Chat chat, bool selected, std::function<void()> onTap
     row->addLayout(col, 1);
     // Only the time follows the minutes: the rest of the row stays as it is.
     format::minuteTick().listen(m_time, [this] { refreshTime(); });
+    // The chat bound at the click; called from a copy, as opening it may
+    // bind this row again.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (const std::function<void()> tap = m_onTap)
+            tap();
+    });
     bind(std::move(chat), selected, std::move(onTap));
 }
 
@@ -90,8 +92,9 @@ void ChatTile::render()
     m_preview->setRole(unread ? QStringLiteral("textBody") : QStringLiteral("textMuted"));
     m_badge->setCount(int(std::min<qint64>(m_chat.unread, 1000)));
     m_badge->setVisible(unread);
-    setAccessibleName(m_title->text());
-    setAccessibleDescription(m_preview->text());
+    setAccessibleName(m_preview->text().isEmpty() ? m_title->text()
+                                                  : m_title->text() + QStringLiteral(", ") + m_preview->text());
+    describe();
     update();
 }
 
@@ -100,6 +103,20 @@ void ChatTile::refreshTime()
     const QString text = format::shortTime(format::contextOf(this), m_chat.last.at);
     m_time->setText(text);
     m_time->setFixedWidth(QFontMetrics(m_time->font()).horizontalAdvance(text) + 2);
+    describe();
+}
+
+void ChatTile::describe()
+{
+    // The row is one control to assistive technology: the rest of what it
+    // shows is told with its name.
+    QStringList parts{m_time->text()};
+    if (m_roomPill->isVisibleTo(this))
+        parts << m_roomPill->text();
+    if (m_badge->isVisibleTo(this))
+        parts << m_badge->accessibleName();
+    parts.removeAll(QString());
+    setAccessibleDescription(parts.join(QStringLiteral(", ")));
 }
 
 QString ChatTile::titleText() const { return m_title->text(); }
@@ -113,7 +130,7 @@ void ChatTile::paintEvent(QPaintEvent*)
     QColor fill = Qt::transparent;
     if (m_selected)
         fill = cc.filterActiveBg;
-    else if (m_hover)
+    else if (isHovered())
         fill = cc.subtleFill;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -127,40 +144,9 @@ void ChatTile::paintEvent(QPaintEvent*)
         ui::paintFocusRing(p, r, 12);
 }
 
-void ChatTile::enterEvent(QEnterEvent* event)
-{
-    m_hover = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void ChatTile::leaveEvent(QEvent* event)
-{
-    m_hover = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void ChatTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
-    event->accept();
-}
-
-void ChatTile::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_onTap) {
-        m_onTap();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void ChatTile::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
         render();
-    QWidget::changeEvent(event);
+    ui::TappableRow::changeEvent(event);
 }

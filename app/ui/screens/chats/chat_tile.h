@@ -3,10 +3,11 @@
 // guest's flag (and a pill for the room's shared chat), the time of the last
 // message, its preview and the unread badge; highlighted while its
 // conversation is open beside the list. Rows are rebound as the list
-// scrolls: bind() shows another chat in the same widgets.
+// scrolls: bind() shows another chat in the same widgets. A tap, Enter or
+// Space, or a screen reader's Press opens the chat it shows; to assistive
+// technology it is a button named by its title and its preview.
 #include "models/work.h"
-
-#include <QWidget>
+#include "ui/widgets/tappable_row.h"
 
 #include <functional>
 
@@ -16,7 +17,7 @@ class Pill;
 class RoomAvatar;
 class TextView;
 
-class ChatTile final : public QWidget {
+class ChatTile final : public ui::TappableRow {
     Q_OBJECT
 public:
     ChatTile(models::Chat chat, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -25,7 +26,6 @@ public:
 
     const models::Chat& chat() const { return m_chat; }
     bool isSelected() const { return m_selected; }
-    bool isHovered() const { return m_hover; }
     QString titleText() const;
     QString timeText() const;
     QString previewText() const;
@@ -37,19 +37,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void render();
     void refreshTime();
+    void describe();
 
     models::Chat m_chat;
     bool m_selected = false;
-    bool m_hover = false;
     std::function<void()> m_onTap;
     RoomAvatar* m_avatar;
     TextView* m_title;

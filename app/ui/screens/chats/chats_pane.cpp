@@ -15,13 +15,13 @@
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/skeleton.h"
 #include "ui/widgets/spinner.h"
+#include "ui/widgets/tappable_row.h"
 #include "ui/widgets/text_view.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -121,7 +121,7 @@ void ChatsPane::buildUi()
     head->setSpacing(10);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(8);
-    m_titleBlock = new QWidget(header);
+    m_titleBlock = new ui::TappableRow(header);
     m_titleBlock->setObjectName(QStringLiteral("hotelLine"));
     auto* block = new QVBoxLayout(m_titleBlock);
     block->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +141,6 @@ void ChatsPane::buildUi()
     hotelRow->addWidget(m_expand, 0, Qt::AlignVCenter);
     hotelRow->addStretch(1);
     block->addLayout(hotelRow);
-    m_titleBlock->installEventFilter(this);
     titleRow->addWidget(m_titleBlock, 1);
     m_translateChip = new TranslateChip(header);
     titleRow->addWidget(m_translateChip, 0, Qt::AlignTop);
@@ -198,6 +197,7 @@ void ChatsPane::wire()
             Qt::QueuedConnection);
     });
     connect(&m_app, &AppState::changed, this, &ChatsPane::renderHeader);
+    connect(m_titleBlock, &QAbstractButton::clicked, this, &ChatsPane::openObjectSwitcher);
     connect(&theme::Manager::I(), &theme::Manager::changed, this, &ChatsPane::redraw);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_keyHint->setVisible(text.isEmpty());
@@ -259,8 +259,8 @@ void ChatsPane::renderHeader()
     m_hotel->setText(me ? me->company.name : QString());
     const bool tappable = hotelLineTappable();
     m_expand->setVisible(tappable);
-    m_titleBlock->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    m_titleBlock->setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+    m_titleBlock->setTappable(tappable);
+    m_titleBlock->setAccessibleName(tappable ? m_title->text() + QStringLiteral(", ") + m_hotel->text() : QString());
     m_translateChip->setVisible(me && me->plan.translate);
     const ChatColors& cc = ThemeX::cc();
     QPalette pal = palette();
@@ -277,17 +277,7 @@ void ChatsPane::renderHeader()
 
 bool ChatsPane::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_titleBlock) {
-        const bool tap = (event->type() == QEvent::MouseButtonRelease
-                          && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            || (event->type() == QEvent::KeyPress
-                && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
-                    || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space));
-        if (tap && hotelLineTappable()) {
-            openObjectSwitcher();
-            return true;
-        }
-    } else if (watched == m_search && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)) {
+    if (watched == m_search && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)) {
         const bool rtl = m_search->layoutDirection() == Qt::RightToLeft;
         const QSize hint = m_keyHint->sizeHint() + QSize(4, 0);
         const int h = std::min(hint.height() + 2, m_search->height() - 8);

@@ -25,6 +25,7 @@ class TextView;
 namespace ui {
 class LazyList;
 class RefreshArea;
+class TappableRow;
 }
 
 class ChatsPane final : public QWidget {
@@ -75,7 +76,9 @@ private:
     std::function<void(const models::Chat&)> m_onOpen;
     std::function<void()> m_objectSwitcher;
 
-    QWidget* m_titleBlock = nullptr;
+    // The title and the hotel's name: a way to the switcher with several
+    // hotels, a plain heading with one.
+    ui::TappableRow* m_titleBlock = nullptr;
     TextView* m_title = nullptr;
     TextView* m_hotel = nullptr;
     QWidget* m_expand = nullptr;

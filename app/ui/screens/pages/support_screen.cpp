@@ -18,11 +18,11 @@
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/snack_failures.h"
 #include "ui/widgets/spinner.h"
+#include "ui/widgets/tappable_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -81,17 +81,17 @@ private:
     int m_value = 0;
 };
 
-// One ticket of the list: a card that opens it when clicked.
-class TicketCard final : public QWidget {
+// One ticket of the list: a card that opens it when clicked, named for
+// assistive technology by its subject and its status.
+class TicketCard final : public ui::TappableRow {
 public:
     static constexpr int kGap = 8;
 
-    TicketCard(const SupportTicket& ticket, std::function<void()> open, QWidget* parent = nullptr)
-        : QWidget(parent), m_open(std::move(open))
+    TicketCard(const SupportTicket& ticket, const std::function<void()>& open, QWidget* parent = nullptr)
+        : ui::TappableRow(parent)
     {
         setObjectName(QStringLiteral("ticket_") + QString::number(ticket.id));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        connect(this, &QAbstractButton::clicked, this, open);
         const format::Context ctx = format::contextOf(this);
         auto* row = new QHBoxLayout(this);
         // The lower 8 px are the gap to the next card.
@@ -115,14 +115,18 @@ public:
         col->addWidget(m_title);
         col->addWidget(m_meta);
         row->addLayout(col, 1);
+        QString described = m_meta->text();
         if (ticket.unread > 0) {
             auto* badge = new CountBadge(ticket.unread);
             badge->setObjectName(QStringLiteral("ticketUnread"));
             row->addWidget(badge, 0, Qt::AlignVCenter);
+            described += QStringLiteral(", ") + badge->accessibleName();
         }
         m_status = Pill::withRole(ctx.t(support::statusKey(ticket.status)), support::statusRole(ticket.status));
         m_status->setObjectName(QStringLiteral("ticketStatus"));
         row->addWidget(m_status, 0, Qt::AlignVCenter);
+        setAccessibleName(m_title->text() + QStringLiteral(", ") + m_status->text());
+        setAccessibleDescription(described);
     }
 
     Pill* status() const { return m_status; }
@@ -133,44 +137,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(ThemeX::cc().hairline, 1));
-        p.setBrush(m_hover ? ThemeX::cc().subtleFill : ThemeX::cc().cardBg);
+        p.setBrush(isHovered() ? ThemeX::cc().subtleFill : ThemeX::cc().cardBg);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - kGap), 12, 12);
         if (hasFocus())
             paintFocusRingOf(p);
-    }
-    void enterEvent(QEnterEvent*) override
-    {
-        m_hover = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override
-    {
-        m_hover = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_open)
-            m_open();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
-            m_open) {
-            m_open();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QWidget::focusInEvent(e);
-        update();
-    }
-    void focusOutEvent(QFocusEvent* e) override
-    {
-        QWidget::focusOutEvent(e);
-        update();
     }
 
 private:
@@ -182,11 +152,9 @@ private:
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1 - kGap), 12, 12);
     }
 
-    std::function<void()> m_open;
     QLabel* m_title = nullptr;
     QLabel* m_meta = nullptr;
     Pill* m_status = nullptr;
-    bool m_hover = false;
 };
 
 // A message of a ticket: the hotel's own at the end side on the primary

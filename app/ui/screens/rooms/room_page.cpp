@@ -20,12 +20,11 @@
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/snack_failures.h"
 #include "ui/widgets/switch.h"
+#include "ui/widgets/tappable_row.h"
 #include "ui/widgets/text_view.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -44,12 +43,13 @@ void clearLayout(QLayout* layout)
 }
 
 // A row of a card: a leading mark, a title and an optional second line, and
-// something at the end. Tappable when it has an action.
-class CardRow final : public QWidget {
+// something at the end. Tappable when it has an action: then a button named
+// by its title and its second line, whose click, keys and Press take it.
+class CardRow final : public ui::TappableRow {
 public:
     CardRow(QWidget* lead, const QString& title, int titleLines, const QString& subtitle, QWidget* trail,
-            std::function<void()> onTap = {}, QWidget* parent = nullptr)
-        : QWidget(parent), m_onTap(std::move(onTap))
+            const std::function<void()>& onTap = {}, QWidget* parent = nullptr)
+        : ui::TappableRow(parent)
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 6, 0, 6);
@@ -72,40 +72,22 @@ public:
         row->addLayout(texts, 1);
         if (trail)
             row->addWidget(trail, 0, Qt::AlignVCenter);
-        if (m_onTap) {
-            setCursor(Qt::PointingHandCursor);
-            setFocusPolicy(Qt::StrongFocus);
-            setAccessibleName(title);
+        setTappable(bool(onTap));
+        if (onTap) {
+            connect(this, &QAbstractButton::clicked, this, onTap);
+            setAccessibleName(m_subtitle ? title + QStringLiteral(", ") + subtitle : title);
+            // One control to assistive technology: its status or unread
+            // count at the end is told with its name.
+            if (trail)
+                setAccessibleDescription(trail->accessibleName());
         }
     }
     QString text() const
     {
         return m_subtitle ? m_title->text() + u'\n' + m_subtitle->text() : m_title->text();
     }
-    bool tappable() const { return bool(m_onTap); }
-    void tap()
-    {
-        if (m_onTap)
-            m_onTap();
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QWidget::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            tap();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (m_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space))
-            tap();
-        else
-            QWidget::keyPressEvent(event);
-    }
 
 private:
-    std::function<void()> m_onTap;
     TextView* m_title = nullptr;
     TextView* m_subtitle = nullptr;
 };

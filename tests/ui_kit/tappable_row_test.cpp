@@ -1,0 +1,144 @@
+// The kit's base of the rows that open something (a chat, a ticket, a
+// file), worked from every door: the pointer, Enter, Space and a screen
+// reader's Press each click once, there and then; to assistive technology
+// the row is one button named by what it shows; a row that leads nowhere is
+// a plain part whose contents are read, and no door clicks it.
+#include "kit_test_util.h"
+
+#include "test_support.h"
+#include "ui/widgets/tappable_row.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kPress = QAccessibleActionInterface::pressAction();
+
+// Counts the keys that reach it.
+class KeyCatcher final : public QWidget {
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys << event->key(); }
+};
+
+class TappableRowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kittest::loadTestCatalog();
+        window.resize(400, 300);
+        new QVBoxLayout(&window);
+        row = new ui::TappableRow(&window);
+        auto* line = new QHBoxLayout(row);
+        line->addWidget(new QLabel(QStringLiteral("Room 101"), row));
+        line->addWidget(new QLabel(QStringLiteral("Two towels"), row));
+        row->setAccessibleName(QStringLiteral("Room 101, Two towels"));
+        window.layout()->addWidget(row);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    struct Door {
+        const char* name;
+        std::function<void(QWidget*)> take;
+    };
+    static std::vector<Door> doors()
+    {
+        return {
+            {"click", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
+            {"Return", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
+            {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Enter); }},
+            {"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }},
+            {"Press",
+             [](QWidget* w) {
+                 QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+                 if (face && face->actionInterface())
+                     face->actionInterface()->doAction(kPress);
+             }},
+        };
+    }
+
+    KeyCatcher window;
+    ui::TappableRow* row = nullptr;
+};
+
+TEST_F(TappableRowTest, EveryDoorClicksOnceAndAtOnce)
+{
+    EXPECT_TRUE(test::readsAsButton(row, QStringLiteral("Room 101, Two towels")));
+    QSignalSpy clicked(row, &QAbstractButton::clicked);
+    for (const Door& door : doors()) {
+        SCOPED_TRACE(door.name);
+        clicked.clear();
+        door.take(row);
+        // Not a turn later: a row rebound in between would show another record.
+        EXPECT_EQ(clicked.size(), 1);
+        EXPECT_FALSE(row->isDown());
+    }
+    EXPECT_TRUE(window.keys.isEmpty()) << "the keys that click stop at the row";
+}
+
+TEST_F(TappableRowTest, TheArrowsGoOnToTheListTheRowIsIn)
+{
+    auto* next = new ui::TappableRow(&window);
+    window.layout()->addWidget(next);
+    next->show();
+    row->setFocus();
+    QSignalSpy clicked(row, &QAbstractButton::clicked);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(row, key);
+        EXPECT_TRUE(row->hasFocus()) << "the row moves no focus by itself";
+    }
+    EXPECT_EQ(window.keys, (QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}));
+    EXPECT_TRUE(clicked.isEmpty());
+}
+
+// A row that leads nowhere now, and one switched off: no door clicks it. A
+// plain part is read as any widget is, its labels one by one.
+TEST_F(TappableRowTest, ARowThatLeadsNowhereIsClickedByNoDoor)
+{
+    QSignalSpy clicked(row, &QAbstractButton::clicked);
+    const struct {
+        const char* name;
+        std::function<void()> off;
+        std::function<void()> on;
+        bool plain;
+    } cases[] = {
+        {"not tappable", [&] { row->setTappable(false); }, [&] { row->setTappable(true); }, true},
+        {"disabled", [&] { row->setEnabled(false); }, [&] { row->setEnabled(true); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.off();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+        EXPECT_FALSE(test::accessibleActions(row).contains(kPress));
+        if (c.plain) {
+            EXPECT_NE(face->role(), QAccessible::Button);
+            EXPECT_EQ(face->childCount(), 2) << "its labels are read";
+            EXPECT_EQ(row->focusPolicy(), Qt::NoFocus);
+            EXPECT_NE(row->cursor().shape(), Qt::PointingHandCursor);
+        }
+        for (const Door& door : doors()) {
+            SCOPED_TRACE(door.name);
+            door.take(row);
+        }
+        EXPECT_TRUE(clicked.isEmpty());
+        c.on();
+        EXPECT_TRUE(test::readsAsButton(row, QStringLiteral("Room 101, Two towels")));
+        EXPECT_EQ(row->cursor().shape(), Qt::PointingHandCursor);
+    }
+}
+
+} // namespace
