@@ -4,6 +4,7 @@
 #include "orders_fixture.h"
 
 #include "l10n/l10n.h"
+#include "state/orders/order_view_state.h"
 #include "state/orders/orders_screen_state.h"
 #include "ui/screens/orders/order_page.h"
 #include "ui/screens/orders/order_tile.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/screen_header.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -131,6 +133,22 @@ TEST_F(OrdersScreenTest, TilesShowTheirOrder)
         EXPECT_EQ(tile->summaryText(), QStringLiteral("Items: 2 \u00B7 12.50"));
     }
     EXPECT_EQ(screen->tileOf(QStringLiteral("2"))->statusText(), QStringLiteral("In progress"));
+}
+
+// The list rebinds tiles in place as orders come and go: a screen reader's
+// Press opens the order the tile shows there and then, as a click does, not
+// a moment later, when the tile may show another order.
+TEST_F(OrdersScreenTest, AScreenReadersPressOpensTheOrderTheTileShowsAtOnce)
+{
+    build({1000, 800});
+    OrderTile* tile = screen->tileOf(QStringLiteral("7000"));
+    ASSERT_NE(tile, nullptr);
+    const QString comma = QStringLiteral(", ");
+    EXPECT_TRUE(test::readsAsButton(tile, tile->roomText() + comma + tile->summaryText() + comma + tile->statusText()));
+    ASSERT_TRUE(test::takeAccessibleAction(tile, QAccessibleActionInterface::pressAction()));
+    auto* view = window.findChild<OrderView*>();
+    ASSERT_NE(view, nullptr) << "opened by the Press itself";
+    EXPECT_EQ(view->state()->orderId(), QStringLiteral("7000"));
 }
 
 TEST_F(OrdersScreenTest, ATappedTileOpensItsOrderAndTheListReloadsQuietlyWhenItCloses)

@@ -12,6 +12,7 @@
 #include "ui/widgets/pill.h"
 #include "ui/widgets/screen_header.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -356,6 +357,23 @@ TEST_F(RoomsScreenTest, AfterARoomMovesToAnotherBuildingTheGridReadsAsItIsDrawn)
             EXPECT_EQ(said.join(QStringLiteral(", ")), move.read.join(QStringLiteral(", ")));
         }
     }
+}
+
+// The grid rebinds cards in place as rooms change: a screen reader's Press
+// opens the room the card shows there and then, as a click does, not a
+// moment later, when the card may show another room.
+TEST_F(RoomsScreenTest, AScreenReadersPressOpensTheRoomTheCardShowsAtOnce)
+{
+    build();
+    auto* card = screen->findChild<RoomCard*>();
+    ASSERT_NE(card, nullptr);
+    const models::Room shown = card->room();
+    EXPECT_TRUE(test::readsAsButton(card, card->titleText() + QStringLiteral(", ") + card->stateText()));
+    ASSERT_TRUE(test::takeAccessibleAction(card, QAccessibleActionInterface::pressAction()));
+    auto* page = window->findChild<RoomPage*>();
+    ASSERT_NE(page, nullptr) << "opened by the Press itself";
+    EXPECT_EQ(page->state()->room().id, shown.id);
+    navigator->back();
 }
 
 TEST_F(RoomsScreenTest, ReturningFromTheRoomPageReloadsWhateverItReturned)

@@ -122,16 +122,21 @@ void announceSelection(QAbstractButton* button)
 
 } // namespace
 
-void selectsThroughClicks(QAbstractButton* button)
+void pressesThroughClicks(QAbstractButton* button)
 {
     // Qt asks the factory installed last first, but only for an object that
     // has no face yet: it keeps the face it made for each. This button is of
-    // Qt's own class, which the kit's factory does not answer for, and a
-    // screen reader may have asked for its face already; so the face goes
-    // straight into the cache of faces, in place of any made before.
+    // a class the kit's factory does not answer for, and a screen reader may
+    // have asked for its face already; so the face goes straight into the
+    // cache of faces, in place of any made before.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     QAccessible::registerAccessibleInterface(new AskingButtonFace(button));
+}
+
+void selectsThroughClicks(QAbstractButton* button)
+{
+    pressesThroughClicks(button);
     announceSelection(button);
 }
 

@@ -3,6 +3,7 @@
 #include "l10n/format.h"
 #include "ui/screens/request_vocabulary.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/painting.h"
 #include "ui/widgets/pill.h"
@@ -49,6 +50,9 @@ OrderTile::OrderTile(QWidget* parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     buildUi();
+    // The list rebinds tiles in place: a screen reader's Press opens the
+    // order shown when it pressed.
+    ui::pressesThroughClicks(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onTap)
             m_onTap();
@@ -140,6 +144,7 @@ void OrderTile::bind(models::OrderSummary order, QString currency, OnTap onTap)
     m_note->setText(m_order.note);
     setAccessibleName(m_room->text() + QStringLiteral(", ") + m_summary->text() + QStringLiteral(", ") +
                       m_pill->text());
+    describe();
 
     // A tile rebound to another order takes its outline at once; the same
     // order changing its status shows the change.
@@ -182,7 +187,24 @@ QString OrderTile::statusText() const { return m_pill->text(); }
 bool OrderTile::showsForTime() const { return !m_forRow->isHidden(); }
 bool OrderTile::showsNote() const { return !m_noteRow->isHidden(); }
 
-void OrderTile::refreshTime() { m_ago->setText(format::agoText(format::contextOf(this), m_order.at)); }
+void OrderTile::refreshTime()
+{
+    m_ago->setText(format::agoText(format::contextOf(this), m_order.at));
+    describe();
+}
+
+void OrderTile::describe()
+{
+    // The tile is one control to assistive technology: the rest of what it
+    // shows is told with its name.
+    QStringList parts{m_ago->text()};
+    if (!m_forRow->isHidden())
+        parts << m_for->text();
+    if (!m_noteRow->isHidden())
+        parts << m_note->text();
+    parts.removeAll(QString());
+    setAccessibleDescription(parts.join(QStringLiteral(", ")));
+}
 
 void OrderTile::changeEvent(QEvent* event)
 {

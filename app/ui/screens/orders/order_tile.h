@@ -52,6 +52,7 @@ protected:
 private:
     void buildUi();
     void refreshTime();
+    void describe();
     bool outlined() const;
 
     models::OrderSummary m_order;

@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/screens/rooms/room_page.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
@@ -147,6 +148,9 @@ RoomCard::RoomCard(QWidget* parent) : QAbstractButton(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_state = new Pill(QString(), std::nullopt, QString(), this);
     m_state->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The grid rebinds cards in place: a screen reader's Press opens the
+    // room shown when it pressed.
+    ui::pressesThroughClicks(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onTap)
             m_onTap();
@@ -207,6 +211,15 @@ void RoomCard::redraw()
     }
     const QString name = m_title + QStringLiteral(", ") + m_state->text();
     setAccessibleName(name);
+    // The card is one control to assistive technology: the rest of what it
+    // shows is told with its name.
+    QStringList described{m_demo};
+    if (r.dnd)
+        described << m_dnd->pill()->text();
+    if (r.openRequests > 0)
+        described << m_badge->accessibleName();
+    described.removeAll(QString());
+    setAccessibleDescription(described.join(QStringLiteral(", ")));
     setText(name);
     place();
     update();
