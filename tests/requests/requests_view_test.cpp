@@ -17,6 +17,7 @@
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/snack_host.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -436,6 +437,25 @@ TEST_F(RequestsViewTest, AStatusClickedInTheCardsMenuOutlivesItsClickAndReachesT
     ASSERT_FALSE(menu.isNull());
     EXPECT_FALSE(menu->isVisible());
     EXPECT_TRUE(menu->actions().isEmpty()) << "a cancelled request offers no further status in its menu";
+}
+
+// The list rebinds cards in place as requests come and change: a screen
+// reader's Press on a status button changes the request the card shows
+// there and then, as a click does, not a moment later, when the card may
+// show another request.
+TEST_F(RequestsViewTest, AScreenReadersPressOnAStatusChangesTheRequestTheCardShowsAtOnce)
+{
+    auto screen = shown({600, 800});
+    RequestCard* card = screen->cardOf(201);
+    ASSERT_NE(card, nullptr);
+    QPushButton* accept = card->button(QStringLiteral("accept"));
+    ASSERT_NE(accept, nullptr);
+    ASSERT_TRUE(accept->isVisibleTo(card));
+    const QString label = L10n::of(card).t(QStringLiteral("accept"));
+    EXPECT_TRUE(test::readsAsButton(accept, label));
+    ASSERT_TRUE(test::takeAccessibleAction(accept, QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(screen->state()->busyIds(), QSet<qint64>{201}) << "changed by the Press itself";
+    ASSERT_TRUE(test::waitUntil([&] { return row(201)->status == 2; }));
 }
 
 } // namespace

@@ -46,14 +46,15 @@ private:
 // Toggle that checks the button alone. Call it once, when the button is made.
 void selectsThroughClicks(QAbstractButton* button);
 
-// A button that opens what it shows, in a list that rebinds it in place
-// to show another record (an order's tile, a room's card), but that moves
-// the focus with the arrows as a button does, so it is no tappable row: it
-// takes the kit's face, so that a screen reader's Press is its click there
-// and then. Qt's own face clicks 100 ms later, when the list may have bound
-// the button to another record. Its accessible name and description must
-// say what it shows: what it holds is its picture. Call it once, when the
-// button is made.
+// A button of its own class or Qt's that acts on the record it shows, in a
+// list that rebinds it (or the card that holds it) in place to show another
+// record: an order's tile, a room's card, a request card's status buttons.
+// It takes the kit's face, so that a screen reader's Press is its click
+// there and then; Qt's own face clicks 100 ms later, when the list may have
+// bound it to another record. It stays a button of its kind to pointer and
+// keys (the arrows move the focus on, as in a grid). Its accessible name
+// and description must say what it shows: what it holds is its picture.
+// Call it once, when the button is made.
 void pressesThroughClicks(QAbstractButton* button);
 
 // Installs the accessible face of the kit's own buttons (these, and the

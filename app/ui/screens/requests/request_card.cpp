@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/screens/request_vocabulary.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/menu_items.h"
 #include "ui/widgets/pill.h"
@@ -160,6 +161,9 @@ void RequestCard::buildUi()
         auto* b = new QPushButton(ctx.t(key), m_actions);
         b->setObjectName(QStringLiteral("req_") + key);
         theme::setKind(b, kind);
+        // The list rebinds cards in place: a screen reader's Press changes
+        // the request shown when it pressed.
+        ui::pressesThroughClicks(b);
         connect(b, &QPushButton::clicked, this, [this, status] {
             // A copy: the change binds the card anew while this runs.
             const OnStatus choose = m_onStatus;
