@@ -247,7 +247,7 @@ QStringList drawnOut(QWidget* w, int levels)
                                          << "\ndrawn: " << drawn.join(separator).toStdString();
 }
 
-::testing::AssertionResult readsAsButton(QWidget* w, const QString& label)
+::testing::AssertionResult readsAsButton(QWidget* w, const QString& label, const QList<QWidget*>& holds)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
     if (!face)
@@ -259,8 +259,15 @@ QStringList drawnOut(QWidget* w, int levels)
         wrong << QStringLiteral("named \"%1\", not \"%2\"").arg(face->text(QAccessible::Name), label);
     if (accessibleActions(w).value(0) != QAccessibleActionInterface::pressAction())
         wrong << QStringLiteral("actions \"%1\"").arg(accessibleActions(w).join(QStringLiteral(", ")));
-    if (face->childCount() != 0)
-        wrong << QStringLiteral("%1 parts inside").arg(face->childCount());
+    QList<QObject*> inside;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* part = face->child(i);
+        inside << (part ? part->object() : nullptr);
+        if (part && face->indexOfChild(part) != i)
+            wrong << QStringLiteral("part %1 told at %2").arg(i).arg(face->indexOfChild(part));
+    }
+    if (inside != QList<QObject*>(holds.begin(), holds.end()))
+        wrong << QStringLiteral("%1 parts inside, not the %2 it holds").arg(inside.size()).arg(holds.size());
     if (!wrong.isEmpty())
         return ::testing::AssertionFailure() << wrong.join(QStringLiteral("; ")).toStdString();
     return ::testing::AssertionSuccess();

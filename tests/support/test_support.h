@@ -183,8 +183,9 @@ QStringList accessibleActions(QWidget* w);
 // and "SetFocus".
 ::testing::AssertionResult readsAsChoice(QWidget* w, const QString& label, bool selected);
 // What it is told of a row that opens something: one button with its label,
-// whose first action is "Press", with nothing inside it to stop at.
-::testing::AssertionResult readsAsButton(QWidget* w, const QString& label);
+// whose first action is "Press", with nothing inside it to stop at but the
+// controls it holds of its own (a row's switch), in their order.
+::testing::AssertionResult readsAsButton(QWidget* w, const QString& label, const QList<QWidget*>& holds = {});
 
 // What a screen reader reads in w, in the order it reads it: the names of
 // the visible nodes of w's accessible tree, depth first, w's own first.

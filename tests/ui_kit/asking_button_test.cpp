@@ -14,7 +14,10 @@
 #include "ui/widgets/switch.h"
 
 #include <QAccessible>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -145,6 +148,42 @@ TEST_F(AskingAccessTest, ASheetsSwitchRowAnswersItsCodeAndShowsWhatTheCallerHold
         ASSERT_TRUE(row);
         EXPECT_EQ(row->isChecked(), checked) << "the caller flips what it shows";
         ASSERT_TRUE(test::waitUntil([&] { return ui::ModalFrame::openOn(&window).empty(); }));
+    }
+}
+
+// A button that a list rebinds in place presses at once, whatever it
+// holds; of what it holds, a screen reader finds its own controls (a row's
+// switch) when the button keeps them, and nothing when all it holds is its
+// picture.
+TEST_F(AskingAccessTest, AButtonThatPressesThroughItsClicksKeepsOnlyTheControlsItIsToldToKeep)
+{
+    for (const ui::Inside inside : {ui::Inside::Picture, ui::Inside::Controls}) {
+        const bool keeps = inside == ui::Inside::Controls;
+        SCOPED_TRACE(keeps ? "controls" : "picture");
+        auto* row = new QPushButton(&window);
+        row->setAccessibleName(QStringLiteral("Airport transfer"));
+        auto* line = new QHBoxLayout(row);
+        line->addWidget(new QLabel(QStringLiteral("Airport transfer"), row));
+        auto* sw = new ui::Switch(row);
+        sw->setTip(QStringLiteral("Shown to guests"));
+        line->addWidget(sw);
+        ui::pressesThroughClicks(row, inside);
+        window.layout()->addWidget(row);
+        show();
+
+        // Its label is its picture either way.
+        EXPECT_TRUE(test::readsAsButton(row, QStringLiteral("Airport transfer"), keeps ? QList<QWidget*>{sw}
+                                                                                      : QList<QWidget*>{}));
+        EXPECT_TRUE(test::readsAsSwitch(sw, QStringLiteral("Shown to guests"), false));
+
+        QSignalSpy clicked(row, &QAbstractButton::clicked);
+        QSignalSpy asked(sw, &ui::Switch::asked);
+        ASSERT_TRUE(test::takeAccessibleAction(row, kPress));
+        EXPECT_EQ(clicked.size(), 1) << "clicked by the Press itself";
+        ASSERT_TRUE(test::takeAccessibleAction(sw, kToggle));
+        EXPECT_EQ(asked.size(), 1) << "the switch still asks";
+        EXPECT_EQ(clicked.size(), 1) << "and is no press on the row";
+        delete row;
     }
 }
 

@@ -13,11 +13,16 @@ namespace {
 // its clicks), and of a tappable row. The button is one control to
 // assistive technology: what it holds (an avatar, a label, the thumb of a
 // switch drawn inside a row) is its picture, told by its name and state.
-// A row that leads nowhere for now is a plain part, read as Qt reads any
+// A row told to keep the controls it holds keeps those: its switch is a
+// second control a screen reader must reach, not a part of its picture. A
+// row that leads nowhere for now is a plain part, read as Qt reads any
 // widget.
 class AskingButtonFace final : public QAccessibleWidget {
 public:
-    explicit AskingButtonFace(QAbstractButton* button) : QAccessibleWidget(button) {}
+    explicit AskingButtonFace(QAbstractButton* button, Inside inside = Inside::Picture)
+        : QAccessibleWidget(button), m_inside(inside)
+    {
+    }
 
     QAccessible::Role role() const override
     {
@@ -56,14 +61,15 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    int childCount() const override { return isPlain() ? QAccessibleWidget::childCount() : 0; }
+    int childCount() const override { return isPlain() ? QAccessibleWidget::childCount() : int(parts().size()); }
     QAccessibleInterface* child(int index) const override
     {
-        return isPlain() ? QAccessibleWidget::child(index) : nullptr;
+        return isPlain() ? QAccessibleWidget::child(index) : parts().value(index);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return isPlain() ? QAccessibleWidget::indexOfChild(child) : -1;
+        return isPlain() ? QAccessibleWidget::indexOfChild(child)
+                         : int(parts().indexOf(const_cast<QAccessibleInterface*>(child)));
     }
 
     QStringList actionNames() const override
@@ -99,6 +105,24 @@ private:
         const auto* row = qobject_cast<const TappableRow*>(button());
         return row && !row->isTappable();
     }
+    // What a screen reader finds inside: the controls among the button's
+    // own children (those the Tab key reaches) when it keeps them, else
+    // nothing.
+    QList<QAccessibleInterface*> parts() const
+    {
+        QList<QAccessibleInterface*> kept;
+        if (m_inside != Inside::Controls)
+            return kept;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            QAccessibleInterface* part = QAccessibleWidget::child(i);
+            const auto* w = part ? qobject_cast<const QWidget*>(part->object()) : nullptr;
+            if (w && (w->focusPolicy() & Qt::TabFocus))
+                kept << part;
+        }
+        return kept;
+    }
+
+    const Inside m_inside;
 };
 
 QAccessibleInterface* askingButtonFace(const QString&, QObject* object)
@@ -122,7 +146,7 @@ void announceSelection(QAbstractButton* button)
 
 } // namespace
 
-void pressesThroughClicks(QAbstractButton* button)
+void pressesThroughClicks(QAbstractButton* button, Inside inside)
 {
     // Qt asks the factory installed last first, but only for an object that
     // has no face yet: it keeps the face it made for each. This button is of
@@ -131,7 +155,7 @@ void pressesThroughClicks(QAbstractButton* button)
     // cache of faces, in place of any made before.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    QAccessible::registerAccessibleInterface(new AskingButtonFace(button));
+    QAccessible::registerAccessibleInterface(new AskingButtonFace(button, inside));
 }
 
 void selectsThroughClicks(QAbstractButton* button)

@@ -46,16 +46,28 @@ private:
 // Toggle that checks the button alone. Call it once, when the button is made.
 void selectsThroughClicks(QAbstractButton* button);
 
+// What assistive technology finds inside a button that presses through
+// its clicks.
+enum class Inside {
+    // Nothing: what it holds (labels, a picture) is its picture, told by its
+    // name and description. A tile, a card.
+    Picture,
+    // The controls among its own children (a row's switch), each reached
+    // and worked as itself; the rest is its picture, as above.
+    Controls,
+};
+
 // A button of its own class or Qt's that acts on the record it shows, in a
 // list that rebinds it (or the card that holds it) in place to show another
-// record: an order's tile, a room's card, a request card's status buttons.
-// It takes the kit's face, so that a screen reader's Press is its click
-// there and then; Qt's own face clicks 100 ms later, when the list may have
-// bound it to another record. It stays a button of its kind to pointer and
-// keys (the arrows move the focus on, as in a grid). Its accessible name
-// and description must say what it shows: what it holds is its picture.
-// Call it once, when the button is made.
-void pressesThroughClicks(QAbstractButton* button);
+// record: an order's tile, a room's card, a request card's status buttons,
+// a service's row. It takes the kit's face, so that a screen reader's Press
+// is its click there and then; Qt's own face clicks 100 ms later, when the
+// list may have bound it to another record. It stays a button of its kind
+// to pointer and keys (the arrows move the focus on, as in a grid). Its
+// accessible name and description must say what it shows; a row that holds
+// a control of its own (a switch) keeps it with Inside::Controls. Call it
+// once, when the button is made.
+void pressesThroughClicks(QAbstractButton* button, Inside inside = Inside::Picture);
 
 // Installs the accessible face of the kit's own buttons (these, and the
 // tappable rows of tappable_row.h); each calls it when it is made.
