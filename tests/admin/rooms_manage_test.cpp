@@ -16,6 +16,7 @@
 #include "ui/widgets/text_field.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -312,6 +313,36 @@ TEST_F(RoomsManage, DeleteIsOfferedOnlyWhereTheServerAllowsIt)
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
     EXPECT_EQ(sheetCodes(), (QStringList{"qr", "edit"}));
     openFrame()->dismiss();
+}
+
+// The list rebinds rows in place as rooms change: a screen reader's Press
+// opens the sheet of the room the row shows there and then, as a click
+// does, not a moment later, when the row may show another room.
+TEST_F(RoomsManage, AScreenReadersPressOpensTheRoomTheRowShowsAtOnce)
+{
+    open();
+    QAbstractButton* row = nullptr;
+    std::optional<models::ManagedRoom> shown;
+    const auto& entries = screen->entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].kind != Kind::Room || screen->state()->rooms()[entries[i].room].room != u"102")
+            continue;
+        row = screen->list()->builtWidget(int(i))->findChild<QAbstractButton*>("roomRow");
+        shown = screen->state()->rooms()[entries[i].room];
+    }
+    ASSERT_NE(row, nullptr);
+    const QString name = row->accessibleName();
+    EXPECT_TRUE(name.startsWith(QLatin1String("Room 102"))) << name.toStdString();
+    EXPECT_TRUE(test::readsAsButton(row, name));
+    EXPECT_EQ(row->accessibleDescription(), RoomsManageScreen::subtitle(L10n(QStringLiteral("en")), *shown));
+    ASSERT_TRUE(test::takeAccessibleAction(row, QAccessibleActionInterface::pressAction()));
+    ASSERT_NE(openFrame(), nullptr) << "opened by the Press itself";
+    EXPECT_EQ(openFrame()->findChild<QWidget*>("actionSheet")->accessibleName(), name);
+    auto* link = openFrame()->findChild<QWidget*>("sheetSubtitle");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->accessibleName(), server.origin() + room("102")->path);
+    openFrame()->dismiss();
+    ASSERT_TRUE(settled());
 }
 
 TEST_F(RoomsManage, AConfirmedDeleteReloadsAndARefusedOneIsTold)

@@ -21,6 +21,7 @@
 #include "ui/widgets/switch.h"
 #include "ui/widgets/text_view.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -270,6 +271,37 @@ TEST_F(ServicesScreenTest, OneChangePerServiceAndARefusalPutsBackThePositionFrom
     ASSERT_TRUE(settled());
     EXPECT_FALSE(shownOn(3)) << "never left inverted";
     EXPECT_EQ(calls(QStringLiteral("services")), 1) << "a switch reloads nothing";
+}
+
+// The list rebinds rows in place as services change: a screen reader's
+// Press opens the sheet of the service the row shows there and then, as a
+// click does, not a moment later, when the row may show another service.
+// The row's switch stays a control of its own inside it, and asks.
+TEST_F(ServicesScreenTest, AScreenReadersPressOpensTheServiceTheRowShowsAtOnceAndItsSwitchStaysReachable)
+{
+    open();
+    QWidget* massage = row(2);
+    ASSERT_NE(massage, nullptr);
+    ui::Switch* toggle = switchOf(2);
+    EXPECT_TRUE(test::readsAsButton(massage, "Massage, 60 minutes", {toggle}));
+    const ServicesScreenState& s = *screen->state();
+    EXPECT_EQ(massage->accessibleDescription(),
+              ServicesScreen::subtitle(L10n(QStringLiteral("en")), *s.service(2), s.currency()));
+    EXPECT_TRUE(test::readsAsSwitch(toggle, "Massage, 60 minutes", true));
+    ASSERT_TRUE(test::takeAccessibleAction(toggle, QAccessibleActionInterface::toggleAction()));
+    EXPECT_FALSE(shownOn(2)) << "the switch's Toggle asks the list";
+    ASSERT_TRUE(settled());
+    ASSERT_FALSE(ops("updateService").empty());
+    EXPECT_EQ(ops("updateService").back().json(), (Json{{"op", "updateService"}, {"id", 2}, {"statusId", 2}}));
+
+    massage = row(2);
+    ASSERT_TRUE(test::takeAccessibleAction(massage, QAccessibleActionInterface::pressAction()));
+    ASSERT_NE(openFrame(), nullptr) << "opened by the Press itself";
+    auto* sheet = openFrame()->findChild<QWidget*>(QStringLiteral("actionSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->accessibleName(), "Massage, 60 minutes");
+    openFrame()->dismiss();
+    ASSERT_TRUE(settled());
 }
 
 TEST_F(ServicesScreenTest, TheSheetOffersEditTranslationsAndDelete)

@@ -10,6 +10,7 @@
 #include "ui/screens/admin/qr_cards_page.h"
 #include "ui/screens/admin/room_edit_page.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
@@ -141,6 +142,9 @@ public:
         m_subtitle = texts.text;
         row->addWidget(new IconView(QStringLiteral("more_vert"), 20, QStringLiteral("textMuted"), this));
         setMinimumHeight(58);
+        // The list rebinds rows in place: a screen reader's Press opens the
+        // room shown when it pressed.
+        ui::pressesThroughClicks(this);
     }
     void bind(int room, bool demo, const QString& title, const QString& subtitle)
     {

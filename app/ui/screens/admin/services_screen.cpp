@@ -9,6 +9,7 @@
 #include "ui/screens/menu/menu_parts.h"
 #include "ui/screens/pages/translations_page.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/empty_state.h"
@@ -67,6 +68,9 @@ public:
         toggle->setObjectName(QStringLiteral("serviceSwitch"));
         row->addWidget(toggle, 0, Qt::AlignVCenter);
         setMinimumHeight(72 + kGap);
+        // The list rebinds rows in place: a screen reader's Press opens the
+        // service shown when it pressed. The switch stays a control of its own.
+        ui::pressesThroughClicks(this, ui::Inside::Controls);
     }
     void bind(const HotelService& s, const QString& line)
     {
