@@ -24,9 +24,12 @@
 #include "ui/widgets/text_view.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+
+#include <functional>
 
 namespace menutest {
 namespace {
@@ -364,6 +367,81 @@ TEST_F(MenuEditorTest, TheRowSheetsAskBeforeADeleteAndOpenTheEditor)
     EXPECT_EQ(editor->state()->item()->id, 101);
     EXPECT_FALSE(editor->state()->drinks());
     EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Eggs Benedict"));
+}
+
+// The grid rebinds cards in place as the lists change: a screen reader's
+// Press on a row opens the sheet of the dish, drink or category the row
+// shows there and then, as a click does, not a moment later, when the row
+// may show another. The row's switch stays a control of its own inside
+// it, and asks.
+TEST_F(MenuEditorTest, AScreenReadersPressOpensTheRecordTheRowShowsAtOnceAndItsSwitchStaysReachable)
+{
+    open(kOwner);
+    const L10n texts = L10n::of(screen);
+    struct Case {
+        const char* name;
+        int tab; // its chip
+        const char* card;
+        const char* switchName;
+        std::function<bool()> on;
+        const char* onKey; // the switch's name when on
+        const char* offKey;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"a dish", 0, "menuEditorItem", "menuEditorItemSwitch", [&] { return item("menu", 101).on; }, "available",
+         "unavailable", "Eggs Benedict"},
+        {"a drink", 1, "menuEditorItem", "menuEditorItemSwitch", [&] { return item("drink", 102).on; }, "available",
+         "unavailable", "Cappuccino"},
+        {"a category", 2, "menuEditorCategory", "menuEditorCategorySwitch", [&] { return category(41).on; },
+         "category_on", "category_off", "Breakfast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->header()->chips().at(c.tab)->click();
+        test::drainPosted();
+        // The row on show that bears the title, and its switch.
+        const QString title = QString::fromUtf8(c.title);
+        QAbstractButton* row = nullptr;
+        ui::Switch* toggle = nullptr;
+        const auto find = [&] {
+            row = nullptr;
+            for (QWidget* card : screen->grid()->findChildren<QWidget*>(QString::fromLatin1(c.card))) {
+                auto* r = card->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+                if (card->isVisibleTo(screen) && r && r->accessibleName() == title) {
+                    row = r;
+                    toggle = card->findChild<ui::Switch*>(QString::fromLatin1(c.switchName));
+                }
+            }
+        };
+        find();
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(test::readsAsButton(row, title, {toggle}));
+        // What the row shows is told by its name and description.
+        QStringList shown;
+        for (const TextView* t : row->findChildren<TextView*>())
+            if (t->isVisibleTo(row))
+                shown << t->text();
+        EXPECT_EQ(shown, QStringList({row->accessibleName(), row->accessibleDescription()}));
+
+        const bool on = c.on();
+        EXPECT_TRUE(test::readsAsSwitch(toggle, texts.t(QString::fromLatin1(on ? c.onKey : c.offKey)), on));
+        ASSERT_TRUE(test::takeAccessibleAction(toggle, QAccessibleActionInterface::toggleAction()));
+        ASSERT_TRUE(quiet());
+        test::drainPosted();
+        EXPECT_EQ(c.on(), !on) << "the switch's Toggle asks the editor";
+
+        find();
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(test::takeAccessibleAction(row, QAccessibleActionInterface::pressAction()));
+        auto* sheetTitle = inFrame<QLabel>(QStringLiteral("sheetTitle"));
+        ASSERT_NE(sheetTitle, nullptr) << "opened by the Press itself";
+        EXPECT_EQ(sheetTitle->text(), title);
+        openFrame()->dismiss();
+        ASSERT_TRUE(quiet());
+        test::drainPosted();
+    }
 }
 
 // A photo that cannot be had leaves the plain quiet box: no broken picture.

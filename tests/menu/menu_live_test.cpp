@@ -4,17 +4,23 @@
 #include "menu_fixture.h"
 
 #include "base/async.h"
+#include "l10n/format.h"
 #include "state/menu/menu_screen_state.h"
 #include "ui/screens/menu/menu_screen.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/forms.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/switch.h"
 #include "ui/widgets/text_view.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace menutest {
 namespace {
@@ -318,6 +324,51 @@ TEST_F(MenuLiveTest, TheCardSwitchAndTheCategorySwitchSend)
     const auto sent = server.requestsFor(QStringLiteral("menu_toggle"))[1].json();
     EXPECT_EQ(sent["kind"], "category");
     EXPECT_EQ(sent["on"], false);
+}
+
+// The grid rebinds cards in place as the menu changes: a screen reader's
+// Press on a card's price asks for the price of the dish or drink the card
+// shows there and then, as a click does, not a moment later, when the card
+// may show another.
+TEST_F(MenuLiveTest, AScreenReadersPressOnAPriceAsksForThePriceOfWhatTheCardShowsAtOnce)
+{
+    open(kOwner);
+    struct Case {
+        const char* name;
+        int tab; // its chip
+        std::function<const models::MenuItem&()> shown;
+    };
+    const Case cases[] = {
+        {"a dish", 0, [&]() -> const models::MenuItem& { return dish(101); }},
+        {"a drink", 1, [&]() -> const models::MenuItem& { return drink(102); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->header()->chips().at(c.tab)->click();
+        test::drainPosted();
+        const models::MenuItem& item = c.shown();
+        QAbstractButton* price = nullptr;
+        for (QWidget* card : screen->grid()->findChildren<QWidget*>(QStringLiteral("menuItemCard"))) {
+            if (!card->isVisibleTo(screen))
+                continue;
+            for (const TextView* t : card->findChildren<TextView*>())
+                if (t->text() == item.name)
+                    price = card->findChild<QAbstractButton*>(QStringLiteral("menuPrice"));
+        }
+        ASSERT_NE(price, nullptr);
+        EXPECT_TRUE(test::readsAsButton(price, format::money(item.price, s().menu()->currency)));
+        ASSERT_TRUE(test::takeAccessibleAction(price, QAccessibleActionInterface::pressAction()));
+        ASSERT_NE(openFrame(), nullptr) << "asked by the Press itself";
+        auto* title = openFrame()->findChild<QLabel*>(QStringLiteral("askTextTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), item.name);
+        auto* field = openFrame()->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), forms::priceText(item.price));
+        openFrame()->dismiss();
+        ASSERT_TRUE(quiet());
+        test::drainPosted();
+    }
 }
 
 // The drinks are laid out in the rows the dishes had, each taken for another

@@ -11,6 +11,7 @@
 #include "ui/screens/menu/menu_parts.h"
 #include "ui/screens/pages/translations_page.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/capitals.h"
 #include "ui/widgets/card_layouts.h"
@@ -62,6 +63,10 @@ public:
         toggle = new ui::Switch(this);
         row->addWidget(toggle, 0, Qt::AlignVCenter);
         setMinimumHeight(68);
+        // The grid rebinds cards in place: a screen reader's Press opens the
+        // dish, drink or category shown when it pressed. The switch stays a
+        // control of its own.
+        ui::pressesThroughClicks(this, ui::Inside::Controls);
     }
     void setTexts(const QString& t, const QString& sub, bool on)
     {

@@ -9,6 +9,7 @@
 #include "ui/screens/menu/menu_editor_screen.h"
 #include "ui/screens/menu/menu_parts.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/capitals.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
@@ -74,6 +75,9 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setFont(theme::font(14, 600));
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        // The grid rebinds cards in place: a screen reader's Press asks for
+        // the price of the dish shown when it pressed.
+        ui::pressesThroughClicks(this);
     }
     void setPrice(const QString& text)
     {
