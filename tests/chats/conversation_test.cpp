@@ -17,6 +17,7 @@
 #include "ui/widgets/text_view.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLayout>
@@ -237,6 +238,62 @@ TEST_F(ConversationTest, ASentMessageShowsSendingThenSentAndAFailedOneOffersRetr
     const std::vector<Json> frames = messageFrames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back()["data"]["message_text"], "Lost one");
+}
+
+// The list rebinds rows in place as messages come and go, and the buttons
+// under a failed message with them: a screen reader's Press drops or sends
+// again the message the row shows there and then, as a click does, not a
+// moment later, when the row may show another message.
+TEST_F(ConversationTest, AScreenReadersPressOnRetryOrDiscardActsOnTheMessageTheRowShowsAtOnce)
+{
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    ChatController* c = view->state()->controller();
+    // With the link away, two messages fail after their time.
+    server.setWsDecision(test::WsDecision::refuse(503));
+    server.dropLink(conversationLink());
+    ASSERT_TRUE(test::waitUntil([&] { return c->linkStatus() != RtStatus::online; }));
+    QStringList keys;
+    for (const QString& text : {QStringLiteral("Lost one"), QStringLiteral("Dropped one")}) {
+        view->composer()->field()->setPlainText(text);
+        view->composer()->send();
+        keys << chat_entries::keyOf(last(view));
+    }
+    advance(ChatController::kConfirmMs);
+    const auto message = [&](const QString& key) -> const models::ChatMessage* {
+        for (const models::ChatMessage& m : c->messages())
+            if (chat_entries::keyOf(m) == key)
+                return &m;
+        return nullptr;
+    };
+    ASSERT_TRUE(message(keys[0]) && message(keys[0])->state == SendState::failed);
+    ASSERT_TRUE(message(keys[1]) && message(keys[1])->state == SendState::failed);
+
+    struct Case {
+        const char* name;
+        QString key;
+        const char* label;
+        QPushButton* (BubbleRow::*button)() const;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"discard", keys[1], "discard", &BubbleRow::discardButton,
+         [&] { return !message(keys[1]) && message(keys[0]) && message(keys[0])->state == SendState::failed; }},
+        {"retry", keys[0], "retry", &BubbleRow::retryButton,
+         [&] { return message(keys[0]) && message(keys[0])->state == SendState::sending; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            BubbleRow* row = view->messages()->rowOf(k.key);
+            button = row ? (row->*k.button)() : nullptr;
+            return button != nullptr;
+        }));
+        EXPECT_TRUE(test::readsAsButton(button, shelltest::englishText(QString::fromLatin1(k.label))));
+        ASSERT_TRUE(test::takeAccessibleAction(button, QAccessibleActionInterface::pressAction()));
+        EXPECT_TRUE(k.done()) << "done by the Press itself, to the message shown";
+    }
 }
 
 TEST_F(ConversationTest, ABubbleRowReboundFromItemToItemShowsEachOnesParts)

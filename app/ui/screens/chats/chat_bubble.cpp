@@ -4,6 +4,7 @@
 #include "ui/icons.h"
 #include "ui/media/attachments_view.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/link_text.h"
@@ -287,6 +288,11 @@ private:
         theme::setKind(discard, "text");
         discard->setCursor(Qt::PointingHandCursor);
         m_line->addWidget(discard);
+        // The list rebinds rows in place, and the buttons with them: a
+        // screen reader's Press sends again or drops the message shown when
+        // it pressed.
+        ui::pressesThroughClicks(retry);
+        ui::pressesThroughClicks(discard);
     }
 
     QHBoxLayout* m_line;
