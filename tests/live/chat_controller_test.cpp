@@ -138,7 +138,9 @@ TEST_F(ChatTest, GuestMessagesAreMarkedReadOnlyWhileTheUserLooks)
     EXPECT_EQ(state->chats()->chats().front().guestId, QStringLiteral("g-anna"));
     advance(5'000);
     ASSERT_TRUE(test::sessionQuiet(*state));
-    test::spin(50); // a mark frame would come over the real socket: nothing to wait on
+    // A mark frame crosses the real socket in its own time: one written
+    // after it on the notify link comes after it.
+    ASSERT_TRUE(test::frameFence(server, linkId(QStringLiteral("notify")), *state->realtime().links().front()));
     EXPECT_EQ(count("chat_read"), 0) << "nobody has read it";
     EXPECT_TRUE(markFrames().empty());
     EXPECT_GT(state->chats()->byKey(chat->key())->unread, 0);
@@ -298,7 +300,10 @@ TEST_F(ChatTest, AMessageWithoutEchoFailsAndIsNeverWrittenLater)
 
     allowAgain();
     ASSERT_TRUE(linkBack());
-    test::spin(100); // a frame would come over the real socket: nothing to wait on
+    // The failed frame would go when the link is back or after the catch-up
+    // that follows: a frame written once the session is quiet comes after it.
+    ASSERT_TRUE(test::sessionQuiet(*state));
+    ASSERT_TRUE(test::frameFence(server, conversationLink(), *chat->link()));
     EXPECT_TRUE(messageFrames(conversationLink()).empty()) << "a failed frame is dropped";
 
     // An echo that comes late still confirms it.
