@@ -300,6 +300,7 @@ TEST_F(ChatTest, AMessageWithoutEchoFailsAndIsNeverWrittenLater)
 
     allowAgain();
     ASSERT_TRUE(linkBack());
+    ASSERT_TRUE(test::waitUntil([&] { return conversationLink() >= 0; })) << "the link signed in on the server";
     // The failed frame would go when the link is back or after the catch-up
     // that follows: a frame written once the session is quiet comes after it.
     ASSERT_TRUE(test::sessionQuiet(*state));

@@ -34,7 +34,7 @@ namespace test {
 ::testing::AssertionResult waitForFence(const FakeServer& server, int id, int n, int timeoutMs)
 {
     const auto arrived = [&] {
-        if (id >= server.linkCount())
+        if (id < 0 || id >= server.linkCount())
             return false;
         for (const WsFrame& frame : server.link(id).frames) {
             const Json j = frame.json();
