@@ -126,14 +126,17 @@ TEST_F(ChatTest, GuestMessagesAreMarkedReadOnlyWhileTheUserLooks)
     bootLive();
     state->setWindowFocused(false, true); // in the tray
     openChat(101, QStringLiteral("g-anna"));
+    const qint64 unreadBefore = state->chats()->byKey(chat->key())->unread;
     hotel.guestWrites(101, QStringLiteral("g-anna"), QStringLiteral("Hallo?"), QStringLiteral("Hello?"));
     ASSERT_TRUE(test::waitUntil([&] { return lastMessage().text == QStringLiteral("Hallo?"); }));
-    // The chat moved to the top with the translation. The list hears of it on
-    // the hotel's notification link, a socket of its own whose frame may come
-    // after the conversation's.
+    // The chat moved to the top with the translation (the conversation tells
+    // the list at once) and its count went up: that comes on the hotel's
+    // notification link, a socket of its own whose frame may come later, and
+    // would undo the read mark below.
     ASSERT_TRUE(test::waitUntil([&] {
         const auto& chats = state->chats()->chats();
-        return !chats.empty() && chats.front().last.text == QStringLiteral("Hello?");
+        return !chats.empty() && chats.front().last.text == QStringLiteral("Hello?")
+            && chats.front().unread > unreadBefore;
     }));
     EXPECT_EQ(state->chats()->chats().front().guestId, QStringLiteral("g-anna"));
     advance(5'000);
