@@ -165,7 +165,8 @@ TEST_F(ChatsShellTest, ASecondOpenWhileTheFirstWaitsIsRoutedOnItsOwnAndTheLaterO
     ASSERT_TRUE(test::waitUntil([&] { return shown() == ChatKey{204, 504, QString()}; }));
     ASSERT_TRUE(test::waitUntil([&] { return chatLoads() > loads; }));
     // The session is quiet but for the reload the server holds.
-    ASSERT_TRUE(test::waitQuiet([&] { return state->api().runningCount() == 1 && test::linksIdle(state->realtime()); }));
+    ASSERT_TRUE(
+        test::waitQuiet([&] { return state->api().runningCount() == 1 && test::linksIdle(state->realtime()); }));
     EXPECT_EQ(shown(), (ChatKey{204, 504, QString()}));
     advance(3000);
     // The first found its chat after the reload and opened it later: it wins.
