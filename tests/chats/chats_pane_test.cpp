@@ -94,7 +94,7 @@ TEST_F(ChatsPaneTest, UnreadChatsAreMarkedAndTheRestAreQuiet)
     signInAs(kReception);
     build();
     ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     ChatTile* anna = pane->tileOf(ChatKey{101, 501, QStringLiteral("g-anna")});
     ChatTile* room204 = pane->tileOf(ChatKey{204, 504, QString()});
     ASSERT_NE(anna, nullptr);
@@ -137,7 +137,7 @@ TEST_F(ChatsPaneTest, ASearchThatFindsNothingAndANewResultFromItsTop)
     pane->searchField()->setText(QStringLiteral("nowhere"));
     advance(350);
     ASSERT_TRUE(test::waitUntil([&] { return pane->state()->chats()->lastQuery() == QStringLiteral("nowhere"); }));
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(pane->list(), nullptr);
     QStringList texts = shelltest::visibleTexts(pane);
     EXPECT_TRUE(texts.contains(shelltest::englishText(QStringLiteral("nothing_found")))) << texts.join(u'|').toStdString();
@@ -176,7 +176,7 @@ TEST_F(ChatsPaneTest, AFailedFirstPageShowsTheNetworkTextWhateverTheErrorAndItsR
         ChatsController* c = pane->state()->chats();
         return c && !c->loading() && c->error();
     }));
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(pane->list(), nullptr);
     auto* empty = pane->body()->findChild<EmptyState*>();
     ASSERT_NE(empty, nullptr);
@@ -232,7 +232,7 @@ TEST_F(ChatsPaneTest, AFailedNextPageOffersItsRetryInPlaceOfTheSpinner)
     server.clearScripts();
     failed->retryButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return c->chats().size() == 64; }));
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_FALSE(c->loadMoreFailed());
     EXPECT_FALSE(c->more());
     EXPECT_EQ(footer(), nullptr) << "no footer once every chat is listed";
@@ -250,7 +250,7 @@ TEST_F(ChatsPaneTest, TheHotelLineLeadsToTheSwitcherOnlyWithSeveralHotels)
 
     hotel.companies().pop_back();
     test::await(state->reloadMe());
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_FALSE(pane->hotelLineTappable());
     pane->openObjectSwitcher();
     EXPECT_EQ(switcher, 1);

@@ -107,7 +107,7 @@ TEST_P(ChatRouteTest, OpensTheChatItNames)
     if (c.opens) {
         ASSERT_TRUE(test::waitUntil([&] { return shown() == c.opens; }));
     }
-    test::spin(30);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(shown(), c.opens);
     EXPECT_EQ(state->openChat(), c.opens);
     EXPECT_EQ(chatLoads(), loads + c.extraLoads);
@@ -164,7 +164,9 @@ TEST_F(ChatsShellTest, ASecondOpenWhileTheFirstWaitsIsRoutedOnItsOwnAndTheLaterO
     // The second needs no reload and opens at once, while the first still waits.
     ASSERT_TRUE(test::waitUntil([&] { return shown() == ChatKey{204, 504, QString()}; }));
     ASSERT_TRUE(test::waitUntil([&] { return chatLoads() > loads; }));
-    test::spin(30);
+    // The session is quiet but for the reload the server holds.
+    ASSERT_TRUE(
+        test::waitQuiet([&] { return state->api().runningCount() == 1 && test::linksIdle(state->realtime()); }));
     EXPECT_EQ(shown(), (ChatKey{204, 504, QString()}));
     advance(3000);
     // The first found its chat after the reload and opened it later: it wins.

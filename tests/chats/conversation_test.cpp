@@ -171,7 +171,7 @@ TEST_F(ConversationTest, EmojiGoOverTheSelectionAtTheCaretOrAtTheEnd)
     EXPECT_EQ(composer->field()->textCursor().position(), 6 + int(face.size()));
     EXPECT_NE(composer->picker(), nullptr) << "the picker stays open";
     composer->toggleEmoji();
-    test::spin(10);
+    test::drainPosted();
     EXPECT_EQ(composer->picker(), nullptr);
 }
 
@@ -430,7 +430,7 @@ TEST_F(ConversationTest, AFailedFirstLoadShowsTheNetworkTextAndItsRetryLoads)
     show(view, {700, 800});
     ChatController* c = view->state()->controller();
     ASSERT_TRUE(test::waitUntil([&] { return !c->loading() && c->error(); }));
-    test::spin(20);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(view->messages()->list(), nullptr);
     auto* empty = qobject_cast<EmptyState*>(view->messages()->body());
     ASSERT_NE(empty, nullptr);
@@ -556,7 +556,7 @@ TEST_F(ConversationTest, AFileOnItsWayIsDeliveredAfterItsConversationClosed)
     QPointer<ChatController> controller = view->state()->controller();
     const int link = conversationLink();
     delete view;
-    test::spin(20);
+    test::drainPosted();
     ASSERT_TRUE(controller) << "the controller waits for the file";
     EXPECT_TRUE(controller->isRetiring());
 
@@ -589,7 +589,7 @@ TEST_F(ConversationTest, AClosedConversationWithAnUploadEndsWithTheSession)
     test::await(state->logout());
     ASSERT_TRUE(test::waitUntil([&] { return controller.isNull(); }));
     advance(5000);
-    test::spin(50);
+    ASSERT_TRUE(quiet());
     for (const sample::Message& m : hotel.messages())
         EXPECT_NE(m.file, QStringLiteral("/storage/uploads/late/photo.png"));
 }
@@ -617,7 +617,7 @@ TEST_F(ConversationTest, OlderPagesComeInFrontWithoutMovingWhatIsOnShow)
     ASSERT_NE(row, nullptr);
     const int yBefore = row->bubble()->mapTo(list->viewport(), QPoint(0, 0)).y();
     ASSERT_TRUE(test::waitUntil([&] { return int(c->messages().size()) > firstCount && !c->loadingOlder(); }));
-    test::spin(50);
+    ASSERT_TRUE(quiet());
     row = view->messages()->rowOf(key);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->bubble()->mapTo(list->viewport(), QPoint(0, 0)).y(), yBefore);
@@ -691,7 +691,7 @@ TEST_F(ConversationTest, OlderPagesMendTheSeamDaysKeysAndGroupsAsAWholeLoadWould
         ASSERT_NE(row, nullptr);
         const int yBefore = row->bubble()->mapTo(list->viewport(), QPoint(0, 0)).y();
         ASSERT_TRUE(test::waitUntil([&] { return int(c->messages().size()) > before && !c->loadingOlder(); }));
-        test::spin(50);
+        ASSERT_TRUE(quiet());
         const std::string when = "after page " + std::to_string(page);
         row = view->messages()->rowOf(oldest);
         ASSERT_NE(row, nullptr) << when;

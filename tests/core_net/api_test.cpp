@@ -2,6 +2,7 @@
 // answers are decoded, time limits, the 401 rule, redirects and cancellation.
 #include "net_fixture.h"
 
+#include <QNetworkReply>
 #include <QTcpServer>
 
 namespace nettest {
@@ -125,8 +126,16 @@ TEST_F(NetTest, StalledBodyTimesOutWithinTheWholeLimit)
     // limit is on the whole request, not on silence.
     server.script("me", Answer::json({{"user", {{"name", std::string(200, 'x')}}}}).stallAfter(20));
     auto task = api->act("me", std::nullopt, Json::object(), 12'000);
+    // The client's reply tells when the first bytes of the body are in (its
+    // head came before them).
+    const QList<QNetworkReply*> replies = api->findChildren<QNetworkReply*>();
+    ASSERT_EQ(replies.size(), 1);
+    bool pieceIn = false;
+    QObject::connect(replies.front(), &QNetworkReply::readyRead, replies.front(), [&pieceIn] { pieceIn = true; });
     ASSERT_TRUE(received(1));
-    test::spin(50);
+    // Both are in before the clock moves: a limit that ended with the head,
+    // or an answer taken whole from its first piece, shows from here on.
+    ASSERT_TRUE(test::waitUntil([&] { return pieceIn; }));
     time().advance(11'999);
     EXPECT_FALSE(readyAfterTurns(task));
     time().advance(1);

@@ -126,19 +126,24 @@ TEST_F(ChatTest, GuestMessagesAreMarkedReadOnlyWhileTheUserLooks)
     bootLive();
     state->setWindowFocused(false, true); // in the tray
     openChat(101, QStringLiteral("g-anna"));
+    const qint64 unreadBefore = state->chats()->byKey(chat->key())->unread;
     hotel.guestWrites(101, QStringLiteral("g-anna"), QStringLiteral("Hallo?"), QStringLiteral("Hello?"));
     ASSERT_TRUE(test::waitUntil([&] { return lastMessage().text == QStringLiteral("Hallo?"); }));
-    // The chat moved to the top with the translation. The list hears of it on
-    // the hotel's notification link, a socket of its own whose frame may come
-    // after the conversation's.
+    // The chat moved to the top with the translation (the conversation tells
+    // the list at once) and its count went up: that comes on the hotel's
+    // notification link, a socket of its own whose frame may come later, and
+    // would undo the read mark below.
     ASSERT_TRUE(test::waitUntil([&] {
         const auto& chats = state->chats()->chats();
-        return !chats.empty() && chats.front().last.text == QStringLiteral("Hello?");
+        return !chats.empty() && chats.front().last.text == QStringLiteral("Hello?")
+            && chats.front().unread > unreadBefore;
     }));
     EXPECT_EQ(state->chats()->chats().front().guestId, QStringLiteral("g-anna"));
     advance(5'000);
     ASSERT_TRUE(test::sessionQuiet(*state));
-    test::spin(50); // a mark frame would come over the real socket: nothing to wait on
+    // A mark frame crosses the real socket in its own time: one written
+    // after it on the notify link comes after it.
+    ASSERT_TRUE(test::frameFence(server, linkId(QStringLiteral("notify")), *state->realtime().links().front()));
     EXPECT_EQ(count("chat_read"), 0) << "nobody has read it";
     EXPECT_TRUE(markFrames().empty());
     EXPECT_GT(state->chats()->byKey(chat->key())->unread, 0);
@@ -298,7 +303,11 @@ TEST_F(ChatTest, AMessageWithoutEchoFailsAndIsNeverWrittenLater)
 
     allowAgain();
     ASSERT_TRUE(linkBack());
-    test::spin(100); // a frame would come over the real socket: nothing to wait on
+    ASSERT_TRUE(test::waitUntil([&] { return conversationLink() >= 0; })) << "the link signed in on the server";
+    // The failed frame would go when the link is back or after the catch-up
+    // that follows: a frame written once the session is quiet comes after it.
+    ASSERT_TRUE(test::sessionQuiet(*state));
+    ASSERT_TRUE(test::frameFence(server, conversationLink(), *chat->link()));
     EXPECT_TRUE(messageFrames(conversationLink()).empty()) << "a failed frame is dropped";
 
     // An echo that comes late still confirms it.

@@ -185,7 +185,10 @@ TEST_F(ImagesTest, NothingOfAnotherOriginIsFetched)
         SCOPED_TRACE(address.toStdString());
         EXPECT_TRUE(test::await(cache->load(address, 0)).isNull());
     }
-    test::spin(50);
+    // Any request the cache started has reached its server once the cache
+    // has none on its way.
+    const images::ImageFileService& service = cache->fileService();
+    ASSERT_TRUE(test::waitQuiet([&] { return service.running() == 0 && service.waiting() == 0; }));
     EXPECT_TRUE(other.requests().empty());
     for (const auto& r : server.requests())
         EXPECT_EQ(r.bearer(), QStringLiteral("tok-123"));

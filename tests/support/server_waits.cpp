@@ -31,6 +31,24 @@ namespace test {
                                          << timeoutMs << " ms, saw " << server.countFor(action);
 }
 
+::testing::AssertionResult waitForFence(const FakeServer& server, int id, int n, int timeoutMs)
+{
+    const auto arrived = [&] {
+        if (id < 0 || id >= server.linkCount())
+            return false;
+        for (const WsFrame& frame : server.link(id).frames) {
+            const Json j = frame.json();
+            if (j.is_object() && j.value("type", Json()) == "fence" && j.value("n", Json()) == n)
+                return true;
+        }
+        return false;
+    };
+    if (waitUntil(arrived, timeoutMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "fence frame " << n << " did not reach link " << id << " within "
+                                         << timeoutMs << " ms";
+}
+
 ::testing::AssertionResult waitForRetry(const FakeServer& server, const std::function<bool(const WsLink&)>& isOurs,
                                         const std::function<bool()>& online, const std::function<void(int)>& step,
                                         int timeoutMs)

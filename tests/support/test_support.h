@@ -103,6 +103,32 @@ template <typename Session>
                      timeoutMs);
 }
 
+// Waits until the server has, on its link id, fence frame n (see frameFence).
+::testing::AssertionResult waitForFence(const FakeServer& server, int id, int n, int timeoutMs = kPatienceMs);
+
+// The number of the next fence frame: each is told apart from earlier ones.
+inline int nextFence()
+{
+    static int fences = 0;
+    return ++fences;
+}
+
+// Writes a frame of the test's own on a client's web-socket link (core's
+// WsLink, online) after everything the code wrote on it, and waits until the
+// server has it on its link id. Frames on one socket arrive in order, so any
+// frame the code wrote on that link before is in the server's record by then,
+// however slowly the socket carries it: what a check that a frame was NOT
+// sent waits for. The frame is {"type":"fence","n":<n>}, a type no server
+// handles; a check that reads frames of a type is not disturbed by it.
+template <typename Link>
+::testing::AssertionResult frameFence(const FakeServer& server, int id, Link& link, int timeoutMs = kPatienceMs)
+{
+    const int n = nextFence();
+    if (!link.send({{"type", "fence"}, {"n", n}}, false))
+        return ::testing::AssertionFailure() << "the link took no fence frame: it is not online";
+    return waitForFence(server, id, n, timeoutMs);
+}
+
 // Delivers what is posted (queued calls, deferred deletes) for a few turns,
 // without waiting for anything.
 void drainPosted();

@@ -83,7 +83,7 @@ TEST_F(ChatsKitTest, AClickOnALinkOpensItThroughTheSafeLauncherOnly)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&text));
     // Over the plain words: nothing opens, and the press is left to the holder.
     QTest::mouseClick(&text, Qt::LeftButton, {}, QPoint(5, text.height() / 2));
-    test::spin(20);
+    test::drainPosted();
     EXPECT_TRUE(opened.isEmpty());
     // Over the address.
     const int x = QFontMetrics(text.font()).horizontalAdvance(QStringLiteral("Book at www.sea"));

@@ -119,7 +119,7 @@ TEST_F(LayoutTest, RowsLaidOutForAnotherColumnCountKeepTheFirstItemInSight)
     const int value = list.verticalScrollBar()->value();
     EXPECT_EQ(list.entryAt(value), 15); // item 30 in two columns
     EXPECT_EQ(value - list.entryOffset(15), 20);
-    test::spin(10);
+    test::drainPosted();
     EXPECT_EQ(paged, 0);
 
     // At the top nothing moves.
