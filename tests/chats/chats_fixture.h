@@ -30,7 +30,7 @@ protected:
     void advance(int ms)
     {
         clock.clock.advance(ms);
-        test::spin(20);
+        test::drainPosted();
     }
     // The listed chat of a room and guest, once the list has it.
     models::Chat listed(int roomId, const QString& guestId = QString())

@@ -473,7 +473,7 @@ TEST_F(ConversationTest, TheComposerFollowsTheUsersRecord)
         for (const bool on : {false, true}) {
             c.change(on);
             test::await(state->reloadMe());
-            test::spin(10);
+            test::drainPosted();
             EXPECT_EQ(c.shown(), on);
         }
     }

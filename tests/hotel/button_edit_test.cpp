@@ -208,7 +208,7 @@ TEST_F(ButtonEditTest, SwitchingTypesClearsTheOtherTypesFields)
     EXPECT_EQ(page->state()->receiptType(), QStringLiteral("pillows"));
     EXPECT_EQ(page->state()->action(), QStringLiteral("1"));
     choose(page->typeField(), 0);
-    test::spin(10);
+    test::drainPosted();
     EXPECT_EQ(page->state()->type(), QStringLiteral("popup"));
     EXPECT_TRUE(page->actionField()->isVisibleTo(page));
     EXPECT_FALSE(page->receiptTypeField()->isVisibleTo(page));
@@ -225,7 +225,7 @@ TEST_F(ButtonEditTest, SwitchingTypesClearsTheOtherTypesFields)
     // The pool pop-up becomes a form: no action value.
     open(listed(2));
     choose(page->typeField(), 1);
-    test::spin(10);
+    test::drainPosted();
     p = saveAndRead();
     EXPECT_EQ(p.at("action_type"), "receipt");
     EXPECT_EQ(p.at("action_value"), "");

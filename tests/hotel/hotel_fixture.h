@@ -24,7 +24,7 @@ protected:
     void advance(int ms)
     {
         clock.clock.advance(ms);
-        test::spin(20);
+        test::drainPosted();
     }
     int calls(const QString& action) const { return int(server.requestsFor(action).size()); }
 };

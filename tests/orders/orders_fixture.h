@@ -96,7 +96,7 @@ protected:
     void advance(int ms)
     {
         clock.clock.advance(ms);
-        test::spin(30);
+        test::drainPosted();
     }
     // The bodies of the calls of an action so far.
     std::vector<Json> bodies(const QString& action) const

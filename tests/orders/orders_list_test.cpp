@@ -187,10 +187,12 @@ TEST_F(OrdersListTest, ABurstOfOrdersTicksGivesOneQuietReload)
         advance(100);
     }
     advance(299);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(listCount(), before) << "not before 400 ms after the last tick";
     advance(1);
     ASSERT_TRUE(listCalled(before + 1));
     advance(2'000);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(listCount(), before + 1);
 }
 

@@ -89,8 +89,7 @@ TEST_F(OrdersScreenTest, TheColumnsFollowTheWidth)
     for (const Case& c : {Case{700, 1}, Case{720, 2}, Case{1099, 2}, Case{1100, 3}}) {
         SCOPED_TRACE(c.width);
         window.resize(c.width, 800);
-        test::spin(20);
-        EXPECT_EQ(screen->columns(), c.columns);
+        EXPECT_TRUE(test::waitUntil([&] { return screen->columns() == c.columns; }));
         EXPECT_EQ(screen->columns(), SectionFrame::columnsFor(c.width));
     }
 }

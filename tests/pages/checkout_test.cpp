@@ -194,6 +194,7 @@ TEST_F(CheckoutTest, AConfirmationThatFailsOrTakesTooLongStillCountsAsPaid)
         ASSERT_TRUE(test::waitUntil([&] { return !visits(QStringLiteral("/payment-success")).empty(); }));
         if (c.advanceMs) {
             advance(c.advanceMs - 1);
+            test::drainPosted();
             EXPECT_EQ(snack(), QString());
             advance(1);
         }

@@ -69,7 +69,7 @@ protected:
     void advance(int ms)
     {
         clock.clock.advance(ms);
-        test::spin(20);
+        test::drainPosted();
     }
 
     QWidget* root = nullptr;
