@@ -267,17 +267,7 @@ TEST_F(ChatsPaneTest, ARowOpensItsChatFromEveryDoorAndIsNamedByWhatItShows)
     std::vector<models::Chat> opened;
     pane->setOnOpen([&](const models::Chat& chat) { opened.push_back(chat); });
     const ChatKey key{204, 504, QString()};
-    const QString press = QAccessibleActionInterface::pressAction();
-    const struct {
-        const char* name;
-        std::function<void(QWidget*)> take;
-    } doors[] = {
-        {"click", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
-        {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
-        {"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }},
-        {"Press", [&](QWidget* w) { ASSERT_TRUE(test::takeAccessibleAction(w, press)); }},
-    };
-    for (const auto& door : doors) {
+    for (const test::Door& door : test::everyDoor()) {
         SCOPED_TRACE(door.name);
         ChatTile* tile = pane->tileOf(key);
         ASSERT_NE(tile, nullptr);

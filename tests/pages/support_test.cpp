@@ -114,17 +114,7 @@ TEST_F(SupportTest, TheListShowsEachTicketWithItsLabelsAndUnknownValuesFallBack)
 TEST_F(SupportTest, ATicketOpensFromEveryDoorAndIsNamedByItsSubjectAndStatus)
 {
     auto* screen = openList();
-    const QString press = QAccessibleActionInterface::pressAction();
-    const struct {
-        const char* name;
-        std::function<void(QWidget*)> take;
-    } doors[] = {
-        {"click", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
-        {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
-        {"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }},
-        {"Press", [&](QWidget* w) { ASSERT_TRUE(test::takeAccessibleAction(w, press)); }},
-    };
-    for (const auto& door : doors) {
+    for (const test::Door& door : test::everyDoor()) {
         SCOPED_TRACE(door.name);
         // Each ticket closed loads the list again: its cards are new ones.
         const qsizetype loads = server.requestsFor(QStringLiteral("support")).size();

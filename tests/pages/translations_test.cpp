@@ -246,36 +246,13 @@ TEST_F(TranslationsTest, FieldsAreReadOnlyWhileSaving)
     EXPECT_TRUE(page->descriptionField(QStringLiteral("fr"))->isReadOnly());
     page->state()->setName(QStringLiteral("fr"), QStringLiteral("Soupe"));
     EXPECT_EQ(page->state()->name(QStringLiteral("fr")), QString());
-    advance(3000);
-    ASSERT_TRUE(test::waitUntil([&] { return closed(page); }));
-    const std::vector<Json> sent = cabinetOps(QStringLiteral("saveTranslations"));
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]["translations"].dump(), R"({"de":{"name":"Suppe","description":""}})");
-}
-
-// A field is read-only while saving, but a screen reader's set-text writes
-// into a read-only field all the same: what it wrote is not taken, so the
-// field must not show it either.
-TEST_F(TranslationsTest, TextAScreenReaderPutsInWhileSavingIsNotShown)
-{
-    server.setOverride([](const test::Request& r) -> std::optional<Answer> {
-        if (r.action == "cabinet" && r.json().value("op", "") == "saveTranslations")
-            return Answer::json({{"status", "ok"}}).after(3000);
-        return std::nullopt;
-    });
-    TranslationsPage* page = openPage(QStringLiteral("menu"), 4);
-    type(page->nameField(QStringLiteral("de")), QStringLiteral("Suppe"));
-    page->saveButton()->click();
-    // The save is held by the server (the load was the first request).
-    ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("cabinet"), 2));
-    ASSERT_TRUE(page->state()->saving());
-    QLineEdit* fr = page->nameField(QStringLiteral("fr"));
+    // A screen reader's set-text writes into a read-only field all the same:
+    // what it wrote is not taken, so the field does not show it either.
     GrowingTextEdit* frText = page->descriptionField(QStringLiteral("fr"));
-    ASSERT_TRUE(fr->isReadOnly());
     ASSERT_TRUE(test::setTextAccessibly(fr, QStringLiteral("Soupe")));
     ASSERT_TRUE(test::setTextAccessibly(frText, QStringLiteral("Chaude")));
-    EXPECT_EQ(fr->text(), page->state()->name(QStringLiteral("fr")));
-    EXPECT_EQ(frText->toPlainText(), page->state()->description(QStringLiteral("fr")));
+    EXPECT_EQ(fr->text(), QString());
+    EXPECT_EQ(frText->toPlainText(), QString());
     advance(3000);
     ASSERT_TRUE(test::waitUntil([&] { return closed(page); }));
     const std::vector<Json> sent = cabinetOps(QStringLiteral("saveTranslations"));

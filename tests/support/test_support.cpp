@@ -273,6 +273,23 @@ QStringList drawnOut(QWidget* w, int levels)
     return ::testing::AssertionSuccess();
 }
 
+const std::vector<Door>& everyDoor()
+{
+    static const std::vector<Door> doors = {
+        {"click", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
+        {"Return", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
+        {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Enter); }},
+        {"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }},
+        {"Press",
+         [](QWidget* w) {
+             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+             ASSERT_TRUE(face && face->actionInterface()) << "no accessible actions";
+             face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+    };
+    return doors;
+}
+
 MenuClick chooseFromMenu(QWidget* opener, QMenu* menu, const QVariant& data)
 {
     MenuClick result;

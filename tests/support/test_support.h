@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class QMenu;
 class QVariant;
@@ -212,6 +213,17 @@ QStringList accessibleActions(QWidget* w);
 // whose first action is "Press", with nothing inside it to stop at but the
 // controls it holds of its own (a row's switch), in their order.
 ::testing::AssertionResult readsAsButton(QWidget* w, const QString& label, const QList<QWidget*>& holds = {});
+
+// A way a user works a button or a row that opens something: the pointer,
+// Return, Enter, Space, or a screen reader's Press (asked of w's accessible
+// interface whether it offers it or not: readsAsButton tells whether it
+// does, and one that leads nowhere must refuse it).
+struct Door {
+    const char* name;
+    std::function<void(QWidget*)> take;
+};
+// Every one of them, for a table that checks each does what a click does.
+const std::vector<Door>& everyDoor();
 
 // What a screen reader reads in w, in the order it reads it: the names of
 // the visible nodes of w's accessible tree, depth first, w's own first.

@@ -202,18 +202,9 @@ TEST_F(FormsTest, TheChosenRoomsOpenTheirDialogFromEveryDoor)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(test::readsAsButton(box, QStringLiteral("Rooms")));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description), QStringLiteral("103, 999"));
-    const struct {
-        const char* name;
-        std::function<void()> take;
-    } doors[] = {
-        {"click", [&] { QTest::mouseClick(box, Qt::LeftButton); }},
-        {"Enter", [&] { QTest::keyClick(box, Qt::Key_Return); }},
-        {"Space", [&] { QTest::keyClick(box, Qt::Key_Space); }},
-        {"Press", [&] { ASSERT_TRUE(test::takeAccessibleAction(box, QAccessibleActionInterface::pressAction())); }},
-    };
-    for (const auto& door : doors) {
+    for (const test::Door& door : test::everyDoor()) {
         SCOPED_TRACE(door.name);
-        door.take();
+        door.take(box);
         const std::vector<ui::ModalFrame*> open = ui::ModalFrame::openOn(&window);
         ASSERT_EQ(open.size(), 1u) << "the dialog opened";
         auto* cancel = open[0]->findChild<QPushButton*>("roomsCancel");

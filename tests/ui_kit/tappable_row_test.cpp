@@ -50,26 +50,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    struct Door {
-        const char* name;
-        std::function<void(QWidget*)> take;
-    };
-    static std::vector<Door> doors()
-    {
-        return {
-            {"click", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
-            {"Return", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
-            {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Enter); }},
-            {"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }},
-            {"Press",
-             [](QWidget* w) {
-                 QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
-                 if (face && face->actionInterface())
-                     face->actionInterface()->doAction(kPress);
-             }},
-        };
-    }
-
     KeyCatcher window;
     ui::TappableRow* row = nullptr;
 };
@@ -78,7 +58,7 @@ TEST_F(TappableRowTest, EveryDoorClicksOnceAndAtOnce)
 {
     EXPECT_TRUE(test::readsAsButton(row, QStringLiteral("Room 101, Two towels")));
     QSignalSpy clicked(row, &QAbstractButton::clicked);
-    for (const Door& door : doors()) {
+    for (const test::Door& door : test::everyDoor()) {
         SCOPED_TRACE(door.name);
         clicked.clear();
         door.take(row);
@@ -130,7 +110,7 @@ TEST_F(TappableRowTest, ARowThatLeadsNowhereIsClickedByNoDoor)
             EXPECT_EQ(row->focusPolicy(), Qt::NoFocus);
             EXPECT_NE(row->cursor().shape(), Qt::PointingHandCursor);
         }
-        for (const Door& door : doors()) {
+        for (const test::Door& door : test::everyDoor()) {
             SCOPED_TRACE(door.name);
             door.take(row);
         }
