@@ -45,6 +45,21 @@ protected:
         return p;
     }
     RoomPage* page() const { return window->findChild<RoomPage*>(); }
+    // Room 501's only order after this: 9102, three items, in progress.
+    sample::OrderRow onlyOrderOf501()
+    {
+        const QString number = room(501)->room;
+        std::erase_if(hotel.orders(), [&](const sample::OrderRow& o) { return o.title == number; });
+        sample::OrderRow order;
+        order.id = QStringLiteral("9102");
+        order.companyId = room(501)->companyId;
+        order.title = number;
+        order.items = 3;
+        order.total = 24.5;
+        order.status = 2;
+        order.at = QStringLiteral("2026-12-15T09:30:00.000Z");
+        return order;
+    }
     bool closedWith(bool value)
     {
         return test::await(std::move(*opening)) == value;
@@ -261,17 +276,7 @@ TEST_F(RoomPageTest, ARowsPressFromAScreenReaderDoesWhatItsClickDoes)
 {
     const QString press = QAccessibleActionInterface::pressAction();
     const int company = room(501)->companyId;
-    const QString number = room(501)->room;
-    std::erase_if(hotel.orders(), [&](const sample::OrderRow& o) { return o.title == number; });
-    sample::OrderRow order;
-    order.id = QStringLiteral("9102");
-    order.companyId = company;
-    order.title = number;
-    order.items = 3;
-    order.total = 24.5;
-    order.status = 2;
-    order.at = QStringLiteral("2026-12-15T09:30:00.000Z");
-    hotel.orders().push_back(order);
+    hotel.orders().push_back(onlyOrderOf501());
     hotel.reviews().push_back({9002, company, 501, 5, 4, 0, QStringLiteral("Lovely stay"), QStringLiteral("2026-12-14T18:00:00.000Z")});
     std::vector<PushOpen> handed;
     QObject::connect(state.get(), &AppState::opens, window.get(), [&](const PushOpen& o) { handed.push_back(o); });
@@ -358,17 +363,8 @@ TEST_F(RoomPageTest, NoListsAreToldOnlyBesideTheRoomsCards)
 // nowhere.
 TEST_F(RoomPageTest, TheOrderAndReviewRows)
 {
-    const QString number = room(501)->room;
     const int company = room(501)->companyId;
-    std::erase_if(hotel.orders(), [&](const sample::OrderRow& o) { return o.title == number; });
-    sample::OrderRow late;
-    late.id = QStringLiteral("9102");
-    late.companyId = company;
-    late.title = number;
-    late.items = 3;
-    late.total = 24.5;
-    late.status = 2;
-    late.at = QStringLiteral("2026-12-15T09:30:00.000Z");
+    sample::OrderRow late = onlyOrderOf501();
     late.note = QStringLiteral("No onions");
     sample::OrderRow early = late;
     early.id = QStringLiteral("9101");
