@@ -14,7 +14,9 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace chatstest {
 
@@ -50,13 +52,20 @@ protected:
     // A conversation view of a listed chat, shown in the window; waits for its messages.
     ChatView* openView(int roomId, const QString& guestId = QString(), QSize size = {700, 800})
     {
+        const std::vector<int> before = hotel.linksOf(12, QStringLiteral("hotel"));
         auto* view = new ChatView(*state, listed(roomId, guestId), false);
         show(view, size);
         EXPECT_TRUE(test::waitUntil([&] {
             return !view->state()->controller()->loading() && !view->state()->controller()->messages().isEmpty();
         }));
         EXPECT_TRUE(test::waitUntil([&] { return view->state()->controller()->linkStatus() == RtStatus::online; }));
-        test::spin(20);
+        // Online on the client's side may come before the server took the
+        // link's sign-in: conversationLink() finds it only after.
+        EXPECT_TRUE(test::waitUntil([&] {
+            const std::vector<int> now = hotel.linksOf(12, QStringLiteral("hotel"));
+            return std::any_of(now.begin(), now.end(),
+                               [&](int id) { return std::find(before.begin(), before.end(), id) == before.end(); });
+        })) << "the server took the conversation link's sign-in";
         return view;
     }
     // The conversation link of the hotel's side most recently opened.
