@@ -13,6 +13,12 @@
 #include <qtwebenginecoreversion.h>
 
 namespace browser {
+namespace {
+
+// Read once, by the engine's first profile.
+constexpr char kAccessibilitySwitch[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+
+} // namespace
 
 Page::Page(QWebEngineProfile* profile, QtBrowser* owner) : QWebEnginePage(profile), m_owner(owner) {}
 
@@ -129,6 +135,14 @@ bool QtBrowserEngine::createEnvironment(const QString& dataFolder, QString* erro
             *error = QStringLiteral("cannot create ") + dataFolder;
         return false;
     }
+    // On Linux the engine leaves its pages out of the accessibility tree
+    // unless this is set before its first profile is made: a screen reader
+    // finds every page an empty document. Once set, the engine builds a page's
+    // tree only while Qt's accessibility is active (a screen reader or other
+    // assistive tool is listening) and drops it when that ends, so a run
+    // without one spends nothing on it. A value the user set stays.
+    if (!qEnvironmentVariableIsSet(kAccessibilitySwitch))
+        qputenv(kAccessibilitySwitch, "1");
     // A named profile keeps cookies and storage on disk, in our folder.
     m_profile = new QWebEngineProfile(QStringLiteral("tavio"), QCoreApplication::instance());
     m_profile->setPersistentStoragePath(dataFolder);

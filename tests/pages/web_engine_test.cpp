@@ -1,6 +1,6 @@
 // The in-app web page on the real web engine (data/browser.so): what only
 // the engine decides, read from the page itself with scripts (the engine's
-// load results are not to be trusted).
+// load results are not to be trusted), and what a screen reader finds in it.
 #include "pages_fixture.h"
 
 #include "platform/fake_desktop_open.h"
@@ -10,11 +10,14 @@
 #include "ui/screens/pages/payment.h"
 #include "ui/widgets/completion.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 namespace pagestest {
 namespace {
@@ -27,6 +30,45 @@ QByteArray html(const QString& body)
             body + QStringLiteral("</body></html>"))
         .toUtf8();
 }
+
+// The first node below `top` (depth first) with the role and the name.
+QAccessibleInterface* findNode(QAccessibleInterface* top, QAccessible::Role role, const QString& name, int depth = 0)
+{
+    if (!top || depth > 40)
+        return nullptr;
+    if (top->role() == role && top->text(QAccessible::Name) == name)
+        return top;
+    for (int i = 0; i < top->childCount(); ++i)
+        if (QAccessibleInterface* found = findNode(top->child(i), role, name, depth + 1))
+            return found;
+    return nullptr;
+}
+
+// Whether a screen reader walking down from the window comes to `node`:
+// on the way up to the window, each node is among its parent's children.
+::testing::AssertionResult reachedFrom(QWidget* window, QAccessibleInterface* node)
+{
+    QAccessibleInterface* at = node;
+    for (int up = 0; at && up < 80; ++up) {
+        if (at->object() == window)
+            return ::testing::AssertionSuccess();
+        QAccessibleInterface* parent = at->parent();
+        if (!parent)
+            break;
+        if (parent->indexOfChild(at) < 0)
+            return ::testing::AssertionFailure()
+                   << "'" << at->text(QAccessible::Name).toStdString() << "' (role " << int(at->role())
+                   << ") is not among the children of its parent (role " << int(parent->role()) << ")";
+        at = parent;
+    }
+    return ::testing::AssertionFailure() << "the window is not above it";
+}
+
+// Qt's accessibility switched on for a while, as when a screen reader starts.
+struct ScreenReaderOn {
+    ScreenReaderOn() { QAccessible::setActive(true); }
+    ~ScreenReaderOn() { QAccessible::setActive(false); }
+};
 
 class WebEngineTest : public PagesTest {
 protected:
@@ -63,6 +105,37 @@ protected:
         if (!test::waitUntil([&] { return run(page->browser(), state).toString() == "complete"; }))
             return ::testing::AssertionFailure() << "the page did not load";
         return ::testing::AssertionSuccess();
+    }
+    // The text of the element that has the page's focus.
+    QString focusIn(InAppWebPage* page)
+    {
+        return run(page->browser(), "document.activeElement ? document.activeElement.textContent : ''").toString();
+    }
+    // The name of what a screen reader says has the focus inside the view.
+    static QString heard(QAccessibleInterface* view)
+    {
+        QAccessibleInterface* focused = view->focusChild();
+        return focused && focused != view ? focused->text(QAccessible::Name) : QString();
+    }
+    // Presses Tab where the keyboard's focus is until the reader says `name`;
+    // after each Tab, waits until the reader tells what the page focused.
+    ::testing::AssertionResult tabUntilHeard(InAppWebPage* page, QAccessibleInterface* view, const QString& name)
+    {
+        QWidget* keys = page->browser()->widget();
+        for (int tab = 0; tab < 10; ++tab) {
+            QWidget* at = QApplication::focusWidget();
+            QTest::keyClick(at ? at : window.get(), Qt::Key_Tab);
+            const auto inView = [&] {
+                return QApplication::focusWidget() && keys->isAncestorOf(QApplication::focusWidget());
+            };
+            const auto told = [&] { return !focusIn(page).isEmpty() && heard(view) == focusIn(page); };
+            if (!test::waitUntil([&] { return !inView() || told(); }))
+                return ::testing::AssertionFailure() << "the page focused '" << focusIn(page).toStdString()
+                                                     << "', the reader says '" << heard(view).toStdString() << "'";
+            if (inView() && heard(view) == name)
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "ten Tabs never came to '" << name.toStdString() << "'";
     }
     // A real click of the mouse at a point of the page (a user's gesture).
     void click(InAppWebPage* page, QPoint at)
@@ -156,6 +229,78 @@ TEST_F(WebEngineTest, ACheckoutRedirectedToTheSuccessAddressIsPaidAndConfirmedOn
     const std::vector<test::Request> onSite = hotel.checkoutSite().requests();
     EXPECT_TRUE(std::any_of(onSite.begin(), onSite.end(),
                             [](const test::Request& r) { return r.path == "/pay/1/confirm"; }));
+}
+
+// The hosted checkout as a screen reader meets it: its text, "Pay" and
+// "Cancel" are in the page's view, named, in the window's tree. The links
+// offer the reader the focus (the engine gives them no press), and the
+// reader tells where the focus is as the user tabs through the page; Return
+// there pays or cancels as a click does. The first row's reader starts while
+// the page is open, the second's was running when the page was made.
+TEST_F(WebEngineTest, TheCheckoutReadsToAScreenReaderAndIsPaidOrCancelledFromIt)
+{
+    const struct {
+        const char* place;
+        Json params;
+        const char* text; // what the hosted page says it is for
+        const char* link;
+        bool readerBefore;
+        bool paid;
+        const char* snackKey;
+    } cases[] = {
+        {"a plan's period", {{"kind", "plan"}, {"period", 6}}, "The plan for 6 month(s)", "Pay", false, true,
+         "payment_done"},
+        {"the hotels' group payment", {{"kind", "group"}, {"period", 12}, {"cids", {12, 14}}},
+         "Several hotels for 12 month(s)", "Cancel", true, false, "payment_cancelled"},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        ui::SnackHost::of(window.get())->dismiss();
+        std::optional<ScreenReaderOn> reader;
+        if (c.readerBefore)
+            reader.emplace();
+        QCoro::Task<bool> paying = payment::payCheckout(root, *state, c.params);
+        ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<InAppWebPage*>(nav->top()) != nullptr; }));
+        auto* page = qobject_cast<InAppWebPage*>(nav->top());
+        ASSERT_TRUE(ready(page));
+        ASSERT_TRUE(test::waitUntil([&] { return run(page->browser(), "!!document.getElementById('pay')").toBool(); }));
+        if (!reader)
+            reader.emplace();
+        QWidget* view = page->browser()->widget();
+        QAccessibleInterface* viewNode = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(viewNode, nullptr);
+        const auto node = [&](QAccessible::Role role, const char* name) {
+            return findNode(viewNode, role, QString::fromUtf8(name));
+        };
+        ASSERT_TRUE(test::waitUntil([&] {
+            return node(QAccessible::Link, "Pay") && node(QAccessible::Link, "Cancel") &&
+                   node(QAccessible::StaticText, c.text);
+        })) << "the page's document holds " << (viewNode->child(0) ? viewNode->child(0)->childCount() : 0)
+            << " node(s)";
+        EXPECT_TRUE(reachedFrom(window.get(), node(QAccessible::StaticText, c.text)));
+        for (const char* name : {"Pay", "Cancel"}) {
+            SCOPED_TRACE(name);
+            QAccessibleInterface* link = node(QAccessible::Link, name);
+            EXPECT_EQ(link->text(QAccessible::Name), QString::fromUtf8(name));
+            EXPECT_TRUE(link->state().focusable);
+            EXPECT_FALSE(link->state().invisible);
+            ASSERT_NE(link->actionInterface(), nullptr);
+            EXPECT_TRUE(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+            EXPECT_TRUE(reachedFrom(window.get(), link));
+        }
+        // The reader's own action on the link moves the page's focus there,
+        // and the reader hears it.
+        node(QAccessible::Link, c.link)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        EXPECT_TRUE(test::waitUntil([&] { return focusIn(page) == c.link && heard(viewNode) == c.link; }));
+        // The keys a reader's user presses: Tab from the page's bar into the
+        // page, on until the reader says the link, then Return.
+        ASSERT_TRUE(tabUntilHeard(page, viewNode, QString::fromUtf8(c.link)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(test::await(std::move(paying)), c.paid);
+        EXPECT_EQ(snack(), text(c.snackKey));
+        EXPECT_EQ(nav->top(), nullptr);
+    }
 }
 
 } // namespace
