@@ -6,13 +6,17 @@
 #include "ui/widgets/pill.h"
 #include "ui/widgets/text_view.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace plantest {
@@ -190,6 +194,61 @@ TEST_F(ObjectsScreenTest, AddingAHotel)
               R"("object_password":" pass word1 ","object_inherit":true})");
     EXPECT_GT(server.countFor(QStringLiteral("me")), mes);
     EXPECT_EQ(page->state()->objects().size(), 3);
+}
+
+// The e-mail's hint says to leave it empty to manage the new hotel from this
+// account: the service takes it so, whether the form is filled in by keys
+// and the pointer or by a screen reader, and the account lists the hotel.
+TEST_F(ObjectsScreenTest, AHotelAddedWithoutAnEmailIsManagedFromThisAccount)
+{
+    const struct {
+        const char* name;
+        std::function<void(QLineEdit*, const QString&)> type;
+        std::function<void(QAbstractButton*)> press;
+    } doors[] = {
+        {"keys and pointer",
+         [](QLineEdit* field, const QString& text) {
+             QTest::mouseClick(field, Qt::LeftButton);
+             QTest::keyClicks(field, text);
+         },
+         [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+        {"screen reader", [](QLineEdit* field, const QString& text) { EXPECT_TRUE(test::setTextAccessibly(field, text)); },
+         [](QAbstractButton* b) {
+             EXPECT_TRUE(test::takeAccessibleAction(b, QAccessibleActionInterface::pressAction()));
+         }},
+    };
+    ObjectsScreen* page = openObjects();
+    qsizetype hotels = page->state()->objects().size();
+    for (const auto& door : doors) {
+        SCOPED_TRACE(door.name);
+        const QString name = QStringLiteral("Annex ") + QString::fromLatin1(door.name).left(4);
+        door.press(find<QAbstractButton>(page, QStringLiteral("objectAddButton")));
+        ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+        ui::ModalFrame* f = openFrame();
+        auto* email = f->findChild<QLineEdit*>(QStringLiteral("objectEmail"));
+        ASSERT_NE(email, nullptr);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(email);
+        EXPECT_EQ(face->role(), QAccessible::EditableText);
+        EXPECT_EQ(face->text(QAccessible::Name), text("object_email"));
+        EXPECT_EQ(face->text(QAccessible::Description), text("object_email_hint"));
+        EXPECT_EQ(face->textInterface()->characterCount(), 0);
+        door.type(f->findChild<QLineEdit*>(QStringLiteral("objectName")), name);
+        door.press(f->findChild<QAbstractButton*>(QStringLiteral("addObjectDialogOk")));
+
+        ASSERT_TRUE(test::waitUntil([&] { return !snack().isEmpty(); }));
+        ASSERT_EQ(snack(), text("object_added"));
+        EXPECT_FALSE(snackIsError());
+        const Json sent = cabinetOps(QStringLiteral("add-object")).back();
+        EXPECT_EQ(sent.value("object_name", std::string()), name.toStdString());
+        EXPECT_EQ(sent.value("object_email", std::string("?")), "");
+        ASSERT_TRUE(test::waitUntil([&] { return page->state()->objects().size() == hotels + 1; }));
+        ++hotels;
+        EXPECT_EQ(page->state()->objects().back().name, name);
+        ASSERT_TRUE(quiet());
+        const QList<models::ObjectRef>& mine = state->me()->objects;
+        EXPECT_TRUE(std::any_of(mine.begin(), mine.end(), [&](const models::ObjectRef& o) { return o.name == name; }));
+        ui::SnackHost::of(window.get())->dismiss();
+    }
 }
 
 TEST_F(ObjectsScreenTest, RefusalsAreToldAndChangeNothing)

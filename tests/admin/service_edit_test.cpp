@@ -13,9 +13,12 @@
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/switch.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 namespace servicestest {
 namespace {
@@ -192,6 +195,62 @@ TEST_F(ServiceEditTest, ASaveWithoutPhotosGoesAsJsonAndClosesWithTrue)
     EXPECT_EQ(result, QVariant(true));
     EXPECT_EQ(sampleService(3)->price, 30.5);
     EXPECT_EQ(sampleService(3)->maxQty, 0);
+}
+
+// Two choices of rooms in a row, 101 and then 102: after each "Done" the
+// field shows and holds its result, in its chips and in the description a
+// screen reader is told, so the second choice starts from the first and the
+// save keeps both. By pointer as by screen reader.
+TEST_F(ServiceEditTest, TwoChoicesOfRoomsInARowAreBothShownAndSaved)
+{
+    struct Way {
+        const char* name;
+        std::function<void(QWidget*)> take; // on the field, a room's chip or "Done"
+    };
+    const Way ways[] = {
+        {"pointer",
+         [](QWidget* w) {
+             // Where it is drawn, once the dialog has laid it out.
+             ASSERT_TRUE(test::waitUntil([w] { return w->isVisible() && !w->rect().isEmpty(); }));
+             QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+         }},
+        {"screen reader", [](QWidget* w) { EXPECT_TRUE(test::takeAccessibleAction(w)); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        sampleService(3)->excludeRooms = {QStringLiteral("305")};
+        open(stored(3)); // late check-out: not offered in 305
+        QWidget* box = page->excludedRooms()->findChild<QWidget*>("roomChipsBox");
+        ASSERT_NE(box, nullptr);
+        const auto shows = [box] {
+            QStringList chips;
+            for (QLabel* chip : box->findChildren<QLabel*>())
+                chips << chip->text();
+            return chips.join(QStringLiteral(", "));
+        };
+        const auto told = [box] { return QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description); };
+        EXPECT_EQ(told(), QStringLiteral("305"));
+        for (const char* room : {"101", "102"}) {
+            way.take(box);
+            ASSERT_TRUE(test::waitUntil([&] { return openFrame() && openFrame()->findChild<QWidget*>("roomsDialog"); }));
+            auto* chip = openFrame()->findChild<QAbstractButton*>(QStringLiteral("roomChip_") + QLatin1String(room));
+            ASSERT_NE(chip, nullptr);
+            way.take(chip);
+            way.take(openFrame()->findChild<QPushButton*>("roomsDone"));
+            ASSERT_TRUE(test::waitUntil([&] { return openFrame() == nullptr; }));
+            // The dialog's answer reaches the field in a posted turn.
+            test::drainPosted();
+        }
+        EXPECT_EQ(shows(), QStringLiteral("101, 102, 305"));
+        EXPECT_EQ(told(), QStringLiteral("101, 102, 305"));
+        EXPECT_EQ(page->excludedRooms()->selected(), (QStringList{"101", "102", "305"}));
+        save();
+        const auto sent = ops("edit-service");
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().json()["room_ids"], "101,102,305");
+        EXPECT_EQ(sampleService(3)->excludeRooms, (std::vector<QString>{"101", "102", "305"}));
+        EXPECT_TRUE(closed);
+    }
 }
 
 TEST_F(ServiceEditTest, ASaveWithPhotosGoesAsAFormLeavingFalseFlagsOut)

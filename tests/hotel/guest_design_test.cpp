@@ -17,10 +17,13 @@
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/switch.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+
+#include <algorithm>
 
 namespace hoteltest {
 namespace {
@@ -255,6 +258,81 @@ TEST_F(GuestDesignTest, ARefusedThemeBringsBackTheThemeAndItsVariables)
     EXPECT_FALSE(tiles[0]->selected());
 }
 
+// An override saved on one theme, then another theme applied by the
+// pointer or a screen reader: once the server has the theme, the overrides
+// go too, so guests get the theme as it is and the page opened again shows
+// its own values. A theme the server refuses first changes nothing.
+TEST_F(GuestDesignTest, AThemeAppliedAfterAnOverrideLeavesTheServerWithoutIt)
+{
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> press;
+    } doors[] = {
+        {"pointer", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
+        {"screen reader",
+         [](QWidget* w) { EXPECT_TRUE(test::takeAccessibleAction(w, QAccessibleActionInterface::pressAction())); }},
+    };
+    auto& values = hotel.hotelSettings(12).values;
+    for (const auto& door : doors) {
+        SCOPED_TRACE(door.name);
+        values["guest_theme"] = "classic";
+        values["guest_theme_vars"] = "{}";
+        const std::size_t before = varsSaves().size();
+        HotelSettingsScreen* screen = open();
+        GuestDesignCard* card = screen->designCard();
+        card->radiusSlider()->setValue(21);
+        advance(GuestDesignState::kSaveDelayMs);
+        ASSERT_TRUE(test::waitUntil([&] { return values["guest_theme_vars"] == R"({"radius":21})"; }));
+        ASSERT_TRUE(test::quiet(state->api()));
+
+        // Forest, whose own corners are 28 px: through its tile and the sheet's "apply".
+        const auto applyForest = [&] {
+            ThemeTile* forest = card->tiles().value(3);
+            ASSERT_NE(forest, nullptr);
+            ASSERT_EQ(forest->theme().value("id", std::string()), "forest");
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(forest);
+            EXPECT_EQ(face->role(), QAccessible::Button);
+            EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Forest"));
+            door.press(forest);
+            ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+            auto* apply = openFrame()->findChild<QAbstractButton*>(QStringLiteral("sheetAction_apply"));
+            ASSERT_NE(apply, nullptr);
+            door.press(apply);
+        };
+        server.script(QStringLiteral("cabinet"), test::Answer::json({{"status", "Invalid value"}}));
+        applyForest();
+        ASSERT_TRUE(test::waitUntil([&] { return snackIsError(); }));
+        ASSERT_TRUE(test::quiet(state->api()));
+        EXPECT_EQ(card->state()->current(), QStringLiteral("classic"));
+        EXPECT_EQ(card->radiusText()->text(), QStringLiteral("21 px"));
+        EXPECT_TRUE(card->resetButton()->isEnabled());
+        EXPECT_EQ(values["guest_theme"], "classic");
+        EXPECT_EQ(values["guest_theme_vars"], R"({"radius":21})");
+        EXPECT_EQ(varsSaves().size(), before + 1) << "a refused theme sends no overrides";
+
+        applyForest();
+        ASSERT_TRUE(test::waitUntil([&] { return values["guest_theme"] == "forest"; }));
+        ASSERT_TRUE(test::quiet(state->api()));
+        EXPECT_EQ(values["guest_theme_vars"], "{}");
+        const std::vector<QString> saves = varsSaves();
+        EXPECT_EQ(std::vector<QString>(saves.begin() + std::ptrdiff_t(before), saves.end()),
+                  (std::vector<QString>{QStringLiteral(R"({"radius":21})"), QStringLiteral("{}")}));
+        EXPECT_EQ(card->radiusText()->text(), QStringLiteral("28 px"));
+        EXPECT_FALSE(card->resetButton()->isEnabled());
+
+        screen->navigator()->popToRoot();
+        test::drainPosted();
+        screen = open();
+        card = screen->designCard();
+        EXPECT_EQ(card->state()->current(), QStringLiteral("forest"));
+        EXPECT_EQ(card->radiusText()->text(), QStringLiteral("28 px"));
+        EXPECT_EQ(card->radiusSlider()->value(), 28);
+        EXPECT_FALSE(card->resetButton()->isEnabled());
+        screen->navigator()->popToRoot();
+        test::drainPosted();
+    }
+}
+
 TEST_F(GuestDesignTest, TheAppliedTileOpensItsPreviewAndAnotherTheSheet)
 {
     HotelSettingsScreen* screen = open();
@@ -275,6 +353,35 @@ TEST_F(GuestDesignTest, TheAppliedTileOpensItsPreviewAndAnotherTheSheet)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->title(), QStringLiteral("Sand"));
     EXPECT_EQ(page->address(), server.origin() + QStringLiteral("/guest-theme-shot?t=sand&lang=en"));
+}
+
+// The applied theme's tile is drawn with a tick and a strong outline: a
+// screen reader reads that tile, and only that one, as selected, in every
+// group and after another theme is applied.
+TEST_F(GuestDesignTest, TheAppliedThemesTileReadsSelected)
+{
+    HotelSettingsScreen* screen = open();
+    GuestDesignCard* card = screen->designCard();
+    const auto readsApplied = [&](const std::string& applied) {
+        // A screen reader acts on what is on show, laid out.
+        ASSERT_TRUE(test::waitUntil([&] {
+            const QList<ThemeTile*> tiles = card->tiles();
+            return std::all_of(tiles.begin(), tiles.end(), [](ThemeTile* tile) { return test::onShow(tile); });
+        }));
+        for (ThemeTile* tile : card->tiles()) {
+            const std::string id = tile->theme().value("id", std::string());
+            SCOPED_TRACE(id);
+            EXPECT_EQ(tile->selected(), id == applied) << "drawn";
+            EXPECT_TRUE(test::readsAsChoice(tile, QString::fromStdString(tile->theme().value("name", std::string())),
+                                            id == applied));
+        }
+    };
+    readsApplied("classic");
+    test::await(card->state()->apply(QStringLiteral("night")));
+    readsApplied("night");
+    card->groupChips()[2]->click();
+    ASSERT_EQ(card->tiles().size(), 2);
+    readsApplied("night");
 }
 
 TEST_F(GuestDesignTest, GroupsNarrowTheTiles)

@@ -308,7 +308,10 @@ test::Answer SampleHotel::addHotel(const Session& session, const test::Json& par
         return refusal("The hotel's name must have 1 to 30 characters.");
     if (m_plan.expired || m_plan.trial || int(m_companies.size()) >= m_subscription.maxHotels)
         return refusal("No hotel can be added now.");
-    if (!textField(params, "object_email")->contains(QLatin1Char('@')))
+    // Without an e-mail the hotel has no sign-in of its own: it is managed
+    // from this account only, as the form's hint tells the owner.
+    const QString email = textField(params, "object_email")->trimmed();
+    if (!email.isEmpty() && !email.contains(QLatin1Char('@')))
         return refusal("Please give a valid e-mail address.");
     int id = 0;
     for (const Company& c : m_companies)

@@ -132,8 +132,17 @@ QCoro::Task<> GuestDesignState::apply(QString id)
         QCoro::Task<bool> applying = m_applyTheme(id);
         ok = co_await std::move(applying);
     }
-    if (!self || ok)
+    if (!self)
         co_return;
+    if (ok) {
+        // The server keeps the overrides apart from the theme: left alone,
+        // the old theme's would go on dressing the new one for guests. A
+        // change made while the theme was on its way goes with its own
+        // save, which is still waiting.
+        if (m_saveVars && !m_debounce.isActive())
+            m_saveVars(m_vars);
+        co_return;
+    }
     m_current = previous;
     m_vars = previousVars;
     emit changed();

@@ -70,8 +70,9 @@ public:
     // Empties the variables and saves "{}" at once; a pending save still
     // fires at its time.
     void reset();
-    // Applies a theme: shows it with no variables at once and goes back to
-    // the theme and variables from before when the server refuses it.
+    // Applies a theme: shows it with no variables at once, saves the empty
+    // variables once the server has taken the theme, and goes back to the
+    // theme and variables from before when the server refuses it.
     QCoro::Task<> apply(QString id);
     // Sends a pending save now.
     void flush();

@@ -220,7 +220,13 @@ void RoomChipsField::openDialog()
     ui::finishOnClick(done, frame, [working, allRooms, previous] { return result(allRooms, *working, previous); });
     QPointer<RoomChipsField> self(this);
     frame->result().then([self](const QVariant& v) {
-        if (self && v.isValid() && self->m_onChanged)
-            self->m_onChanged(v.toStringList());
+        if (!self || !v.isValid())
+            return;
+        // The field shows and holds its result at once, whether or not its
+        // owner redraws it: the next choice starts from this one.
+        const QStringList chosen = v.toStringList();
+        self->setSelected(chosen);
+        if (self->m_onChanged)
+            self->m_onChanged(chosen);
     });
 }
