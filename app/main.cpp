@@ -22,6 +22,7 @@
 #include "ui/theme.h"
 #include "ui/media/embedded_web.h"
 #include "ui/media/images.h"
+#include "ui/widgets/input_faces.h"
 #include "widget_window_control.h"
 #include "xdg_startup_entries.h"
 
@@ -123,6 +124,8 @@ void startApplication(engine::Engine& engine)
 {
     g_engine = &engine;
     assets::setRoot(engine.assetsDir());
+    // Before the first input is made: each keeps the face it is first given.
+    ui::installInputFaces();
     async::spawn(main(engine.arguments()), QStringLiteral("start"));
 }
 

@@ -7,16 +7,22 @@
 #include "l10n/l10n.h"
 #include "state/admin/room_edit_state.h"
 #include "ui/screens/admin/room_edit_page.h"
+#include "ui/screens/admin/service_edit_page.h"
 #include "ui/widgets/discard_guard.h"
+#include "ui/widgets/room_chips_field.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/time_field.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
 
 namespace roomstest {
 namespace {
@@ -242,6 +248,135 @@ TEST_F(RoomEdit, ASaveWhosePageWasLeftIsDropped)
     advance(600);
     ASSERT_TRUE(settled());
     EXPECT_TRUE(snackText().isEmpty());
+}
+
+
+// A field whose value comes from a picker is one button to a screen reader,
+// wherever it is: named by what and which it is, its value told as its
+// description, the picker opened by its Press. It has no text a screen
+// reader could set and leave shown unsaved.
+TEST_F(RoomEdit, EveryPickerFieldIsOneButtonToItsPicker)
+{
+    const QString from = L10n(QStringLiteral("en")).t(QStringLiteral("from"), {{QStringLiteral("meal"), QStringLiteral("Breakfast")}});
+    struct Place {
+        const char* name;
+        bool service;                     // the service editor's, else the room editor's
+        std::function<QWidget*(QWidget*)> field; // its button, found in the page
+        QString label;
+        QString description;
+        const char* picker; // the object name of what its Press opens
+    };
+    const auto time = [](bool checkin) {
+        return [checkin](QWidget* p) -> QWidget* {
+            auto* page = static_cast<RoomEditPage*>(p);
+            return (checkin ? page->checkinField() : page->checkoutField())->findChild<QWidget*>("timeDisplay");
+        };
+    };
+    const auto meal = [](int m, bool end) {
+        return [m, end](QWidget* p) -> QWidget* {
+            return static_cast<RoomEditPage*>(p)->mealField(m, end)->findChild<QWidget*>("timeDisplay");
+        };
+    };
+    const auto rooms = [](bool limit) {
+        return [limit](QWidget* p) -> QWidget* {
+            auto* page = static_cast<ServiceEditPage*>(p);
+            return (limit ? page->limitRooms() : page->excludedRooms())->findChild<QWidget*>("roomChipsBox");
+        };
+    };
+    const Place places[] = {
+        {"check-in", false, time(true), shelltest::englishText("check_in_time"), "15:00", "timePicker"},
+        {"check-out", false, time(false), shelltest::englishText("check_out_time"), "12:00", "timePicker"},
+        {"breakfast from", false, meal(0, false), from, "07:00", "timePicker"},
+        {"breakfast to", false, meal(0, true), QStringLiteral("Breakfast \u00B7 to"), "10:30", "timePicker"},
+        {"dinner to", false, meal(2, true), QStringLiteral("Dinner \u00B7 to"), "22:00", "timePicker"},
+        {"the limit's rooms", true, rooms(true), shelltest::englishText("service_limit_rooms"), "101, 102", "roomsDialog"},
+        {"not offered in rooms", true, rooms(false), shelltest::englishText("exclude_rooms"), "305", "roomsDialog"},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        nav = navigatorWindow();
+        QWidget* shown = nullptr;
+        if (place.service) {
+            models::HotelService transfer;
+            transfer.id = 1;
+            transfer.name = QStringLiteral("Airport transfer");
+            transfer.maxQty = 2;
+            transfer.maxQtyRooms = {QStringLiteral("101"), QStringLiteral("102")};
+            transfer.excludeRooms = {QStringLiteral("305")};
+            shown = new ServiceEditPage(*state, transfer, {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("305")},
+                                        QStringLiteral("EUR"));
+            result = nav->open(static_cast<ui::Page*>(shown));
+        } else {
+            open(sampleRoom(QStringLiteral("204")));
+            shown = page;
+        }
+        ASSERT_TRUE(settled());
+        QWidget* field = place.field(shown);
+        ASSERT_NE(field, nullptr);
+        QList<QWidget*> holds;
+        if (auto* end = field->findChild<QToolButton*>("timeEnd"))
+            holds << end;
+        EXPECT_TRUE(test::readsAsButton(field, place.label, holds));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
+        EXPECT_EQ(face->text(QAccessible::Description), place.description);
+        EXPECT_EQ(face->textInterface(), nullptr);
+        EXPECT_EQ(face->editableTextInterface(), nullptr);
+        ASSERT_TRUE(test::takeAccessibleAction(field, QAccessibleActionInterface::pressAction()));
+        ASSERT_TRUE(test::waitUntil([&] { return openFrame() && openFrame()->findChild<QWidget*>(place.picker); }));
+        openFrame()->findChild<QPushButton*>(place.service ? "roomsCancel" : "timeCancel")->click();
+        ASSERT_TRUE(test::waitUntil([&] { return openFrame() == nullptr; }));
+        static_cast<ui::Page*>(shown)->finish();
+        test::drainPosted();
+    }
+}
+
+// Each of the meal times is named by its meal and its end, though the ends
+// show only "to" beside their starts; so is the picker each opens.
+TEST_F(RoomEdit, TheMealTimesNameTheirMealAndEnd)
+{
+    open(sampleRoom(QStringLiteral("204")));
+    const L10n en(QStringLiteral("en"));
+    QStringList names;
+    for (int m = 0; m < 3; ++m) {
+        const QString meal = en.t(QString::fromLatin1(models::ManagedRoom::kMealKeys[std::size_t(m)]));
+        for (bool end : {false, true}) {
+            SCOPED_TRACE(meal.toStdString() + (end ? " to" : " from"));
+            TimeField* field = page->mealField(m, end);
+            EXPECT_EQ(field->label(), end ? en.t(QStringLiteral("to")) : en.t(QStringLiteral("from"), {{QStringLiteral("meal"), meal}}));
+            const QString name = QAccessible::queryAccessibleInterface(field->findChild<QWidget*>("timeDisplay"))->text(QAccessible::Name);
+            EXPECT_EQ(name, meal + QStringLiteral(" \u00B7 ") + (end ? QStringLiteral("to") : QStringLiteral("from")));
+            names << name;
+        }
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 6) << names.join(QStringLiteral(" | ")).toStdString();
+    page->mealField(1, true)->openPicker();
+    ASSERT_TRUE(test::waitUntil([&] { return openFrame() && openFrame()->findChild<QTimeEdit*>("timeEdit"); }));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(openFrame()->findChild<QTimeEdit*>("timeEdit"))->text(QAccessible::Name),
+              QStringLiteral("Lunch \u00B7 to"));
+}
+
+// A check-in time stepped by a screen reader in the picker, and confirmed
+// there by its Press, is the one the field then shows and the save sends.
+TEST_F(RoomEdit, ATimeSteppedByAScreenReaderIsShownAndSaved)
+{
+    open(sampleRoom(QStringLiteral("204")));
+    QWidget* checkin = page->checkinField()->findChild<QWidget*>("timeDisplay");
+    ASSERT_NE(checkin, nullptr);
+    ASSERT_TRUE(test::takeAccessibleAction(checkin, QAccessibleActionInterface::pressAction()));
+    ASSERT_TRUE(test::waitUntil([&] { return openFrame() && openFrame()->findChild<QTimeEdit*>("timeEdit"); }));
+    auto* edit = openFrame()->findChild<QTimeEdit*>("timeEdit");
+    QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(edit)->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toDouble(), 15 * 60.0);
+    ASSERT_TRUE(test::takeAccessibleAction(edit, QAccessibleActionInterface::increaseAction()));
+    EXPECT_EQ(value->currentValue().toDouble(), 16 * 60.0);
+    ASSERT_TRUE(test::takeAccessibleAction(openFrame()->findChild<QPushButton*>("timeOk")));
+    ASSERT_TRUE(test::waitUntil([&] { return page->checkinField()->value() == QStringLiteral("16:00"); }));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(checkin)->text(QAccessible::Description), QStringLiteral("16:00"));
+    page->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return result->isDone(); }));
+    EXPECT_EQ(lastCabinet()["checkin_time"], "16:00");
+    EXPECT_EQ(room("204")->checkin, "16:00");
 }
 
 } // namespace

@@ -13,8 +13,10 @@
 #include "ui/screens/admin/tips_panel.h"
 #include "ui/screens/shell/home_shell.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/text_view.h"
 
+#include <QAccessible>
 #include <QPushButton>
 
 namespace statstest {
@@ -412,6 +414,31 @@ TEST_F(StatsScreenTest, ThePickerChangesOnlyTheDayPicked)
                                                 + QString::fromUtf8(" \u2014 ") + format::fullDay(fc, to.addDays(-1)));
     ASSERT_TRUE(settled());
     EXPECT_EQ(calls("stats"), 1);
+}
+
+// The two days are fields whose values come from a picker: to a screen
+// reader each is a button named by its end of the period, the day told as
+// its description, whose Press opens the day's picker.
+TEST_F(StatsScreenTest, EachDayIsAButtonNamedByItsEndWithTheDayAsDescription)
+{
+    signInAs(kOwner);
+    open();
+    const format::Context fc = format::contextOf(screen);
+    const std::tuple<QPushButton*, const char*, QDate> days[] = {
+        {screen->fromButton(), "stat_from", *st().from()},
+        {screen->toButton(), "stat_to", *st().to()},
+    };
+    for (const auto& [button, key, day] : days) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(test::readsAsButton(button, shelltest::englishText(QString::fromLatin1(key))));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), format::fullDay(fc, day));
+        ASSERT_TRUE(test::takeAccessibleAction(button, QAccessibleActionInterface::pressAction()));
+        ASSERT_TRUE(test::waitUntil([&] { return !ui::ModalFrame::openOn(screen->window()).empty(); }));
+        ui::ModalFrame* picker = ui::ModalFrame::openOn(screen->window()).front();
+        ASSERT_NE(picker->findChild<QWidget*>("statDatePicker"), nullptr);
+        picker->dismiss();
+        ASSERT_TRUE(test::waitUntil([&] { return ui::ModalFrame::openOn(screen->window()).empty(); }));
+    }
 }
 
 TEST_F(StatsScreenTest, AnotherSectionAndBackReloadsFiguresAndTips)

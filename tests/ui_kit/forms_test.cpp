@@ -130,7 +130,7 @@ TEST_F(FormsTest, TimeFieldPicksClearsAndCancels)
     QStringList reported;
     TimeField field("Breakfast from", "7:5", [&](QString v) { reported << v; }, &window);
     field.show();
-    EXPECT_EQ(field.display()->text(), QStringLiteral("7:5"));
+    EXPECT_EQ(field.shownText(), QStringLiteral("7:5"));
     field.openPicker();
     auto* edit = window.findChild<QTimeEdit*>("timeEdit");
     ASSERT_NE(edit, nullptr);
@@ -147,7 +147,114 @@ TEST_F(FormsTest, TimeFieldPicksClearsAndCancels)
     field.endButton()->click(); // a value is set: the end button clears
     EXPECT_EQ(reported.last(), QString());
     field.setValue(QString());
-    EXPECT_EQ(field.display()->text(), QStringLiteral("\u2014"));
+    EXPECT_EQ(field.shownText(), QStringLiteral("\u2014"));
+}
+
+// The time is one button to a screen reader, named by the field's label,
+// the time its description, the end button a control of its own inside
+// it; a click, Enter, Space and its Press each open the picker. It has no
+// text a screen reader could set: the time comes from the picker.
+TEST_F(FormsTest, ATimeFieldIsAButtonToItsPickerFromEveryDoor)
+{
+    TimeField field("Check-in", "15:00", [](QString) {}, &window);
+    field.show();
+    auto* box = field.findChild<QWidget*>("timeDisplay");
+    auto* end = field.findChild<QToolButton*>("timeEnd");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(test::readsAsButton(box, QStringLiteral("Check-in"), {end}));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("15:00"));
+    EXPECT_EQ(face->textInterface(), nullptr);
+    EXPECT_EQ(face->editableTextInterface(), nullptr);
+    for (const test::Door& door : test::everyDoor()) {
+        SCOPED_TRACE(door.name);
+        door.take(box);
+        const std::vector<ui::ModalFrame*> open = ui::ModalFrame::openOn(&window);
+        ASSERT_EQ(open.size(), 1u) << "the picker opened";
+        auto* cancel = open[0]->findChild<QPushButton*>("timeCancel");
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+        ASSERT_TRUE(test::waitUntil([&] { return ui::ModalFrame::openOn(&window).empty(); }));
+    }
+    field.setValue(QStringLiteral("07:05"));
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("07:05"));
+}
+
+// The picker's time tells a screen reader the time it shows (in minutes
+// since midnight), its range, and its step: the section its Up key steps.
+// Increase and Decrease do what Up and Down do, at the bounds too, and the
+// time they reach is the one confirmed; a value set is the time shown.
+TEST_F(FormsTest, ThePickersTimeTellsItsTimeAndStepsAsItsKeysDo)
+{
+    QStringList reported;
+    TimeField field("Check-in", "", [&](QString v) { reported << v; }, &window);
+    field.show();
+    field.openPicker();
+    auto* edit = window.findChild<QTimeEdit*>("timeEdit");
+    ASSERT_NE(edit, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(edit);
+    EXPECT_EQ(face->role(), QAccessible::SpinBox);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Check-in"));
+    QAccessibleValueInterface* value = face->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toDouble(), 720.0);
+    EXPECT_EQ(value->minimumValue().toDouble(), 0.0);
+    EXPECT_EQ(value->maximumValue().toDouble(), 1439.0);
+    EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("12:00"));
+    ASSERT_NE(face->textInterface(), nullptr);
+    EXPECT_EQ(face->textInterface()->text(0, face->textInterface()->characterCount()), QStringLiteral("12:00"));
+
+    struct Case {
+        const char* name;
+        QTime from;
+        QDateTimeEdit::Section section;
+        double step;
+    };
+    const Case cases[] = {
+        {"hours", QTime(12, 0), QDateTimeEdit::HourSection, 60},
+        {"minutes", QTime(12, 0), QDateTimeEdit::MinuteSection, 1},
+        {"the last hour", QTime(23, 30), QDateTimeEdit::HourSection, 60},
+        {"the first minute", QTime(0, 0), QDateTimeEdit::MinuteSection, 1},
+        {"the last minute", QTime(23, 59), QDateTimeEdit::MinuteSection, 1},
+    };
+    const QString increase = QAccessibleActionInterface::increaseAction();
+    const QString decrease = QAccessibleActionInterface::decreaseAction();
+    for (const Case& c : cases) {
+        for (const auto& [action, key] : {std::pair{increase, Qt::Key_Up}, std::pair{decrease, Qt::Key_Down}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + action.toStdString());
+            edit->setTime(c.from);
+            edit->setCurrentSection(c.section);
+            EXPECT_EQ(value->minimumStepSize().toDouble(), c.step);
+            QTest::keyClick(edit, key);
+            const QTime byKey = edit->time();
+            edit->setTime(c.from);
+            edit->setCurrentSection(c.section);
+            ASSERT_TRUE(test::takeAccessibleAction(edit, action));
+            EXPECT_EQ(edit->time(), byKey);
+            EXPECT_EQ(value->currentValue().toDouble(), byKey.hour() * 60 + byKey.minute());
+            EXPECT_EQ(face->text(QAccessible::Value), TimeField::format(byKey));
+        }
+    }
+
+    edit->setTime(QTime(12, 0));
+    edit->setCurrentSection(QDateTimeEdit::HourSection);
+    ASSERT_TRUE(test::takeAccessibleAction(edit, increase));
+    ASSERT_TRUE(test::takeAccessibleAction(window.findChild<QPushButton*>("timeOk")));
+    ASSERT_TRUE(test::waitUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("13:00")});
+
+    ASSERT_TRUE(test::waitUntil([&] { return ui::ModalFrame::openOn(&window).empty(); }));
+    field.openPicker();
+    const std::vector<ui::ModalFrame*> open = ui::ModalFrame::openOn(&window);
+    ASSERT_EQ(open.size(), 1u);
+    edit = open[0]->findChild<QTimeEdit*>("timeEdit");
+    ASSERT_NE(edit, nullptr);
+    QAccessible::queryAccessibleInterface(edit)->valueInterface()->setCurrentValue(450.0);
+    EXPECT_EQ(edit->time(), QTime(7, 30));
+    open[0]->findChild<QPushButton*>("timeOk")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return reported.size() == 2; }));
+    EXPECT_EQ(reported.last(), QStringLiteral("07:30"));
 }
 
 // --- rooms ---------------------------------------------------------------------------

@@ -1,13 +1,15 @@
 #include "ui/widgets/form_field.h"
 
 #include "ui/theme.h"
+#include "ui/widgets/input_faces.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 FormField::FormField(const QString& label, std::optional<QString> hint, int hintLines, QWidget* parent) : QWidget(parent)
 {
+    // Before the field's input is made, which keeps the face it is first given.
+    ui::installInputFaces();
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(6);
@@ -49,17 +51,6 @@ void FormField::setError(const QString& error)
 }
 
 QString FormField::label() const { return m_label->text(); }
-
-bool FormField::isActivation(const QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease)
-        return true;
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 
 FormColumn::FormColumn(const QList<QWidget*>& rows, int gap, QWidget* parent) : QWidget(parent)
 {

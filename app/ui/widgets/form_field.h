@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class QEvent;
 class QLabel;
 class QVBoxLayout;
 
@@ -20,10 +19,6 @@ public:
     void setError(const QString& error);
     QString label() const;
     QLabel* hintLabel() const { return m_hint; }
-
-protected:
-    // A click or the Space or Enter key on a control that opens a dialog.
-    static bool isActivation(const QEvent* event);
 
 private:
     QVBoxLayout* m_column;

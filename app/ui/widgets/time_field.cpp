@@ -3,12 +3,14 @@
 #include "l10n/l10n.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/modal.h"
+#include "ui/widgets/tappable_row.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -18,20 +20,30 @@
 TimeField::TimeField(const QString& label, QString value, std::function<void(QString)> onChanged, QWidget* parent)
     : FormField(label, std::nullopt, 1, parent), m_value(std::move(value)), m_onChanged(std::move(onChanged))
 {
-    m_display = new QLineEdit(this);
-    m_display->setObjectName(QStringLiteral("timeDisplay"));
-    m_display->setReadOnly(true);
-    m_display->setCursor(Qt::PointingHandCursor);
-    m_display->installEventFilter(this);
-    m_end = new QToolButton(m_display);
+    // Drawn as an input, but not a text one: the time comes from the picker
+    // only. A screen reader finds one button, named by the label, the time
+    // its description, and the end button as a control of its own.
+    m_box = new ui::TappableRow(this);
+    m_box->setObjectName(QStringLiteral("timeDisplay"));
+    m_box->setAttribute(Qt::WA_StyledBackground);
+    ui::pressesThroughClicks(m_box, ui::Inside::Controls);
+    auto* line = new QHBoxLayout(m_box);
+    line->setSpacing(0);
+    m_shown = new QLabel(m_box);
+    m_shown->setObjectName(QStringLiteral("timeShown"));
+    m_shown->setTextFormat(Qt::PlainText);
+    // One pixel low, where an input sets its text in the same height.
+    m_shown->setContentsMargins(0, 1, 0, 0);
+    m_shown->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    theme::setColorRole(m_shown, "textStrong");
+    line->addWidget(m_shown, 1);
+    m_end = new QToolButton(m_box);
     m_end->setObjectName(QStringLiteral("timeEnd"));
     m_end->setCursor(Qt::PointingHandCursor);
     m_end->setIconSize(QSize(18, 18));
     m_end->setFixedSize(30, 30);
-    auto* inner = new QHBoxLayout(m_display);
-    inner->setContentsMargins(0, 0, 6, 0);
-    inner->addStretch(1);
-    inner->addWidget(m_end);
+    line->addWidget(m_end);
+    connect(m_box, &QAbstractButton::clicked, this, &TimeField::openPicker);
     connect(m_end, &QToolButton::clicked, this, [this] {
         if (m_value.isEmpty()) {
             openPicker();
@@ -40,7 +52,7 @@ TimeField::TimeField(const QString& label, QString value, std::function<void(QSt
         if (m_onChanged)
             m_onChanged(QString());
     });
-    setControl(m_display);
+    setControl(m_box);
     refresh();
     connect(&theme::Manager::I(), &theme::Manager::changed, this, [this] { refresh(); });
 }
@@ -51,20 +63,37 @@ void TimeField::setValue(const QString& value)
     refresh();
 }
 
+QString TimeField::shownText() const { return m_shown->text(); }
+
+void TimeField::setName(const QString& name)
+{
+    m_box->setAccessibleName(name);
+    refresh();
+}
+
 void TimeField::refresh()
 {
-    // Room for the end button on its side, whichever way the text runs.
-    if (layoutDirection() == Qt::RightToLeft)
-        m_display->setTextMargins(32, 0, 0, 0);
-    else
-        m_display->setTextMargins(0, 0, 32, 0);
-    m_display->setText(m_value.isEmpty() ? QStringLiteral("\u2014") : m_value);
+    const ChatColors& cc = ThemeX::cc();
+    // An input's look (theme_style.cpp): filled, a 1 px stroke, 8 px
+    // corners, a 2 px border in the primary colour with the focus. The
+    // border is drawn inside the margins, so the time does not move.
+    m_box->setStyleSheet(QStringLiteral("#timeDisplay { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                                        " #timeDisplay:focus { border: 2px solid %3; }")
+                             .arg(theme::css(cc.inputFill), theme::css(cc.fieldStroke), theme::css(ThemeX::cs().primary)));
+    // The time where an input's text starts, the end button 6 px from the
+    // other side, whichever way the text runs (a layout mirrors its items,
+    // not its margins).
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_box->layout()->setContentsMargins(rtl ? 6 : 15, 6, rtl ? 15 : 6, 7);
+    m_shown->setText(m_value.isEmpty() ? QStringLiteral("\u2014") : m_value);
+    m_box->setAccessibleDescription(m_value);
     const L10n texts = L10n::of(this);
     const bool has = !m_value.isEmpty();
-    m_end->setIcon(icons::icon(has ? QStringLiteral("close") : QStringLiteral("schedule"), ThemeX::cc().textBody, 18));
+    m_end->setIcon(icons::icon(has ? QStringLiteral("close") : QStringLiteral("schedule"), cc.textBody, 18));
     const QString tip = texts.t(has ? QStringLiteral("clear") : QStringLiteral("choose_time"));
+    // Every time field has one: it says whose it is.
+    ui::nameWhich(m_end, tip, m_box->accessibleName());
     m_end->setToolTip(tip);
-    m_end->setAccessibleName(tip);
 }
 
 QTime TimeField::pickerStart(const QString& value)
@@ -97,7 +126,8 @@ void TimeField::openPicker()
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     edit->setFont(theme::font(28, 600));
     edit->setAlignment(Qt::AlignCenter);
-    edit->setAccessibleName(label());
+    // Named as the field is (the page may name it more fully than its label).
+    edit->setAccessibleName(m_box->accessibleName());
     edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     col->addWidget(edit);
     auto* actions = new QHBoxLayout();
@@ -127,13 +157,4 @@ void TimeField::changeEvent(QEvent* event)
     if (event->type() == QEvent::LayoutDirectionChange)
         refresh();
     FormField::changeEvent(event);
-}
-
-bool TimeField::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_display && isActivation(event)) {
-        openPicker();
-        return true;
-    }
-    return FormField::eventFilter(watched, event);
 }

@@ -1,13 +1,19 @@
 #pragma once
-// A time of day ("07:05") chosen in a 24-hour picker, or none.
+// A time of day ("07:05") chosen in a 24-hour picker, or none. The field is
+// a button that opens the picker, named by its label, the time its
+// description; a button at its end clears the time, or opens the picker
+// when there is none.
 #include "ui/widgets/form_field.h"
 
 #include <QTime>
 
 #include <functional>
 
-class QLineEdit;
+class QLabel;
 class QToolButton;
+namespace ui {
+class TappableRow;
+}
 
 class TimeField final : public FormField {
     Q_OBJECT
@@ -24,16 +30,23 @@ public:
     // Opens the 24-hour picker; a confirmed time is reported, a cancelled one not.
     void openPicker();
     QToolButton* endButton() const { return m_end; }
-    QLineEdit* display() const { return m_display; }
+    // The button that opens the picker, and what it shows: the time, or a
+    // dash for none.
+    ui::TappableRow* box() const { return m_box; }
+    QString shownText() const;
+    // Names the field more fully than its label, for a screen reader that
+    // reads it alone ("Breakfast · to"); the end button and the picker are
+    // named after it.
+    void setName(const QString& name);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
     QString m_value;
     std::function<void(QString)> m_onChanged;
-    QLineEdit* m_display;
+    ui::TappableRow* m_box;
+    QLabel* m_shown;
     QToolButton* m_end;
 };

@@ -6,6 +6,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/text_field.h"
@@ -98,6 +99,10 @@ void RoomEditPage::buildUi()
             if (state)
                 state->setMeal(meal, true, v);
         });
+        // The end shows "to" beside its meal's start; to a screen reader,
+        // which reads it alone, it names its meal as the start does
+        // ("Breakfast · from", "Breakfast · to").
+        to->setName(name + QStringLiteral(" \u00B7 ") + t.t(QStringLiteral("to")));
         ui_.meals[meal * 2] = from;
         ui_.meals[meal * 2 + 1] = to;
         form->addRow(pair(from, to));
@@ -161,6 +166,13 @@ RoomEditPage::WifiRowView RoomEditPage::makeWifiRow(int key, const QString& name
     connect(v.name, &TextField::textChanged, m_state, [state, key](const QString& text) { state->setWifiName(key, text); });
     connect(v.pass, &TextField::textChanged, m_state, [state, key](const QString& text) { state->setWifiPass(key, text); });
     connect(remove, &QAbstractButton::clicked, m_state, [state, key] { state->removeWifi(key); });
+    // Every network has these: named by the network, as typed.
+    auto nameByNetwork = [pass = v.pass, remove, deleteText = t.t(QStringLiteral("delete"))](const QString& network) {
+        ui::nameWhich(pass->edit(), pass->label(), network);
+        remove->setTip(deleteText, network);
+    };
+    nameByNetwork(name);
+    connect(v.name, &TextField::textChanged, remove, nameByNetwork);
     return v;
 }
 

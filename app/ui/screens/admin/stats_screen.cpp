@@ -346,6 +346,13 @@ void StatsScreen::redraw()
     m_ui.to->setIcon(calendar);
     m_ui.from->setText(dayText(s.from()));
     m_ui.to->setText(dayText(s.to()));
+    // Each day is a field whose value comes from a picker: to a screen
+    // reader a button named by its end of the period (as its picker is
+    // titled), the day told as its description.
+    m_ui.from->setAccessibleName(fc.t(QStringLiteral("stat_from")));
+    m_ui.from->setAccessibleDescription(s.from() ? format::fullDay(fc, *s.from()) : QString());
+    m_ui.to->setAccessibleName(fc.t(QStringLiteral("stat_to")));
+    m_ui.to->setAccessibleDescription(s.to() ? format::fullDay(fc, *s.to()) : QString());
     m_ui.show->setText(fc.t(QStringLiteral("stat_show")));
     m_ui.period->setText(fc.t(QStringLiteral("stat_period"),
                               {{QStringLiteral("from"), s.from() ? format::fullDay(fc, *s.from()) : QString()},

@@ -6,6 +6,7 @@
 #include "state/pages/translations_page_state.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/discard_guard.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/growing_text_edit.h"
@@ -132,16 +133,9 @@ void TranslationsPage::buildFields()
         m_nameFields.insert(lang, edit);
         // Whatever the user puts in, by keys or a screen reader's set-text
         // (which emits no textEdited); fillFields keeps the loaded texts out.
-        // A text the state refuses (a screen reader writes into a field that
-        // is read-only while saving) is taken back, here and in the
-        // description: the field shows what would be saved.
-        connect(edit, &QLineEdit::textChanged, m_state, [this, lang, edit](const QString& text) {
-            m_state->setName(lang, text);
-            if (m_state->name(lang) != text) {
-                const QSignalBlocker block(edit);
-                edit->setText(m_state->name(lang));
-            }
-        });
+        // While saving the fields are read-only, and a read-only field takes
+        // no text from a screen reader either (the kit's input faces).
+        connect(edit, &QLineEdit::textChanged, m_state, [this, lang](const QString& text) { m_state->setName(lang, text); });
         if (rtl)
             edit->setLayoutDirection(Qt::RightToLeft);
 
@@ -150,16 +144,12 @@ void TranslationsPage::buildFields()
             auto* multi = new GrowingTextEdit(1, 3);
             multi->setObjectName(QStringLiteral("description_") + lang);
             descriptionField->setControl(multi);
+            // Every language has one: named by its language too.
+            ui::nameWhich(multi, descriptionLabel, L10n::nameOf(lang));
             langCol->addWidget(descriptionField);
             m_descriptionFields.insert(lang, multi);
-            connect(multi, &QPlainTextEdit::textChanged, m_state, [this, lang, multi] {
-                const QString text = multi->toPlainText();
-                m_state->setDescription(lang, text);
-                if (m_state->description(lang) != text) {
-                    const QSignalBlocker block(multi);
-                    multi->setPlainText(m_state->description(lang));
-                }
-            });
+            connect(multi, &QPlainTextEdit::textChanged, m_state,
+                    [this, lang, multi] { m_state->setDescription(lang, multi->toPlainText()); });
             if (rtl)
                 multi->setLayoutDirection(Qt::RightToLeft);
         }
