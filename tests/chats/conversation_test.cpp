@@ -1,4 +1,5 @@
-// One open conversation: the composer's keys, its limit and emoji, sending
+// One open conversation: the composer's keys, its limit and emoji (the
+// picker worked by keys and by a screen reader), the selection's menu, sending
 // with its echo, failure, retry and discard, the attach limit, a failed file
 // send, a failed first load and its retry, the bubbles' width limit, the
 // composer following the user's record, drafts per conversation and across a
@@ -18,9 +19,13 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -768,6 +773,145 @@ TEST_F(ConversationTest, DraggingAcrossBubblesCopiesTheirTextsInOrder)
               QStringLiteral("The air conditioning is loud.\nA technician will come by at 3 pm.\nHere is your invoice."));
     list->copySelection();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), list->selectedText());
+}
+
+} // namespace
+} // namespace chatstest
+
+namespace chatstest {
+namespace {
+
+// The emoji picker is worked by keys as by the pointer: shown, it has the
+// keyboard at its first emoji; the arrows move through the grid and up to
+// the category tabs, Return or Space picks, Escape closes.
+TEST_F(ConversationTest, TheEmojiPickerIsWorkedByKeys)
+{
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    ChatComposer* composer = view->composer();
+    ComposerField* field = composer->field();
+    auto* button = composer->findChild<QAbstractButton*>(QStringLiteral("emojiButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_NE(composer->picker(), nullptr);
+    EmojiPicker* picker = composer->picker();
+    QWidget* popup = picker->window();
+    ASSERT_EQ(QApplication::activePopupWidget(), popup);
+    const QStringList faces = EmojiPicker::categories()[0];
+    const QStringList hands = EmojiPicker::categories()[1];
+    auto key = [&](Qt::Key k) { QTest::keyClick(popup->windowHandle(), k); };
+    auto focused = [&] { return popup->focusWidget(); };
+    EXPECT_EQ(focused(), picker->cells().value(0)) << "the first emoji has the keyboard";
+
+    // The grid: right along a row, down a row; Return and Space pick.
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    EXPECT_EQ(focused(), picker->cells().value(2 + EmojiPicker::kColumns));
+    key(Qt::Key_Return);
+    key(Qt::Key_Left);
+    key(Qt::Key_Space);
+    EXPECT_EQ(field->toPlainText(), faces[10] + faces[9]);
+    // Down from the last row stays in it.
+    for (int i = 0; i < 12; ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(focused(), picker->cells().value(73));
+
+    // Up from the top row to the tab of the faces, along to the next tab,
+    // which Return shows; down into its grid.
+    for (int i = 0; i < 10; ++i)
+        key(Qt::Key_Up);
+    EXPECT_EQ(focused(), picker->tabButton(0));
+    key(Qt::Key_Right);
+    EXPECT_EQ(focused(), picker->tabButton(1));
+    EXPECT_EQ(picker->tab(), 0) << "moving along the tabs shows none";
+    key(Qt::Key_Return);
+    EXPECT_EQ(picker->tab(), 1);
+    key(Qt::Key_Down);
+    EXPECT_EQ(focused(), picker->cells().value(0));
+    key(Qt::Key_Enter);
+    EXPECT_EQ(field->toPlainText(), faces[10] + faces[9] + hands[0]);
+    EXPECT_EQ(composer->picker(), picker) << "the picker stays open";
+
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return composer->picker() == nullptr; }));
+    EXPECT_EQ(field->toPlainText(), faces[10] + faces[9] + hands[0]);
+}
+
+// To a screen reader the picker is a part of its button, which opens it at
+// once: named, its tabs choices, every emoji a button named by its emoji
+// whose Press picks it.
+TEST_F(ConversationTest, TheEmojiPickerIsAPartOfItsButtonAndPicksFromAScreenReader)
+{
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    ChatComposer* composer = view->composer();
+    auto* button = composer->findChild<QAbstractButton*>(QStringLiteral("emojiButton"));
+    ASSERT_NE(button, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Emoji"));
+    EXPECT_TRUE(face->state().hasPopup);
+
+    ASSERT_TRUE(test::opensPopupAtOnce(button, QAccessibleActionInterface::pressAction()));
+    ASSERT_NE(composer->picker(), nullptr);
+    EmojiPicker* picker = composer->picker();
+    QWidget* popup = test::popupOf(button);
+    ASSERT_EQ(popup, picker->window());
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(popup);
+    EXPECT_EQ(shown->text(QAccessible::Name), QStringLiteral("Emoji"));
+    ASSERT_NE(shown->parent(), nullptr);
+    EXPECT_EQ(shown->parent()->object(), button);
+
+    // Read inside it: the tabs, then the faces in order.
+    const QStringList read = test::readOut(popup);
+    const QStringList tabs = {QStringLiteral("Faces"), QStringLiteral("Hands and hearts"),
+                              QStringLiteral("Symbols and things")};
+    const QStringList faces = EmojiPicker::categories()[0];
+    EXPECT_EQ(read.mid(0, 4), QStringList{QStringLiteral("Emoji")} + tabs);
+    EXPECT_EQ(read.mid(int(read.indexOf(faces[0])), int(faces.size())), faces);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(test::readsAsChoice(picker->tabButton(i), tabs[i], i == 0)) << tabs[i].toStdString();
+    EXPECT_TRUE(test::readsAsButton(picker->cells().value(3), faces[3]));
+
+    ASSERT_TRUE(test::takeAccessibleAction(picker->cells().value(3), QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(composer->field()->toPlainText(), faces[3]) << "picked there and then";
+    EXPECT_TRUE(popup->isVisible()) << "the picker stays open";
+
+    // Pressed again, the button closes it, as a click does.
+    ASSERT_TRUE(test::takeAccessibleAction(button, QAccessibleActionInterface::pressAction()));
+    EXPECT_TRUE(test::waitUntil([&] { return composer->picker() == nullptr; }));
+}
+
+// The menu of a selection in the messages (its context menu) is a part of
+// the messages, and its item copies from a screen reader as from a click.
+TEST_F(ConversationTest, ASelectionsMenuIsAPartOfTheMessagesAndCopiesFromAScreenReader)
+{
+    signInAs(kReception);
+    ChatView* view = openView(204);
+    chat_view::MessageList* list = view->messages();
+    ASSERT_NE(list->list(), nullptr);
+    BubbleRow* row = list->rowOf(QStringLiteral("m4006"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->mainText(), nullptr);
+    QWidget* viewport = list->list()->viewport();
+    const int middle = row->mainText()->height() / 2;
+    const QPoint from = row->mainText()->mapTo(viewport, QPoint(1, middle));
+    const QPoint to = row->mainText()->mapTo(viewport, QPoint(row->mainText()->width() - 1, middle));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_EQ(list->selectedText(), QStringLiteral("The air conditioning is loud."));
+
+    QContextMenuEvent asked(QContextMenuEvent::Keyboard, to, viewport->mapToGlobal(to));
+    QCoreApplication::sendEvent(viewport, &asked);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(test::readsAsMenu(menu, list, QString(), {QStringLiteral("Copy")}));
+    QGuiApplication::clipboard()->clear();
+    const QPointer<QMenu> shown = menu;
+    ASSERT_TRUE(test::pressMenuItem(menu, QStringLiteral("Copy")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("The air conditioning is loud."));
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
 }
 
 } // namespace

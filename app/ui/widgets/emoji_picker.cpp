@@ -4,11 +4,13 @@
 #include "ui/theme.h"
 #include "ui/widgets/asking_button.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/tappable_row.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -87,17 +89,15 @@ QFont emojiFont()
 }
 
 // One emoji over its whole cell, with a rounded highlight while pointed at
-// or focused.
-class EmojiCell final : public QAbstractButton {
+// or focused: a tile that picks its emoji from every door (a click,
+// Return, Enter, Space, a screen reader's Press), named by its emoji.
+class EmojiCell final : public ui::TappableRow {
 public:
-    explicit EmojiCell(const QString& emoji, QWidget* parent) : QAbstractButton(parent)
+    explicit EmojiCell(const QString& emoji, QWidget* parent) : ui::TappableRow(parent)
     {
         setText(emoji);
         setAccessibleName(emoji);
         setFont(emojiFont());
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(40);
     }
@@ -108,7 +108,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || hasFocus() || isDown()) {
+        if (isHovered() || hasFocus() || isDown()) {
             p.setPen(Qt::NoPen);
             p.setBrush(ThemeX::cc().subtleFill);
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
@@ -143,6 +143,7 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
         button->setCheckable(true);
         ui::selectsThroughClicks(button);
         connect(button, &QAbstractButton::clicked, this, [this, i] { setTab(i); });
+        button->installEventFilter(this);
         tabs->addWidget(button);
         m_tabs << button;
     }
@@ -193,6 +194,10 @@ void EmojiPicker::paintTabs()
 
 void EmojiPicker::rebuildGrid()
 {
+    // A cell with the keyboard's focus goes with its grid: the first of the
+    // new one takes it.
+    const QWidget* focused = window()->focusWidget();
+    const bool focusInGrid = focused && m_scroll->widget() && m_scroll->widget()->isAncestorOf(focused);
     auto* grid = new QWidget();
     grid->setObjectName(QStringLiteral("emojiGrid"));
     auto* layout = new QGridLayout(grid);
@@ -207,6 +212,7 @@ void EmojiPicker::rebuildGrid()
             if (m_onPick)
                 m_onPick(text);
         });
+        cell->installEventFilter(this);
         layout->addWidget(cell, i / kColumns, i % kColumns);
         m_cells << cell;
     }
@@ -214,6 +220,82 @@ void EmojiPicker::rebuildGrid()
         layout->setColumnStretch(c, 1);
     layout->setRowStretch(int((emoji.size() + kColumns - 1) / kColumns), 1);
     m_scroll->setWidget(grid); // the previous grid goes with it
+    if (focusInGrid)
+        focusCell(0);
+}
+
+void EmojiPicker::focusCell(int index)
+{
+    if (index < 0 || index >= m_cells.size())
+        return;
+    m_cells[index]->setFocus(Qt::OtherFocusReason);
+    m_scroll->ensureWidgetVisible(m_cells[index]);
+}
+
+void EmojiPicker::focusTab(int index)
+{
+    if (index >= 0 && index < m_tabs.size())
+        m_tabs[index]->setFocus(Qt::OtherFocusReason);
+}
+
+bool EmojiPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int cell = int(m_cells.indexOf(qobject_cast<QAbstractButton*>(watched)));
+    const int tab = int(m_tabs.indexOf(qobject_cast<IconButton*>(watched)));
+    if (cell < 0 && tab < 0)
+        return false;
+    // The grid is drawn mirrored right to left: the arrows go the way they point.
+    const int ahead = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    const int lastRow = int(m_cells.size() - 1) / kColumns;
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = key->key() == Qt::Key_Right ? ahead : -ahead;
+        if (cell >= 0)
+            focusCell(cell + step);
+        else
+            focusTab(tab + step);
+        return true;
+    }
+    case Qt::Key_Up:
+        // From the top row up to the tab of the category shown.
+        if (cell >= kColumns)
+            focusCell(cell - kColumns);
+        else if (cell >= 0)
+            focusTab(m_tab);
+        return true;
+    case Qt::Key_Down:
+        if (tab >= 0)
+            focusCell(0);
+        else if (cell / kColumns < lastRow)
+            focusCell(std::min(cell + kColumns, int(m_cells.size()) - 1));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A cell picks by itself; a tab, a tool button, takes Space only.
+        if (tab >= 0) {
+            m_tabs[tab]->click();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void EmojiPicker::showEvent(QShowEvent* event)
+{
+    // Shown, the picker takes the keyboard at its first emoji (a pop-up
+    // gives the focus to the widget that had it inside it): the arrows, Return
+    // and Space work it at once.
+    if (!m_cells.isEmpty() && !isAncestorOf(window()->focusWidget()))
+        focusCell(0);
+    QWidget::showEvent(event);
 }
 
 void EmojiPicker::changeEvent(QEvent* event)

@@ -3,6 +3,12 @@
 // buttons and a grid of the chosen category, eight to a row. Every pick goes
 // to the callback; the picker never closes itself, so several can be picked
 // in a row.
+//
+// Keys work it as the pointer does. Shown, it gives the keyboard to its
+// first emoji. The arrows move through the grid, and up from its top row to
+// the category tabs (left and right along them, down back to the grid);
+// Return or Space picks the emoji, or the category, that has the focus.
+// Escape reaches the pop-up it sits in, which closes.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,9 +41,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuildGrid();
+    void focusCell(int index);
+    void focusTab(int index);
     void paintTabs();
 
     std::function<void(const QString&)> m_onPick;

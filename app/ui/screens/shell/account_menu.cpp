@@ -12,6 +12,7 @@
 #include "ui/widgets/common.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/painting.h"
+#include "ui/widgets/popup_button.h"
 #include "ui/widgets/text_view.h"
 
 #include <QMenu>
@@ -51,6 +52,7 @@ MeButton::MeButton(AppState& state, std::function<void()> selectSettings, QWidge
     setFocusPolicy(Qt::StrongFocus);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, &MeButton::openMenu);
+    ui::opensPopup(this);
     connect(&state, &AppState::changed, this, &MeButton::refresh);
     refresh();
 }
@@ -102,6 +104,7 @@ void MeButton::buildMenu()
     const ChatColors& cc = ThemeX::cc();
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("accountMenu"));
+    ui::opensPopup(this, m_menu);
     // Rows 48 pixels high: an 18-pixel line (glyph or text), 15 above and below.
     m_menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 15px 24px 15px 12px; height: 18px; }"
                                          " QMenu::icon { padding-left: 12px; } QMenu { icon-size: 18px; }"));
@@ -125,6 +128,10 @@ void MeButton::buildMenu()
     col->addWidget(role);
     auto* headerAction = new QWidgetAction(m_menu);
     headerAction->setDefaultWidget(header);
+    // What a screen reader reads for the header, which the menu draws by
+    // its widget alone; a name's "&" is not a mnemonic mark.
+    const QString said = name->text() + QStringLiteral(", ") + role->text();
+    headerAction->setText(QString(said).replace(u'&', QStringLiteral("&&")));
     headerAction->setEnabled(false);
     m_menu->addAction(headerAction);
     m_menu->addSeparator();
