@@ -1,6 +1,7 @@
 #include "ui/widgets/modal.h"
 
 #include "ui/theme.h"
+#include "ui/widgets/navigator.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +19,23 @@ namespace {
 constexpr int kWindowMargin = 24;
 constexpr int kRadius = 16;
 constexpr int kHandleSpace = 20; // drag handle of a sheet: 4 px bar with space around it
+
+// Marks a child of the window that the frames disabled, so that only those
+// are enabled again, and not a widget its owner disabled.
+constexpr const char* kInertProperty = "_tavio_inert_under_frame";
+
+void setInert(QWidget* w, bool inert)
+{
+    if (inert && w->isEnabled() && !w->property(kInertProperty).toBool()) {
+        w->setProperty(kInertProperty, true);
+        w->setEnabled(false);
+    } else if (!inert && w->property(kInertProperty).toBool()) {
+        w->setProperty(kInertProperty, QVariant());
+        w->setEnabled(true);
+    }
+}
+
+bool takesTab(const QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); }
 
 
 void paintShadow(QPainter& p, const QRectF& card, double radius, bool dark, double strength)
@@ -89,8 +107,12 @@ ModalFrame* ModalFrame::open(QWidget* context, QWidget* content, Kind kind, QSiz
         return orphan;
     }
     auto* frame = new ModalFrame(window, content, kind, maxSize, dismissible);
+    frame->watchPage(context);
     frame->show();
     frame->raise();
+    // Shown first: a widget not yet on show takes no focus.
+    frame->takeFocus();
+    settle(window, nullptr);
     return frame;
 }
 
@@ -125,6 +147,9 @@ ModalFrame::ModalFrame(QWidget* window, QWidget* content, Kind kind, QSize maxSi
     cardLayout->setContentsMargins(0, kind == Kind::Sheet ? kHandleSpace : 0, 0, 0);
     m_scroll = new QScrollArea(m_card);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // A holder, not a stop of its own: Tab and the focus on opening go to
+    // the content's controls (keys the content leaves still scroll it).
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -137,19 +162,16 @@ ModalFrame::ModalFrame(QWidget* window, QWidget* content, Kind kind, QSize maxSi
         content->show();
     }
     if (window) {
+        // What the focus goes back to: what had it before any frame, when it
+        // is in a frame now (one still open beneath, or one closing).
         m_previousFocus = QApplication::focusWidget();
+        if (ModalFrame* holder = of(m_previousFocus))
+            m_previousFocus = holder->m_previousFocus;
         setGeometry(window->rect());
         window->installEventFilter(this);
         if (content)
             content->installEventFilter(this);
         relayout();
-        setFocus(Qt::OtherFocusReason);
-        if (content && content->isVisible()) {
-            // The first input of the content takes the focus, else the frame keeps it.
-            if (QWidget* first = content->nextInFocusChain(); first && content->isAncestorOf(first)
-                && first->focusPolicy() != Qt::NoFocus)
-                first->setFocus(Qt::OtherFocusReason);
-        }
         if (theme::animationsEnabled()) {
             m_progress = 0;
             animateTo(1.0, {});
@@ -208,22 +230,119 @@ void ModalFrame::finish(QVariant result)
 {
     if (m_result.isDone())
         return;
+    const QPointer<QWidget> window = parentWidget();
+    const QPointer<QWidget> restore = m_previousFocus;
+    conclude(result);
+    // At once, not after the fade: the answer's caller runs on the next
+    // turn and finds the page enabled again, or opens the next frame, which
+    // then keeps the focus it takes.
+    settle(window, restore);
+}
+
+void ModalFrame::leave()
+{
+    if (m_result.isDone())
+        return;
+    const QPointer<QWidget> window = parentWidget();
+    const QPointer<QWidget> restore = m_previousFocus;
+    conclude(QVariant());
+    if (window)
+        QMetaObject::invokeMethod(
+            window, [window, restore] { settle(window, restore); }, Qt::QueuedConnection);
+}
+
+void ModalFrame::conclude(const QVariant& result)
+{
     m_result.complete(result);
     emit finished(result);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (QWidget* w = parentWidget())
         w->removeEventFilter(this);
-    const QPointer<QWidget> restore = m_previousFocus;
-    auto close = [this, restore] {
+    if (m_opener)
+        m_opener->removeEventFilter(this);
+    auto close = [this] {
         hide();
-        if (restore)
-            restore->setFocus(Qt::OtherFocusReason);
         deleteLater();
     };
     if (theme::animationsEnabled() && isVisible())
         animateTo(0.0, close);
     else
         close();
+}
+
+void ModalFrame::watchPage(QWidget* context)
+{
+    // Opened from a frame (a sheet's row asking to confirm): it belongs
+    // where that frame does, and outlives the frame, which may be closing.
+    QWidget* opener = context;
+    if (ModalFrame* frame = of(context))
+        opener = frame->m_opener;
+    m_opener = opener;
+    // Opened on the window itself, it stays until it is answered.
+    if (!opener || opener == parentWidget())
+        return;
+    connect(opener, &QObject::destroyed, this, &ModalFrame::leave);
+    // A page that closes fades out first: the frame goes at once.
+    for (QWidget* w = opener; w; w = w->parentWidget())
+        if (auto* page = qobject_cast<Page*>(w)) {
+            connect(page, &Page::finishedWith, this, &ModalFrame::leave);
+            break;
+        }
+    opener->installEventFilter(this);
+}
+
+void ModalFrame::takeFocus()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == this || isAncestorOf(focus))
+        return;
+    // Where the focus was in it last (a frame beneath another that closed),
+    // else its first control, else the frame itself.
+    QWidget* target = focusWidget();
+    if (!target || target == this || !isAncestorOf(target) || !takesTab(target)) {
+        target = this;
+        QWidget* w = nextInFocusChain();
+        for (int guard = 0; w && w != this && guard < 500; ++guard, w = w->nextInFocusChain())
+            if (isAncestorOf(w) && takesTab(w)) {
+                target = w;
+                break;
+            }
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void ModalFrame::settle(QWidget* window, QWidget* restore)
+{
+    if (!window)
+        return;
+    // Children come in the order they are stacked, the lowest first.
+    ModalFrame* top = nullptr;
+    for (QObject* child : window->children())
+        if (auto* f = qobject_cast<ModalFrame*>(child); f && !f->isFinished())
+            top = f;
+    for (QObject* child : window->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow() || w == top)
+            continue;
+        // A frame that is closing goes; the snack bars and the like float
+        // over everything and stay as they are.
+        auto* frame = qobject_cast<ModalFrame*>(w);
+        if (frame ? frame->isFinished() : w->property(kOverlayProperty).toBool())
+            continue;
+        setInert(w, top != nullptr);
+    }
+    if (top) {
+        setInert(top, false);
+        top->takeFocus();
+        return;
+    }
+    // Back to what had the focus before, unless the focus went on meanwhile
+    // to a widget that is on show and outside every frame.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->isVisible() && !of(focus))
+        return;
+    if (restore && restore->window() == window && restore->isVisible() && restore->isEnabled() && !of(restore))
+        restore->setFocus(Qt::OtherFocusReason);
 }
 
 void ModalFrame::dismiss()
@@ -263,6 +382,9 @@ void ModalFrame::keyPressEvent(QKeyEvent* event)
 
 bool ModalFrame::focusNextPrevChild(bool next)
 {
+    // A closing frame lets the focus go on, as any widget that hides.
+    if (isFinished())
+        return QWidget::focusNextPrevChild(next);
     // Tab cycles within the dialog, never into the page underneath.
     QWidget* start = QApplication::focusWidget();
     QWidget* w = start;
@@ -270,7 +392,7 @@ bool ModalFrame::focusNextPrevChild(bool next)
         w = next ? (w ? w->nextInFocusChain() : nextInFocusChain()) : (w ? w->previousInFocusChain() : previousInFocusChain());
         if (!w || w == start)
             break;
-        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+        if (w != this && isAncestorOf(w) && takesTab(w)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
@@ -280,6 +402,14 @@ bool ModalFrame::focusNextPrevChild(bool next)
 
 bool ModalFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_opener && watched != parentWidget()) {
+        // Hidden on its own or with what holds it (its page left or covered
+        // by another, another section shown), not with the window
+        // (minimised, in the tray).
+        if (event->type() == QEvent::Hide && m_opener && !m_opener->isVisibleTo(parentWidget()))
+            leave();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         relayout();
     } else if (watched == m_content && event->type() == QEvent::LayoutRequest) {

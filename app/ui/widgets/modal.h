@@ -3,6 +3,14 @@
 // of as separate windows with a nested event loop: opening one returns at
 // once, and its answer arrives through a Completion, so a late server answer
 // can never delete a page underneath a running dialog.
+//
+// While one is open, what lies beneath it (the window's pages, the frames
+// opened before it) is disabled, so that nothing there acts from any door:
+// the pointer, the keys and their shortcuts, and a screen reader's actions,
+// which Qt's own controls refuse on a disabled widget; assistive
+// technology reads those controls as unavailable. The frame on top holds
+// the keyboard focus, and gives it back when it closes. A frame closes with
+// the page that opened it.
 #include "ui/widgets/completion.h"
 
 #include <QPointer>
@@ -69,6 +77,22 @@ protected:
 
 private:
     ModalFrame(QWidget* window, QWidget* content, Kind kind, QSize maxSize, bool dismissible);
+    // A frame belongs to the widget it is opened from (a screen, a page, a
+    // field), or where the frame it is opened from belongs: when that goes
+    // off screen (its page left or covered, another section shown) or away,
+    // or its page closes, the frame closes without an answer.
+    void watchPage(QWidget* context);
+    // Closes without asking, the page being left or gone; the window settles
+    // on a later turn, when the page's own leaving is done.
+    void leave();
+    // Answers, stops taking input and goes away, without settling the window.
+    void conclude(const QVariant& result);
+    // The focus into the frame: where it was last in it, else its first control.
+    void takeFocus();
+    // Disables what lies beneath the topmost open frame of a window (or
+    // enables again what the frames disabled, when none is open) and puts
+    // the focus in that frame, else back on restore.
+    static void settle(QWidget* window, QWidget* restore);
     void relayout();
     void animateTo(double target, std::function<void()> done);
 
@@ -80,6 +104,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_previousFocus;
+    QPointer<QWidget> m_opener;
     double m_progress = 1.0;
     QPointer<QVariantAnimation> m_anim;
     Completion<QVariant> m_result;
