@@ -8,15 +8,18 @@
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/reading_order.h"
+#include "ui/widgets/section_page.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -601,49 +604,6 @@ TEST_F(ReuseTest, LazyListPrependBehindAFirstRowThatShrinksKeepsWhatIsOnShow)
     expectRowsShown(list, rows);
 }
 
-// A screen reader reads the viewport's children in the order they became
-// its children. Rows built above the others (scrolling up, older entries put
-// in front) or taken from the pool for another place are read in the order
-// they are drawn all the same, the footer after them.
-TEST_F(ReuseTest, LazyListIsReadAsItIsDrawn)
-{
-    for (bool rebind : {false, true}) {
-        SCOPED_TRACE(rebind ? "rebinder" : "builder only");
-        std::vector<Row> rows = makeRows(300, QStringLiteral("entry "));
-        ui::LazyList list;
-        list.resize(400, 600);
-        list.show();
-        setRowEntries(list, rows, int(rows.size()), rebind);
-        list.setFooter(new QLabel(QStringLiteral("footer")));
-        QWidget* viewport = list.viewport();
-        const auto check = [&] {
-            // Rows let go of are gone by the next turn (the walk below reads
-            // every child of the viewport).
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            ASSERT_TRUE(test::readsAsDrawn(viewport, 1));
-            const QStringList read = test::readOut(viewport);
-            ASSERT_GT(read.size(), 1);
-            ASSERT_EQ(read.last(), QStringLiteral("footer"));
-        };
-        check();
-        scrollDownAndUp(list, check);
-
-        // An older page comes in front, the view in the middle; then up
-        // through it a little at a time.
-        list.scrollToEntry(20);
-        const std::vector<Row> older = makeRows(60, QStringLiteral("older "));
-        rows.insert(rows.begin(), older.begin(), older.end());
-        list.prepend(60);
-        check();
-        QScrollBar* bar = list.verticalScrollBar();
-        while (bar->value() > 0) {
-            bar->setValue(bar->value() - 100);
-            check();
-        }
-        EXPECT_EQ(test::readOut(viewport).first(), QStringLiteral("older 0"));
-    }
-}
-
 // What keeps the order read: of the widgets given, it moves as few as it
 // can, and the other children keep their places.
 TEST_F(ReuseTest, KeepReadingOrderMovesOnlyWhatIsOutOfPlace)
@@ -893,10 +853,77 @@ TEST_F(ReuseTest, CardGridRebindsCardsOfRowsThatScrolledOff)
     }
 }
 
-// Rows of cards taken for other places, and cards built anew in a row that
-// is reused (the rebinder refuses odd dishes): each row is read in its place,
+// --- The order read and the order Tab walks --------------------------------
+
+// A check of a place after a change: its widget, and how many levels below
+// it are drawn in order.
+using PlaceCheck = std::function<void(QWidget*, int)>;
+
+// A lazy list's rows, each a stop of the Tab key, and a footer: rows built
+// above the others (scrolling up, older entries put in front) or taken from
+// the pool for another place.
+void walkLazyList(bool rebind, const PlaceCheck& check)
+{
+    std::vector<Row> rows = makeRows(300, QStringLiteral("entry "));
+    ui::LazyList list;
+    list.resize(400, 600);
+    list.show();
+    auto bind = [&rows](QWidget* w, int i) {
+        bindRow(static_cast<QLabel*>(w), rows[std::size_t(i)]);
+        return true;
+    };
+    if (rebind)
+        list.setRebinder(bind);
+    list.setEntries(int(rows.size()), [bind](int i) {
+        auto* l = new RowLabel();
+        l->setFocusPolicy(Qt::StrongFocus);
+        bind(l, i);
+        return l;
+    });
+    auto* footer = new QLabel(QStringLiteral("footer"));
+    footer->setFocusPolicy(Qt::StrongFocus);
+    list.setFooter(footer);
+    QWidget* viewport = list.viewport();
+    const auto checkList = [&] {
+        // Rows let go of are gone by the next turn (the walks read every
+        // child of the viewport).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        check(viewport, 1);
+        const QStringList read = test::readOut(viewport);
+        ASSERT_GT(read.size(), 1);
+        ASSERT_EQ(read.last(), QStringLiteral("footer"));
+    };
+    checkList();
+    scrollDownAndUp(list, checkList);
+
+    // An older page comes in front, the view in the middle; then up
+    // through it a little at a time.
+    list.scrollToEntry(20);
+    const std::vector<Row> older = makeRows(60, QStringLiteral("older "));
+    rows.insert(rows.begin(), older.begin(), older.end());
+    list.prepend(60);
+    checkList();
+    QScrollBar* bar = list.verticalScrollBar();
+    while (bar->value() > 0) {
+        bar->setValue(bar->value() - 100);
+        checkList();
+    }
+    EXPECT_EQ(test::readOut(viewport).first(), QStringLiteral("older 0"));
+}
+
+// A card, and its name inside it, each a stop of the Tab key.
+QWidget* tabbedDishCard(const Dish& d)
+{
+    QWidget* card = dishCard(d);
+    card->setFocusPolicy(Qt::StrongFocus);
+    card->findChild<QLabel*>(QStringLiteral("name"))->setFocusPolicy(Qt::StrongFocus);
+    return card;
+}
+
+// A card grid's rows taken for other places, and cards built anew in a row
+// that is reused (the rebinder refuses odd dishes): each row in its place,
 // each card in its place in the row, the captions before their sections.
-TEST_F(ReuseTest, CardGridIsReadAsItIsDrawn)
+void walkCardGrid(const PlaceCheck& check)
 {
     CardGrid grid;
     grid.resize(1240, 800);
@@ -904,23 +931,87 @@ TEST_F(ReuseTest, CardGridIsReadAsItIsDrawn)
     test::drainPosted();
     const auto rebind = [](QWidget* w, const Dish& d) { return d.id % 2 == 0 && rebindDish(w, d); };
     Sections data = {makeDishes(150, 0, QStringLiteral("dish ")), makeDishes(151, 1'000, QStringLiteral("dish "))};
-    grid.setRecords<Dish>(withHeaders(data), dishCard, rebind);
+    grid.setRecords<Dish>(withHeaders(data), tabbedDishCard, rebind);
     QWidget* viewport = grid.list()->viewport();
-    const auto check = [&] { ASSERT_TRUE(test::readsAsDrawn(viewport, 2)); };
-    check();
-    scrollDownAndUp(*grid.list(), check);
+    const auto checkGrid = [&] { check(viewport, 2); };
+    checkGrid();
+    scrollDownAndUp(*grid.list(), checkGrid);
 
     // Other records, cut otherwise, in the widgets on show; then two columns.
     grid.list()->scrollToEntry(40);
     data = {makeDishes(7, 0, QStringLiteral("soup ")), makeDishes(300, 101, QStringLiteral("tea "))};
-    grid.setRecords<Dish>(withHeaders(data), dishCard, rebind);
+    grid.setRecords<Dish>(withHeaders(data), tabbedDishCard, rebind);
     test::drainPosted();
-    check();
+    checkGrid();
     grid.resize(800, 800);
     test::drainPosted();
     ASSERT_EQ(grid.columns(), 2);
-    check();
-    scrollDownAndUp(*grid.list(), check);
+    checkGrid();
+    scrollDownAndUp(*grid.list(), checkGrid);
+}
+
+// A section page's blocks kept across a new list keep their widgets, and so
+// their places among the content's children and in the focus chain.
+void walkSectionPage(const PlaceCheck& check)
+{
+    const auto block = [](const char* text) {
+        auto* l = new QLabel(QString::fromLatin1(text));
+        l->setFocusPolicy(Qt::StrongFocus);
+        return l;
+    };
+    SectionPage page(QStringLiteral("Hotel settings"));
+    QLabel* a = block("a");
+    QLabel* b = block("b");
+    page.setChildren({a, b, block("c")});
+    page.resize(900, 700);
+    page.show();
+    page.setChildren({block("new"), b, a, block("last")});
+    test::drainPosted();
+    QWidget* content = page.scrollArea()->widget();
+    check(content, 1);
+    EXPECT_EQ(test::readOut(content).join(u' '), QStringLiteral("new b a last"));
+}
+
+// A screen reader reads a parent's children in the order they became its
+// children, and the Tab key walks a window's widgets in the order they were
+// made. Where the kit's lists build, reuse or keep rows, both follow the
+// order the rows are drawn in all the same: read, Tab forward and Shift+Tab
+// back, after every change.
+TEST_F(ReuseTest, ListsAreReadAndWalkedByTabAsTheyAreDrawn)
+{
+    const struct {
+        const char* name;
+        std::function<::testing::AssertionResult(QWidget*, int)> walk;
+    } walks[] = {
+        {"read", [](QWidget* w, int levels) { return test::readsAsDrawn(w, levels); }},
+        {"Tab", [](QWidget* w, int levels) { return test::tabsAsDrawn(w, levels, true); }},
+        {"Shift+Tab", [](QWidget* w, int levels) { return test::tabsAsDrawn(w, levels, false); }},
+    };
+    const struct {
+        const char* name;
+        std::function<void(const PlaceCheck&)> run;
+    } places[] = {
+        {"lazy list, built", [](const PlaceCheck& check) { walkLazyList(false, check); }},
+        {"lazy list, rebound", [](const PlaceCheck& check) { walkLazyList(true, check); }},
+        {"card grid", walkCardGrid},
+        {"section page", walkSectionPage},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        // The first walk that goes astray is told; the ones after it would
+        // only repeat it.
+        bool astray = false;
+        place.run([&](QWidget* w, int levels) {
+            for (const auto& walk : walks) {
+                if (astray)
+                    return;
+                SCOPED_TRACE(walk.name);
+                const ::testing::AssertionResult walked = walk.walk(w, levels);
+                EXPECT_TRUE(walked);
+                astray = !walked;
+            }
+        });
+    }
 }
 
 TEST_F(ReuseTest, CardRowsRebindsRowsButNotTheFooter)

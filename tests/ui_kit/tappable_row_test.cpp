@@ -6,12 +6,14 @@
 #include "kit_test_util.h"
 
 #include "test_support.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/tappable_row.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -118,6 +120,69 @@ TEST_F(TappableRowTest, ARowThatLeadsNowhereIsClickedByNoDoor)
         c.on();
         EXPECT_TRUE(test::readsAsButton(row, QStringLiteral("Room 101, Two towels")));
         EXPECT_EQ(row->cursor().shape(), Qt::PointingHandCursor);
+    }
+}
+
+// A row that turns into a plain part, or back, leaves the tree and comes
+// back as a node of its own: a screen reader that read it once as a button
+// (and keeps that role for the node it read) reads it afresh, as what it is
+// now. Setting it to what it is already changes nothing.
+TEST_F(TappableRowTest, ARowThatTurnsPlainOrBackIsANewNode)
+{
+    QAccessible::Id node = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(row));
+    for (const bool tappable : {false, true}) {
+        SCOPED_TRACE(tappable ? "a button again" : "plain");
+        row->setTappable(tappable);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+        const QAccessible::Id now = QAccessible::uniqueId(face);
+        EXPECT_NE(now, node);
+        EXPECT_EQ(QAccessible::accessibleInterface(node), nullptr) << "the node it was is gone";
+        if (tappable) {
+            EXPECT_TRUE(test::readsAsButton(row, QStringLiteral("Room 101, Two towels")));
+        } else {
+            EXPECT_NE(face->role(), QAccessible::Button);
+            EXPECT_EQ(face->childCount(), 2);
+        }
+        row->setTappable(tappable);
+        EXPECT_EQ(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(row)), now);
+        node = now;
+    }
+}
+
+// A row told to keep the controls it holds (the time field's clear button)
+// keeps them in the new node it becomes after turning plain and back.
+TEST_F(TappableRowTest, ARowKeepsTheControlsItHoldsAfterTurningPlainAndBack)
+{
+    auto* clear = new QPushButton(QStringLiteral("Clear"), row);
+    row->layout()->addWidget(clear);
+    ui::pressesThroughClicks(row, ui::Inside::Controls);
+    const QString name = QStringLiteral("Room 101, Two towels");
+    ASSERT_TRUE(test::readsAsButton(row, name, {clear}));
+    row->setTappable(false);
+    row->setTappable(true);
+    EXPECT_TRUE(test::readsAsButton(row, name, {clear}));
+}
+
+// A row that stands for a choice (the chat open beside the list) reads
+// selected while its owner says it is the current one; no door changes
+// that by itself.
+TEST_F(TappableRowTest, ARowThatStandsForTheCurrentChoiceReadsSelectedAsItsOwnerSays)
+{
+    const QString name = QStringLiteral("Room 101, Two towels");
+    row->setCheckable(true);
+    EXPECT_TRUE(test::readsAsChoice(row, name, false));
+    QSignalSpy clicked(row, &QAbstractButton::clicked);
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current" : "not current");
+        row->setChecked(current);
+        EXPECT_TRUE(test::readsAsChoice(row, name, current));
+        for (const test::Door& door : test::everyDoor()) {
+            SCOPED_TRACE(door.name);
+            clicked.clear();
+            door.take(row);
+            EXPECT_EQ(clicked.size(), 1);
+            EXPECT_TRUE(test::readsAsChoice(row, name, current)) << "the owner says what is current";
+        }
     }
 }
 

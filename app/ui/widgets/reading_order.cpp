@@ -47,6 +47,93 @@ void placeAfter(QWidget* w, QWidget* after)
     w->raise();
 }
 
+// Puts the widgets in the order drawn among their parent's children.
+void putInReadingOrder(std::span<QWidget* const> drawn)
+{
+    const QObjectList& children = drawn.front()->parentWidget()->children();
+    std::vector<qsizetype> pos;
+    pos.reserve(drawn.size());
+    for (QWidget* w : drawn)
+        pos.push_back(children.indexOf(w));
+    const std::vector<char> stays = longestIncreasing(pos);
+    const int n = int(drawn.size());
+    const int first = int(std::find(stays.begin(), stays.end(), char(1)) - stays.begin());
+    // Those in front of the first that stays go under their successor, the
+    // last of them first; the others right behind their predecessor, which
+    // is in its place by then.
+    for (int k = first - 1; k >= 0; --k)
+        drawn[std::size_t(k)]->stackUnder(drawn[std::size_t(k) + 1]);
+    for (int k = first + 1; k < n; ++k)
+        if (!stays[std::size_t(k)])
+            placeAfter(drawn[std::size_t(k)], drawn[std::size_t(k) - 1]);
+}
+
+// w and the widgets inside it that can take the focus, in the order read
+// (depth first, each one's children in their order); a window of its own
+// inside (a menu) has a focus chain of its own.
+void collectStops(QWidget* w, std::vector<QWidget*>& out)
+{
+    if (w->focusPolicy() != Qt::NoFocus)
+        out.push_back(w);
+    for (QObject* child : w->children())
+        if (auto* inner = qobject_cast<QWidget*>(child); inner && !inner->isWindow())
+            collectStops(inner, out);
+}
+
+// The widget after w in the focus chain that can take the focus, as Qt's
+// own moves in the chain count them; w's window where the chain comes round.
+QWidget* nextStop(QWidget* w)
+{
+    const QWidget* window = w->window();
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && next != window && next->focusPolicy() == Qt::NoFocus)
+        next = next->nextInFocusChain();
+    return next;
+}
+
+QWidget* previousStop(QWidget* w)
+{
+    const QWidget* window = w->window();
+    QWidget* previous = w->previousInFocusChain();
+    while (previous != w && previous != window && previous->focusPolicy() == Qt::NoFocus)
+        previous = previous->previousInFocusChain();
+    return previous;
+}
+
+// Puts the stops one after the other in the focus chain, the first where
+// the first of them in the chain stood, so that the list keeps its place
+// among the rest of the window (a header before it, a floating button after
+// it). Only what is out of place moves.
+void keepTabOrder(std::span<QWidget* const> drawn)
+{
+    std::vector<QWidget*> stops;
+    for (QWidget* w : drawn)
+        collectStops(w, stops);
+    const std::size_t n = stops.size();
+    std::size_t first = 1;
+    while (first < n && nextStop(stops[first - 1]) == stops[first])
+        ++first;
+    if (first >= n)
+        return;
+    QWidget* window = stops.front()->window();
+    std::vector<QWidget*> sorted = stops;
+    std::sort(sorted.begin(), sorted.end());
+    QWidget* earliest = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w != window && !earliest; w = w->nextInFocusChain())
+        if (std::binary_search(sorted.begin(), sorted.end(), w))
+            earliest = w;
+    if (earliest && earliest != stops.front()) {
+        // Qt only moves a widget behind another: behind the one before the
+        // earliest, when the window has one that takes the focus.
+        if (QWidget* before = previousStop(earliest); before != window && before != earliest)
+            QWidget::setTabOrder(before, stops.front());
+        first = 1;
+    }
+    for (std::size_t k = first; k < n; ++k)
+        if (nextStop(stops[k - 1]) != stops[k])
+            QWidget::setTabOrder(stops[k - 1], stops[k]);
+}
+
 } // namespace
 
 bool inReadingOrder(std::span<QWidget* const> drawn)
@@ -65,24 +152,9 @@ bool inReadingOrder(std::span<QWidget* const> drawn)
 
 void keepReadingOrder(std::span<QWidget* const> drawn)
 {
-    if (inReadingOrder(drawn))
-        return;
-    const QObjectList& children = drawn.front()->parentWidget()->children();
-    std::vector<qsizetype> pos;
-    pos.reserve(drawn.size());
-    for (QWidget* w : drawn)
-        pos.push_back(children.indexOf(w));
-    const std::vector<char> stays = longestIncreasing(pos);
-    const int n = int(drawn.size());
-    const int first = int(std::find(stays.begin(), stays.end(), char(1)) - stays.begin());
-    // Those in front of the first that stays go under their successor, the
-    // last of them first; the others right behind their predecessor, which
-    // is in its place by then.
-    for (int k = first - 1; k >= 0; --k)
-        drawn[std::size_t(k)]->stackUnder(drawn[std::size_t(k) + 1]);
-    for (int k = first + 1; k < n; ++k)
-        if (!stays[std::size_t(k)])
-            placeAfter(drawn[std::size_t(k)], drawn[std::size_t(k) - 1]);
+    if (!inReadingOrder(drawn))
+        putInReadingOrder(drawn);
+    keepTabOrder(drawn);
 }
 
 } // namespace ui

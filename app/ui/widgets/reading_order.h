@@ -1,9 +1,11 @@
 #pragma once
 // Assistive technology reads the children of a widget in the order they
 // became its children (QObject's list of children), not in the order they
-// are drawn. A list that builds a row above the ones it has, takes a row
-// from its pool for another place, or puts a new card in a row it reuses
-// leaves that row read out of place: these put the order read right.
+// are drawn; and the Tab key walks a window's widgets in the order they were
+// made (Qt's focus chain). A list that builds a row above the ones it has,
+// takes a row from its pool for another place, or puts a new card in a row
+// it reuses leaves that row read and reached out of place: these put the
+// order read, and the one Tab walks, right.
 #include <span>
 
 class QWidget;
@@ -19,8 +21,11 @@ bool inReadingOrder(std::span<QWidget* const> drawn);
 // it can, each next to its neighbour: the children not given keep their
 // places, so an overlay after them stays above them. The stacking among the
 // widgets follows the same order: for widgets that do not overlap, such as
-// the rows of a list, it changes nothing on screen. Nothing moves when the
-// order is right already.
+// the rows of a list, it changes nothing on screen. Tab and Shift+Tab then
+// walk the widgets that take the focus in them (each one's own, and those
+// inside it in the order read) in that order too, from where the first of
+// them stood in the focus chain. Nothing moves when the orders are right
+// already.
 void keepReadingOrder(std::span<QWidget* const> drawn);
 
 } // namespace ui

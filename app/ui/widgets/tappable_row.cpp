@@ -11,6 +11,7 @@ TappableRow::TappableRow(QWidget* parent) : QAbstractButton(parent)
 {
     // Before any event of this row could ask for its face.
     installButtonFaces();
+    announceSelection(this);
     // A button is laid out as a push button, never narrower than its
     // contents nor taller than its hint, and takes the button's colours for
     // what it holds; a row is laid out and coloured as the widget it was.
@@ -36,11 +37,17 @@ void TappableRow::setTappable(bool on)
             clearFocus();
     }
     if (changed) {
-        // A control became a plain part, or the other way round.
-        QAccessible::State state;
-        state.focusable = true;
-        QAccessibleStateChangeEvent event(this, state);
-        QAccessible::updateAccessibility(&event);
+        // A control became a plain part, or the other way round. Qt's bridge
+        // to AT-SPI passes on no change of role (nor of a state other than
+        // checked, enabled and shown), and a screen reader keeps the role it
+        // read once: the row leaves the tree and comes back as a node of its
+        // own, read afresh.
+        QAccessibleEvent gone(this, QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&gone);
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(this))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+        QAccessibleEvent back(this, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&back);
     }
     update();
 }

@@ -12,6 +12,11 @@
 // each label apart and press 100 ms later, by which time a rebound row can
 // show another record.
 //
+// A row that stands for a choice (the chat open beside the list) is
+// checkable, and its owner checks the one it shows as the current choice:
+// assistive technology reads it selected, and a click asks and moves
+// nothing, as an asking button's does.
+//
 // It is laid out and coloured as the plain widget it draws like, not as a
 // push button, and draws nothing itself: a row paints its own hover
 // (isHovered) and focus in its paintEvent.
@@ -33,6 +38,7 @@ public:
     bool isHovered() const { return m_hover; }
 
 protected:
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
