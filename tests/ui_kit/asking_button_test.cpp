@@ -7,13 +7,18 @@
 
 #include "test_support.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/emoji_picker.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/modal.h"
+#include "ui/widgets/popup_button.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/switch.h"
+#include "ui/widgets/tappable_row.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -25,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -80,6 +86,24 @@ TEST_F(AskingAccessTest, ASwitchsToggleAsksAsAClickDoesAndMovesNothing)
     asked.clear();
     faceOf(sw)->actionInterface()->doAction(kToggle);
     EXPECT_TRUE(asked.isEmpty());
+}
+
+// An item that selects (a tab chip, a section, a theme's tile) is chosen by
+// every door a row is opened by: the pointer, Return, Enter, Space, Press.
+TEST_F(AskingAccessTest, AnItemThatSelectsIsChosenFromEveryDoor)
+{
+    int taps = 0;
+    auto* chip = new TabChip(TabChipData{QStringLiteral("All"), false, [&] { ++taps; }, std::nullopt}, &window);
+    window.layout()->addWidget(chip);
+    show();
+    for (const test::Door& door : test::everyDoor()) {
+        SCOPED_TRACE(door.name);
+        const int before = taps;
+        chip->setFocus();
+        door.take(chip);
+        EXPECT_EQ(taps, before + 1);
+        EXPECT_FALSE(chip->isChecked()) << "its owner says what is chosen";
+    }
 }
 
 TEST_F(AskingAccessTest, ATabChipIsAButtonWithItsSelectedStateAndItsPressTaps)
@@ -209,6 +233,96 @@ TEST_F(AskingAccessTest, AnEmojiTabSelectsItsCategoryFromAScreenReaderAsFromACli
                 << "tab " << i;
     }
     EXPECT_EQ(picker->cells().value(0)->text(), firstFace) << "back on the faces";
+}
+
+// A row of the kit with a name, for the checks of what is not on show.
+class ProbeRow final : public ui::TappableRow {
+public:
+    explicit ProbeRow(QWidget* parent) : ui::TappableRow(parent) { setAccessibleName(QStringLiteral("Row")); }
+};
+
+TEST_F(AskingAccessTest, AKitControlThatIsNotShownOrIsDisabledActsFromNoDoorAndReadsSo)
+{
+    show();
+    struct Case {
+        const char* name;
+        std::function<void(QWidget& holder, QWidget& c)> put;
+        bool shown;
+        bool enabled = true;
+    };
+    const Case cases[] = {
+        {"on show", [](QWidget&, QWidget&) {}, true},
+        {"hidden", [](QWidget&, QWidget& c) { c.hide(); }, false},
+        {"hidden with what holds it", [](QWidget& holder, QWidget&) { holder.hide(); }, false},
+        {"no area", [](QWidget&, QWidget& c) { c.setGeometry(0, 0, 0, 0); }, false},
+        {"held by something without an area", [](QWidget& holder, QWidget&) { holder.resize(200, 0); }, false},
+        {"held by something disabled, as behind a dialog", [](QWidget& holder, QWidget&) { holder.setEnabled(false); },
+         true, false},
+    };
+    // A control of each kind of face the kit gives, and whether the action
+    // acted (a button's click, a drop-down's list shown).
+    struct Made {
+        QWidget* control;
+        std::function<bool()> acted;
+    };
+    struct Kind {
+        const char* name;
+        std::function<Made(QWidget*)> make;
+        QString action;
+    };
+    const auto clicks = [](QAbstractButton* b) {
+        auto spy = std::make_shared<QSignalSpy>(b, &QAbstractButton::clicked);
+        return Made{b, [spy] { return spy->count() > 0; }};
+    };
+    const Kind kinds[] = {
+        {"row", [&](QWidget* p) { return clicks(new ProbeRow(p)); }, kPress},
+        {"switch", [&](QWidget* p) {
+             auto* sw = new ui::Switch(p);
+             sw->setTip(QStringLiteral("Sound"));
+             return clicks(sw);
+         }, kToggle},
+        {"button that presses through its clicks", [&](QWidget* p) {
+             auto* b = new QPushButton(QStringLiteral("Done"), p);
+             ui::pressesThroughClicks(b);
+             return clicks(b);
+         }, kPress},
+        {"button that opens a pop-up", [&](QWidget* p) {
+             auto* b = new QPushButton(QStringLiteral("Filter"), p);
+             ui::opensPopup(b);
+             return clicks(b);
+         }, kPress},
+        {"drop-down", [](QWidget* p) {
+             // As the program does at its start.
+             ui::installControlFaces();
+             auto* combo = new QComboBox(p);
+             combo->addItems({QStringLiteral("English"), QStringLiteral("Deutsch")});
+             combo->setAccessibleName(QStringLiteral("Language"));
+             return Made{combo, [combo] {
+                             const bool open = combo->view()->isVisible();
+                             combo->hidePopup();
+                             return open;
+                         }};
+         }, QAccessibleActionInterface::showMenuAction()},
+    };
+    for (const Kind& k : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(k.name) + ", " + c.name);
+            auto* holder = new QWidget(&window);
+            holder->setGeometry(10, 10, 200, 80);
+            const Made made = k.make(holder);
+            made.control->setGeometry(0, 0, 160, 40);
+            holder->show();
+            c.put(*holder, *made.control);
+            const bool acts = c.shown && c.enabled;
+            EXPECT_EQ(test::accessibleActions(made.control).contains(k.action), acts);
+            QAccessible::queryAccessibleInterface(made.control)->actionInterface()->doAction(k.action);
+            EXPECT_EQ(made.acted(), acts);
+            const QAccessible::State s = faceOf(made.control)->state();
+            EXPECT_EQ(s.invisible || s.offscreen, !c.shown);
+            EXPECT_EQ(bool(s.disabled), !c.enabled);
+            delete holder;
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QRegularExpression>
 
 namespace ui {
@@ -34,6 +35,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
+        if (!isOnShow(button()))
+            s.offscreen = true;
         if (isPlain())
             return s;
         const QAbstractButton* b = button();
@@ -54,10 +57,8 @@ public:
     {
         // As Qt names its own buttons: the accessible name, else the text
         // without its mnemonic marks.
-        if (t == QAccessible::Name && button()->accessibleName().isEmpty()) {
-            static const QRegularExpression mark(QStringLiteral("&(?!&)"));
-            return QString(button()->text()).remove(mark);
-        }
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return withoutMnemonics(button()->text());
         return QAccessibleWidget::text(t);
     }
 
@@ -75,7 +76,7 @@ public:
     QStringList actionNames() const override
     {
         QStringList names;
-        if (button()->isEnabled() && !isPlain())
+        if (acts(button()) && !isPlain())
             names << (isSwitch() ? toggleAction() : pressAction());
         return names + QAccessibleWidget::actionNames();
     }
@@ -85,7 +86,7 @@ public:
         // Either word is the click: the platform's Toggle on a switch, its
         // Press (or Invoke) on an item.
         if (!isPlain() && (name == toggleAction() || name == pressAction())) {
-            if (button()->isEnabled())
+            if (acts(button()))
                 button()->click();
             return;
         }
@@ -100,6 +101,10 @@ private:
         return asking ? asking->face() : AskingButton::Face::Selects;
     }
     bool isSwitch() const { return face() == AskingButton::Face::Switch && button()->isCheckable(); }
+    // On show, with an area: a button that is hidden (a row a list put
+    // away, still in the tree), or has no area on screen, or is held by
+    // something without one, is not shown, and acts on no door, as a
+    // pointer cannot reach it either.
     bool isPlain() const
     {
         const auto* row = qobject_cast<const TappableRow*>(button());
@@ -125,15 +130,21 @@ private:
     const Inside m_inside;
 };
 
+// What a button told to press through its clicks keeps inside, for a face
+// made again later (a row that turns plain and back is given a new one).
+constexpr const char* kInsideProperty = "_tavio_inside";
+
 QAccessibleInterface* askingButtonFace(const QString&, QObject* object)
 {
-    if (qobject_cast<AskingButton*>(object) || qobject_cast<TappableRow*>(object))
-        return new AskingButtonFace(static_cast<QAbstractButton*>(object));
+    if (qobject_cast<AskingButton*>(object) || qobject_cast<TappableRow*>(object)) {
+        const auto inside = Inside(object->property(kInsideProperty).toInt());
+        return new AskingButtonFace(static_cast<QAbstractButton*>(object), inside);
+    }
     return nullptr;
 }
 
-// Tells assistive technology that a selecting button's selected state
-// changed, as Qt tells it of a checked one.
+} // namespace
+
 void announceSelection(QAbstractButton* button)
 {
     QObject::connect(button, &QAbstractButton::toggled, button, [button] {
@@ -141,21 +152,47 @@ void announceSelection(QAbstractButton* button)
         changed.selected = true;
         QAccessibleStateChangeEvent event(button, changed);
         QAccessible::updateAccessibility(&event);
+        // Qt's bridge to AT-SPI drops a change of the selected state, but
+        // passes this event on as one.
+        QAccessibleEvent selection(button, QAccessible::Selection);
+        QAccessible::updateAccessibility(&selection);
     });
 }
 
-} // namespace
+bool isOnShow(const QWidget* control)
+{
+    if (!control->isVisible())
+        return false;
+    for (const QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->width() <= 0 || w->height() <= 0)
+            return false;
+    return true;
+}
+
+bool acts(const QWidget* control) { return control->isEnabled() && isOnShow(control); }
+
+QString withoutMnemonics(const QString& text)
+{
+    static const QRegularExpression mark(QStringLiteral("&(?!&)"));
+    return QString(text).remove(mark);
+}
+
+void putFace(QAccessibleInterface* face)
+{
+    // Qt asks the factory installed last first, but only for an object that
+    // has no face yet: it keeps the face it made for each. An object of a
+    // class the kit's factory does not answer for may have been asked for
+    // its face already; so the face goes straight into the cache of faces,
+    // in place of any made before.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(face->object()))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    QAccessible::registerAccessibleInterface(face);
+}
 
 void pressesThroughClicks(QAbstractButton* button, Inside inside)
 {
-    // Qt asks the factory installed last first, but only for an object that
-    // has no face yet: it keeps the face it made for each. This button is of
-    // a class the kit's factory does not answer for, and a screen reader may
-    // have asked for its face already; so the face goes straight into the
-    // cache of faces, in place of any made before.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    QAccessible::registerAccessibleInterface(new AskingButtonFace(button, inside));
+    button->setProperty(kInsideProperty, int(inside));
+    putFace(new AskingButtonFace(button, inside));
 }
 
 void selectsThroughClicks(QAbstractButton* button)
@@ -177,6 +214,16 @@ AskingButton::AskingButton(Face face, QWidget* parent) : QAbstractButton(parent)
     installButtonFaces();
     if (m_face == Face::Selects)
         announceSelection(this);
+}
+
+void AskingButton::keyPressEvent(QKeyEvent* event)
+{
+    if (m_face == Face::Selects && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace ui
