@@ -14,6 +14,7 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/forms.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
@@ -255,6 +256,29 @@ TEST_F(QrTest, TheCatalogueChoosesTheTemplateAndLanguage)
     EXPECT_EQ(s.chosen(), "photo");
     EXPECT_TRUE(page->grid()->tiles()[2]->isChosen());
     EXPECT_FALSE(page->grid()->tiles()[0]->isChosen());
+}
+
+// The chosen design is drawn with a tick: a screen reader reads that tile,
+// and only that one, as selected, and chooses another by its Press.
+TEST_F(QrTest, TheChosenDesignReadsSelectedWhereItsTickIs)
+{
+    openCards();
+    const auto readsChosen = [&](int chosen) {
+        const auto tiles = page->grid()->tiles();
+        ASSERT_EQ(tiles.size(), 4);
+        for (int i = 0; i < tiles.size(); ++i) {
+            SCOPED_TRACE(tiles[i]->name().toStdString());
+            EXPECT_EQ(tiles[i]->isChosen(), i == chosen) << "drawn";
+            EXPECT_TRUE(test::readsAsChoice(tiles[i], tiles[i]->name(), i == chosen));
+        }
+    };
+    readsChosen(0);
+    for (const int i : {2, 2, 0}) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(test::takeAccessibleAction(page->grid()->tiles()[i], QAccessibleActionInterface::pressAction()));
+        readsChosen(i);
+    }
+    EXPECT_EQ(page->state()->chosen(), "classic");
 }
 
 TEST_F(QrTest, ACatalogueWithoutChoicesStartsWithClassicInEnglish)
@@ -528,6 +552,37 @@ TEST_F(QrTest, EveryWayAJobEnds)
         scripted->clear();
         closeCards();
     }
+}
+
+// The thin bar under the status line only runs: to a screen reader it is a
+// progress bar named by the line, busy, with no value to set. Qt's own face
+// told no name and a value of -1 between 0 and 0, and so the platform's
+// bridge offered Increase and Decrease on it.
+TEST_F(QrTest, TheProgressBarIsNamedByItsJobAndHasNothingToSet)
+{
+    openCards();
+    page->downloadButton()->click();
+    test::drainPosted();
+    QProgressBar* bar = page->progress();
+    ASSERT_TRUE(bar->isVisibleTo(page));
+    auto readsAsBusy = [&](const QString& name) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::ProgressBar);
+        EXPECT_EQ(face->text(QAccessible::Name), name);
+        EXPECT_EQ(face->text(QAccessible::Value), QString());
+        EXPECT_TRUE(face->state().busy);
+        EXPECT_TRUE(face->state().readOnly);
+        EXPECT_FALSE(face->state().invisible);
+        EXPECT_EQ(face->valueInterface(), nullptr);
+        EXPECT_EQ(test::offeredActions(bar), QStringList());
+    };
+    readsAsBusy(shelltest::englishText("qr_preparing"));
+    turns(1);
+    readsAsBusy(QStringLiteral("Drawing the cards: 3 of 9"));
+    turns(2);
+    ASSERT_TRUE(test::waitUntil([&] { return !page->state()->busy(); }));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(bar)->state().invisible);
 }
 
 TEST_F(QrTest, AStatusWithoutATotalKeepsThePreparingLine)

@@ -287,7 +287,7 @@ TEST_F(ServicesScreenTest, AScreenReadersPressOpensTheServiceTheRowShowsAtOnceAn
     const ServicesScreenState& s = *screen->state();
     EXPECT_EQ(massage->accessibleDescription(),
               ServicesScreen::subtitle(L10n(QStringLiteral("en")), *s.service(2), s.currency()));
-    EXPECT_TRUE(test::readsAsSwitch(toggle, "Massage, 60 minutes", true));
+    EXPECT_TRUE(test::readsAsSwitch(toggle, "Available to guests, Massage, 60 minutes", true));
     ASSERT_TRUE(test::takeAccessibleAction(toggle, QAccessibleActionInterface::toggleAction()));
     EXPECT_FALSE(shownOn(2)) << "the switch's Toggle asks the list";
     ASSERT_TRUE(settled());

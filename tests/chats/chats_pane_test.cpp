@@ -34,7 +34,11 @@ protected:
         pane = new ChatsPane(*state);
         show(pane, size);
     }
-    bool listed() const { return pane->state()->chats() && !pane->state()->chats()->loading() && pane->list(); }
+    // The list is loaded and on show (a row that is not shown yet takes no action).
+    bool listed() const
+    {
+        return pane->state()->chats() && !pane->state()->chats()->loading() && pane->list() && pane->list()->isVisible();
+    }
     // Rooms 600.. with one guest message each, the newest last.
     void addRooms(int n)
     {
@@ -278,6 +282,42 @@ TEST_F(ChatsPaneTest, ARowOpensItsChatFromEveryDoorAndIsNamedByWhatItShows)
         door.take(tile);
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_TRUE(key.matches(opened[0]));
+    }
+}
+
+// The open chat's row is drawn highlighted: a screen reader reads that row,
+// and only that one, as selected. Opening a chat from any door moves it
+// there, and working the open one's row leaves it selected.
+TEST_F(ChatsPaneTest, TheOpenChatsRowReadsSelected)
+{
+    signInAs(kReception);
+    build();
+    ASSERT_TRUE(test::waitUntil([&] { return listed(); }));
+    pane->setOnOpen([&](const models::Chat& chat) { pane->setSelected(ChatKey::of(chat)); });
+    const ChatKey room204{204, 504, QString()};
+    const ChatKey anna{101, 501, QStringLiteral("g-anna")};
+    const auto readsOpen = [&](const std::optional<ChatKey>& open) {
+        int rows = 0;
+        for (const int i : pane->list()->builtIndexes()) {
+            auto* tile = qobject_cast<ChatTile*>(pane->list()->builtWidget(i));
+            if (!tile)
+                continue;
+            ++rows;
+            const bool selected = open && open->matches(tile->chat());
+            SCOPED_TRACE(tile->titleText().toStdString());
+            EXPECT_EQ(tile->isSelected(), selected) << "drawn";
+            EXPECT_TRUE(test::readsAsChoice(tile, tile->titleText() + QStringLiteral(", ") + tile->previewText(),
+                                            selected));
+        }
+        EXPECT_GE(rows, 2);
+    };
+    readsOpen(std::nullopt);
+    for (const test::Door& door : test::everyDoor()) {
+        SCOPED_TRACE(door.name);
+        for (const ChatKey& key : {room204, room204, anna}) {
+            door.take(pane->tileOf(key));
+            readsOpen(key);
+        }
     }
 }
 

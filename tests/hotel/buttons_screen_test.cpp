@@ -20,6 +20,7 @@
 #include "ui/widgets/text_field.h"
 #include "ui/widgets/text_view.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,42 @@ TEST_F(ButtonsScreenTest, ShowingAButtonSendsOnlyItsId)
     pick(QStringLiteral("toggle"));
     ASSERT_TRUE(test::waitUntil([&] { return loads() == 2 && screen->state()->button(104)->shown; }));
     EXPECT_EQ(sent("toggleButton"), (std::vector<Json>{Json::parse(R"({"op": "toggleButton", "id": 104})")}));
+}
+
+// A button guests see is drawn with a green dot, a hidden one faded with a
+// red one: a screen reader hears which with each tile, and hears the change
+// once a hidden one is shown.
+TEST_F(ButtonsScreenTest, ATileTellsWhetherGuestsSeeItsButton)
+{
+    open();
+    const QString standard = shelltest::englishText("btn_standard") + QStringLiteral(", ");
+    const QString shown = shelltest::englishText("btn_shown");
+    const QString hidden = shelltest::englishText("btn_hidden");
+    const auto readsAs = [&](qint64 id, const QString& description) {
+        SCOPED_TRACE(id);
+        auto* tile = screen->findChild<QAbstractButton*>(QStringLiteral("buttonTile_") + QString::number(id));
+        ASSERT_NE(tile, nullptr);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tile);
+        EXPECT_EQ(face->role(), QAccessible::Button);
+        EXPECT_EQ(face->text(QAccessible::Name), tile->text());
+        EXPECT_EQ(face->text(QAccessible::Description), description);
+        EXPECT_TRUE(test::accessibleActions(tile).contains(QAccessibleActionInterface::pressAction()));
+    };
+    const struct {
+        qint64 id;
+        QString description;
+    } tiles[] = {
+        {101, standard + shown}, {1, shown}, {2, shown}, {104, standard + hidden}, {105, standard + hidden},
+    };
+    for (const auto& t : tiles)
+        readsAs(t.id, t.description);
+
+    async::spawn(screen->actions(104), QStringLiteral("sheet"));
+    ASSERT_TRUE(waitFrame(QStringLiteral("buttonSheet")));
+    pick(QStringLiteral("toggle"));
+    ASSERT_TRUE(test::waitUntil([&] { return loads() == 2 && screen->state()->button(104)->shown; }));
+    test::drainPosted();
+    readsAs(104, standard + shown);
 }
 
 TEST_F(ButtonsScreenTest, TheSheetsShowSwitchTakenByAScreenReaderAnswersAsATapDoes)

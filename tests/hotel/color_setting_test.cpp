@@ -7,6 +7,7 @@
 #include "ui/screens/hotel/color_setting.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -117,6 +118,34 @@ TEST_F(ColorPickerTest, PresetsHighlightTheFieldAndDoneFollowsTheText)
     EXPECT_EQ(picker->field()->text(), QStringLiteral("#ffffff"));
     EXPECT_TRUE(picker->doneButton()->isEnabled());
     EXPECT_EQ(picker->highlighted(), QStringLiteral("#FFFFFF"));
+}
+
+// The preset the field holds is ringed: a screen reader reads it, and only
+// it, as selected; its Press puts its colour in the field as a click does.
+TEST_F(ColorPickerTest, TheRingedPresetReadsSelected)
+{
+    auto* host = new QWidget();
+    show(host, {600, 700});
+    auto* picker = new ColorPicker(QStringLiteral("Accent"), QStringLiteral("#000000"), host);
+    // A screen reader acts on what is on show, laid out.
+    picker->show();
+    ASSERT_TRUE(test::waitUntil([&] { return test::onShow(picker->swatches()[7]); }));
+    const auto readsRinged = [&](const QString& ringed) {
+        for (QAbstractButton* swatch : picker->swatches()) {
+            const QString color = swatch->accessibleName();
+            SCOPED_TRACE(color.toStdString());
+            EXPECT_EQ(picker->highlighted() == color, color == ringed) << "drawn";
+            EXPECT_TRUE(test::readsAsChoice(swatch, color, color == ringed));
+        }
+    };
+    readsRinged(QStringLiteral("#000000"));
+    ASSERT_TRUE(test::takeAccessibleAction(picker->swatches()[7], QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(picker->field()->text(), QStringLiteral("#1E7755"));
+    readsRinged(QStringLiteral("#1E7755"));
+    ASSERT_TRUE(test::takeAccessibleAction(picker->swatches()[7], QAccessibleActionInterface::pressAction()));
+    readsRinged(QStringLiteral("#1E7755"));
+    picker->field()->setText(QStringLiteral("#123456"));
+    readsRinged(QString());
 }
 
 TEST_F(ColorPickerTest, DoneReturnsTheTrimmedTextInUpperCaseAndCancelNothing)

@@ -293,6 +293,7 @@ TEST_F(HotelSettingsTest, ATextSetByAScreenReaderIsSavedAfterThePause)
     open();
     TextSetting* wifi = screen->text(QStringLiteral("wifi"));
     ASSERT_NE(wifi, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return test::onShow(wifi->editor()); }));
     ASSERT_TRUE(test::setTextAccessibly(wifi->editor(), QStringLiteral("sea-breeze")));
     EXPECT_EQ(wifi->text(), QStringLiteral("sea-breeze"));
     advance(TextSetting::kDebounceMs - 1);

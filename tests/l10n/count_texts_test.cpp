@@ -73,6 +73,7 @@ const CountText kCountTexts[] = {
     {"btn_row_n", {"n"}},
     {"btn_cols_n", {"n"}},
     {"max_n", {"n"}},
+    {"photo_n_of", {"n", "total"}},
 };
 
 // The counts every text must read right with: none, one, two, a few, the

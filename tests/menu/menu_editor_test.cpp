@@ -426,7 +426,7 @@ TEST_F(MenuEditorTest, AScreenReadersPressOpensTheRecordTheRowShowsAtOnceAndItsS
         EXPECT_EQ(shown, QStringList({row->accessibleName(), row->accessibleDescription()}));
 
         const bool on = c.on();
-        EXPECT_TRUE(test::readsAsSwitch(toggle, texts.t(QString::fromLatin1(on ? c.onKey : c.offKey)), on));
+        EXPECT_TRUE(test::readsAsSwitch(toggle, texts.t(QString::fromLatin1(on ? c.onKey : c.offKey)) + QStringLiteral(", ") + title, on));
         ASSERT_TRUE(test::takeAccessibleAction(toggle, QAccessibleActionInterface::toggleAction()));
         ASSERT_TRUE(quiet());
         test::drainPosted();

@@ -398,8 +398,10 @@ TEST_F(MenuItemEditTest, AGroupsKindIsChosenFromAScreenReaderAsFromAClick)
         ASSERT_TRUE(test::takeAccessibleAction(kindButton(multi ? "optionMulti" : "optionSingle")));
         test::drainPosted();
         EXPECT_EQ(s().values().options[0].multi, multi);
-        EXPECT_TRUE(test::readsAsChoice(kindButton("optionMulti"), kindButton("optionMulti")->text(), multi));
-        EXPECT_TRUE(test::readsAsChoice(kindButton("optionSingle"), kindButton("optionSingle")->text(), !multi));
+        // Each group has these: they are named by it.
+        const QString group = QStringLiteral(", ") + s().values().options[0].name;
+        EXPECT_TRUE(test::readsAsChoice(kindButton("optionMulti"), kindButton("optionMulti")->text() + group, multi));
+        EXPECT_TRUE(test::readsAsChoice(kindButton("optionSingle"), kindButton("optionSingle")->text() + group, !multi));
     }
 }
 

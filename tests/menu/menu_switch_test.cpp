@@ -106,7 +106,7 @@ TEST_P(MenuSwitchTest, AScreenReadersToggleSendsTheChangeAsATapDoes)
     ui::Switch* sw = switchOf(QStringLiteral("Eggs Benedict"));
     ASSERT_TRUE(sw);
     ASSERT_TRUE(sw->isOn());
-    EXPECT_TRUE(test::readsAsSwitch(sw, shelltest::englishText("available"), true));
+    EXPECT_TRUE(test::readsAsSwitch(sw, shelltest::englishText("available") + QStringLiteral(", Eggs Benedict"), true));
     ASSERT_TRUE(test::takeAccessibleAction(sw, QAccessibleActionInterface::toggleAction()));
     EXPECT_TRUE(sw->isOn()) << "nothing moves before the screen's state takes the change";
     ASSERT_TRUE(settled());

@@ -436,6 +436,39 @@ TEST_F(SupportTest, ARatingIsCancelledOrSentAndThenShownAsStars)
     EXPECT_EQ(row(302).rating, 4);
 }
 
+// The rating chosen is drawn as that many filled stars: a screen reader
+// reads its star, and only that one, as selected, from the pointer's choice
+// and from its own Press.
+TEST_F(SupportTest, TheRatingChosenReadsSelectedOnItsStar)
+{
+    auto* page = openTicket(302);
+    page->rateButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr && !dialog()->isFinished(); }));
+    const auto readsRated = [&](int rating) {
+        for (int n = 1; n <= 5; ++n) {
+            SCOPED_TRACE(n);
+            auto* star = dialog()->findChild<QToolButton*>(QStringLiteral("star_") + QString::number(n));
+            ASSERT_NE(star, nullptr);
+            EXPECT_TRUE(test::readsAsChoice(star, QString::number(n), n == rating));
+        }
+    };
+    readsRated(0);
+    const struct {
+        const char* door;
+        int star;
+    } choices[] = {{"click", 2}, {"Press", 4}, {"Press", 4}, {"click", 4}, {"Press", 1}};
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.door);
+        QWidget* star = dialog()->findChild<QToolButton*>(QStringLiteral("star_") + QString::number(c.star));
+        for (const test::Door& door : test::everyDoor())
+            if (QLatin1String(door.name) == QLatin1String(c.door))
+                door.take(star);
+        readsRated(c.star);
+    }
+    dialog()->findChild<QPushButton*>(QStringLiteral("ratingOk"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->state()->rating() == 1; }));
+}
+
 TEST_F(SupportTest, AClosedTicketTakesNoReplyAndAFailedFirstLoadOffersRetry)
 {
     row(302).status = QStringLiteral("closed");

@@ -6,6 +6,7 @@
 // chosen in a card's menu.
 #include "requests_fixture.h"
 
+#include "l10n/format.h"
 #include "l10n/l10n.h"
 #include "ui/icons.h"
 #include "ui/screens/requests/request_card.h"
@@ -72,7 +73,9 @@ protected:
         auto screen = std::make_unique<RequestsScreen>(*state);
         screen->resize(size);
         screen->show();
-        EXPECT_TRUE(test::waitUntil([&] { return !screen->state()->loading() && screen->list(); }));
+        // The list on show: a card that is not shown yet takes no action.
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return !screen->state()->loading() && screen->list() && screen->list()->isVisible(); }));
         return screen;
     }
     int pagesAsked() const
@@ -451,7 +454,9 @@ TEST_F(RequestsViewTest, AScreenReadersPressOnAStatusChangesTheRequestTheCardSho
     QPushButton* accept = card->button(QStringLiteral("accept"));
     ASSERT_NE(accept, nullptr);
     ASSERT_TRUE(accept->isVisibleTo(card));
-    const QString label = L10n::of(card).t(QStringLiteral("accept"));
+    // Named by the request it acts on: every card has one.
+    const QString label = L10n::of(card).t(QStringLiteral("accept")) + QStringLiteral(", ") + card->titleText() +
+                          QStringLiteral(", ") + format::roomOf(format::contextOf(card), card->request().title);
     EXPECT_TRUE(test::readsAsButton(accept, label));
     ASSERT_TRUE(test::takeAccessibleAction(accept, QAccessibleActionInterface::pressAction()));
     EXPECT_EQ(screen->state()->busyIds(), QSet<qint64>{201}) << "changed by the Press itself";

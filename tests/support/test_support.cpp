@@ -1,11 +1,15 @@
 #include "test_support.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
+#include <QMap>
+#include <QMetaEnum>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -14,8 +18,18 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+#include <algorithm>
 #include <utility>
 #include <vector>
+
+// What the platform's accessibility bridge (AT-SPI here) offers on a face:
+// exported by Qt GUI, declared in a header Qt does not install.
+QT_BEGIN_NAMESPACE
+namespace QAccessibleBridgeUtils {
+Q_GUI_EXPORT QStringList effectiveActionNames(QAccessibleInterface* iface);
+}
+QT_END_NAMESPACE
 
 namespace test {
 
@@ -69,6 +83,16 @@ void turn()
     return ::testing::AssertionSuccess();
 }
 
+bool onShow(const QWidget* w)
+{
+    if (!w || !w->isVisible())
+        return false;
+    for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->width() <= 0 || w->height() <= 0)
+            return false;
+    return true;
+}
+
 void drainPosted()
 {
     for (int i = 0; i < 5; ++i) {
@@ -115,6 +139,12 @@ QStringList accessibleActions(QWidget* w)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
     return face && face->actionInterface() ? face->actionInterface()->actionNames() : QStringList();
+}
+
+QStringList offeredActions(QWidget* w)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    return face ? QAccessibleBridgeUtils::effectiveActionNames(face) : QStringList();
 }
 
 ::testing::AssertionResult takeAccessibleAction(QWidget* w, const QString& action)
@@ -247,6 +277,79 @@ QStringList drawnOut(QWidget* w, int levels)
                                          << "\ndrawn: " << drawn.join(separator).toStdString();
 }
 
+namespace {
+
+bool tabStop(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled();
+}
+
+void stopsInto(QWidget* w, int drawnLevels, QList<QWidget*>& out)
+{
+    if (!w->isVisible())
+        return;
+    if (tabStop(w))
+        out << w;
+    std::vector<QWidget*> kids;
+    for (QObject* child : w->children())
+        if (auto* kid = qobject_cast<QWidget*>(child); kid && !kid->isWindow() && kid->isVisible())
+            kids.push_back(kid);
+    const auto rectOf = [](const QWidget* k) { return QRect(k->mapToGlobal(QPoint(0, 0)), k->size()); };
+    if (drawnLevels > 0) {
+        for (std::size_t k = 1; k < kids.size(); ++k)
+            for (std::size_t j = k; j > 0 && drawnBefore(rectOf(kids[j]), rectOf(kids[j - 1])); --j)
+                std::swap(kids[j], kids[j - 1]);
+    }
+    for (QWidget* kid : kids)
+        stopsInto(kid, drawnLevels - 1, out);
+}
+
+QString stopName(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("(nothing)");
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w));
+    const QString name = face ? face->text(QAccessible::Name) : QString();
+    return name.isEmpty() ? w->objectName() : name;
+}
+
+} // namespace
+
+QList<QWidget*> drawnStops(QWidget* w, int levels)
+{
+    QList<QWidget*> out;
+    stopsInto(w, levels, out);
+    return out;
+}
+
+::testing::AssertionResult tabsAsDrawn(QWidget* w, int levels, bool forward)
+{
+    QList<QWidget*> drawn = drawnStops(w, levels);
+    if (drawn.size() < 2)
+        return ::testing::AssertionFailure() << drawn.size() << " stops: nothing to walk";
+    if (!forward)
+        std::reverse(drawn.begin(), drawn.end());
+    QApplication::setActiveWindow(w->window());
+    drawn.front()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> walked{QApplication::focusWidget()};
+    while (walked.size() < drawn.size() && walked.back()) {
+        QTest::keyClick(walked.back(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        walked << QApplication::focusWidget();
+    }
+    if (walked == drawn)
+        return ::testing::AssertionSuccess();
+    QStringList walkedNames;
+    QStringList drawnNames;
+    for (const QWidget* s : walked)
+        walkedNames << stopName(s);
+    for (const QWidget* s : drawn)
+        drawnNames << stopName(s);
+    const QString separator = QStringLiteral(" | ");
+    return ::testing::AssertionFailure() << (forward ? "Tab" : "Shift+Tab")
+                                         << " walks: " << walkedNames.join(separator).toStdString()
+                                         << "\ndrawn:      " << drawnNames.join(separator).toStdString();
+}
+
 ::testing::AssertionResult readsAsButton(QWidget* w, const QString& label, const QList<QWidget*>& holds)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
@@ -288,6 +391,204 @@ const std::vector<Door>& everyDoor()
          }},
     };
     return doors;
+}
+
+QWidget* popupOf(QWidget* opener)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(opener);
+    for (int i = 0; face && i < face->childCount(); ++i) {
+        QAccessibleInterface* part = face->child(i);
+        auto* w = part ? qobject_cast<QWidget*>(part->object()) : nullptr;
+        if (w && w->windowType() == Qt::Popup)
+            return w;
+    }
+    return nullptr;
+}
+
+::testing::AssertionResult opensPopupAtOnce(QWidget* opener, const QString& action)
+{
+    bool looped = false;
+    auto watch = std::make_unique<QObject>();
+    QTimer::singleShot(0, watch.get(), [&looped] {
+        looped = true;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    const ::testing::AssertionResult taken = takeAccessibleAction(opener, action);
+    // Gone with its timer: the action has returned.
+    watch.reset();
+    if (!taken)
+        return taken;
+    if (looped)
+        return ::testing::AssertionFailure() << action.toStdString() << " ran an event loop until its pop-up closed";
+    QWidget* popup = popupOf(opener);
+    if (!popup)
+        return ::testing::AssertionFailure() << "no pop-up among the control's parts";
+    if (!popup->isVisible() || QApplication::activePopupWidget() != popup)
+        return ::testing::AssertionFailure() << "its pop-up is not on show when " << action.toStdString()
+                                             << " has returned";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult readsAsMenu(QMenu* menu, QWidget* opener, const QString& name, const QStringList& items,
+                                       const QString& checked)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
+    if (!face)
+        return ::testing::AssertionFailure() << "no accessible interface";
+    QStringList wrong;
+    if (face->role() != QAccessible::PopupMenu)
+        wrong << QStringLiteral("role %1, not a pop-up menu").arg(int(face->role()));
+    if (face->text(QAccessible::Name) != name)
+        wrong << QStringLiteral("named \"%1\", not \"%2\"").arg(face->text(QAccessible::Name), name);
+    QAccessibleInterface* parent = face->parent();
+    const QObject* parentObject = parent ? parent->object() : nullptr;
+    if (parentObject != opener)
+        wrong << QStringLiteral("its parent is %1")
+                     .arg(parentObject ? QString::fromLatin1(parentObject->metaObject()->className())
+                                       : QStringLiteral("none"));
+    const bool held = popupOf(opener) == menu && parent && parent->indexOfChild(face) >= 0;
+    if (qobject_cast<QAbstractButton*>(opener) && !held)
+        wrong << QStringLiteral("the button does not hold it");
+    QStringList names, checkedNames;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* item = face->child(i);
+        if (!item) {
+            wrong << QStringLiteral("no item %1").arg(i);
+            continue;
+        }
+        const bool separator = item->role() == QAccessible::Separator;
+        if (!separator && item->role() != QAccessible::MenuItem)
+            wrong << QStringLiteral("item %1 of role %2").arg(i).arg(int(item->role()));
+        names << (separator ? QString() : item->text(QAccessible::Name));
+        if (item->state().checked)
+            checkedNames << item->text(QAccessible::Name);
+        if (item->parent() == nullptr || item->parent()->object() != menu || face->indexOfChild(item) != i)
+            wrong << QStringLiteral("item %1 is not told as the menu's").arg(i);
+        QAccessibleActionInterface* actions = item->actionInterface();
+        const bool presses = actions && actions->actionNames().value(0) == QAccessibleActionInterface::pressAction();
+        if (presses != (!separator && !item->state().disabled))
+            wrong << QStringLiteral("item %1 offers \"%2\"")
+                         .arg(i)
+                         .arg(actions ? actions->actionNames().join(u',') : QString());
+    }
+    if (names != items)
+        wrong << QStringLiteral("items \"%1\"").arg(names.join(QStringLiteral("|")));
+    if (checkedNames != (checked.isEmpty() ? QStringList() : QStringList{checked}))
+        wrong << QStringLiteral("checked \"%1\"").arg(checkedNames.join(QStringLiteral("|")));
+    if (!wrong.isEmpty())
+        return ::testing::AssertionFailure() << wrong.join(QStringLiteral("; ")).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult pressMenuItem(QMenu* menu, const QString& name)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
+    for (int i = 0; face && i < face->childCount(); ++i) {
+        QAccessibleInterface* item = face->child(i);
+        if (!item || item->text(QAccessible::Name) != name)
+            continue;
+        if (!item->actionInterface())
+            return ::testing::AssertionFailure() << "the item offers no action";
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no item \"" << name.toStdString() << "\"";
+}
+
+namespace {
+
+// The roles of what a person works, as against what they read.
+bool isControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonDropGrid:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::Dial:
+    case QAccessible::ProgressBar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString whereIs(QObject* o)
+{
+    QStringList path;
+    for (int up = 0; o && up < 3; o = o->parent(), ++up)
+        path << (o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
+                                           : QString::fromLatin1(o->metaObject()->className()) + QLatin1Char('#') +
+                                                 o->objectName());
+    return path.join(QStringLiteral(" < "));
+}
+
+void collectControls(QAccessibleInterface* face, std::vector<QAccessibleInterface*>& out)
+{
+    if (!face || face->state().invisible)
+        return;
+    if (isControl(face->role()))
+        out.push_back(face);
+    for (int i = 0; i < face->childCount(); ++i)
+        collectControls(face->child(i), out);
+}
+
+std::vector<QAccessibleInterface*> controlsOf(QWidget* w)
+{
+    std::vector<QAccessibleInterface*> out;
+    collectControls(QAccessible::queryAccessibleInterface(w), out);
+    return out;
+}
+
+QString told(QAccessibleInterface* face)
+{
+    const QString role = QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(face->role()));
+    return QStringLiteral("%1 \"%2\" in %3").arg(role, face->text(QAccessible::Name), whereIs(face->object()));
+}
+
+} // namespace
+
+QStringList unnamedControls(QWidget* w)
+{
+    QStringList out;
+    for (QAccessibleInterface* face : controlsOf(w))
+        if (face->text(QAccessible::Name).trimmed().isEmpty())
+            out << told(face);
+    return out;
+}
+
+QStringList repeatedNames(QWidget* w, const QStringList& sameDoors)
+{
+    QMap<QString, QStringList> byName;
+    QMap<QString, QString> shownName;
+    QStringList order;
+    for (QAccessibleInterface* face : controlsOf(w)) {
+        const QString name = face->text(QAccessible::Name).trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString key = face->role() == QAccessible::EditableText
+                                ? name + QLatin1Char('\n') + face->text(QAccessible::Value)
+                                : name;
+        if (!byName.contains(key))
+            order << key;
+        shownName[key] = name;
+        byName[key] << told(face);
+    }
+    QStringList out;
+    for (const QString& key : std::as_const(order)) {
+        const QStringList& carriers = byName[key];
+        if (carriers.size() < 2 || (carriers.size() == 2 && sameDoors.contains(shownName[key])))
+            continue;
+        out << QStringLiteral("\"%1\" %2 times: %3").arg(shownName[key]).arg(carriers.size()).arg(carriers.join(QStringLiteral("; ")));
+    }
+    return out;
 }
 
 MenuClick chooseFromMenu(QWidget* opener, QMenu* menu, const QVariant& data)

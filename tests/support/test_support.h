@@ -134,6 +134,11 @@ template <typename Link>
 // without waiting for anything.
 void drainPosted();
 
+// Whether w is on show as a screen reader acts on it: visible, with an
+// area, as is every widget it lies in up to its window (a widget laid out
+// yet, not one its layout has still to size).
+bool onShow(const QWidget* w);
+
 // Runs the event loop for ms of real time. Only for what needs real time to
 // pass (a real socket's own timing); never to show that nothing happened.
 void spin(int ms);
@@ -194,6 +199,9 @@ QString shotsDir();
 // The actions a screen reader finds on w: its accessible interface's action
 // names, in the order offered.
 QStringList accessibleActions(QWidget* w);
+// The actions the platform's bridge offers a screen reader on w: those of
+// its face, and Increase and Decrease besides on anything with a value.
+QStringList offeredActions(QWidget* w);
 // Takes an action on w as a screen reader does, through its accessible
 // interface: the one named, else the first offered (the default action).
 // Fails when w offers no such action.
@@ -236,6 +244,45 @@ QStringList drawnOut(QWidget* w, int levels);
 // Whether w is read as it is drawn, down to `levels` below it; a failure
 // shows both orders.
 ::testing::AssertionResult readsAsDrawn(QWidget* w, int levels);
+
+// The pop-up a control holds as its part to assistive technology (its menu,
+// the emoji picker), nullptr when it holds none.
+QWidget* popupOf(QWidget* opener);
+// Opens a control's pop-up as a screen reader does, by its action (Press,
+// ShowMenu), and tells whether the pop-up it holds is on show when the
+// action has returned: not later (Qt's own face of a button clicks 100 ms
+// after the call), nor from inside an event loop of the pop-up's own (one
+// is caught and ended here, so that the check fails instead of waiting for
+// a menu nobody closes).
+::testing::AssertionResult opensPopupAtOnce(QWidget* opener, const QString& action);
+// What a screen reader is told of a menu: a pop-up menu with its name, a
+// part of the control that opens it (its parent, and, for a button, the
+// part it holds), its items by name in order ("" for a separator), each
+// offering Press while it is enabled, and which one reads checked (none for
+// an empty `checked`).
+::testing::AssertionResult readsAsMenu(QMenu* menu, QWidget* opener, const QString& name, const QStringList& items,
+                                       const QString& checked = {});
+// Presses a menu's item, found by its name, as a screen reader does.
+::testing::AssertionResult pressMenuItem(QMenu* menu, const QString& name);
+// The widgets in w the Tab key stops at (shown, enabled, taking the focus
+// by Tab; w's own first), in the order they are drawn down to `levels`
+// below w, as drawnOut orders them, and below that in the order read.
+QList<QWidget*> drawnStops(QWidget* w, int levels);
+// Whether the Tab key (forward) or Shift+Tab (back) walks w's stops in the
+// order they are drawn, from the first to the last or back from the last to
+// the first; a failure shows both orders.
+::testing::AssertionResult tabsAsDrawn(QWidget* w, int levels, bool forward);
+// The controls a screen reader finds in w's screen: the shown buttons,
+// check boxes, radio buttons, fields, drop-downs, sliders, spin boxes and
+// progress bars of w's accessible tree, each told as its role, its name and
+// where it is ("Button \"More\" in QToolButton#req_more < requestCard").
+// Those it finds without a name:
+QStringList unnamedControls(QWidget* w);
+// The names more than one of them carry, each with the controls that carry
+// it: a screen reader cannot tell them apart. Fields count as one only with
+// the same text in them too (a screen reader reads a field's text after its
+// name). sameDoors: names that two doors to one place may both carry.
+QStringList repeatedNames(QWidget* w, const QStringList& sameDoors = {});
 
 // What choosing a menu's item by a click did.
 struct MenuClick {

@@ -265,6 +265,8 @@ namespace {
 
 // Every input of the kit carries an accessible name and every button
 // without text a tooltip, so screen readers and UI automation can use them.
+// A field whose value comes from a picker (a time, rooms) is an input too,
+// though to them it is a button.
 TEST(AccessibilityTest, KitControlsCarryNamesAndTooltips)
 {
     gallery::loadTexts();
@@ -289,7 +291,7 @@ TEST(AccessibilityTest, KitControlsCarryNamesAndTooltips)
         if (!w->isVisibleTo(page))
             continue;
         const bool input = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || w->inherits("QPlainTextEdit")
-            || w->inherits("QAbstractSpinBox");
+            || w->inherits("QAbstractSpinBox") || (w->inherits("ui::TappableRow") && w->parentWidget()->inherits("FormField"));
         if (input) {
             ++inputs;
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();

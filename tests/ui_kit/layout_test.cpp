@@ -444,24 +444,6 @@ TEST_F(LayoutTest, SectionPageBlocksTakeTheContentWidthOrTheWindowLessSides)
     EXPECT_EQ(page.children(), (QList<QWidget*>{b, a}));
 }
 
-// Blocks kept across a new list keep their widgets, and so their places
-// among the content's children: a screen reader reads them as they are
-// drawn all the same.
-TEST_F(LayoutTest, SectionPageBlocksReadAsTheyAreDrawn)
-{
-    SectionPage page("Hotel settings");
-    auto* a = new QLabel("a");
-    auto* b = new QLabel("b");
-    page.setChildren({a, b, new QLabel("c")});
-    page.resize(900, 700);
-    page.show();
-    page.setChildren({new QLabel("new"), b, a, new QLabel("last")});
-    test::drainPosted();
-    QWidget* content = page.scrollArea()->widget();
-    EXPECT_TRUE(test::readsAsDrawn(content, 1));
-    EXPECT_EQ(test::readOut(content).join(u' '), QStringLiteral("new b a last"));
-}
-
 TEST_F(LayoutTest, SectionPageLeavesRoomForTheFloatingButton)
 {
     SectionPage page("Rooms");

@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/control_faces.h"
 
 #include <QEvent>
 
@@ -27,10 +28,10 @@ void IconButton::setRole(const QString& role)
     refresh();
 }
 
-void IconButton::setTip(const QString& tooltip)
+void IconButton::setTip(const QString& tooltip, const QString& which)
 {
     setToolTip(tooltip);
-    setAccessibleName(tooltip);
+    ui::nameWhich(this, tooltip, which);
 }
 
 QString IconButton::shownGlyph() const { return icons::forDirection(m_icon, layoutDirection()); }

@@ -1,6 +1,7 @@
 #pragma once
-// A button that is only a glyph: its tooltip is also its accessible name, and
-// the glyph takes its colour role again whenever the brightness changes.
+// A button that is only a glyph: its tooltip is also its accessible name
+// (with which one it acts on, where several stand on a screen), and the
+// glyph takes its colour role again whenever the brightness changes.
 // Back and forward arrows and chevrons are given as they point left to right
 // and turn round in a right-to-left layout.
 #include <QString>
@@ -14,7 +15,9 @@ public:
 
     void setGlyph(const QString& icon);
     void setRole(const QString& role);
-    void setTip(const QString& tooltip);
+    // The tooltip says what the button does; a row's button is named by
+    // which one too ("More, Row 2": see ui::nameOfWhich).
+    void setTip(const QString& tooltip, const QString& which = {});
     QString glyph() const { return m_icon; }
     // The glyph on show: the glyph for the button's layout direction.
     QString shownGlyph() const;

@@ -11,6 +11,8 @@
 #include "ui/widgets/painting.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -20,10 +22,24 @@
 
 namespace {
 
+// What assistive technology is told of a thumbnail: a picture.
+class PictureFace final : public QAccessibleWidget {
+public:
+    explicit PictureFace(QWidget* w) : QAccessibleWidget(w, QAccessible::Graphic) {}
+};
+
 // A 72 px square with corners of 10: a picture covering it, or a quiet box.
+// It is named by its place among the photos ("Photo 1 of 2"): a file's name
+// or the server's path to it says nothing to the person listening.
 class Thumbnail final : public QWidget {
 public:
-    explicit Thumbnail(QWidget* parent) : QWidget(parent) { setFixedSize(72, 72); }
+    Thumbnail(int place, int count, QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(72, 72);
+        setAccessibleName(L10n::of(parent).t(QStringLiteral("photo_n_of"),
+                                             {{QStringLiteral("n"), place}, {QStringLiteral("total"), count}}));
+        QAccessible::registerAccessibleInterface(new PictureFace(this));
+    }
     void setImage(const QImage& img)
     {
         m_image = img;
@@ -113,17 +129,17 @@ void ImagesField::rebuild()
         delete item;
     }
     if (!m_picked.isEmpty()) {
+        int place = 0;
         for (const UploadFile& f : m_picked) {
-            auto* t = new Thumbnail(m_thumbs);
+            auto* t = new Thumbnail(++place, int(m_picked.size()), m_thumbs);
             t->setImage(ui::decodeImage(f.bytes, 200));
-            t->setAccessibleName(f.name);
             m_flow->addWidget(t);
         }
     } else {
         ui::ImageSource* source = ui::imageSource();
+        int place = 0;
         for (const QString& ref : m_existing) {
-            auto* t = new Thumbnail(m_thumbs);
-            t->setAccessibleName(ref);
+            auto* t = new Thumbnail(++place, int(m_existing.size()), m_thumbs);
             m_flow->addWidget(t);
             if (!source)
                 continue;

@@ -1,6 +1,7 @@
 #include "ui/widgets/switch.h"
 
 #include "ui/theme.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/text_view.h"
 
 #include <QHBoxLayout>
@@ -28,10 +29,10 @@ void Switch::setOn(bool on)
 
 void Switch::nextCheckState() { emit asked(!isChecked()); }
 
-void Switch::setTip(const QString& tip)
+void Switch::setTip(const QString& tip, const QString& which)
 {
     setToolTip(tip);
-    setAccessibleName(tip);
+    ui::nameWhich(this, tip, which);
 }
 
 QSize Switch::sizeHint() const { return {44, 28}; }

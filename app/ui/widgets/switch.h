@@ -1,7 +1,8 @@
 #pragma once
 // An on/off switch: a checkable button drawn as a track with a thumb, in the
 // colour scheme's primary colour when on. The tooltip, when set, is its
-// accessible name as well (set it with setTip).
+// accessible name as well (set it with setTip), with which one it switches
+// where several stand on a screen.
 //
 // It shows what its record holds and nothing else: a click or the space key
 // asks for the other position (asked) and moves nothing; the owner's state
@@ -25,7 +26,9 @@ public:
     // Shows a position without telling anyone (a redraw from the data).
     void setOn(bool on);
     bool isOn() const { return isChecked(); }
-    void setTip(const QString& tip);
+    // "Available to guests", named "Available to guests, Caesar salad" (see
+    // ui::nameOfWhich).
+    void setTip(const QString& tip, const QString& which = {});
     QSize sizeHint() const override;
 
 signals:

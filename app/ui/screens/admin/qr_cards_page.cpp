@@ -10,6 +10,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/copy_button.h"
 #include "ui/widgets/edit_page.h"
 #include "ui/widgets/empty_state.h"
@@ -189,9 +190,11 @@ QCoro::Task<> showRoomQr(QWidget* context, AppState& app, models::ManagedRoom ro
 
 QrTemplateTile::QrTemplateTile(AppState& app, QString key, QString templateId, QString name, QString lang,
                                QString version, std::optional<QString> badge, bool chosen, QWidget* parent)
-    : QAbstractButton(parent), m_identity(templateId + QLatin1Char('_') + lang), m_key(std::move(key)),
-      m_name(std::move(name)), m_badge(std::move(badge)), m_chosen(chosen)
+    : ui::AskingButton(Face::Selects, parent), m_identity(templateId + QLatin1Char('_') + lang), m_key(std::move(key)),
+      m_name(std::move(name)), m_badge(std::move(badge))
 {
+    setCheckable(true);
+    setChecked(chosen);
     setObjectName(QStringLiteral("qrTemplateTile"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -241,9 +244,9 @@ QImage QrTemplateTile::decode(const QByteArray& bytes)
 
 void QrTemplateTile::setChosen(bool chosen)
 {
-    if (chosen == m_chosen)
+    if (chosen == isChecked())
         return;
-    m_chosen = chosen;
+    setChecked(chosen);
     update();
 }
 
@@ -256,7 +259,7 @@ QRect QrTemplateTile::previewRect() const
 
 void QrTemplateTile::resizeEvent(QResizeEvent* event)
 {
-    QAbstractButton::resizeEvent(event);
+    ui::AskingButton::resizeEvent(event);
     const QRect area = previewRect();
     m_spinner->move(area.center().x() - 9, area.center().y() - 9);
 }
@@ -267,9 +270,10 @@ void QrTemplateTile::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const ChatColors& cc = ThemeX::cc();
     const QColor primary = ThemeX::cs().primary;
-    const double stroke = m_chosen ? 2.5 : 1.0;
+    const bool chosen = isChecked();
+    const double stroke = chosen ? 2.5 : 1.0;
     const QRectF card = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    p.setPen(QPen(m_chosen ? primary : cc.hairline, stroke));
+    p.setPen(QPen(chosen ? primary : cc.hairline, stroke));
     p.setBrush(underMouse() || hasFocus() ? cc.subtleFill : cc.cardBg);
     p.drawRoundedRect(card, 12, 12);
 
@@ -296,7 +300,7 @@ void QrTemplateTile::paintEvent(QPaintEvent*)
     int y = area.bottom() + 1 + 8;
     const QFont nameFont = theme::font(12.5, 600);
     const QFontMetrics nm(nameFont);
-    const int check = m_chosen ? 16 + 4 : 0;
+    const int check = chosen ? 16 + 4 : 0;
     QRect nameRect(10, y, width() - 20 - check, nm.height());
     if (rtl)
         nameRect.moveLeft(10 + check);
@@ -304,7 +308,7 @@ void QrTemplateTile::paintEvent(QPaintEvent*)
     p.setPen(cc.textStrong);
     p.drawText(nameRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                nm.elidedText(m_name, Qt::ElideRight, nameRect.width()));
-    if (m_chosen) {
+    if (chosen) {
         const QRectF tick(rtl ? 10 : width() - 10 - 16, y + (nm.height() - 16) / 2.0, 16, 16);
         icons::paint(p, QStringLiteral("check_circle"), primary, tick);
     }
@@ -507,6 +511,8 @@ void QrCardsPage::buildUi()
     theme::setColorRole(ui_.status, "textBody");
     ui_.status->hide();
     bar->addWidget(ui_.status);
+    // Named by the status line above it, busy, with nothing to set.
+    ui::installControlFaces();
     ui_.progress = new QProgressBar(ui_.bar);
     ui_.progress->setRange(0, 0);
     ui_.progress->setTextVisible(false);
@@ -595,6 +601,7 @@ void QrCardsPage::redraw()
     }
     ui_.status->setText(status);
     ui_.status->setVisible(!status.isEmpty());
+    ui_.progress->setAccessibleName(status);
     ui_.progress->setVisible(s.busy());
     ui_.raw->setEnabled(!s.busy());
     ui_.download->setEnabled(!s.busy());

@@ -5,6 +5,7 @@
 // card templates with their previews in a grid, the card language, and the
 // job that has the server draw every room's card and saves the archive.
 #include "models/managed_room.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/navigator.h"
 
 #include <QAbstractButton>
@@ -88,8 +89,9 @@ QCoro::Task<> showRoomQr(QWidget* context, AppState& app, models::ManagedRoom ro
 
 } // namespace qr_cards_page
 
-// One template of the catalogue with its preview.
-class QrTemplateTile final : public QAbstractButton {
+// One template of the catalogue with its preview. The chosen design is the
+// current choice: drawn with a tick, read as selected.
+class QrTemplateTile final : public ui::AskingButton {
     Q_OBJECT
 public:
     static constexpr int kDecodeWidth = 360;
@@ -103,7 +105,7 @@ public:
     const QString& key() const { return m_key; }
     const QString& name() const { return m_name; }
     const std::optional<QString>& badge() const { return m_badge; }
-    bool isChosen() const { return m_chosen; }
+    bool isChosen() const { return isChecked(); }
     void setChosen(bool chosen);
     bool hasPreview() const { return !m_preview.isNull(); }
     const QImage& preview() const { return m_preview; }
@@ -123,7 +125,6 @@ private:
     QString m_key;
     QString m_name;
     std::optional<QString> m_badge;
-    bool m_chosen;
     QImage m_preview;
     bool m_failed = false;
     Spinner* m_spinner;

@@ -20,6 +20,7 @@
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/row_parts.h"
+#include "ui/widgets/search_field.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/snack_failures.h"
 #include "ui/widgets/text_view.h"
@@ -92,11 +93,9 @@ public:
         setObjectName(QStringLiteral("roomSearch"));
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 4);
-        edit = new QLineEdit(this);
+        edit = ui::searchField(this);
         edit->setObjectName(QStringLiteral("roomSearchField"));
-        edit->setClearButtonEnabled(true);
         edit->setMinimumHeight(44);
-        edit->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
         col->addWidget(edit);
     }
     QLineEdit* edit;

@@ -80,7 +80,7 @@ public:
         m_title->setRole(s.on ? QStringLiteral("textStrong") : QStringLiteral("textMuted"));
         m_subtitle->setText(line);
         toggle->setOn(s.on);
-        toggle->setTip(s.name);
+        toggle->setTip(L10n::of(this).t(s.on ? QStringLiteral("available") : QStringLiteral("unavailable")), s.name);
         setAccessibleName(s.name);
         setAccessibleDescription(line);
     }

@@ -25,6 +25,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/item_row.h"
 #include "ui/widgets/navigator.h"
@@ -444,6 +445,8 @@ void SettingsScreen::buildApp(QVBoxLayout* column)
     language->setObjectName(QStringLiteral("row_language"));
     m_languageLabel = rowLabel(language);
     h->addWidget(m_languageLabel, 1);
+    // Named by its label (set with the texts), its language its value.
+    ui::installControlFaces();
     m_language = new QComboBox(language);
     m_language->setObjectName(QStringLiteral("languageBox"));
     m_language->setMinimumWidth(200);
@@ -769,7 +772,8 @@ void SettingsScreen::redrawDevices()
         h->addWidget(icon, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(1);
-        auto* title = TextView::line(device.device.isEmpty() ? device.platform : device.device, row);
+        const QString deviceName = device.device.isEmpty() ? device.platform : device.device;
+        auto* title = TextView::line(deviceName, row);
         title->setObjectName(QStringLiteral("deviceTitle"));
         title->setTextFont(theme::font(14.5, 500));
         title->setRole(QStringLiteral("textStrong"));
@@ -796,7 +800,8 @@ void SettingsScreen::redrawDevices()
             icons::setDirectionalIcon(button, QStringLiteral("logout"), ThemeX::cc().danger, 22);
             button->setIconSize(QSize(22, 22));
             button->setToolTip(l.t(QStringLiteral("end_session")));
-            button->setAccessibleName(l.t(QStringLiteral("end_session")));
+            // One per device: named by the device it ends.
+            ui::nameWhich(button, l.t(QStringLiteral("end_session")), deviceName);
             button->setCursor(Qt::PointingHandCursor);
             connect(button, &QToolButton::clicked, this,
                     [this, device] { async::spawn(endDevice(device), QStringLiteral("end device")); });

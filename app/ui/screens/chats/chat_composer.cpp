@@ -11,6 +11,7 @@
 #include "ui/widgets/forms.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/icon_view.h"
+#include "ui/widgets/popup_button.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_view.h"
 
@@ -224,6 +225,7 @@ void ChatComposer::buildUi()
     buttons->addWidget(m_attachSpinner);
     m_emoji = new IconButton(QStringLiteral("mood"), QString(), m_box, 22, QStringLiteral("textMuted"));
     m_emoji->setObjectName(QStringLiteral("emojiButton"));
+    ui::opensPopup(m_emoji);
     buttons->addWidget(m_emoji);
     buttons->addStretch(1);
     m_send = new QPushButton(m_box);
@@ -353,6 +355,7 @@ void ChatComposer::toggleEmoji()
     }
     popup->move(at);
     m_popup = popup;
+    ui::opensPopup(m_emoji, popup);
     popup->show();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/link_text.h"
+#include "ui/widgets/popup_button.h"
 #include "ui/widgets/spinner.h"
 
 #include <QApplication>
@@ -431,6 +432,7 @@ bool MessageList::eventFilter(QObject* watched, QEvent* event)
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addAction(L10n::of(this).t(QStringLiteral("copy")), this, &MessageList::copySelection);
+        ui::opensPopup(this, menu);
         menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }

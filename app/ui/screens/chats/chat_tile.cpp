@@ -19,6 +19,8 @@ ChatTile::ChatTile(models::Chat chat, bool selected, std::function<void()> onTap
     : ui::TappableRow(parent)
 {
     setObjectName(QStringLiteral("chatTile"));
+    // The chat open beside the list is the current choice.
+    setCheckable(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);
@@ -66,7 +68,7 @@ ChatTile::ChatTile(models::Chat chat, bool selected, std::function<void()> onTap
 void ChatTile::bind(models::Chat chat, bool selected, std::function<void()> onTap)
 {
     m_chat = std::move(chat);
-    m_selected = selected;
+    setChecked(selected);
     m_onTap = std::move(onTap);
     render();
 }
@@ -128,7 +130,7 @@ void ChatTile::paintEvent(QPaintEvent*)
 {
     const ChatColors& cc = ThemeX::cc();
     QColor fill = Qt::transparent;
-    if (m_selected)
+    if (isChecked())
         fill = cc.filterActiveBg;
     else if (isHovered())
         fill = cc.subtleFill;

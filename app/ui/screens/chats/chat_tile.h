@@ -5,7 +5,8 @@
 // conversation is open beside the list. Rows are rebound as the list
 // scrolls: bind() shows another chat in the same widgets. A tap, Enter or
 // Space, or a screen reader's Press opens the chat it shows; to assistive
-// technology it is a button named by its title and its preview.
+// technology it is a button named by its title and its preview, selected
+// while its chat is open.
 #include "models/work.h"
 #include "ui/widgets/tappable_row.h"
 
@@ -25,7 +26,7 @@ public:
     void bind(models::Chat chat, bool selected, std::function<void()> onTap);
 
     const models::Chat& chat() const { return m_chat; }
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return isChecked(); }
     QString titleText() const;
     QString timeText() const;
     QString previewText() const;
@@ -45,7 +46,6 @@ private:
     void describe();
 
     models::Chat m_chat;
-    bool m_selected = false;
     std::function<void()> m_onTap;
     RoomAvatar* m_avatar;
     TextView* m_title;

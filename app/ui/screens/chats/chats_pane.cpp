@@ -13,6 +13,7 @@
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/refresh_area.h"
+#include "ui/widgets/search_field.h"
 #include "ui/widgets/skeleton.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/tappable_row.h"
@@ -146,10 +147,10 @@ void ChatsPane::buildUi()
     titleRow->addWidget(m_translateChip, 0, Qt::AlignTop);
     head->addLayout(titleRow);
 
-    m_search = new QLineEdit(header);
+    m_search = ui::searchField(header, 18);
     m_search->setObjectName(QStringLiteral("chatSearch"));
+    // Its own clear button stands beside the key hint.
     m_search->setClearButtonEnabled(false);
-    m_search->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 18), QLineEdit::LeadingPosition);
     m_search->setTextMargins(0, 0, 52, 0);
     m_search->installEventFilter(this);
     auto* hint = new QLabel(QStringLiteral("Ctrl K"), m_search);

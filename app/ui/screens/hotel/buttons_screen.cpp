@@ -16,6 +16,7 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/menu_items.h"
 #include "ui/widgets/modal.h"
+#include "ui/widgets/popup_button.h"
 #include "ui/widgets/section_page.h"
 #include "ui/widgets/snack_failures.h"
 #include "ui/widgets/text_view.h"
@@ -45,11 +46,12 @@ constexpr int kTileHeight = 64;
 constexpr int kGap = 8;
 
 // One tile of a row: the picture or the icon, the title, and a dot that
-// tells whether guests see the button. A hidden button is drawn faded.
+// tells whether guests see the button. A hidden button is drawn faded. To
+// assistive technology the tile tells the same in its description.
 class ButtonTile final : public QAbstractButton {
 public:
-    ButtonTile(const RoomButton& button, const QString& title, const QString& standardText, const QString& pictureUrl,
-               QWidget* parent = nullptr)
+    ButtonTile(const RoomButton& button, const QString& title, const QString& standardText, const QString& shownText,
+               const QString& pictureUrl, QWidget* parent = nullptr)
         : QAbstractButton(parent), m_button(button), m_title(title), m_standard(standardText)
     {
         setObjectName(QStringLiteral("buttonTile_") + QString::number(button.id));
@@ -61,7 +63,7 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setText(title);
         setAccessibleName(title);
-        setAccessibleDescription(standardText);
+        setAccessibleDescription(standardText.isEmpty() ? shownText : standardText + QStringLiteral(", ") + shownText);
         if (!pictureUrl.isEmpty()) {
             m_hasPicture = true;
             QPointer<ButtonTile> self(this);
@@ -429,6 +431,7 @@ void ButtonsScreen::buildUi()
     addRowAction->setData(QStringLiteral("row"));
     QAction* resetAction = ui::addColoredAction(m_menu, t.t(QStringLiteral("btn_reset")), QStringLiteral("danger"));
     resetAction->setData(QStringLiteral("reset"));
+    ui::opensPopup(more, m_menu);
     connect(more, &QAbstractButton::clicked, this,
             [this, more] { m_menu->popup(more->mapToGlobal(QPoint(more->width() - m_menu->sizeHint().width(), more->height()))); });
     connect(m_menu, &QMenu::triggered, this, [this](QAction* action) {
@@ -469,12 +472,14 @@ void ButtonsScreen::redraw()
     blocks.append(hint);
     const QMap<qint64, ButtonsScreenState::Row> rows = s.rows();
     const QString standardText = t.t(QStringLiteral("btn_standard"));
+    const QString shownText = t.t(QStringLiteral("btn_shown"));
+    const QString hiddenText = t.t(QStringLiteral("btn_hidden"));
     const QString dot = QString::fromUtf8(" \u00B7 ");
     int place = 1;
     for (auto it = rows.cbegin(); it != rows.cend(); ++it, ++place) {
         auto* card = new RowCard(it.key());
         card->title->setText(rowText(t, place) + dot + ButtonsScreenState::layoutLabel(t, it.value()));
-        card->more->setTip(t.t(QStringLiteral("more")));
+        card->more->setTip(t.t(QStringLiteral("more")), rowText(t, place));
         connect(card->more, &QAbstractButton::clicked, this, [this, row = it.key()] {
             async::spawn(rowActions(row), QStringLiteral("buttons row sheet"));
         });
@@ -485,6 +490,7 @@ void ButtonsScreen::redraw()
         for (const RoomButton& b : it.value()) {
             const std::optional<QString> picture = b.picture();
             auto* tile = new ButtonTile(b, buttonTitle(t, b), b.standard ? standardText : QString(),
+                                        b.shown ? shownText : hiddenText,
                                         picture ? m_app.api().fileUrl(*picture) : QString(), card);
             connect(tile, &QAbstractButton::clicked, this, [this, id = b.id] {
                 async::spawn(actions(id), QStringLiteral("buttons sheet"));

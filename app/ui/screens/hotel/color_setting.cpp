@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "l10n/l10n.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/painting.h"
@@ -64,9 +65,11 @@ void paintSwatch(QPainter& p, const QRectF& r, qreal radius, std::optional<QColo
     p.drawRoundedRect(box, radius, radius);
 }
 
-class PresetSwatch final : public QAbstractButton {
+// A preset of the picker; the one the field holds is ringed, and read as
+// selected. The field decides which, never the click.
+class PresetSwatch final : public ui::AskingButton {
 public:
-    PresetSwatch(const QString& color, QWidget* parent) : QAbstractButton(parent), m_color(color)
+    PresetSwatch(const QString& color, QWidget* parent) : ui::AskingButton(Face::Selects, parent), m_color(color)
     {
         setObjectName(QStringLiteral("preset_") + color.mid(1));
         setFixedSize(34, 34);
@@ -74,22 +77,23 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setToolTip(color);
         setAccessibleName(color);
+        setCheckable(true);
     }
     const QString& color() const { return m_color; }
     void setHighlighted(bool on)
     {
-        if (on == m_highlighted)
+        if (on == isChecked())
             return;
-        m_highlighted = on;
+        setChecked(on);
         update();
     }
-    bool highlighted() const { return m_highlighted; }
+    bool highlighted() const { return isChecked(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        if (m_highlighted)
+        if (isChecked())
             paintSwatch(p, rect(), 8, cssColor(m_color), ThemeX::cs().primary, 3);
         else
             paintSwatch(p, rect(), 8, cssColor(m_color), ThemeX::cc().hairline, 1);
@@ -99,7 +103,6 @@ protected:
 
 private:
     QString m_color;
-    bool m_highlighted = false;
 };
 
 class PreviewSwatch final : public QWidget {

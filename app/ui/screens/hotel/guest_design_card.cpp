@@ -93,7 +93,7 @@ QFrame* divider(QWidget* parent)
 } // namespace
 
 ThemeTile::ThemeTile(Json theme, bool selected, QWidget* parent)
-    : QAbstractButton(parent), m_theme(std::move(theme)), m_selected(selected)
+    : ui::AskingButton(Face::Selects, parent), m_theme(std::move(theme))
 {
     setObjectName(QStringLiteral("themeTile"));
     setFixedSize(112, 170);
@@ -102,7 +102,8 @@ ThemeTile::ThemeTile(Json theme, bool selected, QWidget* parent)
     const QString name = textOf(models::member(m_theme, "name"));
     setText(name);
     setAccessibleName(name.isEmpty() ? textOf(models::member(m_theme, "id")) : name);
-    setCheckable(false);
+    setCheckable(true);
+    setChecked(selected);
 }
 
 void ThemeTile::paintEvent(QPaintEvent*)
@@ -116,9 +117,10 @@ void ThemeTile::paintEvent(QPaintEvent*)
     QColor ink = cssColor(GuestDesignState::themeText(m_theme, "text", QStringLiteral("#FFFFFF")));
     const qreal small = GuestDesignState::tileRadius(m_theme) / 2.0;
 
-    const qreal edge = m_selected ? 2.5 : 1.0;
+    const bool selected = isChecked();
+    const qreal edge = selected ? 2.5 : 1.0;
     const QRectF outline = QRectF(rect()).adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2);
-    p.setPen(QPen(m_selected ? ThemeX::cs().primary : cc.hairline, edge));
+    p.setPen(QPen(selected ? ThemeX::cs().primary : cc.hairline, edge));
     p.setBrush(cc.cardBg);
     p.drawRoundedRect(outline, 12, 12);
     if (hasFocus())
@@ -145,7 +147,7 @@ void ThemeTile::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(body.left(), body.bottom() - 18, body.width(), 18), small, small);
 
     QRectF nameRect(inner.left() + 2, picture.bottom() + 4, inner.width() - 4, nameHeight - 4);
-    if (m_selected) {
+    if (selected) {
         const QRectF tick(rtl ? nameRect.left() : nameRect.right() - 16, nameRect.center().y() - 8, 16, 16);
         icons::paint(p, QStringLiteral("check_circle"), ThemeX::cs().primary, tick);
         if (rtl)

@@ -5,6 +5,7 @@
 // reset, and the preview of a theme inside the program.
 #include "models/json.h"
 #include "state/hotel/guest_design_state.h"
+#include "ui/widgets/asking_button.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -22,13 +23,15 @@ namespace ui {
 class Switch;
 }
 
-// One theme drawn small: its page colours, cards, accent bar and name.
-class ThemeTile final : public QAbstractButton {
+// One theme drawn small: its page colours, cards, accent bar and name. The
+// applied theme's tile is the current choice: drawn with a tick, read as
+// selected.
+class ThemeTile final : public ui::AskingButton {
     Q_OBJECT
 public:
     ThemeTile(models::Json theme, bool selected, QWidget* parent = nullptr);
     const models::Json& theme() const { return m_theme; }
-    bool selected() const { return m_selected; }
+    bool selected() const { return isChecked(); }
     QSize sizeHint() const override { return {112, 170}; }
 
 protected:
@@ -36,7 +39,6 @@ protected:
 
 private:
     models::Json m_theme;
-    bool m_selected;
 };
 
 class GuestDesignCard final : public QWidget {

@@ -316,7 +316,7 @@ void MenuEditorScreen::renderList()
         row->thumb->bind(item.images.isEmpty() ? QString() : item.images.first(),
                          item.isDrink() ? QStringLiteral("local_bar") : QStringLiteral("restaurant"), true);
         row->setTexts(item.name, subtitleOf(fc, item, m_state->data()->currency), item.on);
-        row->toggle->setTip(fc.t(item.on ? QStringLiteral("available") : QStringLiteral("unavailable")));
+        row->toggle->setTip(fc.t(item.on ? QStringLiteral("available") : QStringLiteral("unavailable")), item.name);
     };
     auto bindCategory = [this](RowCard* card, const EditorCategory& c) {
         const format::Context fc = format::contextOf(this);
@@ -327,13 +327,13 @@ void MenuEditorScreen::renderList()
                       fc.t(QStringLiteral("category_items_n"),
                            {{QStringLiteral("n"), QString::number(m_state->dishCount(c.id))}}),
                       c.on);
-        row->toggle->setTip(fc.t(c.on ? QStringLiteral("category_on") : QStringLiteral("category_off")));
+        row->toggle->setTip(fc.t(c.on ? QStringLiteral("category_on") : QStringLiteral("category_off")), c.name);
         auto* bar = static_cast<BarRow*>(card->column->itemAt(1)->widget());
         bar->setVisible(m_state->showBarSwitch());
         bar->title->setText(fc.t(QStringLiteral("category_bar")));
         bar->hint->setText(fc.t(QStringLiteral("category_bar_hint")));
         bar->toggle->setOn(c.bar);
-        bar->toggle->setTip(fc.t(QStringLiteral("category_bar")));
+        bar->toggle->setTip(fc.t(QStringLiteral("category_bar")), c.name);
     };
     m_grid->setRebinder([this, categories, bindItem, bindCategory](QWidget* w, int section, int index) {
         const QString want = categories ? QStringLiteral("menuEditorCategory") : QStringLiteral("menuEditorItem");

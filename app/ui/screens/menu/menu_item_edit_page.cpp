@@ -11,6 +11,7 @@
 #include "ui/widgets/asking_button.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/discard_guard.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/forms.h"
@@ -277,6 +278,11 @@ void MenuItemEditPage::rebuildOptions()
         });
         nameRow->addWidget(del, 0, Qt::AlignTop);
         col->addLayout(nameRow);
+        // Every group repeats its controls: they are named by the group (and
+        // a choice's by the choice), as typed.
+        QList<QAbstractButton*> ofGroup;
+        ui::Switch* required = nullptr;
+        ChoiceField* most = nullptr;
 
         const OptionGroup& g = groups[gi];
         auto* kinds = new QHBoxLayout();
@@ -293,6 +299,7 @@ void MenuItemEditPage::rebuildOptions()
                 structureChanged();
             });
             kinds->addWidget(b);
+            ofGroup << b;
         }
         kinds->addStretch(1);
         col->addLayout(kinds);
@@ -305,6 +312,7 @@ void MenuItemEditPage::rebuildOptions()
                                      },
                                      &sw, box));
             sw->setObjectName(QStringLiteral("optionRequired"));
+            required = sw;
         } else {
             ChoiceField::Items items{{QStringLiteral("0"), fc.t(QStringLiteral("no_limit"))}};
             const int n = int(g.items.size());
@@ -319,6 +327,7 @@ void MenuItemEditPage::rebuildOptions()
                                         box);
             max->setObjectName(QStringLiteral("optionMax"));
             col->addWidget(max);
+            most = max;
         }
         for (int ci = 0; ci < g.items.size(); ++ci) {
             auto* row = new QHBoxLayout();
@@ -346,6 +355,12 @@ void MenuItemEditPage::rebuildOptions()
             });
             row->addWidget(remove, 0, Qt::AlignVCenter);
             col->addLayout(row);
+            auto nameByChoice = [surcharge, remove, deleteText = remove->toolTip()](const QString& name) {
+                ui::nameWhich(surcharge->edit(), surcharge->label(), name);
+                remove->setTip(deleteText, name);
+            };
+            nameByChoice(g.items[ci].name);
+            connect(choice->edit(), &QLineEdit::textChanged, remove, nameByChoice);
         }
         if (g.items.size() < MenuItemEditState::kMaxChoices) {
             auto* add = new QPushButton(icons::icon(QStringLiteral("add"), ThemeX::cs().primary, 18), fc.t(QStringLiteral("option_add_choice")), box);
@@ -356,7 +371,20 @@ void MenuItemEditPage::rebuildOptions()
                 structureChanged();
             });
             col->addWidget(add, 0, Qt::AlignLeading);
+            ofGroup << add;
         }
+        auto nameByGroup = [del, ofGroup, required, most, deleteText = del->toolTip(),
+                            requiredText = fc.t(QStringLiteral("option_required"))](const QString& group) {
+            del->setTip(deleteText, group);
+            for (QAbstractButton* b : ofGroup)
+                ui::nameWhich(b, b->text(), group);
+            if (required)
+                required->setTip(requiredText, group);
+            if (most)
+                ui::nameWhich(most->combo(), most->label(), group);
+        };
+        nameByGroup(groups[gi].name);
+        connect(name->edit(), &QLineEdit::textChanged, del, nameByGroup);
         m_optionsColumn->addWidget(box);
     }
     if (groups.size() < MenuItemEditState::kMaxGroups) {

@@ -7,6 +7,7 @@
 #include "ui/widgets/image_source.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/painting.h"
+#include "ui/widgets/search_field.h"
 #include "ui/widgets/text_field.h"
 
 #include <QLabel>
@@ -92,11 +93,9 @@ QWidget* searchRow(const QString& objectName, QLineEdit** edit)
     auto* row = new QWidget();
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 0, 16, 4);
-    auto* field = new QLineEdit(row);
+    QLineEdit* field = ui::searchField(row);
     field->setObjectName(objectName);
-    field->setClearButtonEnabled(true);
     field->setMinimumHeight(40);
-    field->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
     layout->addWidget(field);
     *edit = field;
     return row;

@@ -161,7 +161,7 @@ public:
         description->setVisible(!item.description.isEmpty());
         price->setPrice(priceText);
         toggle->setOn(item.on);
-        toggle->setTip(fc.t(item.on ? QStringLiteral("available") : QStringLiteral("unavailable")));
+        toggle->setTip(fc.t(item.on ? QStringLiteral("available") : QStringLiteral("unavailable")), item.name);
         dimmed = !item.on || categoryOff;
         // Made for the first dimmed item a card shows: most never are.
         if (dimmed && !veil) {
@@ -377,7 +377,7 @@ QWidget* MenuScreen::buildHeader(int section)
     const bool withSwitch = sec.categoryId > 0 && m_state->showCategorySwitches();
     header->toggle->setVisible(withSwitch);
     header->toggle->setOn(sec.on);
-    header->toggle->setTip(fc.t(sec.on ? QStringLiteral("category_on") : QStringLiteral("category_off")));
+    header->toggle->setTip(fc.t(sec.on ? QStringLiteral("category_on") : QStringLiteral("category_off")), name);
     const qint64 id = sec.categoryId;
     // Sent in a later turn: the change redraws the list, which builds this
     // header anew.

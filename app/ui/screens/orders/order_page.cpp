@@ -17,6 +17,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/painting.h"
 #include "ui/widgets/pill.h"
+#include "ui/widgets/popup_button.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_view.h"
 
@@ -120,6 +121,7 @@ public:
         m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_pill);
         setMenu(new QMenu(this));
+        ui::opensPopup(this, menu());
     }
     Pill* pill() const { return m_pill; }
     // The button is as wide as its pill: a new text asks its row for room.
@@ -377,6 +379,7 @@ void OrderView::buildUi()
     theme::setKind(ui_.ready, "positive");
     ui_.more = new IconButton(QStringLiteral("more_vert"), ctx.t(QStringLiteral("more")), ui_.footer);
     ui_.more->setObjectName(QStringLiteral("orderMore"));
+    ui::opensPopup(ui_.more);
     foot->addWidget(ui_.accept, 1);
     foot->addWidget(ui_.ready, 1);
     foot->addWidget(ui_.more);
@@ -403,6 +406,7 @@ void OrderView::wire()
         QAction* cancel = menu->addAction(format::contextOf(this).t(QStringLiteral("cancel_order")));
         connect(cancel, &QAction::triggered, this,
                 [this] { async::spawn(cancelOrder(), QStringLiteral("order cancel")); });
+        ui::opensPopup(ui_.more, menu);
         menu->popup(ui_.more->mapToGlobal(QPoint(0, ui_.more->height())));
     });
 }

@@ -6,6 +6,7 @@
 #include "state/pages/support_state.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/common.h"
 #include "ui/widgets/discard_guard.h"
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -79,6 +81,25 @@ protected:
 private:
     int m_size;
     int m_value = 0;
+};
+
+// A star of the rating dialog. The rating chosen is its star's checked
+// state, read as selected; on screen the filled stars tell it, so a checked
+// star is drawn as any other.
+class RatingStar final : public QToolButton {
+public:
+    explicit RatingStar(QWidget* parent) : QToolButton(parent)
+    {
+        setCheckable(true);
+        ui::selectsThroughClicks(this);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionToolButton* option) const override
+    {
+        QToolButton::initStyleOption(option);
+        option->state &= ~QStyle::State_On;
+    }
 };
 
 // One ticket of the list: a card that opens it when clicked, named for
@@ -258,7 +279,7 @@ QCoro::Task<std::optional<int>> askTicketRating(QWidget* context)
     ok->setEnabled(false);
     QList<QToolButton*> buttons;
     for (int n = 1; n <= 5; ++n) {
-        auto* star = new QToolButton(content);
+        auto* star = new RatingStar(content);
         star->setObjectName(QStringLiteral("star_") + QString::number(n));
         star->setAutoRaise(true);
         star->setIconSize(QSize(36, 36));
@@ -269,9 +290,11 @@ QCoro::Task<std::optional<int>> askTicketRating(QWidget* context)
     }
     stars->addStretch(1);
     auto paintStars = [buttons, chosen] {
-        for (int i = 0; i < buttons.size(); ++i)
+        for (int i = 0; i < buttons.size(); ++i) {
             buttons[i]->setIcon(icons::icon(i < *chosen ? QStringLiteral("star-fill") : QStringLiteral("star"),
                                             ThemeX::cc().warning, 36));
+            buttons[i]->setChecked(i + 1 == *chosen);
+        }
     };
     paintStars();
     for (int i = 0; i < buttons.size(); ++i)
@@ -605,6 +628,8 @@ void TicketPage::buildUi()
     m_reply = new GrowingTextEdit(1, 5);
     m_reply->setObjectName(QStringLiteral("replyField"));
     m_reply->setPlaceholderText(texts.t(QStringLiteral("sup_reply_hint")));
+    // A field with no label above it is named by its hint.
+    m_reply->setAccessibleName(m_reply->placeholderText());
     m_send = new QPushButton();
     m_send->setObjectName(QStringLiteral("sendReply"));
     icons::setDirectionalIcon(m_send, QStringLiteral("send"), ThemeX::cs().onPrimary, 20);

@@ -5,9 +5,11 @@
 #include "ui/screens/request_vocabulary.h"
 #include "ui/theme.h"
 #include "ui/widgets/asking_button.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/menu_items.h"
 #include "ui/widgets/pill.h"
+#include "ui/widgets/popup_button.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_view.h"
 
@@ -187,6 +189,7 @@ void RequestCard::buildUi()
     m_menu->setIcon(icons::icon(QStringLiteral("more_vert"), ThemeX::cc().textBody, 20));
     m_menu->setPopupMode(QToolButton::InstantPopup);
     m_menu->setMenu(new QMenu(m_menu));
+    ui::opensPopup(m_menu, m_menu->menu());
     actions->addWidget(m_menu);
     col->addWidget(m_actions);
 }
@@ -241,6 +244,11 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
     if (m_request.scheduled())
         m_when->setText(format::fullDate(ctx, m_request.forTime));
     m_spinner->setVisible(m_busy);
+    // Every card has these: each is named by the request it acts on.
+    const QString which = m_title->text() + QStringLiteral(", ") + m_room->text();
+    for (QPushButton* b : {m_accept, m_done, m_reopen})
+        ui::nameWhich(b, b->text(), which);
+    ui::nameWhich(m_menu, ctx.t(QStringLiteral("more")), which);
 
     const qint64 st = m_request.status;
     m_accept->setVisible(st == 1);

@@ -11,7 +11,9 @@
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/inert_when_hidden.h"
 #include "ui/widgets/lazy_list.h"
+#include "ui/widgets/popup_button.h"
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/snack_failures.h"
@@ -43,6 +45,9 @@ public:
             QSizePolicy policy = card->sizePolicy();
             policy.setRetainSizeWhenHidden(true);
             card->setSizePolicy(policy);
+            // A slot past the last request hides its card, which keeps the
+            // request it showed last: it must not act from a screen reader.
+            ui::inertWhenHidden(card);
             line->addWidget(card, 1, Qt::AlignTop);
             cards.push_back(card);
         }
@@ -119,6 +124,7 @@ void RequestsScreen::renderHeader()
         auto* all = new QToolButton();
         all->setObjectName(QStringLiteral("markAllSeen"));
         all->setToolTip(ctx.t(QStringLiteral("mark_all_seen")));
+        all->setAccessibleName(all->toolTip());
         all->setIcon(icons::icon(QStringLiteral("done_all"), cc.textBody, 22));
         theme::setKind(all, "icon");
         connect(all, &QToolButton::clicked, m_state,
@@ -148,6 +154,7 @@ void RequestsScreen::renderHeader()
         addItem(type, ctx.t(request_vocabulary::typeKey(type)),
                 icons::icon(request_vocabulary::typeIcon(type), request_vocabulary::typeColor(type), 20));
     connect(box, &QAbstractButton::clicked, menu, [box, menu] { menu->popup(box->mapToGlobal(QPoint(0, box->height()))); });
+    ui::opensPopup(box, menu);
     actions << box;
     m_frame.header()->setActions(actions);
 

@@ -17,6 +17,7 @@
 #include "ui/widgets/pill.h"
 #include "ui/widgets/refresh_area.h"
 #include "ui/widgets/screen_header.h"
+#include "ui/widgets/search_field.h"
 #include "ui/widgets/shaped_text.h"
 #include "ui/widgets/spinner.h"
 
@@ -350,11 +351,9 @@ void RoomsScreen::buildUi()
     auto* searchRow = new QWidget();
     auto* searchLayout = new QVBoxLayout(searchRow);
     searchLayout->setContentsMargins(16, 0, 16, 4);
-    m_search = new QLineEdit(searchRow);
+    m_search = ui::searchField(searchRow);
     m_search->setObjectName(QStringLiteral("roomsSearchField"));
-    m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(40);
-    m_search->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, 20), QLineEdit::LeadingPosition);
     searchLayout->addWidget(m_search);
     m_frame.header()->setBottom(searchRow);
 }

@@ -18,6 +18,7 @@
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/painting.h"
 #include "ui/widgets/png_file.h"
+#include "ui/widgets/popup_button.h"
 #include "ui/widgets/snack_host.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_view.h"
@@ -260,6 +261,7 @@ LangButton::LangButton(AppState& state, QWidget* parent) : QToolButton(parent), 
     // Rows 48 pixels high: 20 + 2 * 14.
     m_menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 28px 14px 10px; }"));
     setMenu(m_menu);
+    ui::opensPopup(this, m_menu);
     connect(&theme::Manager::I(), &theme::Manager::changed, this, &LangButton::retranslate);
     retranslate();
 }
