@@ -267,8 +267,9 @@ TEST_F(DialogsShellTest, AConfirmationAskedForFromASheetHoldsTheFocusHoweverItsR
             EXPECT_EQ(QApplication::focusWidget(), inTop("confirmOk"));
             EXPECT_TRUE(tabStaysIn(confirm));
             EXPECT_TRUE(outOfReach(backOf(page)));
-            if (place.field)
+            if (place.field) {
                 EXPECT_TRUE(outOfReach(page->findChild<QLineEdit*>(QString::fromLatin1(place.field))));
+            }
 
             // The keys answer the dialog: Cancel, by Tab and Space.
             for (int i = 0; i < 4 && QApplication::focusWidget() != inTop("confirmCancel"); ++i)
@@ -276,8 +277,9 @@ TEST_F(DialogsShellTest, AConfirmationAskedForFromASheetHoldsTheFocusHoweverItsR
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             EXPECT_EQ(top(), nullptr);
             EXPECT_EQ(nav()->top(), page.data()) << "the page stays";
-            if (page && !page->isFinished())
+            if (page && !page->isFinished()) {
                 EXPECT_FALSE(QAccessible::queryAccessibleInterface(backOf(page))->state().disabled);
+            }
             for (ui::ModalFrame* f : ui::ModalFrame::openOn(window.get()))
                 f->finish();
             ASSERT_TRUE(test::waitUntil([&] { return framesGone(); }));

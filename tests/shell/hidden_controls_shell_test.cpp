@@ -30,8 +30,9 @@ namespace shelltest {
 namespace {
 
 // What a screen reader finds of a control that is not on show: hidden, no
-// Press or Toggle offered, and neither taken. A kit button clicks at once
-// on them; Qt's own goes down at once and clicks 100 ms later.
+// Press or Toggle offered, and neither taken: not pressed nor clicked
+// there and then (Qt's own face of a push button would have pressed it at
+// once and clicked it 100 ms later).
 ::testing::AssertionResult takesNoAction(QAbstractButton* b)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(b);

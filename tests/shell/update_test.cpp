@@ -10,7 +10,11 @@
 #include "ui/screens/shell/update_check_button.h"
 #include "ui/screens/signin/login_screen.h"
 
+#include "ui/widgets/control_faces.h"
+
+#include <QAccessible>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace shelltest {
 namespace {
@@ -55,6 +59,8 @@ protected:
 
     void showBanner()
     {
+        // As the program does at its start, before any screen is built.
+        ui::installControlFaces();
         banner = new UpdateBanner(updater.get());
         show(banner, {900, 200});
         QObject::connect(updater.get(), &Updater::changed, banner, [this] { messages << banner->message(); });
@@ -89,6 +95,20 @@ TEST_F(UpdateBannerTest, ADownloadShowsItsBarAndNoButtons)
     EXPECT_EQ(banner->message(), englishText("update_downloading"));
     EXPECT_FALSE(buttonsShown());
     EXPECT_EQ(banner->barValue(), std::optional<double>(0.0));
+
+    // Hidden while it installs, the buttons take no Press from a screen
+    // reader either: "Later" would close the banner on a running install.
+    for (QPushButton* b : {banner->laterButton(), banner->installButton()}) {
+        SCOPED_TRACE(b->text().toStdString());
+        QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(b)->actionInterface();
+        EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QSignalSpy clicked(b, &QAbstractButton::clicked);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        test::drainPosted();
+        EXPECT_EQ(clicked.count(), 0);
+    }
+    EXPECT_TRUE(banner->isOpen());
+    EXPECT_TRUE(updater->installing());
 }
 
 TEST_F(UpdateBannerTest, AFailedInstallOffersBothButtonsAgain)

@@ -18,13 +18,17 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -303,6 +307,25 @@ TEST_F(AskingAccessTest, AKitControlThatIsNotShownOrIsDisabledActsFromNoDoorAndR
                              return open;
                          }};
          }, QAccessibleActionInterface::showMenuAction()},
+        // Qt's own, with the face the program gives them at its start.
+        {"Qt's push button", [&](QWidget* p) {
+             ui::installControlFaces();
+             return clicks(new QPushButton(QStringLiteral("Later"), p));
+         }, kPress},
+        {"Qt's tool button", [&](QWidget* p) {
+             ui::installControlFaces();
+             auto* b = new QToolButton(p);
+             b->setText(QStringLiteral("Retry"));
+             return clicks(b);
+         }, kPress},
+        {"Qt's check box", [&](QWidget* p) {
+             ui::installControlFaces();
+             return clicks(new QCheckBox(QStringLiteral("Remember me"), p));
+         }, kToggle},
+        {"Qt's radio button", [&](QWidget* p) {
+             ui::installControlFaces();
+             return clicks(new QRadioButton(QStringLiteral("Monthly"), p));
+         }, kToggle},
     };
     for (const Kind& k : kinds) {
         for (const Case& c : cases) {
@@ -322,6 +345,69 @@ TEST_F(AskingAccessTest, AKitControlThatIsNotShownOrIsDisabledActsFromNoDoorAndR
             EXPECT_EQ(bool(s.disabled), !c.enabled);
             delete holder;
         }
+    }
+}
+
+// Qt's own buttons read as Qt reads them, and a screen reader's action is
+// their click, there and then: Qt's face clicks a push button 100 ms after
+// the Press, and answers a check box's Toggle with toggle(), which the
+// owners that follow clicked never hear.
+TEST_F(AskingAccessTest, QtsOwnButtonsReadAsQtReadsThemAndTheirActionIsTheClickAtOnce)
+{
+    ui::installControlFaces();
+    show();
+    auto* holder = new QWidget(&window);
+    holder->setGeometry(10, 10, 300, 200);
+    holder->show();
+    struct Case {
+        const char* name;
+        std::function<QAbstractButton*()> make;
+        QAccessible::Role role;
+        QString name_;
+        QString action;
+        bool checkedAfter;
+    };
+    const Case cases[] = {
+        {"push button", [&] { return new QPushButton(QStringLiteral("&Later"), holder); }, QAccessible::Button,
+         QStringLiteral("Later"), kPress, false},
+        {"push button named for assistive technology", [&] {
+             auto* b = new QPushButton(QStringLiteral("x"), holder);
+             b->setAccessibleName(QStringLiteral("Close the banner"));
+             return b;
+         }, QAccessible::Button, QStringLiteral("Close the banner"), kPress, false},
+        {"tool button", [&] {
+             auto* b = new QToolButton(holder);
+             b->setText(QStringLiteral("Retry"));
+             return b;
+         }, QAccessible::Button, QStringLiteral("Retry"), kPress, false},
+        {"checkable push button", [&] {
+             auto* b = new QPushButton(QStringLiteral("Bold"), holder);
+             b->setCheckable(true);
+             return b;
+         }, QAccessible::CheckBox, QStringLiteral("Bold"), kToggle, true},
+        {"check box", [&] { return new QCheckBox(QStringLiteral("Remember me"), holder); }, QAccessible::CheckBox,
+         QStringLiteral("Remember me"), kToggle, true},
+        {"radio button", [&] { return new QRadioButton(QStringLiteral("Monthly"), holder); },
+         QAccessible::RadioButton, QStringLiteral("Monthly"), kToggle, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAbstractButton* b = c.make();
+        b->setGeometry(0, 0, 160, 40);
+        b->show();
+        QAccessibleInterface* face = faceOf(b);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), c.role);
+        EXPECT_EQ(face->text(QAccessible::Name), c.name_);
+        EXPECT_EQ(bool(face->state().checkable), b->isCheckable());
+        EXPECT_FALSE(face->state().checked);
+        EXPECT_TRUE(test::accessibleActions(b).contains(c.action));
+        QSignalSpy clicked(b, &QAbstractButton::clicked);
+        face->actionInterface()->doAction(c.action);
+        EXPECT_EQ(clicked.count(), 1) << "clicked at once";
+        EXPECT_EQ(b->isChecked(), c.checkedAfter);
+        EXPECT_EQ(bool(face->state().checked), c.checkedAfter);
+        delete b;
     }
 }
 

@@ -85,11 +85,8 @@ public:
     {
         // Either word is the click: the platform's Toggle on a switch, its
         // Press (or Invoke) on an item.
-        if (!isPlain() && (name == toggleAction() || name == pressAction())) {
-            if (acts(button()))
-                button()->click();
+        if (!isPlain() && clickOnAction(button(), name))
             return;
-        }
         QAccessibleWidget::doAction(name);
     }
 
@@ -170,6 +167,15 @@ bool isOnShow(const QWidget* control)
 }
 
 bool acts(const QWidget* control) { return control->isEnabled() && isOnShow(control); }
+
+bool clickOnAction(QAbstractButton* button, const QString& action)
+{
+    if (action != QAccessibleActionInterface::pressAction() && action != QAccessibleActionInterface::toggleAction())
+        return false;
+    if (acts(button))
+        button->click();
+    return true;
+}
 
 QString withoutMnemonics(const QString& text)
 {

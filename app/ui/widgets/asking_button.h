@@ -84,6 +84,10 @@ bool isOnShow(const QWidget* control);
 // key: enabled (nothing covers it: what lies beneath an open dialog is
 // disabled) and on show.
 bool acts(const QWidget* control);
+// A screen reader's Press or Toggle on a button of the kit's faces: the
+// button's click, there and then, while it acts (else nothing). False for
+// any other action, which the face passes on to Qt's.
+bool clickOnAction(QAbstractButton* button, const QString& action);
 // Gives face's object that face, in place of any Qt or the kit made for it
 // before. Never for an object whose face may be working an action right
 // then: the old face is deleted.

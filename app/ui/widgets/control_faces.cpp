@@ -7,9 +7,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QWidget>
 
@@ -177,6 +180,83 @@ public:
     }
 };
 
+// A push or tool button, a check box or a radio of Qt's own: read as Qt
+// reads it, acting only while it acts. Qt's face takes a Press or Toggle on
+// a button that is hidden (the update banner's "Later" while it installs),
+// clicks a push button 100 ms after the Press, and answers Toggle with
+// toggle(), past clicked. Here either action is the click, there and then,
+// as a pointer's is. A button that opens a menu keeps Qt's face, or the
+// kit's (popup_button.h).
+class QtButtonFace final : public QAccessibleWidget {
+public:
+    explicit QtButtonFace(QAbstractButton* button) : QAccessibleWidget(button) {}
+
+    QAccessible::Role role() const override
+    {
+        if (button()->isCheckable() && !qobject_cast<QToolButton*>(button()))
+            return button()->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+        if (button()->isCheckable())
+            return QAccessible::CheckBox;
+        return QAccessible::Button;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const QAbstractButton* b = button();
+        s.checkable = b->isCheckable();
+        s.checked = b->isChecked();
+        if (const auto* box = qobject_cast<const QCheckBox*>(b))
+            s.checkStateMixed = box->checkState() == Qt::PartiallyChecked;
+        s.pressed = b->isDown();
+        if (const auto* push = qobject_cast<const QPushButton*>(b))
+            s.defaultButton = push->isDefault();
+        if (const auto* tool = qobject_cast<const QToolButton*>(b))
+            s.hotTracked = tool->autoRaise();
+        s.offscreen = s.offscreen || !isOnShow(b);
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty() && !button()->text().isEmpty())
+            return withoutMnemonics(button()->text());
+        if (t == QAccessible::Accelerator) {
+            const auto* push = qobject_cast<const QPushButton*>(button());
+            if (push && push->isDefault())
+                return QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
+            return QKeySequence::mnemonic(button()->text()).toString(QKeySequence::NativeText);
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (acts(button()))
+            names << (role() == QAccessible::Button ? pressAction() : toggleAction());
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (!clickOnAction(button(), name))
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+bool opensMenu(QObject* object)
+{
+    if (const auto* push = qobject_cast<QPushButton*>(object))
+        return push->menu();
+    if (const auto* tool = qobject_cast<QToolButton*>(object))
+        return tool->menu();
+    return false;
+}
+
 QAccessibleInterface* controlFace(const QString& className, QObject* object)
 {
     if (className == QLatin1String("QComboBox"))
@@ -185,6 +265,10 @@ QAccessibleInterface* controlFace(const QString& className, QObject* object)
         return new FieldButtonFace(static_cast<QToolButton*>(object));
     if (className == QLatin1String("QProgressBar"))
         return new ProgressFace(static_cast<QProgressBar*>(object));
+    static const QStringList buttons{QStringLiteral("QPushButton"), QStringLiteral("QToolButton"),
+                                     QStringLiteral("QCheckBox"), QStringLiteral("QRadioButton")};
+    if (buttons.contains(className) && !opensMenu(object))
+        return new QtButtonFace(static_cast<QAbstractButton*>(object));
     return nullptr;
 }
 

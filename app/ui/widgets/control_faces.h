@@ -15,6 +15,12 @@
 //   its accessible name, and it has no value a screen reader could set. Qt
 //   gives it a value, and the platform's bridge then offers Increase and
 //   Decrease on it, which change nothing.
+// - A push or tool button, a check box or a radio reads as Qt reads it, but
+//   takes a screen reader's Press or Toggle only while it acts (on show and
+//   enabled), and that action is its click, there and then. Qt's face takes
+//   it on a hidden button too, clicks a push button 100 ms later, and
+//   answers Toggle past the click. A button that opens a menu keeps its
+//   face (Qt's, or the kit's of popup_button.h).
 //
 // Everything else stays as Qt makes it, the drop-down's list among it.
 //
