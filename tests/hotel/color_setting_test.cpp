@@ -5,6 +5,7 @@
 #include "base/async.h"
 
 #include "ui/screens/hotel/color_setting.h"
+#include "ui/widgets/asking_button.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -129,7 +130,7 @@ TEST_F(ColorPickerTest, TheRingedPresetReadsSelected)
     auto* picker = new ColorPicker(QStringLiteral("Accent"), QStringLiteral("#000000"), host);
     // A screen reader acts on what is on show, laid out.
     picker->show();
-    ASSERT_TRUE(test::waitUntil([&] { return test::onShow(picker->swatches()[7]); }));
+    ASSERT_TRUE(test::waitUntil([&] { return ui::isOnShow(picker->swatches()[7]); }));
     const auto readsRinged = [&](const QString& ringed) {
         for (QAbstractButton* swatch : picker->swatches()) {
             const QString color = swatch->accessibleName();

@@ -12,6 +12,7 @@
 #include "ui/screens/hotel/guest_design_card.h"
 #include "ui/screens/hotel/hotel_settings_screen.h"
 #include "ui/screens/pages/in_app_web_page.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/section_page.h"
@@ -366,7 +367,7 @@ TEST_F(GuestDesignTest, TheAppliedThemesTileReadsSelected)
         // A screen reader acts on what is on show, laid out.
         ASSERT_TRUE(test::waitUntil([&] {
             const QList<ThemeTile*> tiles = card->tiles();
-            return std::all_of(tiles.begin(), tiles.end(), [](ThemeTile* tile) { return test::onShow(tile); });
+            return std::all_of(tiles.begin(), tiles.end(), [](ThemeTile* tile) { return ui::isOnShow(tile); });
         }));
         for (ThemeTile* tile : card->tiles()) {
             const std::string id = tile->theme().value("id", std::string());

@@ -13,6 +13,7 @@
 #include "ui/screens/hotel/color_setting.h"
 #include "ui/screens/hotel/guest_design_card.h"
 #include "ui/screens/hotel/hotel_settings_screen.h"
+#include "ui/widgets/asking_button.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/forms.h"
@@ -293,7 +294,7 @@ TEST_F(HotelSettingsTest, ATextSetByAScreenReaderIsSavedAfterThePause)
     open();
     TextSetting* wifi = screen->text(QStringLiteral("wifi"));
     ASSERT_NE(wifi, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return test::onShow(wifi->editor()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return ui::isOnShow(wifi->editor()); }));
     ASSERT_TRUE(test::setTextAccessibly(wifi->editor(), QStringLiteral("sea-breeze")));
     EXPECT_EQ(wifi->text(), QStringLiteral("sea-breeze"));
     advance(TextSetting::kDebounceMs - 1);

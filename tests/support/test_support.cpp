@@ -83,16 +83,6 @@ void turn()
     return ::testing::AssertionSuccess();
 }
 
-bool onShow(const QWidget* w)
-{
-    if (!w || !w->isVisible())
-        return false;
-    for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        if (w->width() <= 0 || w->height() <= 0)
-            return false;
-    return true;
-}
-
 void drainPosted()
 {
     for (int i = 0; i < 5; ++i) {

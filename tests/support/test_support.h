@@ -134,11 +134,6 @@ template <typename Link>
 // without waiting for anything.
 void drainPosted();
 
-// Whether w is on show as a screen reader acts on it: visible, with an
-// area, as is every widget it lies in up to its window (a widget laid out
-// yet, not one its layout has still to size).
-bool onShow(const QWidget* w);
-
 // Runs the event loop for ms of real time. Only for what needs real time to
 // pass (a real socket's own timing); never to show that nothing happened.
 void spin(int ms);
