@@ -8,7 +8,6 @@
 #include "ui/screens/shell/home_shell.h"
 #include "ui/screens/signin/login_screen.h"
 #include "ui/theme.h"
-#include "ui/widgets/control_faces.h"
 #include "ui/widgets/splash.h"
 
 #include <QApplication>
@@ -30,8 +29,6 @@ TavioApp::TavioApp(AppState& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_layout(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("tavio_app"));
-    // Before any screen is built: a face Qt made for a control stays its face.
-    ui::installControlFaces();
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_state, &AppState::changed, this, &TavioApp::rebuild);
     connect(&m_state.settings(), &AppSettings::changed, this, &TavioApp::rebuild);

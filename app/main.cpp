@@ -22,7 +22,6 @@
 #include "ui/theme.h"
 #include "ui/media/embedded_web.h"
 #include "ui/media/images.h"
-#include "ui/widgets/input_faces.h"
 #include "widget_window_control.h"
 #include "xdg_startup_entries.h"
 
@@ -124,8 +123,6 @@ void startApplication(engine::Engine& engine)
 {
     g_engine = &engine;
     assets::setRoot(engine.assetsDir());
-    // Before the first input is made: each keeps the face it is first given.
-    ui::installInputFaces();
     async::spawn(main(engine.arguments()), QStringLiteral("start"));
 }
 

@@ -35,8 +35,6 @@ list(APPEND LAYER_SOURCES
   widgets/image_source.h
   widgets/images_field.cpp
   widgets/images_field.h
-  widgets/inert_when_hidden.cpp
-  widgets/inert_when_hidden.h
   widgets/lazy_list.cpp
   widgets/lazy_list.h
   widgets/modal.cpp

@@ -450,7 +450,8 @@ TEST_F(ScreenNamesTest, ADropDownIsNamedByItsLabelWithItsChoiceAsItsValue)
         EXPECT_FALSE(face->state().expanded);
         ASSERT_TRUE(face->actionInterface());
         EXPECT_EQ(face->actionInterface()->actionNames(),
-                  QStringList({QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()}));
+                  QStringList({QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction(),
+                               QAccessibleActionInterface::setFocusAction()}));
         // Its list is inside it, as Qt has it; its Press opens it.
         ASSERT_EQ(face->childCount(), 1);
         EXPECT_EQ(face->child(0)->object(), combo->view());

@@ -59,8 +59,6 @@ protected:
 
     void showBanner()
     {
-        // As the program does at its start, before any screen is built.
-        ui::installControlFaces();
         banner = new UpdateBanner(updater.get());
         show(banner, {900, 200});
         QObject::connect(updater.get(), &Updater::changed, banner, [this] { messages << banner->message(); });

@@ -69,6 +69,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHome);
     QApplication app(argc, argv);
+    // What the libraries queued while the application was made runs before
+    // the first check, as it does before the program's first event: the
+    // kit's accessible faces take their place ahead of Qt's own then.
+    QCoreApplication::sendPostedEvents();
     const int result = RUN_ALL_TESTS();
     // Requests stopped when a test's objects went resume their awaiting code
     // in a later turn; let those turns run (and deferred deletions happen), so

@@ -296,8 +296,6 @@ TEST_F(AskingAccessTest, AKitControlThatIsNotShownOrIsDisabledActsFromNoDoorAndR
              return clicks(b);
          }, kPress},
         {"drop-down", [](QWidget* p) {
-             // As the program does at its start.
-             ui::installControlFaces();
              auto* combo = new QComboBox(p);
              combo->addItems({QStringLiteral("English"), QStringLiteral("Deutsch")});
              combo->setAccessibleName(QStringLiteral("Language"));
@@ -307,23 +305,19 @@ TEST_F(AskingAccessTest, AKitControlThatIsNotShownOrIsDisabledActsFromNoDoorAndR
                              return open;
                          }};
          }, QAccessibleActionInterface::showMenuAction()},
-        // Qt's own, with the face the program gives them at its start.
+        // Qt's own, with the face the program gives them.
         {"Qt's push button", [&](QWidget* p) {
-             ui::installControlFaces();
              return clicks(new QPushButton(QStringLiteral("Later"), p));
          }, kPress},
         {"Qt's tool button", [&](QWidget* p) {
-             ui::installControlFaces();
              auto* b = new QToolButton(p);
              b->setText(QStringLiteral("Retry"));
              return clicks(b);
          }, kPress},
         {"Qt's check box", [&](QWidget* p) {
-             ui::installControlFaces();
              return clicks(new QCheckBox(QStringLiteral("Remember me"), p));
          }, kToggle},
         {"Qt's radio button", [&](QWidget* p) {
-             ui::installControlFaces();
              return clicks(new QRadioButton(QStringLiteral("Monthly"), p));
          }, kToggle},
     };
@@ -342,7 +336,7 @@ TEST_F(AskingAccessTest, AKitControlThatIsNotShownOrIsDisabledActsFromNoDoorAndR
             EXPECT_EQ(made.acted(), acts);
             const QAccessible::State s = faceOf(made.control)->state();
             EXPECT_EQ(s.invisible || s.offscreen, !c.shown);
-            EXPECT_EQ(bool(s.disabled), !c.enabled);
+            EXPECT_EQ(bool(s.disabled), !acts) << "unavailable where it does not act";
             delete holder;
         }
     }
@@ -354,7 +348,6 @@ TEST_F(AskingAccessTest, AKitControlThatIsNotShownOrIsDisabledActsFromNoDoorAndR
 // owners that follow clicked never hear.
 TEST_F(AskingAccessTest, QtsOwnButtonsReadAsQtReadsThemAndTheirActionIsTheClickAtOnce)
 {
-    ui::installControlFaces();
     show();
     auto* holder = new QWidget(&window);
     holder->setGeometry(10, 10, 300, 200);

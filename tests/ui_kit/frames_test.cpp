@@ -155,7 +155,7 @@ TEST_F(FramesTest, NothingBeneathAnOpenDialogActsFromAnyDoorAndItReadsAsUnavaila
     EXPECT_EQ(asked.count(), 0);
     EXPECT_EQ(rowClicks.count(), 0);
     // What floats over everything (the snack bar) is no part of the page.
-    EXPECT_TRUE(snack->isEnabled());
+    EXPECT_FALSE(ui::ModalFrame::covers(snack));
 
     // Keys: the page's shortcut is out of reach, and Tab walks the dialog only.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
@@ -314,7 +314,7 @@ TEST_F(FramesTest, AFrameClosesWithThePageThatOpenedIt)
         EXPECT_TRUE(answer.isDone());
         EXPECT_FALSE(answer.value()->isValid()) << "closed without an answer";
         test::drainPosted();
-        EXPECT_TRUE(nav->isEnabled()) << "the window is available again";
+        EXPECT_FALSE(ui::ModalFrame::covers(nav)) << "the window is available again";
         delete nav;
     }
 }
@@ -334,7 +334,7 @@ TEST_F(FramesTest, AConfirmationOpenedFromASheetOutlivesTheSheetButNotThePage)
     ASSERT_FALSE(confirm.isNull());
     EXPECT_FALSE(confirm->isFinished());
     EXPECT_TRUE(holdsFocus(confirm));
-    EXPECT_FALSE(nav->isEnabled());
+    EXPECT_TRUE(ui::ModalFrame::covers(nav));
     nav->back();
     EXPECT_TRUE(confirm.isNull() || confirm->isFinished());
 }
@@ -371,7 +371,7 @@ TEST_F(FramesTest, ASheetOfASectionClosesWhenTheSectionGoesOffScreen)
         c.leave(*nav, *sections);
         EXPECT_TRUE(sheet.isNull() || sheet->isFinished());
         test::drainPosted();
-        EXPECT_TRUE(nav->isEnabled());
+        EXPECT_FALSE(ui::ModalFrame::covers(nav));
         delete nav;
     }
 }

@@ -8,11 +8,13 @@
 #include "test_support.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/growing_text_edit.h"
-#include "ui/widgets/input_faces.h"
+#include "ui/widgets/faces.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/text_field.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -108,6 +110,10 @@ struct Lock {
     const char* name;
     std::function<void(QWidget* input, QWidget* page)> apply;
     bool takesText;
+    // Whether Qt's face reads it as the kit's does: Qt's face reads an
+    // input out of a pointer's reach (beneath a dialog, put away) as
+    // available, the kit's as unavailable and offering nothing.
+    bool readsAsQts = true;
 };
 
 const std::vector<Lock>& locks()
@@ -116,10 +122,22 @@ const std::vector<Lock>& locks()
         {"taking keys", [](QWidget*, QWidget*) {}, true},
         {"read-only, as while saving", [](QWidget* input, QWidget*) { setReadOnly(input, true); }, false},
         {"disabled", [](QWidget* input, QWidget*) { input->setEnabled(false); }, false},
-        {"on a page disabled behind a dialog", [](QWidget*, QWidget* page) { page->setEnabled(false); }, false},
-        {"on a page a list put away (0 x 0)", [](QWidget*, QWidget* page) { page->setFixedSize(0, 0); }, false},
+        {"beneath an open dialog",
+         [](QWidget*, QWidget* page) {
+             if (ui::ModalFrame::openOn(page->window()).empty())
+                 ui::ModalFrame::open(page->window(), new QLabel(QStringLiteral("Dialog")),
+                                      ui::ModalFrame::Kind::Dialog, 200);
+         },
+         false, false},
+        {"on a page a list put away (0 x 0)", [](QWidget*, QWidget* page) { page->setFixedSize(0, 0); }, false, false},
     };
     return all;
+}
+
+// The reads that tell whether an input is available and what it offers.
+bool tellsAvailability(const QString& read)
+{
+    return read.startsWith(QLatin1String("state ")) || read.startsWith(QLatin1String("actions "));
 }
 
 // A way assistive technology writes, and what it writes into kOld.
@@ -216,7 +234,6 @@ protected:
     void SetUp() override
     {
         kittest::loadTestCatalog();
-        ui::installInputFaces();
         window.resize(900, 500);
         window.setFocusPolicy(Qt::StrongFocus);
         new QHBoxLayout(&window);
@@ -236,14 +253,14 @@ protected:
 };
 
 // Gives an input the face Qt itself makes for it, to compare with: the
-// kit's faces stand aside while it is made, and it stays the input's.
+// program's faces stand aside while it is made, and it stays the input's.
 void giveQtsFace(QWidget* input)
 {
-    QAccessible::removeFactory(&ui::inputFace);
+    QAccessible::removeFactory(&ui::programFace);
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(input))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     QAccessible::queryAccessibleInterface(input);
-    ui::installInputFaces();
+    ui::installDoors();
 }
 
 TEST_F(InputFacesTest, AnInputReadsAsQtsOwnAndTakesTextFromAScreenReaderOnlyWhileItTakesKeys)
@@ -257,18 +274,27 @@ TEST_F(InputFacesTest, AnInputReadsAsQtsOwnAndTakesTextFromAScreenReaderOnlyWhil
                 QWidget* qtPage = this->page();
                 QWidget* qtInput = kind.make(qtPage);
                 giveQtsFace(qtInput);
-                for (const auto& [w, p] : {std::pair{input, page}, std::pair{qtInput, qtPage}})
-                    lock.apply(w, p);
-                QCoreApplication::processEvents();
                 // Neither has the focus, and both have a selection and a caret
                 // at the same place.
                 window.setFocus();
+                QCoreApplication::processEvents();
                 for (QWidget* w : {input, qtInput}) {
                     QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(w)->textInterface();
                     ASSERT_NE(text, nullptr);
                     text->setSelection(0, 4, 8);
                 }
-                EXPECT_EQ(reads(input), reads(qtInput));
+                for (const auto& [w, p] : {std::pair{input, page}, std::pair{qtInput, qtPage}})
+                    lock.apply(w, p);
+                QCoreApplication::processEvents();
+                QStringList ours = reads(input);
+                QStringList qts = reads(qtInput);
+                if (!lock.readsAsQts) {
+                    EXPECT_TRUE(ours.contains(QStringLiteral("actions "))) << "offers nothing";
+                    EXPECT_TRUE(QAccessible::queryAccessibleInterface(input)->state().disabled) << "reads unavailable";
+                    ours.removeIf(tellsAvailability);
+                    qts.removeIf(tellsAvailability);
+                }
+                EXPECT_EQ(ours, qts);
 
                 const QString before = textOf(input);
                 const QByteArray changed =
@@ -282,6 +308,8 @@ TEST_F(InputFacesTest, AnInputReadsAsQtsOwnAndTakesTextFromAScreenReaderOnlyWhil
                     EXPECT_EQ(textOf(input), before) << "kept its text";
                     EXPECT_EQ(told.count(), 0) << "told its owner nothing";
                 }
+                for (ui::ModalFrame* frame : ui::ModalFrame::openOn(&window))
+                    frame->finish();
                 delete page;
                 delete qtPage;
             }

@@ -1,29 +1,30 @@
 #include "ui/widgets/asking_button.h"
 
+#include "ui/widgets/faces.h"
+#include "ui/widgets/kit_faces.h"
 #include "ui/widgets/tappable_row.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
-#include <QRegularExpression>
 
 namespace ui {
 namespace {
 
-// The accessible face of an asking button (or of one that selects through
-// its clicks), and of a tappable row. The button is one control to
-// assistive technology: what it holds (an avatar, a label, the thumb of a
-// switch drawn inside a row) is its picture, told by its name and state.
-// A row told to keep the controls it holds keeps those: its switch is a
-// second control a screen reader must reach, not a part of its picture. A
+// What a button told to press through its clicks keeps inside, for the
+// factory of faces.
+constexpr const char* kInsideProperty = "_tavio_inside";
+
+// The accessible face of an asking button (or of one that selects or
+// presses through its clicks), and of a tappable row. The button is one
+// control to assistive technology: what it holds (an avatar, a label, the
+// thumb of a switch drawn inside a row) is its picture, told by its name and
+// state. A row told to keep the controls it holds keeps those: its switch is
+// a second control a screen reader must reach, not a part of its picture. A
 // row that leads nowhere for now is a plain part, read as Qt reads any
 // widget.
-class AskingButtonFace final : public QAccessibleWidget {
+class AskingButtonFace final : public ControlFace {
 public:
-    explicit AskingButtonFace(QAbstractButton* button, Inside inside = Inside::Picture)
-        : QAccessibleWidget(button), m_inside(inside)
-    {
-    }
+    AskingButtonFace(QAbstractButton* button, Inside inside) : ControlFace(button), m_inside(inside) {}
 
     QAccessible::Role role() const override
     {
@@ -34,9 +35,7 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
-        if (!isOnShow(button()))
-            s.offscreen = true;
+        QAccessible::State s = ControlFace::state();
         if (isPlain())
             return s;
         const QAbstractButton* b = button();
@@ -53,15 +52,6 @@ public:
         return s;
     }
 
-    QString text(QAccessible::Text t) const override
-    {
-        // As Qt names its own buttons: the accessible name, else the text
-        // without its mnemonic marks.
-        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
-            return withoutMnemonics(button()->text());
-        return QAccessibleWidget::text(t);
-    }
-
     int childCount() const override { return isPlain() ? QAccessibleWidget::childCount() : int(parts().size()); }
     QAccessibleInterface* child(int index) const override
     {
@@ -73,22 +63,24 @@ public:
                          : int(parts().indexOf(const_cast<QAccessibleInterface*>(child)));
     }
 
-    QStringList actionNames() const override
-    {
-        QStringList names;
-        if (acts(button()) && !isPlain())
-            names << (isSwitch() ? toggleAction() : pressAction());
-        return names + QAccessibleWidget::actionNames();
-    }
-
+    // Either word is the click, whichever the platform sends: Toggle on a
+    // switch, Press (or Invoke) on an item.
     void doAction(const QString& name) override
     {
-        // Either word is the click: the platform's Toggle on a switch, its
-        // Press (or Invoke) on an item.
-        if (!isPlain() && clickOnAction(button(), name))
-            return;
-        QAccessibleWidget::doAction(name);
+        if (!isPlain() && (name == pressAction() || name == toggleAction()))
+            pressButton(button());
+        else
+            ControlFace::doAction(name);
     }
+
+protected:
+    QStringList ownActions() const override
+    {
+        if (isPlain())
+            return {};
+        return {isSwitch() ? toggleAction() : pressAction()};
+    }
+    void act(const QString&) override { pressButton(button()); }
 
 private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
@@ -98,10 +90,6 @@ private:
         return asking ? asking->face() : AskingButton::Face::Selects;
     }
     bool isSwitch() const { return face() == AskingButton::Face::Switch && button()->isCheckable(); }
-    // On show, with an area: a button that is hidden (a row a list put
-    // away, still in the tree), or has no area on screen, or is held by
-    // something without one, is not shown, and acts on no door, as a
-    // pointer cannot reach it either.
     bool isPlain() const
     {
         const auto* row = qobject_cast<const TappableRow*>(button());
@@ -127,20 +115,15 @@ private:
     const Inside m_inside;
 };
 
-// What a button told to press through its clicks keeps inside, for a face
-// made again later (a row that turns plain and back is given a new one).
-constexpr const char* kInsideProperty = "_tavio_inside";
+} // namespace
 
-QAccessibleInterface* askingButtonFace(const QString&, QObject* object)
+QAccessibleInterface* askingFace(QWidget* widget)
 {
-    if (qobject_cast<AskingButton*>(object) || qobject_cast<TappableRow*>(object)) {
-        const auto inside = Inside(object->property(kInsideProperty).toInt());
-        return new AskingButtonFace(static_cast<QAbstractButton*>(object), inside);
-    }
+    const QVariant inside = widget->property(kInsideProperty);
+    if (inside.isValid() || qobject_cast<AskingButton*>(widget) || qobject_cast<TappableRow*>(widget))
+        return new AskingButtonFace(static_cast<QAbstractButton*>(widget), Inside(inside.toInt()));
     return nullptr;
 }
-
-} // namespace
 
 void announceSelection(QAbstractButton* button)
 {
@@ -156,49 +139,10 @@ void announceSelection(QAbstractButton* button)
     });
 }
 
-bool isOnShow(const QWidget* control)
-{
-    if (!control->isVisible())
-        return false;
-    for (const QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        if (w->width() <= 0 || w->height() <= 0)
-            return false;
-    return true;
-}
-
-bool acts(const QWidget* control) { return control->isEnabled() && isOnShow(control); }
-
-bool clickOnAction(QAbstractButton* button, const QString& action)
-{
-    if (action != QAccessibleActionInterface::pressAction() && action != QAccessibleActionInterface::toggleAction())
-        return false;
-    if (acts(button))
-        button->click();
-    return true;
-}
-
-QString withoutMnemonics(const QString& text)
-{
-    static const QRegularExpression mark(QStringLiteral("&(?!&)"));
-    return QString(text).remove(mark);
-}
-
-void putFace(QAccessibleInterface* face)
-{
-    // Qt asks the factory installed last first, but only for an object that
-    // has no face yet: it keeps the face it made for each. An object of a
-    // class the kit's factory does not answer for may have been asked for
-    // its face already; so the face goes straight into the cache of faces,
-    // in place of any made before.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(face->object()))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    QAccessible::registerAccessibleInterface(face);
-}
-
 void pressesThroughClicks(QAbstractButton* button, Inside inside)
 {
     button->setProperty(kInsideProperty, int(inside));
-    putFace(new AskingButtonFace(button, inside));
+    faceAgain(button);
 }
 
 void selectsThroughClicks(QAbstractButton* button)
@@ -207,29 +151,10 @@ void selectsThroughClicks(QAbstractButton* button)
     announceSelection(button);
 }
 
-void installButtonFaces()
-{
-    // Installed with the first button of the kit's own, in the program and
-    // in every test alike; later calls find it there.
-    QAccessible::installFactory(&askingButtonFace);
-}
-
 AskingButton::AskingButton(Face face, QWidget* parent) : QAbstractButton(parent), m_face(face)
 {
-    // Before any event of this button could ask for its face.
-    installButtonFaces();
     if (m_face == Face::Selects)
         announceSelection(this);
-}
-
-void AskingButton::keyPressEvent(QKeyEvent* event)
-{
-    if (m_face == Face::Selects && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace ui

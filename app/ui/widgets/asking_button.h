@@ -11,9 +11,9 @@
 // hear of it. These buttons have an accessible face of the kit's own whose
 // action is the click, so every door reaches the owner and the control never
 // shows a value nobody holds.
-#include <QAbstractButton>
+#include "ui/widgets/faces.h"
 
-class QAccessibleInterface;
+#include <QAbstractButton>
 
 namespace ui {
 
@@ -34,11 +34,10 @@ public:
 
 protected:
     AskingButton(Face face, QWidget* parent);
-    // A click asks and moves nothing.
+    // A click asks and moves nothing. An item that selects is chosen by
+    // Return or Enter too, as any button is pressed; a switch, as a check
+    // box, by Space alone (faces.h).
     void nextCheckState() override {}
-    // An item that selects is chosen by Return or Enter too, as a row is
-    // opened; a switch, as a check box, by Space alone.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const Face m_face;
@@ -74,31 +73,9 @@ enum class Inside {
 // once, when the button is made.
 void pressesThroughClicks(QAbstractButton* button, Inside inside = Inside::Picture);
 
-// What the kit's accessible faces share. A label as a screen reader reads
-// it: without its mnemonic marks ("&&" stays one "&").
-QString withoutMnemonics(const QString& text);
-// Whether a control is on show: visible, with an area, as is every widget
-// it lies in up to its window. A row a list has put away (0 × 0) is not.
-bool isOnShow(const QWidget* control);
-// Whether a control acts on a screen reader's action, as on a click or a
-// key: enabled (nothing covers it: what lies beneath an open dialog is
-// disabled) and on show.
-bool acts(const QWidget* control);
-// A screen reader's Press or Toggle on a button of the kit's faces: the
-// button's click, there and then, while it acts (else nothing). False for
-// any other action, which the face passes on to Qt's.
-bool clickOnAction(QAbstractButton* button, const QString& action);
-// Gives face's object that face, in place of any Qt or the kit made for it
-// before. Never for an object whose face may be working an action right
-// then: the old face is deleted.
-void putFace(QAccessibleInterface* face);
 // Tells assistive technology of each change of a selecting button's (or
 // row's) selected state, its checked state read as selected. The kit's own
 // selecting buttons and rows call it when they are made.
 void announceSelection(QAbstractButton* button);
-
-// Installs the accessible face of the kit's own buttons (these, and the
-// tappable rows of tappable_row.h); each calls it when it is made.
-void installButtonFaces();
 
 } // namespace ui

@@ -3,7 +3,6 @@
 #include "ui/theme.h"
 #include "ui/widgets/capitals.h"
 #include "ui/widgets/icon_view.h"
-#include "ui/widgets/inert_when_hidden.h"
 #include "ui/widgets/reading_order.h"
 
 #include <QHBoxLayout>
@@ -251,10 +250,6 @@ private:
 
     void place(QWidget* card, int at)
     {
-        // A cell without an item hides its card and keeps it for the next
-        // rebind: hidden, it is still in the accessible tree, bound to what
-        // it last showed, and must not act.
-        ui::inertWhenHidden(card);
         card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
         m_layout->insertWidget(at, card, 1);
     }

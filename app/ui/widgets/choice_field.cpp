@@ -1,6 +1,5 @@
 #include "ui/widgets/choice_field.h"
 
-#include "ui/widgets/control_faces.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -9,8 +8,6 @@ ChoiceField::ChoiceField(const QString& label, std::optional<QString> hint, std:
                          std::function<void(QString)> onChanged, QWidget* parent)
     : FormField(label, std::move(hint), 4, parent), m_items(std::move(items)), m_onChanged(std::move(onChanged))
 {
-    // Named by its label, its choice its value, from the start.
-    ui::installControlFaces();
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("choiceCombo"));
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -1,7 +1,8 @@
 #include "ui/widgets/control_faces.h"
 
 #include "l10n/l10n.h"
-#include "ui/widgets/asking_button.h"
+#include "ui/widgets/faces.h"
+#include "ui/widgets/kit_faces.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -19,29 +20,40 @@
 namespace ui {
 namespace {
 
-// A drop-down: one control named by its label, its choice its value, its
-// list (and the line of an editable one) inside it as Qt has them. Its
-// action opens or closes the list, as Qt's own does.
-class DropDownFace final : public QAccessibleWidget {
+// A drop-down: one control named by its label, its choice its value and
+// its text, read while it is closed; its list (and the line of an editable
+// one) inside it as Qt has them. Its action opens or closes the list, as
+// Qt's own does.
+class DropDownFace final : public ControlFace, public QAccessibleTextInterface {
 public:
-    explicit DropDownFace(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    explicit DropDownFace(QComboBox* combo) : ControlFace(combo, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return ControlFace::interface_cast(type);
+    }
 
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
+            return choice();
         if (t == QAccessible::Accelerator)
             return QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
         // The accessible name, else the label whose buddy it is.
-        return QAccessibleWidget::text(t);
+        if (t == QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        return ControlFace::text(t);
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = ControlFace::state();
         s.expandable = true;
         s.expanded = combo()->view()->isVisible();
-        s.offscreen = s.offscreen || !isOnShow(combo());
+        s.editable = combo()->isEditable();
+        s.readOnly = !combo()->isEditable();
         return s;
     }
 
@@ -77,25 +89,51 @@ public:
         return combo()->isEditable() ? child(1) : nullptr;
     }
 
-    QStringList actionNames() const override
-    {
-        if (!acts(combo()))
-            return {};
-        return {QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()};
-    }
     QString localizedActionDescription(const QString& name) const override
     {
         if (name == QAccessibleActionInterface::showMenuAction() || name == QAccessibleActionInterface::pressAction())
             return QComboBox::tr("Open the combo box selection popup");
-        return {};
+        return ControlFace::localizedActionDescription(name);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
-    void doAction(const QString& name) override
+
+    // The choice as a text to read, not to write: what a screen reader
+    // reads of a closed drop-down.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return choice().mid(start, end - start); }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
     {
-        if (name != QAccessibleActionInterface::showMenuAction() && name != QAccessibleActionInterface::pressAction())
-            return;
-        if (!acts(combo()))
-            return;
+        // Qt's reading of a word or sentence looks past the end forever:
+        // at the end, the one the last character is in.
+        const int count = characterCount();
+        if ((type == QAccessible::WordBoundary || type == QAccessible::SentenceBoundary) && count > 0 &&
+            (offset >= count || offset < 0))
+            offset = count - 1;
+        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+    }
+    int characterCount() const override { return int(choice().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+protected:
+    QStringList ownActions() const override
+    {
+        return {QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()};
+    }
+    void act(const QString&) override
+    {
         if (combo()->view()->isVisible())
             combo()->hidePopup();
         else
@@ -104,6 +142,7 @@ public:
 
 private:
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+    QString choice() const { return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText(); }
 };
 
 // The name Qt gives the action of a text field's clear button, which has no
@@ -112,43 +151,34 @@ constexpr char kClearAction[] = "_q_qlineeditclearaction";
 
 // A button inside a text field: named by its action, pressed there and
 // then; or, when its action has no text, a picture that only decorates.
-class FieldButtonFace final : public QAccessibleWidget {
+class FieldButtonFace final : public ControlFace {
 public:
-    explicit FieldButtonFace(QToolButton* button) : QAccessibleWidget(button) {}
+    explicit FieldButtonFace(QToolButton* button) : ControlFace(button) {}
 
     QAccessible::Role role() const override { return isControl() ? QAccessible::Button : QAccessible::Graphic; }
 
     QString text(QAccessible::Text t) const override
     {
         if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
-            return QAccessibleWidget::text(t);
+            return ControlFace::text(t);
         return actionText();
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = ControlFace::state();
         s.pressed = isControl() && button()->isDown();
-        s.offscreen = s.offscreen || !isOnShow(button());
         return s;
     }
 
-    QStringList actionNames() const override
+protected:
+    QStringList ownActions() const override
     {
-        QStringList names;
-        if (isControl() && acts(button()))
-            names << QAccessibleActionInterface::pressAction();
-        return names + QAccessibleWidget::actionNames();
+        if (!isControl())
+            return {};
+        return {QAccessibleActionInterface::pressAction()};
     }
-    void doAction(const QString& name) override
-    {
-        if (name == QAccessibleActionInterface::pressAction()) {
-            if (isControl() && acts(button()))
-                button()->click();
-            return;
-        }
-        QAccessibleWidget::doAction(name);
-    }
+    void act(const QString&) override { pressButton(button()); }
 
 private:
     QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
@@ -167,114 +197,31 @@ private:
 
 // A bar that says something runs (the program's bars show no amount): busy
 // while it shows, named by what runs, with nothing to set.
-class ProgressFace final : public QAccessibleWidget {
+class ProgressFace final : public ControlFace {
 public:
-    explicit ProgressFace(QProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+    explicit ProgressFace(QProgressBar* bar) : ControlFace(bar, QAccessible::ProgressBar) {}
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = ControlFace::state();
         s.readOnly = true;
         s.busy = widget()->isVisible();
         return s;
     }
 };
 
-// A push or tool button, a check box or a radio of Qt's own: read as Qt
-// reads it, acting only while it acts. Qt's face takes a Press or Toggle on
-// a button that is hidden (the update banner's "Later" while it installs),
-// clicks a push button 100 ms after the Press, and answers Toggle with
-// toggle(), past clicked. Here either action is the click, there and then,
-// as a pointer's is. A button that opens a menu keeps Qt's face, or the
-// kit's (popup_button.h).
-class QtButtonFace final : public QAccessibleWidget {
-public:
-    explicit QtButtonFace(QAbstractButton* button) : QAccessibleWidget(button) {}
-
-    QAccessible::Role role() const override
-    {
-        if (button()->isCheckable() && !qobject_cast<QToolButton*>(button()))
-            return button()->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
-        if (button()->isCheckable())
-            return QAccessible::CheckBox;
-        return QAccessible::Button;
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        const QAbstractButton* b = button();
-        s.checkable = b->isCheckable();
-        s.checked = b->isChecked();
-        if (const auto* box = qobject_cast<const QCheckBox*>(b))
-            s.checkStateMixed = box->checkState() == Qt::PartiallyChecked;
-        s.pressed = b->isDown();
-        if (const auto* push = qobject_cast<const QPushButton*>(b))
-            s.defaultButton = push->isDefault();
-        if (const auto* tool = qobject_cast<const QToolButton*>(b))
-            s.hotTracked = tool->autoRaise();
-        s.offscreen = s.offscreen || !isOnShow(b);
-        return s;
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && button()->accessibleName().isEmpty() && !button()->text().isEmpty())
-            return withoutMnemonics(button()->text());
-        if (t == QAccessible::Accelerator) {
-            const auto* push = qobject_cast<const QPushButton*>(button());
-            if (push && push->isDefault())
-                return QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
-            return QKeySequence::mnemonic(button()->text()).toString(QKeySequence::NativeText);
-        }
-        return QAccessibleWidget::text(t);
-    }
-
-    QStringList actionNames() const override
-    {
-        QStringList names;
-        if (acts(button()))
-            names << (role() == QAccessible::Button ? pressAction() : toggleAction());
-        return names + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& name) override
-    {
-        if (!clickOnAction(button(), name))
-            QAccessibleWidget::doAction(name);
-    }
-
-private:
-    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
-};
-
-bool opensMenu(QObject* object)
-{
-    if (const auto* push = qobject_cast<QPushButton*>(object))
-        return push->menu();
-    if (const auto* tool = qobject_cast<QToolButton*>(object))
-        return tool->menu();
-    return false;
-}
-
-QAccessibleInterface* controlFace(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("QComboBox"))
-        return new DropDownFace(static_cast<QComboBox*>(object));
-    if (className == QLatin1String("QLineEditIconButton"))
-        return new FieldButtonFace(static_cast<QToolButton*>(object));
-    if (className == QLatin1String("QProgressBar"))
-        return new ProgressFace(static_cast<QProgressBar*>(object));
-    static const QStringList buttons{QStringLiteral("QPushButton"), QStringLiteral("QToolButton"),
-                                     QStringLiteral("QCheckBox"), QStringLiteral("QRadioButton")};
-    if (buttons.contains(className) && !opensMenu(object))
-        return new QtButtonFace(static_cast<QAbstractButton*>(object));
-    return nullptr;
-}
-
 } // namespace
 
-void installControlFaces() { QAccessible::installFactory(&controlFace); }
+QAccessibleInterface* controlFace(QWidget* widget)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return new DropDownFace(combo);
+    if (widget->inherits("QLineEditIconButton"))
+        return new FieldButtonFace(static_cast<QToolButton*>(widget));
+    if (auto* bar = qobject_cast<QProgressBar*>(widget))
+        return new ProgressFace(bar);
+    return nullptr;
+}
 
 QString nameOfWhich(const QString& what, const QString& which)
 {

@@ -1,15 +1,12 @@
 #include "ui/widgets/form_field.h"
 
 #include "ui/theme.h"
-#include "ui/widgets/input_faces.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 FormField::FormField(const QString& label, std::optional<QString> hint, int hintLines, QWidget* parent) : QWidget(parent)
 {
-    // Before the field's input is made, which keeps the face it is first given.
-    ui::installInputFaces();
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(6);

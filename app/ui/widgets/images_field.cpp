@@ -5,6 +5,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/faces.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/forms.h"
 #include "ui/widgets/image_source.h"
@@ -12,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -22,12 +22,6 @@
 
 namespace {
 
-// What assistive technology is told of a thumbnail: a picture.
-class PictureFace final : public QAccessibleWidget {
-public:
-    explicit PictureFace(QWidget* w) : QAccessibleWidget(w, QAccessible::Graphic) {}
-};
-
 // A 72 px square with corners of 10: a picture covering it, or a quiet box.
 // It is named by its place among the photos ("Photo 1 of 2"): a file's name
 // or the server's path to it says nothing to the person listening.
@@ -36,9 +30,11 @@ public:
     Thumbnail(int place, int count, QWidget* parent) : QWidget(parent)
     {
         setFixedSize(72, 72);
+        // A picture to assistive technology, told before it is named: the
+        // name makes Qt ask for its face.
+        ui::readAs(this, QAccessible::Graphic);
         setAccessibleName(L10n::of(parent).t(QStringLiteral("photo_n_of"),
                                              {{QStringLiteral("n"), place}, {QStringLiteral("total"), count}}));
-        QAccessible::registerAccessibleInterface(new PictureFace(this));
     }
     void setImage(const QImage& img)
     {

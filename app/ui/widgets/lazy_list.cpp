@@ -1,6 +1,5 @@
 #include "ui/widgets/lazy_list.h"
 
-#include "ui/widgets/inert_when_hidden.h"
 #include "ui/widgets/reading_order.h"
 #include "ui/widgets/spinner.h"
 
@@ -475,10 +474,6 @@ void LazyList::buildAndMeasure(int i)
             if (w->parentWidget() != viewport())
                 w->setParent(viewport());
             w->installEventFilter(this);
-            // Put away in the pool, it is hidden but still in the accessible
-            // tree, bound to the entry it last showed: it must not act.
-            if (m_rebinder)
-                inertWhenHidden(w);
         }
         if (w) {
             // Measured afresh below: a height remembered from an earlier

@@ -1,6 +1,7 @@
 #include "ui/widgets/modal.h"
 
 #include "ui/theme.h"
+#include "ui/widgets/faces.h"
 #include "ui/widgets/navigator.h"
 
 #include <QAbstractButton>
@@ -20,20 +21,10 @@ constexpr int kWindowMargin = 24;
 constexpr int kRadius = 16;
 constexpr int kHandleSpace = 20; // drag handle of a sheet: 4 px bar with space around it
 
-// Marks a child of the window that the frames disabled, so that only those
-// are enabled again, and not a widget its owner disabled.
-constexpr const char* kInertProperty = "_tavio_inert_under_frame";
-
-void setInert(QWidget* w, bool inert)
-{
-    if (inert && w->isEnabled() && !w->property(kInertProperty).toBool()) {
-        w->setProperty(kInertProperty, true);
-        w->setEnabled(false);
-    } else if (!inert && w->property(kInertProperty).toBool()) {
-        w->setProperty(kInertProperty, QVariant());
-        w->setEnabled(true);
-    }
-}
+// What names a frame to assistive technology, and what takes the focus
+// first when it opens: marks on widgets of its content.
+constexpr const char* kNamesFrameProperty = "_tavio_names_frame";
+constexpr const char* kFocusFirstProperty = "_tavio_focus_first";
 
 bool takesTab(const QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); }
 
@@ -61,6 +52,8 @@ ModalCard::ModalCard(ModalFrame::Kind kind, QWidget* parent) : QWidget(parent), 
 
 void ModalCard::paintEvent(QPaintEvent*)
 {
+    if (m_kind == ModalFrame::Kind::Whole)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
@@ -112,7 +105,11 @@ ModalFrame* ModalFrame::open(QWidget* context, QWidget* content, Kind kind, QSiz
     frame->raise();
     // Shown first: a widget not yet on show takes no focus.
     frame->takeFocus();
-    settle(window, nullptr);
+    // A screen reader hears a dialog open, named by its title.
+    QAccessibleEvent shown(frame, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    QAccessibleEvent started(frame, QAccessible::DialogStart);
+    QAccessible::updateAccessibility(&started);
     return frame;
 }
 
@@ -135,6 +132,37 @@ std::vector<ModalFrame*> ModalFrame::openOn(const QWidget* window)
     return out;
 }
 
+ModalFrame* ModalFrame::topOn(const QWidget* window)
+{
+    // Children come in the order they are stacked, the lowest first; a
+    // window holds its pages, its frames and a few overlays.
+    if (!window)
+        return nullptr;
+    const QObjectList& children = window->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (auto* f = qobject_cast<ModalFrame*>(*it); f && !f->isFinished())
+            return f;
+    return nullptr;
+}
+
+bool ModalFrame::covers(const QWidget* w)
+{
+    if (!w)
+        return false;
+    // The child of the window that holds w: a frame, an overlay or a page.
+    const QWidget* window = w->window();
+    const QWidget* holder = w;
+    while (holder != window && holder->parentWidget() != window)
+        holder = holder->parentWidget();
+    if (holder == window)
+        return false;
+    if (auto* frame = qobject_cast<const ModalFrame*>(holder))
+        return frame->isFinished() || frame != topOn(window);
+    if (holder->property(kOverlayProperty).toBool())
+        return false;
+    return topOn(window) != nullptr;
+}
+
 ModalFrame::ModalFrame(QWidget* window, QWidget* content, Kind kind, QSize maxSize, bool dismissible)
     : QWidget(window), m_kind(kind), m_maxWidth(maxSize.width()), m_maxHeight(maxSize.height()),
       m_dismissible(dismissible), m_content(content)
@@ -145,28 +173,42 @@ ModalFrame::ModalFrame(QWidget* window, QWidget* content, Kind kind, QSize maxSi
     m_card = new ModalCard(kind, this);
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(0, kind == Kind::Sheet ? kHandleSpace : 0, 0, 0);
-    m_scroll = new QScrollArea(m_card);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    // A holder, not a stop of its own: Tab and the focus on opening go to
-    // the content's controls (keys the content leaves still scroll it).
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setAutoFillBackground(false);
-    cardLayout->addWidget(m_scroll);
-    if (content) {
-        content->setParent(nullptr);
-        content->setAutoFillBackground(false);
-        m_scroll->setWidget(content);
-        content->show();
+    if (kind == Kind::Whole) {
+        // The content is the whole window and handles its own keys and wheel.
+        if (content) {
+            content->setParent(m_card);
+            cardLayout->addWidget(content);
+            content->show();
+        }
+    } else {
+        m_scroll = new QScrollArea(m_card);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        // A holder, not a stop of its own: Tab and the focus on opening go to
+        // the content's controls (keys the content leaves still scroll it).
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        m_scroll->setAutoFillBackground(false);
+        cardLayout->addWidget(m_scroll);
+        if (content) {
+            content->setParent(nullptr);
+            content->setAutoFillBackground(false);
+            m_scroll->setWidget(content);
+            content->show();
+        }
     }
     if (window) {
-        // What the focus goes back to: what had it before any frame, when it
-        // is in a frame now (one still open beneath, or one closing).
-        m_previousFocus = QApplication::focusWidget();
-        if (ModalFrame* holder = of(m_previousFocus))
-            m_previousFocus = holder->m_previousFocus;
+        // What the focus goes back to: what opened the frame (the control
+        // last pressed, else what had the focus); when that is in a frame,
+        // then what that frame goes back to, for when it has closed by then.
+        QWidget* opener = pressedLast();
+        if (!opener || opener->window() != window)
+            opener = QApplication::focusWidget();
+        if (opener)
+            m_back << opener;
+        if (ModalFrame* holder = of(opener))
+            m_back << holder->m_back;
         setGeometry(window->rect());
         window->installEventFilter(this);
         if (content)
@@ -187,6 +229,10 @@ void ModalFrame::relayout()
     if (!window || !m_content)
         return;
     setGeometry(window->rect());
+    if (m_kind == Kind::Whole) {
+        m_card->setGeometry(rect());
+        return;
+    }
     const int available = width() - (m_kind == Kind::Dialog ? 2 * kWindowMargin : 0);
     const int w = std::max(120, std::min(m_maxWidth, available));
     int contentH = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : m_content->sizeHint().height();
@@ -231,12 +277,15 @@ void ModalFrame::finish(QVariant result)
     if (m_result.isDone())
         return;
     const QPointer<QWidget> window = parentWidget();
-    const QPointer<QWidget> restore = m_previousFocus;
+    const QList<QPointer<QWidget>> back = m_back;
     conclude(result);
-    // At once, not after the fade: the answer's caller runs on the next
-    // turn and finds the page enabled again, or opens the next frame, which
-    // then keeps the focus it takes.
-    settle(window, restore);
+    // At once, and before it hides (hiding it would pass the focus on to
+    // the next control of the window): the focus leaves the frame before
+    // any key could reach it, and the answer's caller, which runs on the
+    // next turn, may open the next frame, which then keeps the focus it
+    // takes.
+    settle(window, back);
+    goAway();
 }
 
 void ModalFrame::leave()
@@ -244,27 +293,40 @@ void ModalFrame::leave()
     if (m_result.isDone())
         return;
     const QPointer<QWidget> window = parentWidget();
-    const QPointer<QWidget> restore = m_previousFocus;
+    const QList<QPointer<QWidget>> back = m_back;
     conclude(QVariant());
+    // The page it belonged to is leaving: the focus goes back once that is
+    // done, not to whatever comes next in the window as the frame hides.
+    if (QWidget* focus = QApplication::focusWidget(); focus && (focus == this || isAncestorOf(focus)))
+        focus->clearFocus();
+    goAway();
     if (window)
         QMetaObject::invokeMethod(
-            window, [window, restore] { settle(window, restore); }, Qt::QueuedConnection);
+            window, [window, back] { settle(window, back); }, Qt::QueuedConnection);
 }
 
 void ModalFrame::conclude(const QVariant& result)
 {
     m_result.complete(result);
     emit finished(result);
+    // From now on it is covered (covers()): nothing in it acts from any
+    // door, and the pointer goes through it to what lies beneath.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (QWidget* w = parentWidget())
         w->removeEventFilter(this);
     if (m_opener)
         m_opener->removeEventFilter(this);
+    QAccessibleEvent ended(this, QAccessible::DialogEnd);
+    QAccessible::updateAccessibility(&ended);
+}
+
+void ModalFrame::goAway()
+{
     auto close = [this] {
         hide();
         deleteLater();
     };
-    if (theme::animationsEnabled() && isVisible())
+    if (theme::animationsEnabled() && isVisible() && m_kind != Kind::Whole)
         animateTo(0.0, close);
     else
         close();
@@ -297,52 +359,59 @@ void ModalFrame::takeFocus()
     if (focus == this || isAncestorOf(focus))
         return;
     // Where the focus was in it last (a frame beneath another that closed),
-    // else its first control, else the frame itself.
+    // else the control its content puts first, else its first control, else
+    // the frame itself.
     QWidget* target = focusWidget();
     if (!target || target == this || !isAncestorOf(target) || !takesTab(target)) {
         target = this;
         QWidget* w = nextInFocusChain();
         for (int guard = 0; w && w != this && guard < 500; ++guard, w = w->nextInFocusChain())
             if (isAncestorOf(w) && takesTab(w)) {
-                target = w;
-                break;
+                if (target == this)
+                    target = w;
+                if (w->property(kFocusFirstProperty).toBool()) {
+                    target = w;
+                    break;
+                }
             }
     }
     target->setFocus(Qt::OtherFocusReason);
 }
 
-void ModalFrame::settle(QWidget* window, QWidget* restore)
+void ModalFrame::settle(QWidget* window, const QList<QPointer<QWidget>>& back)
 {
     if (!window)
         return;
-    // Children come in the order they are stacked, the lowest first.
-    ModalFrame* top = nullptr;
-    for (QObject* child : window->children())
-        if (auto* f = qobject_cast<ModalFrame*>(child); f && !f->isFinished())
-            top = f;
-    for (QObject* child : window->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w->isWindow() || w == top)
-            continue;
-        // A frame that is closing goes; the snack bars and the like float
-        // over everything and stay as they are.
-        auto* frame = qobject_cast<ModalFrame*>(w);
-        if (frame ? frame->isFinished() : w->property(kOverlayProperty).toBool())
-            continue;
-        setInert(w, top != nullptr);
-    }
+    ModalFrame* top = topOn(window);
+    const auto canTake = [](const QWidget* w) { return w && acts(w) && w->focusPolicy() != Qt::NoFocus; };
     if (top) {
-        setInert(top, false);
+        for (const QPointer<QWidget>& w : back)
+            if (canTake(w) && top->isAncestorOf(w)) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
         top->takeFocus();
         return;
     }
-    // Back to what had the focus before, unless the focus went on meanwhile
-    // to a widget that is on show and outside every frame.
+    // Back to what opened the frame, unless the focus went on meanwhile to
+    // a widget that is on show and outside every frame.
     const QWidget* focus = QApplication::focusWidget();
-    if (focus && focus->isVisible() && !of(focus))
+    if (focus && focus->window() == window && isOnShow(focus) && !of(focus))
         return;
-    if (restore && restore->window() == window && restore->isVisible() && restore->isEnabled() && !of(restore))
-        restore->setFocus(Qt::OtherFocusReason);
+    for (const QPointer<QWidget>& w : back)
+        if (canTake(w) && w->window() == window) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    // What opened it is gone: the first control of the window that takes
+    // the focus, never nothing.
+    if (focus && focus->window() == window && !of(focus))
+        return;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (canTake(w) && (w->focusPolicy() & Qt::TabFocus) && !of(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void ModalFrame::dismiss()
@@ -353,6 +422,8 @@ void ModalFrame::dismiss()
 
 void ModalFrame::paintEvent(QPaintEvent*)
 {
+    if (m_kind == Kind::Whole)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = theme::Manager::I().isDark();
@@ -376,7 +447,7 @@ void ModalFrame::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // Keys the content leaves alone stop here: the page underneath is inert.
+    // Keys the content leaves alone stop here: the page underneath is covered.
     event->accept();
 }
 
@@ -438,16 +509,54 @@ QLabel* dialogTitle(const QString& text, QWidget* parent)
     title->setWordWrap(true);
     title->setFont(theme::font(19, 700, -0.3));
     theme::setColorRole(title, "textStrong");
+    namesFrame(title);
     return title;
 }
+
+void namesFrame(QLabel* label) { label->setProperty(kNamesFrameProperty, true); }
+
+void focusFirst(QWidget* control) { control->setProperty(kFocusFirstProperty, true); }
 
 void finishOnClick(QAbstractButton* button, ModalFrame* frame, std::function<QVariant()> result)
 {
     QPointer<ModalFrame> guard(frame);
     QObject::connect(button, &QAbstractButton::clicked, frame, [guard, result = std::move(result)] {
-        if (guard)
+        // A closing frame has answered: what result reads may be gone with
+        // the caller that awaited the answer.
+        if (guard && !guard->isFinished())
             guard->finish(result ? result() : QVariant());
     });
 }
+
+namespace {
+
+// A dialog or sheet to assistive technology: a dialog named by its title
+// (or by its content's name), so that a screen reader announces it when it
+// opens and the focus moves into it.
+class FrameFace final : public ControlFace {
+public:
+    explicit FrameFace(ModalFrame* frame) : ControlFace(frame, QAccessible::Dialog) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
+            return ControlFace::text(t);
+        const auto* frame = static_cast<const ModalFrame*>(widget());
+        QWidget* content = frame->content();
+        if (!content)
+            return {};
+        if (!content->accessibleName().isEmpty())
+            return content->accessibleName();
+        const QList<QLabel*> labels = content->findChildren<QLabel*>();
+        for (const QLabel* label : labels)
+            if (label->property(kNamesFrameProperty).toBool())
+                return label->text();
+        return {};
+    }
+};
+
+} // namespace
+
+QAccessibleInterface* frameFace(ModalFrame* frame) { return new FrameFace(frame); }
 
 } // namespace ui

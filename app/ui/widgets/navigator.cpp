@@ -1,7 +1,6 @@
 #include "ui/widgets/navigator.h"
 
 #include "ui/theme.h"
-#include "ui/widgets/inert_when_hidden.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -65,9 +64,6 @@ Navigator::Navigator(QWidget* root, QWidget* parent) : QWidget(parent), m_root(r
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     if (root) {
-        // The root under an opaque page is hidden, but a screen reader still
-        // finds it: it must not act from there.
-        inertWhenHidden(root);
         m_stack->addWidget(root);
     }
 }
@@ -93,8 +89,6 @@ Completion<QVariant> Navigator::open(Page* page)
 {
     Completion<QVariant> result = page->result();
     m_pages.append(page);
-    // As the root: covered by an opaque page, it is hidden and must not act.
-    inertWhenHidden(page);
     if (page->isOpaque())
         m_stack->addWidget(page);
     else

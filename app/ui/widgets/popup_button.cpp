@@ -1,8 +1,11 @@
 #include "ui/widgets/popup_button.h"
 
-#include "ui/widgets/asking_button.h"
+#include "ui/widgets/faces.h"
+#include "ui/widgets/kit_faces.h"
+#include "ui/widgets/modal.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -17,20 +20,59 @@
 namespace ui {
 namespace {
 
+// Who opens a pop-up, and which pop-up a button opens: a link kept as a
+// child of the one that is told, so that it goes with it and never points
+// at what is gone.
+class PopupLink final : public QObject {
+public:
+    static constexpr const char* kName = "_tavio_popup_link";
+
+    static PopupLink* of(const QObject* object)
+    {
+        return object ? object->findChild<PopupLink*>(QLatin1String(kName), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+    static PopupLink* on(QObject* object)
+    {
+        PopupLink* link = of(object);
+        if (!link) {
+            link = new PopupLink(object);
+            link->setObjectName(QLatin1String(kName));
+        }
+        return link;
+    }
+    static QWidget* other(const QObject* object)
+    {
+        const PopupLink* link = of(object);
+        return link ? link->m_other.data() : nullptr;
+    }
+
+    QPointer<QWidget> m_other;
+
+private:
+    using QObject::QObject;
+};
+
+QWidget* openerOf(const QWidget* popup) { return PopupLink::other(popup); }
+
+// Whether what a pop-up holds acts: the pop-up is open, and what opened
+// it is not covered by a dialog opened since.
+bool popupActs(const QWidget* popup)
+{
+    if (!popup || !popup->isVisible())
+        return false;
+    const QWidget* opener = openerOf(popup);
+    return !opener || !ModalFrame::covers(opener);
+}
+
 // A pop-up as a part of the control that opens it.
 class PopupFace : public QAccessibleWidget {
 public:
-    PopupFace(QWidget* popup, QWidget* opener, QAccessible::Role role)
-        : QAccessibleWidget(popup, role), m_opener(opener)
-    {
-    }
-
-    QWidget* opener() const { return m_opener; }
+    PopupFace(QWidget* popup, QAccessible::Role role) : QAccessibleWidget(popup, role) {}
 
     QAccessibleInterface* parent() const override
     {
-        if (m_opener)
-            return QAccessible::queryAccessibleInterface(m_opener);
+        if (QWidget* opener = openerOf(widget()))
+            return QAccessible::queryAccessibleInterface(opener);
         return QAccessibleWidget::parent();
     }
 
@@ -41,22 +83,20 @@ public:
             return text;
         if (const auto* menu = qobject_cast<const QMenu*>(widget()))
             text = withoutMnemonics(menu->title());
-        if (text.isEmpty() && m_opener)
-            if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(m_opener))
-                text = face->text(QAccessible::Name);
+        if (text.isEmpty())
+            if (QWidget* opener = openerOf(widget()))
+                if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(opener))
+                    text = face->text(QAccessible::Name);
         return text;
     }
-
-private:
-    QPointer<QWidget> m_opener;
 };
 
-// An item of a menu that has the kit's face.
+// An item of a menu: named, checked where the menu checks it, focused and
+// selected while the keys or the pointer highlight it. Its Press picks it
+// as a click does, and only while its menu is open.
 class MenuItemFace final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     MenuItemFace(QMenu* menu, QAction* action) : m_menu(menu), m_action(action) {}
-
-    QMenu* menu() const { return m_menu; }
 
     bool isValid() const override { return m_menu && m_action; }
     QObject* object() const override { return m_action; }
@@ -98,10 +138,15 @@ public:
         if (!isValid())
             return s;
         s.invisible = !m_menu->isVisible() || !m_action->isVisible();
-        s.focused = m_menu->activeAction() == m_action;
-        s.disabled = m_action->isSeparator() || !m_action->isEnabled();
+        s.offscreen = s.invisible;
+        s.disabled = !acts();
         s.checkable = m_action->isCheckable();
         s.checked = m_action->isChecked();
+        if (!s.disabled) {
+            s.focusable = true;
+            s.selectable = true;
+            s.focused = s.selected = m_menu->activeAction() == m_action;
+        }
         return s;
     }
 
@@ -112,24 +157,21 @@ public:
 
     QStringList actionNames() const override
     {
-        if (!isValid() || m_action->isSeparator() || !m_action->isEnabled())
+        if (!acts())
             return {};
         return {pressAction()};
     }
 
     void doAction(const QString& name) override
     {
-        if (name != pressAction() || !isValid())
+        if (name != pressAction() || !acts())
             return;
         const QPointer<QAction> action = m_action;
         const QPointer<QMenu> menu = m_menu;
-        if (action->isSeparator() || !action->isEnabled() || !action->isVisible())
-            return;
         // As a click: the menu closes, then the item triggers. Nothing of
         // this face is read after that: what the item does may delete it,
         // and its face with it.
-        if (menu->isVisible())
-            menu->close();
+        menu->close();
         if (action)
             action->trigger();
     }
@@ -137,32 +179,29 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    // Where a pointer could pick it: an item that is on show and enabled,
+    // in a menu that is open over what opened it.
+    bool acts() const
+    {
+        return isValid() && !m_action->isSeparator() && m_action->isEnabled() && m_action->isVisible() &&
+               popupActs(m_menu);
+    }
+
     QPointer<QMenu> m_menu;
     QPointer<QAction> m_action;
 };
 
-// The face of an item of this menu, made the first time it is asked for.
-QAccessibleInterface* itemFace(QMenu* menu, QAction* action)
-{
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(action);
-    if (const auto* item = dynamic_cast<MenuItemFace*>(face); item && item->menu() == menu)
-        return face;
-    auto* made = new MenuItemFace(menu, action);
-    putFace(made);
-    return made;
-}
-
 // A menu: its items are its parts.
 class MenuFace final : public PopupFace {
 public:
-    MenuFace(QMenu* menu, QWidget* opener) : PopupFace(menu, opener, QAccessible::PopupMenu) {}
+    explicit MenuFace(QMenu* menu) : PopupFace(menu, QAccessible::PopupMenu) {}
 
     int childCount() const override { return int(menu()->actions().size()); }
 
     QAccessibleInterface* child(int index) const override
     {
         const QList<QAction*> actions = menu()->actions();
-        return index >= 0 && index < actions.size() ? itemFace(menu(), actions.at(index)) : nullptr;
+        return index >= 0 && index < actions.size() ? QAccessible::queryAccessibleInterface(actions.at(index)) : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -174,7 +213,13 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override
     {
         QAction* action = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
-        return action && !action->isSeparator() ? itemFace(menu(), action) : nullptr;
+        return action && !action->isSeparator() ? QAccessible::queryAccessibleInterface(action) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        QAction* active = menu()->activeAction();
+        return active ? QAccessible::queryAccessibleInterface(active) : nullptr;
     }
 
 private:
@@ -182,15 +227,22 @@ private:
 };
 
 // Tells assistive technology that a menu's items show and hide with it,
-// and, as it shows, which of them is checked. A screen reader keeps what it
-// read of an item, and the items are there to read while the menu is
-// closed; Qt tells it only of the menu itself.
+// and, as it shows, which of them is checked; and which one the keys or
+// the pointer highlight. A screen reader keeps what it read of an item;
+// Qt tells it only of the menu itself. When the menu closes, the focus goes
+// back to what opened it, unless what was picked took it elsewhere.
 class ItemsFollowMenu final : public QObject {
 public:
     explicit ItemsFollowMenu(QMenu* menu) : QObject(menu)
     {
         setObjectName(QStringLiteral("itemsFollowMenu"));
         menu->installEventFilter(this);
+        connect(menu, &QMenu::hovered, this, [menu](QAction* action) {
+            if (!QAccessible::isActive() || !menu->isVisible())
+                return;
+            QAccessibleEvent focus(action, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        });
     }
 
 protected:
@@ -202,11 +254,19 @@ protected:
         // A menu deleted while open hides when its menu part is gone
         // already: a plain widget by then, left alone.
         auto* menu = qobject_cast<QMenu*>(watched);
-        if (!menu || !QAccessible::isActive())
+        if (!menu)
+            return false;
+        if (type == QEvent::Show)
+            m_focusBefore = QApplication::focusWidget();
+        else
+            giveFocusBack(menu);
+        if (!QAccessible::isActive())
             return false;
         const QList<QAction*> actions = menu->actions();
         for (QAction* action : actions) {
-            QAccessibleInterface* item = itemFace(menu, action);
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(action);
+            if (!item)
+                continue;
             QAccessibleEvent shown(item, type == QEvent::Show ? QAccessible::ObjectShow : QAccessible::ObjectHide);
             QAccessible::updateAccessibility(&shown);
             if (type == QEvent::Show && action->isCheckable()) {
@@ -218,6 +278,30 @@ protected:
         }
         return false;
     }
+
+private:
+    // After the item picked has run (it triggers once the menu is shut):
+    // unless it took the focus somewhere of its own (a dialog, a page), the
+    // focus goes to what opened the menu, not back to where it was before
+    // nor to nothing.
+    void giveFocusBack(QMenu* menu)
+    {
+        const QPointer<QWidget> opener = openerOf(menu);
+        if (!opener)
+            return;
+        QMetaObject::invokeMethod(
+            opener,
+            [opener, before = m_focusBefore] {
+                const QWidget* focus = QApplication::focusWidget();
+                if (focus && focus != before && !qobject_cast<const QMenu*>(focus) && isOnShow(focus))
+                    return;
+                if (acts(opener) && opener->focusPolicy() != Qt::NoFocus)
+                    opener->setFocus(Qt::PopupFocusReason);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QPointer<QWidget> m_focusBefore;
 };
 
 // Shows a tool button's own menu where the button would, below it (above
@@ -241,62 +325,37 @@ void showBelow(QWidget* opener, QMenu* menu)
     menu->popup(pos);
 }
 
-// A button that opens a pop-up, which it holds as its part.
-class PopupButtonFace final : public QAccessibleWidget {
+// A button that opens a pop-up, which it holds as its part (hidden while
+// it is closed). Its Press and ShowMenu open it at once and return.
+class PopupButtonFace final : public ControlFace {
 public:
-    PopupButtonFace(QAbstractButton* button, QWidget* popup)
-        : QAccessibleWidget(button, QAccessible::ButtonMenu), m_popup(popup)
-    {
-    }
-
-    void setPopup(QWidget* popup) { m_popup = popup; }
-
-    QString text(QAccessible::Text t) const override
-    {
-        // An icon alone is named by its tooltip.
-        if (t == QAccessible::Name && button()->accessibleName().isEmpty()) {
-            const QString text = withoutMnemonics(button()->text());
-            return text.isEmpty() ? button()->toolTip() : text;
-        }
-        return QAccessibleWidget::text(t);
-    }
+    explicit PopupButtonFace(QAbstractButton* button) : ControlFace(button, QAccessible::ButtonMenu) {}
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = ControlFace::state();
         s.hasPopup = true;
         s.pressed = button()->isDown();
-        s.offscreen = s.offscreen || !isOnShow(button());
+        s.expandable = true;
+        s.expanded = popup() && popup()->isVisible();
         return s;
     }
 
-    int childCount() const override { return m_popup ? 1 : 0; }
+    int childCount() const override { return popup() ? 1 : 0; }
     QAccessibleInterface* child(int index) const override
     {
-        return index == 0 && m_popup ? QAccessible::queryAccessibleInterface(m_popup) : nullptr;
+        return index == 0 && popup() ? QAccessible::queryAccessibleInterface(popup()) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        return child && m_popup && child->object() == m_popup ? 0 : -1;
+        return child && popup() && child->object() == popup() ? 0 : -1;
     }
 
-    QStringList actionNames() const override
+protected:
+    QStringList ownActions() const override { return {pressAction(), showMenuAction()}; }
+    void act(const QString& name) override
     {
-        QStringList names;
-        if (acts(button()))
-            names << pressAction() << showMenuAction();
-        return names + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& name) override
-    {
-        if (name != pressAction() && name != showMenuAction()) {
-            QAccessibleWidget::doAction(name);
-            return;
-        }
         QAbstractButton* b = button();
-        if (!acts(b))
-            return;
         // A tool button opens its own menu on the press of a pointer or a
         // key, in a loop of the menu's own; its click opens nothing.
         auto* tool = qobject_cast<QToolButton*>(b);
@@ -308,37 +367,59 @@ public:
 
 private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
-
-    QPointer<QWidget> m_popup;
+    QWidget* popup() const { return PopupLink::other(widget()); }
 };
+
+constexpr const char* kOpensPopupProperty = "_tavio_opens_popup";
 
 } // namespace
 
+QAccessibleInterface* popupFace(QObject* object)
+{
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        // Every menu's items, the kit's and Qt's own alike.
+        const QObjectList owners = action->associatedObjects();
+        for (QObject* owner : owners)
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                return new MenuItemFace(menu, action);
+        return nullptr;
+    }
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    if (widget->property(kOpensPopupProperty).toBool())
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            return new PopupButtonFace(button);
+    if (openerOf(widget)) {
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            return new MenuFace(menu);
+        return new PopupFace(widget, QAccessible::Window);
+    }
+    return nullptr;
+}
+
 void opensPopup(QWidget* opener, QWidget* popup)
 {
-    auto* button = qobject_cast<QAbstractButton*>(opener);
-    if (button) {
-        if (auto* face = dynamic_cast<PopupButtonFace*>(QAccessible::queryAccessibleInterface(button)))
-            face->setPopup(popup);
-        else
-            putFace(new PopupButtonFace(button, popup));
+    if (auto* button = qobject_cast<QAbstractButton*>(opener)) {
+        const bool told = button->property(kOpensPopupProperty).toBool();
+        const bool same = told && PopupLink::other(button) == popup;
+        PopupLink::on(button)->m_other = popup;
+        if (!told) {
+            button->setProperty(kOpensPopupProperty, true);
+            faceAgain(button);
+        } else if (!same && popup) {
+            // A part the button did not hold before.
+            QAccessibleEvent made(popup, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&made);
+        }
     }
-    if (!popup)
+    if (!popup || openerOf(popup) == opener)
         return;
-    const auto* face = dynamic_cast<PopupFace*>(QAccessible::queryAccessibleInterface(popup));
-    if (face && face->opener() == opener)
-        return;
-    if (auto* menu = qobject_cast<QMenu*>(popup)) {
-        putFace(new MenuFace(menu, opener));
+    PopupLink::on(popup)->m_other = opener;
+    faceAgain(popup);
+    if (auto* menu = qobject_cast<QMenu*>(popup))
         if (!menu->findChild<QObject*>(QStringLiteral("itemsFollowMenu"), Qt::FindDirectChildrenOnly))
             new ItemsFollowMenu(menu);
-    } else
-        putFace(new PopupFace(popup, opener, QAccessible::Window));
-    if (button) {
-        // A part the button did not hold before.
-        QAccessibleEvent made(popup, QAccessible::ObjectCreated);
-        QAccessible::updateAccessibility(&made);
-    }
 }
 
 } // namespace ui

@@ -2,7 +2,6 @@
 
 #include "ui/icons.h"
 #include "ui/theme.h"
-#include "ui/widgets/control_faces.h"
 
 #include <QLineEdit>
 
@@ -10,7 +9,6 @@ namespace ui {
 
 QLineEdit* searchField(QWidget* parent, int glyphSize)
 {
-    installControlFaces();
     auto* field = new QLineEdit(parent);
     field->setClearButtonEnabled(true);
     field->addAction(icons::icon(QStringLiteral("search"), ThemeX::cc().textMuted, glyphSize), QLineEdit::LeadingPosition);

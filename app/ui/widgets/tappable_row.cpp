@@ -9,8 +9,6 @@ namespace ui {
 
 TappableRow::TappableRow(QWidget* parent) : QAbstractButton(parent)
 {
-    // Before any event of this row could ask for its face.
-    installButtonFaces();
     announceSelection(this);
     // A button is laid out as a push button, never narrower than its
     // contents nor taller than its hint, and takes the button's colours for
@@ -42,12 +40,7 @@ void TappableRow::setTappable(bool on)
         // checked, enabled and shown), and a screen reader keeps the role it
         // read once: the row leaves the tree and comes back as a node of its
         // own, read afresh.
-        QAccessibleEvent gone(this, QAccessible::ObjectDestroyed);
-        QAccessible::updateAccessibility(&gone);
-        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(this))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
-        QAccessibleEvent back(this, QAccessible::ObjectCreated);
-        QAccessible::updateAccessibility(&back);
+        faceAgain(this);
     }
     update();
 }
@@ -58,14 +51,10 @@ void TappableRow::keyPressEvent(QKeyEvent* event)
 {
     if (m_tappable) {
         switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            click();
-            event->accept();
-            return;
         case Qt::Key_Space:
         case Qt::Key_Select:
-            // Down while the key is, clicked when it comes up, as any button.
+            // Down while the key is, clicked when it comes up, as any
+            // button; Return and Enter press it at once (faces.h).
             QAbstractButton::keyPressEvent(event);
             return;
         default:

@@ -10,7 +10,6 @@
 #include "ui/theme.h"
 #include "ui/widgets/choice_field.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/control_faces.h"
 #include "ui/widgets/copy_button.h"
 #include "ui/widgets/edit_page.h"
 #include "ui/widgets/empty_state.h"
@@ -512,7 +511,6 @@ void QrCardsPage::buildUi()
     ui_.status->hide();
     bar->addWidget(ui_.status);
     // Named by the status line above it, busy, with nothing to set.
-    ui::installControlFaces();
     ui_.progress = new QProgressBar(ui_.bar);
     ui_.progress->setRange(0, 0);
     ui_.progress->setTextVisible(false);

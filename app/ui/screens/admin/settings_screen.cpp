@@ -446,7 +446,6 @@ void SettingsScreen::buildApp(QVBoxLayout* column)
     m_languageLabel = rowLabel(language);
     h->addWidget(m_languageLabel, 1);
     // Named by its label (set with the texts), its language its value.
-    ui::installControlFaces();
     m_language = new QComboBox(language);
     m_language->setObjectName(QStringLiteral("languageBox"));
     m_language->setMinimumWidth(200);

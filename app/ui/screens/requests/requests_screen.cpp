@@ -11,7 +11,6 @@
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
-#include "ui/widgets/inert_when_hidden.h"
 #include "ui/widgets/lazy_list.h"
 #include "ui/widgets/popup_button.h"
 #include "ui/widgets/refresh_area.h"
@@ -45,9 +44,6 @@ public:
             QSizePolicy policy = card->sizePolicy();
             policy.setRetainSizeWhenHidden(true);
             card->setSizePolicy(policy);
-            // A slot past the last request hides its card, which keeps the
-            // request it showed last: it must not act from a screen reader.
-            ui::inertWhenHidden(card);
             line->addWidget(card, 1, Qt::AlignTop);
             cards.push_back(card);
         }

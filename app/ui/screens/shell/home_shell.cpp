@@ -20,7 +20,6 @@
 #include "ui/screens/shell/push_health.h"
 #include "ui/screens/shell/shell_banners.h"
 #include "ui/theme.h"
-#include "ui/widgets/inert_when_hidden.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/snack_host.h"
 
@@ -246,9 +245,6 @@ void HomeShell::syncSections()
         if (!box) {
             box = new QWidget();
             box->setObjectName(QStringLiteral("section_") + keys[i]);
-            // A section not on show is hidden, but a screen reader still finds
-            // it: it must not act from there.
-            ui::inertWhenHidden(box);
             auto* col = new QVBoxLayout(box);
             col->setContentsMargins(0, 0, 0, 0);
             m_boxes.insert(keys[i], box);

@@ -1,7 +1,6 @@
 #include "ui/screens/signin/auth_field.h"
 
 #include "ui/theme.h"
-#include "ui/widgets/control_faces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,9 +21,6 @@ AuthField::AuthField(QWidget* parent) : QWidget(parent)
     m_label->setFont(theme::font(13, 600));
     theme::setColorRole(m_label, "textStrong");
     col->addWidget(m_label);
-    // The glyphs and buttons a screen puts inside the field are told for
-    // what they are.
-    ui::installControlFaces();
     m_edit = new QLineEdit(this);
     m_edit->setMinimumHeight(46);
     m_label->setBuddy(m_edit);

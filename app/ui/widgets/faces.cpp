@@ -1,0 +1,323 @@
+#include "ui/widgets/faces.h"
+
+#include "ui/widgets/kit_faces.h"
+#include "ui/widgets/modal.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QToolButton>
+
+namespace ui {
+namespace {
+
+// The role a widget reads as (readAs), for the factory.
+constexpr const char* kRoleProperty = "_tavio_reads_as";
+
+// Set while Qt's own factory is asked for the face the kit wraps: the
+// kit's factory, asked first, passes then.
+bool g_askingQt = false;
+
+QPointer<QWidget> g_pressedLast;
+
+// A part that only tells what it is (readAs): a picture, a plain part.
+class PartFace final : public ControlFace {
+public:
+    PartFace(QWidget* widget, QAccessible::Role role) : ControlFace(widget, role) {}
+
+    QStringList actionNames() const override { return {}; }
+    void doAction(const QString&) override {}
+};
+
+bool isButtonToPress(QAbstractButton* button)
+{
+    // What reads as a button to press: a check box, a radio and a switch
+    // take Space alone, as check boxes do, and a row that leads nowhere now
+    // is no button at all.
+    const QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    if (!face)
+        return false;
+    switch (face->role()) {
+    case QAccessible::Button:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonDropGrid:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a key or a shortcut is for: the widget it reaches.
+QWidget* targetOf(QObject* receiver)
+{
+    if (auto* w = qobject_cast<QWidget*>(receiver))
+        return w;
+    if (auto* shortcut = qobject_cast<QShortcut*>(receiver))
+        return qobject_cast<QWidget*>(shortcut->parent());
+    if (auto* action = qobject_cast<QAction*>(receiver)) {
+        const QObjectList owners = action->associatedObjects();
+        for (QObject* owner : owners)
+            if (auto* w = qobject_cast<QWidget*>(owner))
+                return w;
+    }
+    return nullptr;
+}
+
+// The keys go only where a pointer could: a key, a shortcut or the focus
+// meant for a control beneath an open dialog (or in one that is closing)
+// goes nowhere. Return and Enter press a focused button, as Space does;
+// presses are noted, for the focus to go back to what opened something.
+class KeyGuard final : public QObject {
+public:
+    explicit KeyGuard(QObject* parent) : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+            // Given the focus from code (a page that loaded, a field that
+            // asks for it) while a frame covers it: the frame keeps it.
+            if (now && ModalFrame::covers(now))
+                if (ModalFrame* top = ModalFrame::topOn(now->window()))
+                    top->takeFocus();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (watched->isWidgetType())
+                g_pressedLast = nullptr;
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isDown())
+                g_pressedLast = button;
+            return false;
+        case QEvent::Shortcut:
+            return ModalFrame::covers(targetOf(watched));
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyRelease:
+            return watched->isWidgetType() && ModalFrame::covers(static_cast<QWidget*>(watched));
+        case QEvent::KeyPress:
+            return keyPress(watched, static_cast<QKeyEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool keyPress(QObject* watched, QKeyEvent* key)
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (ModalFrame::covers(w))
+            return true;
+        // A key a child left goes on to its parent: Return left by a line
+        // edit inside a row is not the row's.
+        const bool passedOn = key == m_lastKey && m_lastKeyAt && w == m_lastKeyAt->parentWidget();
+        m_lastKey = key;
+        m_lastKeyAt = w;
+        if (passedOn)
+            return false;
+        g_pressedLast = nullptr;
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (!button)
+            return false;
+        const int k = key->key();
+        if (k == Qt::Key_Space || k == Qt::Key_Select) {
+            g_pressedLast = button;
+            return false;
+        }
+        if ((k != Qt::Key_Return && k != Qt::Key_Enter) || !isButtonToPress(button))
+            return false;
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat())
+            pressButton(button);
+        return true;
+    }
+
+    const QEvent* m_lastKey = nullptr;
+    QPointer<QWidget> m_lastKeyAt;
+};
+
+bool g_installed = false;
+
+void installNow()
+{
+    // Qt asks the factory installed last first, and installs each once:
+    // taken out and put back, it comes after Qt's own.
+    QAccessible::removeFactory(&programFace);
+    QAccessible::installFactory(&programFace);
+    if (!g_installed) {
+        g_installed = true;
+        qApp->installEventFilter(new KeyGuard(qApp));
+    }
+}
+
+void installAtStart()
+{
+    // The faces of the kit's own classes are its own at once; Qt's factory,
+    // installed after the application's start-up functions have run, would
+    // be asked before this one for Qt's classes: the one turn later puts
+    // this one first.
+    QAccessible::installFactory(&programFace);
+    if (QCoreApplication::startingUp())
+        QMetaObject::invokeMethod(qApp, &installNow, Qt::QueuedConnection);
+    else
+        installNow();
+}
+
+} // namespace
+
+QString withoutMnemonics(const QString& text)
+{
+    static const QRegularExpression mark(QStringLiteral("&(?!&)"));
+    return QString(text).remove(mark);
+}
+
+bool isOnShow(const QWidget* control)
+{
+    if (!control->isVisible())
+        return false;
+    for (const QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->width() <= 0 || w->height() <= 0)
+            return false;
+    return true;
+}
+
+bool acts(const QWidget* control)
+{
+    return control->isEnabled() && isOnShow(control) && !ModalFrame::covers(control);
+}
+
+QAccessible::State withActing(const QWidget* control, QAccessible::State state)
+{
+    if (!isOnShow(control))
+        state.offscreen = true;
+    if (!acts(control))
+        state.disabled = true;
+    return state;
+}
+
+void pressButton(QAbstractButton* button)
+{
+    if (!button || !acts(button))
+        return;
+    g_pressedLast = button;
+    // A tool button opens its own menu on the press of a pointer or a key,
+    // in a loop of the menu's own; its click opens nothing. A button told
+    // that it opens a pop-up opens it without that loop.
+    if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        face && face->role() == QAccessible::ButtonMenu) {
+        if (QAccessibleActionInterface* actions = face->actionInterface()) {
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            return;
+        }
+    }
+    button->click();
+}
+
+QWidget* pressedLast() { return g_pressedLast; }
+
+void faceAgain(QObject* object)
+{
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(object)) {
+        QAccessibleEvent gone(made, QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&gone);
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        QAccessibleEvent back(object, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&back);
+    }
+}
+
+void readAs(QWidget* widget, QAccessible::Role role)
+{
+    widget->setProperty(kRoleProperty, int(role));
+    faceAgain(widget);
+}
+
+ControlFace::ControlFace(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+QAccessible::State ControlFace::state() const { return withActing(widget(), QAccessibleWidget::state()); }
+
+QString ControlFace::text(QAccessible::Text t) const
+{
+    if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
+        return QAccessibleWidget::text(t);
+    QString name;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget()))
+        name = withoutMnemonics(button->text());
+    if (name.isEmpty())
+        name = QAccessibleWidget::text(t);
+    if (name.isEmpty())
+        name = widget()->toolTip();
+    return name;
+}
+
+QStringList ControlFace::actionNames() const
+{
+    if (!acts(widget()))
+        return {};
+    return ownActions() + QAccessibleWidget::actionNames();
+}
+
+void ControlFace::doAction(const QString& name)
+{
+    if (!acts(widget()))
+        return;
+    if (ownActions().contains(name))
+        act(name);
+    else
+        QAccessibleWidget::doAction(name);
+}
+
+QAccessibleInterface* programFace(const QString&, QObject* object)
+{
+    // Asked for each class of the object, its own first; this answers at
+    // the first, for every widget, so the class does not matter.
+    if (g_askingQt || !object)
+        return nullptr;
+    if (QAccessibleInterface* face = popupFace(object))
+        return face;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    if (auto* frame = qobject_cast<ModalFrame*>(widget))
+        return frameFace(frame);
+    if (QAccessibleInterface* face = askingFace(widget))
+        return face;
+    if (const QVariant role = widget->property(kRoleProperty); role.isValid())
+        return new PartFace(widget, QAccessible::Role(role.toInt()));
+    if (QAccessibleInterface* face = controlFace(widget))
+        return face;
+    // Qt's own face, made by Qt's factory now and put in the cache of faces
+    // as the widget's; the face returned here takes that place, and holds
+    // Qt's until it goes.
+    g_askingQt = true;
+    QAccessibleInterface* qts = QAccessible::queryAccessibleInterface(widget);
+    g_askingQt = false;
+    return qts ? wrappedFace(widget, qts) : nullptr;
+}
+
+void installDoors()
+{
+    if (qApp)
+        installNow();
+}
+
+// With the application: see installDoors.
+Q_COREAPP_STARTUP_FUNCTION(installAtStart)
+
+} // namespace ui
