@@ -1,8 +1,8 @@
 // What a message's attachments do against the fake platform server: a
 // download that fails leaves no file and says so, a file that could run is
 // only shown in its folder, a picture that cannot be had becomes its file's
-// tile, and a picture opens the viewer on the window's root navigator, which
-// follows its keys.
+// tile, and a picture opens the viewer over the window, which follows its
+// keys and, as every dialog, leaves nothing beneath it to act.
 #include "base/assets.h"
 #include "core/api.h"
 #include "fake_server.h"
@@ -26,6 +26,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -100,6 +102,14 @@ protected:
             if (!before.contains(name))
                 out << name;
         return out;
+    }
+    // The picture viewer open over the window, nullptr for none.
+    ImageViewer* openViewer() const
+    {
+        for (ImageViewer* viewer : window.findChildren<ImageViewer*>())
+            if (!viewer->isFinished())
+                return viewer;
+        return nullptr;
     }
     template <typename W>
     W* put(W* widget)
@@ -190,7 +200,7 @@ TEST_F(AttachmentsTest, APictureThatCannotBeHadBecomesItsFilesTileThatStillDownl
     EXPECT_EQ(saved.readAll(), broken);
 }
 
-TEST_F(AttachmentsTest, APictureShowsTheZoomPointerAndOpensTheViewerOnTheWindowsRootNavigator)
+TEST_F(AttachmentsTest, APictureShowsTheZoomPointerAndOpensTheViewerOverTheWholeWindow)
 {
     server.putFile(QStringLiteral("/storage/a.png"), png(400, 300, Qt::blue), "image/png");
     server.putFile(QStringLiteral("/storage/b.png"), png(300, 400, Qt::red), "image/png");
@@ -204,12 +214,13 @@ TEST_F(AttachmentsTest, APictureShowsTheZoomPointerAndOpensTheViewerOnTheWindows
     EXPECT_EQ(thumb->cursor().shape(), Qt::BitmapCursor);
     EXPECT_FALSE(thumb->cursor().pixmap().isNull());
     QTest::mouseClick(thumb, Qt::LeftButton);
-    ASSERT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(navigator->depth(), 0);
     EXPECT_EQ(inner->depth(), 0);
-    auto* viewer = qobject_cast<ImageViewer*>(navigator->top());
+    ImageViewer* viewer = openViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->index(), 1) << "opened on the picture tapped";
-    EXPECT_EQ(viewer->geometry(), navigator->rect()) << "over the whole window";
+    EXPECT_EQ(viewer->mapTo(&window, QPoint(0, 0)), QPoint(0, 0)) << "over the whole window";
+    EXPECT_EQ(viewer->size(), window.size());
     EXPECT_TRUE(root->isVisible()) << "the page beneath shows through the veil";
     EXPECT_FALSE(viewer->autoFillBackground());
     ASSERT_TRUE(test::waitUntil([&] { return viewer->isLoaded(1); }));
@@ -245,12 +256,12 @@ TEST_F(AttachmentsTest, ATileAndAPicturePressedByAScreenReaderDoWhatATapDoes)
     ASSERT_TRUE(test::waitUntil([&] { return thumb->isLoaded(); }));
     EXPECT_TRUE(test::readsAsButton(thumb, QStringLiteral("b.png")));
     ASSERT_TRUE(test::takeAccessibleAction(thumb, press));
-    auto* viewer = qobject_cast<ImageViewer*>(navigator->top());
+    ImageViewer* viewer = openViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->index(), 1) << "opened on the picture pressed";
     ASSERT_TRUE(test::waitUntil([&] { return viewer->isLoaded(1); }));
-    navigator->back();
-    ASSERT_TRUE(test::waitUntil([&] { return navigator->depth() == 0; }));
+    viewer->close();
+    EXPECT_EQ(openViewer(), nullptr);
 
     server.putFile(QStringLiteral("/storage/c.png"), QByteArray("no picture"), "image/png");
     const models::Attachment broken = models::Attachment::of(QStringLiteral("/storage/c.png"));
@@ -261,7 +272,7 @@ TEST_F(AttachmentsTest, ATileAndAPicturePressedByAScreenReaderDoWhatATapDoes)
     ASSERT_TRUE(test::takeAccessibleAction(thumb->fallback(), press));
     ASSERT_TRUE(test::waitUntil([&] { return desktop.fake.opened().size() == 2; }));
     EXPECT_EQ(desktop.fake.opened()[1].fileName(), QStringLiteral("c.png"));
-    EXPECT_EQ(navigator->depth(), 0) << "no viewer for a picture that cannot be had";
+    EXPECT_EQ(openViewer(), nullptr) << "no viewer for a picture that cannot be had";
 }
 
 TEST_F(AttachmentsTest, TheViewerFollowsItsKeys)
@@ -274,7 +285,7 @@ TEST_F(AttachmentsTest, TheViewerFollowsItsKeys)
     }
     QPointer<ImageViewer> viewer = ImageViewer::open(root, *api, pictures, 1);
     ASSERT_TRUE(viewer);
-    EXPECT_EQ(navigator->top(), viewer.data());
+    EXPECT_EQ(openViewer(), viewer.data());
     EXPECT_TRUE(viewer->hasFocus()) << "the viewer takes the keys when it opens";
     const auto press = [&](Qt::Key key, bool held = false) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), held);
@@ -304,8 +315,43 @@ TEST_F(AttachmentsTest, TheViewerFollowsItsKeys)
     ASSERT_TRUE(test::waitUntil([&] { return viewer->isLoaded(0) && viewer->isLoaded(1) && viewer->isLoaded(2); }));
     press(Qt::Key_Escape);
     EXPECT_TRUE(viewer->isFinished());
-    EXPECT_EQ(navigator->depth(), 0);
+    EXPECT_EQ(openViewer(), nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return viewer.isNull(); }));
+}
+
+// The viewer is a frame as every dialog is: nothing beneath it acts from
+// any door, Tab walks the viewer and its two buttons only, Escape closes it,
+// and the focus goes back to the picture that opened it.
+TEST_F(AttachmentsTest, NothingBeneathTheViewerActsAndTheFocusComesBackToThePicture)
+{
+    server.putFile(QStringLiteral("/storage/a.png"), png(400, 300, Qt::blue), "image/png");
+    const QList<models::Attachment> pictures = {models::Attachment::of(QStringLiteral("/storage/a.png"))};
+    auto* behind = put(new QPushButton(QStringLiteral("Update now")));
+    QSignalSpy pressed(behind, &QAbstractButton::clicked);
+    auto* thumb = put(new ImageAttachment(*api, pictures[0], pictures));
+    ASSERT_TRUE(test::waitUntil([&] { return thumb->isLoaded(); }));
+    thumb->setFocus();
+    QTest::keyClick(thumb, Qt::Key_Return);
+    const QPointer<ImageViewer> viewer = openViewer();
+    ASSERT_TRUE(viewer) << "Return opens the picture";
+    ASSERT_TRUE(test::waitUntil([&] { return viewer->isLoaded(0); }));
+
+    QStringList walked;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && (focus == viewer || viewer->isAncestorOf(focus))) << "Tab " << i << " stays in the viewer";
+        walked << QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name);
+    }
+    EXPECT_TRUE(walked.contains(QStringLiteral("Close")) && walked.contains(QStringLiteral("Download")))
+        << walked.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(test::takeAccessibleAction(behind, QAccessibleActionInterface::pressAction()));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(behind)->state().disabled);
+    // The pointer where the button shows taps the viewer, which closes.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, behind->mapTo(&window, behind->rect().center()));
+    EXPECT_EQ(pressed.count(), 0) << "nothing beneath the viewer acts";
+    EXPECT_EQ(openViewer(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), thumb) << "the focus is back on the picture";
 }
 
 } // namespace

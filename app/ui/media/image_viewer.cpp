@@ -7,6 +7,7 @@
 #include "ui/media/images.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
@@ -48,7 +49,8 @@ QToolButton* barButton(const QString& icon, const QString& tip, QWidget* parent)
     b->setAutoRaise(true);
     b->setFixedSize(44, 44);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus); // the keys belong to the viewer
+    // Reached by Tab; the arrows and Escape they leave go on to the viewer.
+    b->setFocusPolicy(Qt::StrongFocus);
     theme::setKind(b, "icon");
     return b;
 }
@@ -56,21 +58,27 @@ QToolButton* barButton(const QString& icon, const QString& tip, QWidget* parent)
 
 ImageViewer* ImageViewer::open(QWidget* context, Api& api, QList<models::Attachment> images, int initial)
 {
-    ui::Navigator* navigator = ui::Navigator::rootOf(context);
-    if (!navigator || images.isEmpty())
+    if (!context || !context->window() || images.isEmpty())
         return nullptr;
     auto* viewer = new ImageViewer(context, api, std::move(images), initial);
-    navigator->open(viewer);
-    viewer->setFocus(Qt::OtherFocusReason);
+    // The keys go to the viewer first: the arrows turn the pages.
+    ui::focusFirst(viewer);
+    ui::ModalFrame::open(context, viewer, ui::ModalFrame::Kind::Whole, QSize());
     return viewer;
+}
+
+bool ImageViewer::isFinished() const
+{
+    const ui::ModalFrame* frame = ui::ModalFrame::of(this);
+    return !frame || frame->isFinished();
 }
 
 ImageViewer::ImageViewer(const QWidget* context, Api& api, QList<models::Attachment> images, int initial)
     : m_api(api), m_images(std::move(images))
 {
     setObjectName(QStringLiteral("imageViewer"));
-    // The veil is its own: the page beneath shows through it.
-    setOpaque(false);
+    // The veil is its own: what lies beneath shows through it.
+    setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     m_index = (initial >= 0 && initial < m_images.size()) ? initial : 0;
     m_decodeWidth = attachments_view::viewerDecodeWidth(context);
@@ -110,7 +118,7 @@ void ImageViewer::place()
 
 void ImageViewer::resizeEvent(QResizeEvent* event)
 {
-    ui::Page::resizeEvent(event);
+    QWidget::resizeEvent(event);
     place();
 }
 
@@ -182,7 +190,11 @@ void ImageViewer::download()
     async::spawn(run(this, m_api, m_images[m_index]), QStringLiteral("viewer download"));
 }
 
-void ImageViewer::close() { finish(); }
+void ImageViewer::close()
+{
+    if (ui::ModalFrame* frame = ui::ModalFrame::of(this))
+        frame->finish();
+}
 
 QRectF ImageViewer::pictureRect(int index, double shift) const
 {

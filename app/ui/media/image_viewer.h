@@ -4,10 +4,11 @@
 // top; Left and Right (or a drag) page through them, the wheel zooms and a
 // drag pans a zoomed picture; Escape, the close button or a tap on the
 // picture close it. Pictures come through the image cache, decoded to the
-// window's size. It is a page of the window's root navigator that lets the
-// page beneath show through the veil, fading in and out.
+// window's size. It is a frame over the whole window, as a dialog is: what
+// lies beneath shows through the veil and acts from no door, Tab walks the
+// viewer and its two buttons only, and when it closes the focus goes back
+// to the picture that opened it.
 #include "models/work.h"
-#include "ui/widgets/navigator.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -22,13 +23,15 @@ class QToolButton;
 class QVariantAnimation;
 class Spinner;
 
-class ImageViewer final : public ui::Page {
+class ImageViewer final : public QWidget {
     Q_OBJECT
 public:
-    // Opens on the root navigator of context's window at images[initial]
-    // (the first for an index out of range), with the keyboard's focus;
-    // nullptr when no navigator holds context.
+    // Opens over context's window at images[initial] (the first for an
+    // index out of range), with the keyboard's focus; it closes with the
+    // page context is on. Nullptr without pictures or a window.
     static ImageViewer* open(QWidget* context, Api& api, QList<models::Attachment> images, int initial);
+    // Whether it has closed (or is closing).
+    bool isFinished() const;
 
     int index() const { return m_index; }
     const QList<models::Attachment>& images() const { return m_images; }
