@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -354,6 +355,44 @@ TEST_F(ObjectsScreenTest, NothingChosenNothingPaid)
     EXPECT_FALSE(test::await(group->state()->pay([](Json) -> QCoro::Task<bool> { co_return true; })));
     EXPECT_EQ(snack(), text("choose_objects"));
     EXPECT_EQ(server.countFor(QStringLiteral("checkout")), 0);
+}
+
+// A dialog answers once. While it fades out (about 120 ms) its buttons are
+// out of reach: a second Return, a screen reader's Press or a click there
+// would run the dialog's collecting again, whose captures belong to the
+// coroutine that asked and has ended by then.
+TEST_F(ObjectsScreenTest, AClosingDialogTakesNoKeyPressOrClick)
+{
+    struct Animated {
+        Animated() { theme::setAnimationsEnabled(true); }
+        ~Animated() { theme::setAnimationsEnabled(false); }
+    } animated;
+    ObjectsScreen* page = openObjects();
+    find<QAbstractButton>(page, QStringLiteral("objectAddButton"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+    const QPointer<ui::ModalFrame> frame = openFrame();
+    frame->findChild<QLineEdit*>(QStringLiteral("objectName"))->setText(QStringLiteral("Bay Hostel"));
+    const QPointer<QAbstractButton> ok = frame->findChild<QAbstractButton*>(QStringLiteral("addObjectDialogOk"));
+    ASSERT_TRUE(ok);
+    QSignalSpy clicks(ok.data(), &QAbstractButton::clicked);
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Return);
+    ASSERT_EQ(clicks.count(), 1);
+    ASSERT_TRUE(frame->isFinished());
+    ASSERT_TRUE(frame->isVisible()) << "it fades out";
+    // The answer reaches the coroutine that asked, which ends.
+    test::drainPosted();
+    for (int i = 0; i < 3 && ok && frame && frame->isVisible(); ++i) {
+        QTest::keyClick(ok, Qt::Key_Return);
+        QTest::keyClick(ok, Qt::Key_Space);
+        EXPECT_FALSE(test::takeAccessibleAction(ok, QAccessibleActionInterface::pressAction()));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        test::drainPosted();
+    }
+    EXPECT_EQ(clicks.count(), 1) << "the closing dialog's button took no key, Press or click";
+    ASSERT_TRUE(test::waitUntil([&] { return frame.isNull(); }));
+    EXPECT_TRUE(quiet());
+    EXPECT_EQ(cabinetOps(QStringLiteral("add-object")).size(), 1u);
 }
 
 } // namespace

@@ -264,7 +264,7 @@ TEST_F(DialogsShellTest, AConfirmationAskedForFromASheetHoldsTheFocusHoweverItsR
             ASSERT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
 
             EXPECT_TRUE(holdsFocus(confirm));
-            EXPECT_EQ(QApplication::focusWidget(), inTop("confirmOk"));
+            EXPECT_EQ(QApplication::focusWidget(), inTop("confirmCancel")) << "on the safe choice";
             EXPECT_TRUE(tabStaysIn(confirm));
             EXPECT_TRUE(outOfReach(backOf(page)));
             if (place.field) {

@@ -116,6 +116,7 @@ QLabel* sheetTitle(const QString& text, QWidget* parent)
     label->setFont(theme::font(15, 600, -0.1));
     theme::setColorRole(label, "textStrong");
     label->setContentsMargins(22, 4, 22, 10);
+    namesFrame(label);
     return label;
 }
 

@@ -170,9 +170,15 @@ QCoro::Task<bool> confirm(QWidget* context, QString label, QString title, std::o
     theme::setKind(cancel, "text");
     auto* ok = new QPushButton(label, content);
     ok->setObjectName(QStringLiteral("confirmOk"));
-    if (danger)
+    if (danger) {
+        // What destroys is never one Return away: the focus opens on the
+        // safe choice.
         theme::setKind(ok, "danger");
-    ok->setDefault(true);
+        ui::focusFirst(cancel);
+    } else {
+        ok->setDefault(true);
+        ui::focusFirst(ok);
+    }
     actions->addWidget(cancel);
     actions->addWidget(ok);
     col->addLayout(actions);
@@ -181,7 +187,6 @@ QCoro::Task<bool> confirm(QWidget* context, QString label, QString title, std::o
     ui::ModalFrame* frame = ui::ModalFrame::open(context, content, ui::ModalFrame::Kind::Dialog, 400);
     ui::finishOnClick(cancel, frame, [] { return false; });
     ui::finishOnClick(ok, frame, [] { return true; });
-    ok->setFocus(Qt::OtherFocusReason);
     const ui::Completion<QVariant> result = frame->result();
     const QVariant answer = co_await result;
     co_return answer.isValid() && answer.toBool();

@@ -35,7 +35,8 @@ QString errorText(const QObject* context, std::exception_ptr failure);
 
 // Asks in a modal dialog: a "cancel" text button and a filled button with
 // the label (on the danger colour with danger). True only for the label;
-// Escape and a click outside give false. Opens without a nested event loop.
+// Escape and a click outside give false. Opens without a nested event loop,
+// with the focus on the label's button, or, with danger, on "cancel".
 QCoro::Task<bool> confirm(QWidget* context, QString label, QString title, std::optional<QString> body = {},
                           bool danger = false);
 

@@ -72,9 +72,10 @@ QWidget* targetOf(QObject* receiver)
     return nullptr;
 }
 
-// The keys go only where a pointer could: a key, a shortcut or the focus
-// meant for a control beneath an open dialog (or in one that is closing)
-// goes nowhere. Return and Enter press a focused button, as Space does;
+// The keys go only where a pointer could: a key, a shortcut, a click or the
+// focus meant for a control beneath an open dialog (or in one that is
+// closing) goes nowhere; the pointer itself reaches them only through a
+// window whose frame takes it. Return and Enter press a focused button, as Space does;
 // presses are noted, for the focus to go back to what opened something.
 class KeyGuard final : public QObject {
 public:
@@ -95,10 +96,17 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (watched->isWidgetType())
-                g_pressedLast = nullptr;
+            if (!watched->isWidgetType())
+                return false;
+            if (ModalFrame::covers(static_cast<QWidget*>(watched)))
+                return true;
+            g_pressedLast = nullptr;
             return false;
         case QEvent::MouseButtonRelease:
+            if (!watched->isWidgetType())
+                return false;
+            if (ModalFrame::covers(static_cast<QWidget*>(watched)))
+                return true;
             if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isDown())
                 g_pressedLast = button;
             return false;

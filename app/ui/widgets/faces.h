@@ -14,8 +14,9 @@
 // - a text takes a screen reader's text (set, insert, delete, paste) only
 //   while it takes keys: not read-only as well;
 // - no query of a text hangs: Qt 6.4's faces of line edits, spin boxes and
-//   date and time edits loop forever on the word or sentence at the end of
-//   their text.
+//   date and time edits look for the end of a word or sentence past the end
+//   of their text forever (at the end of it, or in a text of spaces and
+//   marks alone).
 // Qt's face of a push or tool button clicks 100 ms after a Press and answers
 // Toggle past the click; here either is the click, there and then.
 //

@@ -1,7 +1,9 @@
 #include "ui/widgets/navigator.h"
 
 #include "ui/theme.h"
+#include "ui/widgets/faces.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -88,6 +90,8 @@ Navigator* Navigator::rootOf(const QWidget* context)
 Completion<QVariant> Navigator::open(Page* page)
 {
     Completion<QVariant> result = page->result();
+    // What opened it: the control last pressed, else what had the focus.
+    page->m_opener = pressedLast() ? pressedLast() : QApplication::focusWidget();
     m_pages.append(page);
     if (page->isOpaque())
         m_stack->addWidget(page);
@@ -163,6 +167,12 @@ void fade(QWidget* page, double from, double to, std::function<void()> done)
 void Navigator::remove(Page* page)
 {
     m_pages.removeAll(page);
+    // Not passed on to whatever comes next in the window as the page hides:
+    // it goes back to what opened the page, once the page beneath shows.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus && (focus == page || page->isAncestorOf(focus));
+    if (hadFocus)
+        page->clearFocus();
     if (!page->isOpaque() && theme::animationsEnabled() && page->isVisible()) {
         // It fades out over what is beneath, which takes the keys and clicks at once.
         page->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -181,6 +191,28 @@ void Navigator::remove(Page* page)
         page->deleteLater();
     }
     showCurrent(false);
+    if (hadFocus || !QApplication::focusWidget())
+        giveFocusBack(page->m_opener);
+}
+
+void Navigator::giveFocusBack(QWidget* opener)
+{
+    const auto takes = [](const QWidget* w) { return w && acts(w) && (w->focusPolicy() & Qt::TabFocus); };
+    if (takes(opener) && isAncestorOf(opener)) {
+        opener->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // What opened it has gone: the first control of what shows now.
+    QWidget* shown = top();
+    if (!shown)
+        shown = m_root;
+    if (!shown)
+        return;
+    for (QWidget* w = shown->nextInFocusChain(); w && w != shown->window(); w = w->nextInFocusChain())
+        if (shown->isAncestorOf(w) && takes(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void Navigator::showCurrent(bool fadeIn)

@@ -55,6 +55,8 @@ signals:
 private:
     friend class Navigator;
     std::function<bool()> m_leaveGuard;
+    // What opened the page, where the focus goes back to when it closes.
+    QPointer<QWidget> m_opener;
     Completion<QVariant> m_result;
     bool m_opaque = true;
 };
@@ -95,6 +97,9 @@ protected:
 private:
     friend class Page;
     void remove(Page* page);
+    // The focus back on what opened a page that closed, else on the first
+    // control of what shows now: never on nothing.
+    void giveFocusBack(QWidget* opener);
     void showCurrent(bool fadeIn);
     // Pages that are not opaque, over the navigator, the newest on top;
     // those under an opaque page pushed after them are hidden.

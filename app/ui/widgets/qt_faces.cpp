@@ -7,9 +7,15 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBoundaryFinder>
+#include <QTextEdit>
 #include <QTimeEdit>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -161,17 +167,8 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
     {
         QAccessibleTextInterface* qts = qtsText();
-        if (type == QAccessible::WordBoundary || type == QAccessible::SentenceBoundary) {
-            // Qt 6.4's line edits (and the spin boxes and date and time
-            // edits built on one) look for the end of a word or sentence
-            // past the end of the text forever. At the end, the word or
-            // sentence is the one the last character is in, as a text
-            // edit's face tells it.
-            const int count = qts->characterCount();
-            const int at = offset == -2 ? qts->cursorPosition() : offset;
-            if (count > 0 && (at >= count || at == -1))
-                return qts->textAtOffset(count - 1, type, start, end);
-        }
+        if ((type == QAccessible::WordBoundary || type == QAccessible::SentenceBoundary) && walksItsOwnText())
+            return itemAt(qts, offset, type, start, end);
         return qts->textAtOffset(offset, type, start, end);
     }
     int characterCount() const override { return qtsText()->characterCount(); }
@@ -220,6 +217,50 @@ protected:
     bool takesInput() const { return acts(m_widget) && !m_widget->property("readOnly").toBool(); }
 
 private:
+    // Whether Qt's face finds a word or sentence with Qt 6.4's walk over the
+    // plain text (line edits, and the spin boxes and date and time edits
+    // built on one), which looks past the end of the text forever when no
+    // word or sentence ends after the place asked (at the end of the text,
+    // or in one of spaces and marks alone). A text edit's face walks its
+    // document instead, and an echoed password answers nothing.
+    bool walksItsOwnText() const
+    {
+        if (qobject_cast<const QTextEdit*>(m_widget) || qobject_cast<const QPlainTextEdit*>(m_widget))
+            return false;
+        const auto* line = qobject_cast<const QLineEdit*>(m_widget);
+        return !line || line->echoMode() == QLineEdit::Normal;
+    }
+    // That walk, ending where the text does: the word or sentence the place
+    // is in, else the stretch between two; at the end of the text, the one
+    // the last character is in, as a text edit tells it.
+    static QString itemAt(QAccessibleTextInterface* qts, int offset, QAccessible::TextBoundaryType type, int* start,
+                          int* end)
+    {
+        const QString text = qts->text(0, qts->characterCount());
+        const int length = int(text.size());
+        if (offset == -2)
+            offset = qts->cursorPosition();
+        if (offset == -1 || offset >= length)
+            offset = length - 1;
+        if (text.isEmpty() || offset < 0) {
+            *start = *end = -1;
+            return {};
+        }
+        QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                      : QTextBoundaryFinder::Sentence,
+                                   text);
+        const auto bounds = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
+        finder.setPosition(offset);
+        while (!(finder.boundaryReasons() & bounds) && finder.toPreviousBoundary() > 0) {
+        }
+        *start = std::max(0, int(finder.position()));
+        int at = finder.position();
+        while ((at = int(finder.toNextBoundary())) >= 0 && at < length && !(finder.boundaryReasons() & bounds)) {
+        }
+        *end = at < 0 || at > length ? length : at;
+        return text.mid(*start, *end - *start);
+    }
+
     QAccessibleTextInterface* qtsText() const { return m_qts->textInterface(); }
     QAccessibleEditableTextInterface* qtsEdit() const { return m_qts->editableTextInterface(); }
     QAccessibleValueInterface* qtsValue() const { return m_qts->valueInterface(); }
