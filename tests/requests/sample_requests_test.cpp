@@ -71,8 +71,8 @@ TEST_F(SampleRequestsTest, StatusesChosenOnTheCardsReachTheHotel)
     test::drainPosted();
     click(*screen, 201, QStringLiteral("reopen"));
     ASSERT_TRUE(test::waitUntil([&] { return row(201)->status == 1; }));
-    ASSERT_TRUE(test::waitUntil([&] { return state->counts().requests == 1; }))
-        << "the counters follow: only 203 is unseen";
+    ASSERT_TRUE(test::waitUntil([&] { return state->counts().requests == 3; }))
+        << "the counters follow: 201 is open again, beside 202 and 203";
 }
 
 TEST_F(SampleRequestsTest, TheTypeFilterAndPagesComeFromTheHotel)
@@ -114,7 +114,7 @@ TEST_F(SampleRequestsTest, SeenAllMarksEveryRequestOfTheHotel)
     for (const models::GuestRequest& r : s->requests())
         EXPECT_TRUE(r.seen) << r.id;
     test::await(state->refreshCounts());
-    EXPECT_EQ(state->counts().requests, 0);
+    EXPECT_EQ(state->counts().requests, 3) << "seen or not, the three are still open";
 }
 
 struct BadInput {
