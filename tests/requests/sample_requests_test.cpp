@@ -228,5 +228,28 @@ TEST_F(SampleRequestsTest, GuestsSendVariedRequestsEverySoOften)
     EXPECT_EQ(hotel.guestRequests().size(), before + 6);
 }
 
+// The feed tells the client by a request's type which list changed; every
+// request a guest sends is one the requests list reloads for, so it is
+// listed as soon as its announcement comes, not only with the next one.
+TEST_F(SampleRequestsTest, EveryRequestAGuestSendsIsListedOnItsOwnAnnouncement)
+{
+    auto screen = showScreen();
+    RequestsScreenState* s = screen->state();
+    // More turns than the guests have wordings: every one of them comes.
+    for (int turn = 0; turn < 14; ++turn) {
+        const int ticks = state->requestsTick() + state->ordersTick();
+        const qint64 id = hotel.addGuestRequest();
+        const sample::GuestRequestRow& sent = *row(id);
+        SCOPED_TRACE("type " + std::to_string(sent.type) + ": " + sent.text.toStdString());
+        ASSERT_TRUE(test::waitUntil([&] { return state->requestsTick() + state->ordersTick() > ticks; }))
+            << "announced on the feed";
+        advance(400); // the list's quiet reload after a tick
+        ASSERT_TRUE(quietNow());
+        test::drainPosted();
+        ASSERT_FALSE(s->requests().isEmpty());
+        EXPECT_EQ(s->requests().front().id, id);
+    }
+}
+
 } // namespace
 } // namespace requeststest
