@@ -18,6 +18,9 @@ struct Toast {
     float top = 0;           // top edge in the window, animated towards its resting place
     float appear = 0;        // 0 = out, 1 = fully in; drives the slide and the fade
     bool dismissed = false;  // no longer counts, takes no input, fades out until removed
+    // Which card this is to assistive technology: one shown again with its
+    // id is another card, with another serial.
+    quint64 serial = 0;
 };
 
 namespace toast_geometry {

@@ -1,6 +1,7 @@
 #include "toast_stack.h"
 
 #include "bell.h"
+#include "toast_faces.h"
 #include "toast_window.h"
 
 #include <QGuiApplication>
@@ -116,6 +117,7 @@ void ToastStack::show(QByteArray id, QString title, QString body, bool sound)
     card.remainingMs = m_durationMs;
     card.appear = 0;
     card.top = kNewestTop;
+    card.serial = ++m_lastSerial;
     auto same = std::find_if(m_toasts.begin(), m_toasts.end(),
                              [&](const Toast& t) { return !t.dismissed && t.id == card.id; });
     if (same != m_toasts.end()) {
@@ -143,7 +145,8 @@ void ToastStack::show(QByteArray id, QString title, QString body, bool sound)
     m_lastTick = m_clock->monotonicMs();
     setTimerInterval(kAnimatingIntervalMs);
     updateHover(m_pointer);
-    updateAccessibleText();
+    cardsChanged();
+    m_window->parts().announce(m_lastSerial);
     repaint();
 }
 
@@ -153,24 +156,15 @@ void ToastStack::remove(const QByteArray& id)
         if (!toast.dismissed && toast.id == id)
             dismiss(toast);
     }
-    if (m_window) {
-        setTimerInterval(kAnimatingIntervalMs);
-        updateHover(m_pointer);
-        updateAccessibleText();
-    }
+    if (m_window)
+        afterInput();
 }
 
 void ToastStack::hideAll()
 {
-    for (Toast& toast : m_toasts) {
-        if (!toast.dismissed)
-            dismiss(toast);
-    }
-    if (m_window) {
-        setTimerInterval(kAnimatingIntervalMs);
-        updateHover(m_pointer);
-        updateAccessibleText();
-    }
+    dismissAllLive();
+    if (m_window)
+        afterInput();
 }
 
 void ToastStack::setTheme(const ToastTheme& theme)
@@ -191,6 +185,14 @@ void ToastStack::setHideAllLabel(const QString& label)
 void ToastStack::setDuration(quint32 ms)
 {
     m_durationMs = std::clamp(ms, kMinDurationMs, kMaxDurationMs);
+}
+
+const Toast* ToastStack::liveCard(quint64 serial) const
+{
+    for (const Toast& toast : m_toasts)
+        if (!toast.dismissed && toast.serial == serial)
+            return &toast;
+    return nullptr;
 }
 
 int ToastStack::liveCount() const
@@ -329,13 +331,13 @@ void ToastStack::tick()
         m_hovered = -1;
         m_closeHovered = false;
         m_pillHovered = false;
-        updateAccessibleText();
+        cardsChanged();
         return;
     }
     if (animating || countdownEnded)
         updateHover(m_pointer);
     if (countdownEnded)
-        updateAccessibleText();
+        cardsChanged();
     if (animating)
         repaint();
     setTimerInterval(animating ? kAnimatingIntervalMs : kRestingIntervalMs);
@@ -357,26 +359,61 @@ void ToastStack::pointerLeft()
 void ToastStack::pointerReleased(QPointF pos)
 {
     m_pointer = pos;
-    std::optional<QByteArray> clicked;
     const int index = hitTest(pos);
     if (index >= 0) {
         Toast& toast = m_toasts[static_cast<std::size_t>(index)];
-        const bool onClose = containsPoint(closeButtonRect(toast), pos);
-        dismiss(toast);
-        if (!onClose)
-            clicked = toast.id;
-    } else if (liveCount() > 1 && containsPoint(hideAllPillRect(), pos)) {
-        // The program's own button: the application is not told.
-        for (Toast& toast : m_toasts) {
-            if (!toast.dismissed)
-                dismiss(toast);
+        if (!containsPoint(closeButtonRect(toast), pos)) {
+            open(static_cast<std::size_t>(index));
+            return;
         }
+        dismiss(toast);
+    } else if (liveCount() > 1 && containsPoint(hideAllPillRect(), pos)) {
+        dismissAllLive();
     }
+    afterInput();
+}
+
+void ToastStack::pressCard(quint64 serial)
+{
+    for (std::size_t i = 0; i < m_toasts.size(); ++i)
+        if (!m_toasts[i].dismissed && m_toasts[i].serial == serial) {
+            open(i);
+            return;
+        }
+}
+
+void ToastStack::pressHideAll()
+{
+    if (liveCount() < 2)
+        return;
+    dismissAllLive();
+    afterInput();
+}
+
+void ToastStack::open(std::size_t index)
+{
+    Toast& toast = m_toasts[index];
+    const QByteArray id = toast.id;
+    dismiss(toast);
+    afterInput();
+    if (m_onClick)
+        m_onClick(id); // last: the callback may act on the stack
+}
+
+void ToastStack::dismissAllLive()
+{
+    // The program's own button: the application is not told.
+    for (Toast& toast : m_toasts) {
+        if (!toast.dismissed)
+            dismiss(toast);
+    }
+}
+
+void ToastStack::afterInput()
+{
     setTimerInterval(kAnimatingIntervalMs);
-    updateHover(pos);
-    updateAccessibleText();
-    if (clicked && m_onClick)
-        m_onClick(*clicked); // last: the callback may act on the stack
+    updateHover(m_pointer);
+    cardsChanged();
 }
 
 void ToastStack::updateHover(std::optional<QPointF> pos)
@@ -406,18 +443,10 @@ void ToastStack::repaint()
         m_window->update();
 }
 
-void ToastStack::updateAccessibleText()
+void ToastStack::cardsChanged()
 {
-    if (!m_window)
-        return;
-    // Assistive technology reads the live cards, newest first.
-    QStringList lines;
-    for (auto it = m_toasts.rbegin(); it != m_toasts.rend(); ++it) {
-        if (!it->dismissed)
-            lines << (it->body.isEmpty() ? it->title : it->title + QStringLiteral(": ") + it->body);
-    }
-    m_window->setAccessibleName(QStringLiteral("Tavio"));
-    m_window->setAccessibleDescription(lines.join(QLatin1Char('\n')));
+    if (m_window)
+        m_window->parts().changed();
 }
 
 } // namespace runner

@@ -72,6 +72,11 @@ public:
     void pointerMoved(QPointF pos);
     void pointerLeft();
     void pointerReleased(QPointF pos);
+    // A screen reader's Press: on the live card with this serial, what a
+    // click on its body does; on "Hide all", what a click on the pill does
+    // (only while it is drawn, with two or more live cards).
+    void pressCard(quint64 serial);
+    void pressHideAll();
 
     // State, for the window, the painter and tests.
     const std::vector<Toast>& toasts() const { return m_toasts; }
@@ -79,6 +84,8 @@ public:
     const QString& hideAllLabel() const { return m_label; }
     quint32 duration() const { return m_durationMs; }
     int liveCount() const;
+    // The live card with this serial, or null.
+    const Toast* liveCard(quint64 serial) const;
     // Where a live card rests: 218 for the newest, 84 higher per live card after it.
     float targetTop(int index) const;
     // The newest live card under the point, or -1.
@@ -107,7 +114,13 @@ private:
     void dismiss(Toast& toast);
     void updateHover(std::optional<QPointF> pos);
     void repaint();
-    void updateAccessibleText();
+    // A card is opened: dismissed, then the owner told its id.
+    void open(std::size_t index);
+    void dismissAllLive();
+    // After input changed the cards: the timer, the hover and assistive
+    // technology follow.
+    void afterInput();
+    void cardsChanged();
 
     QPointer<QWidget> m_owner;
     ClickCallback m_onClick;
@@ -117,6 +130,7 @@ private:
     std::unique_ptr<ToastWindow> m_window;
 
     std::vector<Toast> m_toasts; // oldest first; live and dismissed together
+    quint64 m_lastSerial = 0;
     ToastTheme m_theme;
     QString m_label;
     qreal m_labelWidth = 0;

@@ -20,6 +20,8 @@ ToastWindow::ToastWindow(ToastStack& stack)
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setFixedSize(static_cast<int>(toast_geometry::kWindowWidth), static_cast<int>(toast_geometry::kWindowHeight));
+    // Before anything could ask for the window's face.
+    installToastFaces();
 }
 
 void ToastWindow::paintEvent(QPaintEvent*)

@@ -9,6 +9,8 @@ list(APPEND LAYER_SOURCES
   store_update.h
   toast.cpp
   toast.h
+  toast_faces.cpp
+  toast_faces.h
   toast_painter.cpp
   toast_painter.h
   toast_stack.cpp

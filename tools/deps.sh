@@ -7,7 +7,7 @@ TAVIO_PACKAGES="g++ cmake ninja-build ccache lld pkg-config python3 \
 qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qcoro-qt6-dev nlohmann-json3-dev libicu-dev \
 qtkeychain-qt6-dev libsecret-1-0 qt6-webengine-dev qt6-svg-dev qt6-multimedia-dev libssl-dev qt6-image-formats-plugins \
 qt6-translations-l10n libqrencode-dev libgtest-dev libgmock-dev libbenchmark-dev libgl-dev \
-fonts-inter fonts-noto-color-emoji fonts-noto-core fonts-noto-cjk xvfb xauth dbus clang libclang-rt-14-dev \
+fonts-inter fonts-noto-color-emoji fonts-noto-core fonts-noto-cjk xvfb xauth dbus at-spi2-core clang libclang-rt-14-dev \
 libxcb-damage0-dev libxcb-xtest0-dev"
 
 # The Windows layer (platform/win32) is cross-built for 64-bit Windows and

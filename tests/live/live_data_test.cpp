@@ -61,8 +61,8 @@ protected:
 TEST_F(LiveDataTest, RowPushesRaiseTheirTicksAndABurstCostsOneCountersRequest)
 {
     bootLive();
-    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{3, 2, 1}; }));
-    hotel.guestRequests()[0].seen = true; // someone looked at request 201
+    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{3, 3, 1}; }));
+    hotel.guestRequests()[0].status = 4; // someone finished request 201
     const Ticks before = ticks();
     rowPush(rowPushOf("receipts", "update", 9));
     rowPush(rowPushOf("receipts", "update", 3));
@@ -76,7 +76,7 @@ TEST_F(LiveDataTest, RowPushesRaiseTheirTicksAndABurstCostsOneCountersRequest)
     EXPECT_EQ(count("counters"), 0) << "not before 600 ms";
     advance(1);
     ASSERT_TRUE(test::waitForRequests(server, QStringLiteral("counters"), 1));
-    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{3, 1, 1}; }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{3, 2, 1}; }));
     rowPush(rowPushOf("receipts", "update", 9));
     ASSERT_TRUE(test::waitUntil([&] { return state->live().countsScheduled(); }));
     advance(600);
@@ -378,7 +378,7 @@ TEST_F(LiveDataTest, AChatNotificationOfASessionThatEndedMeanwhileIsNotRaised)
 TEST_F(LiveDataTest, ATotalFromTheNotifyLinkBeatsACountersAnswerStillUnderWay)
 {
     bootLive();
-    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{3, 2, 1}; }));
+    ASSERT_TRUE(test::waitUntil([&] { return state->counts() == models::Counts{3, 3, 1}; }));
     server.script(QStringLiteral("counters"), Answer::json({{"chats", 9}, {"requests", 8}, {"orders", 7}}).after(1000));
     rowPush(rowPushOf("receipts", "update", 9));
     ASSERT_TRUE(test::waitUntil([&] { return state->live().countsScheduled(); }));
@@ -388,7 +388,7 @@ TEST_F(LiveDataTest, ATotalFromTheNotifyLinkBeatsACountersAnswerStillUnderWay)
     ASSERT_TRUE(test::waitUntil([&] { return state->counts().chats == 4; }));
     advance(1000);
     ASSERT_TRUE(test::sessionQuiet(*state));
-    EXPECT_EQ(state->counts(), (models::Counts{4, 2, 1})) << "the older answer is dropped";
+    EXPECT_EQ(state->counts(), (models::Counts{4, 3, 1})) << "the older answer is dropped";
 }
 
 TEST_F(LiveDataTest, AnOpenTappedWhileTheRecordLoadsWaitsForIt)

@@ -71,8 +71,8 @@ TEST_F(SampleRequestsTest, StatusesChosenOnTheCardsReachTheHotel)
     test::drainPosted();
     click(*screen, 201, QStringLiteral("reopen"));
     ASSERT_TRUE(test::waitUntil([&] { return row(201)->status == 1; }));
-    ASSERT_TRUE(test::waitUntil([&] { return state->counts().requests == 1; }))
-        << "the counters follow: only 203 is unseen";
+    ASSERT_TRUE(test::waitUntil([&] { return state->counts().requests == 3; }))
+        << "the counters follow: 201 is open again, beside 202 and 203";
 }
 
 TEST_F(SampleRequestsTest, TheTypeFilterAndPagesComeFromTheHotel)
@@ -114,7 +114,7 @@ TEST_F(SampleRequestsTest, SeenAllMarksEveryRequestOfTheHotel)
     for (const models::GuestRequest& r : s->requests())
         EXPECT_TRUE(r.seen) << r.id;
     test::await(state->refreshCounts());
-    EXPECT_EQ(state->counts().requests, 0);
+    EXPECT_EQ(state->counts().requests, 3) << "seen or not, the three are still open";
 }
 
 struct BadInput {
@@ -226,6 +226,29 @@ TEST_F(SampleRequestsTest, GuestsSendVariedRequestsEverySoOften)
     hotel.sendGuestRequestsEvery(0);
     advance(200'000);
     EXPECT_EQ(hotel.guestRequests().size(), before + 6);
+}
+
+// The feed tells the client by a request's type which list changed; every
+// request a guest sends is one the requests list reloads for, so it is
+// listed as soon as its announcement comes, not only with the next one.
+TEST_F(SampleRequestsTest, EveryRequestAGuestSendsIsListedOnItsOwnAnnouncement)
+{
+    auto screen = showScreen();
+    RequestsScreenState* s = screen->state();
+    // More turns than the guests have wordings: every one of them comes.
+    for (int turn = 0; turn < 14; ++turn) {
+        const int ticks = state->requestsTick() + state->ordersTick();
+        const qint64 id = hotel.addGuestRequest();
+        const sample::GuestRequestRow& sent = *row(id);
+        SCOPED_TRACE("type " + std::to_string(sent.type) + ": " + sent.text.toStdString());
+        ASSERT_TRUE(test::waitUntil([&] { return state->requestsTick() + state->ordersTick() > ticks; }))
+            << "announced on the feed";
+        advance(400); // the list's quiet reload after a tick
+        ASSERT_TRUE(quietNow());
+        test::drainPosted();
+        ASSERT_FALSE(s->requests().isEmpty());
+        EXPECT_EQ(s->requests().front().id, id);
+    }
 }
 
 } // namespace

@@ -6,8 +6,13 @@
 #include "platform/fake_clock.h"
 #include "test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -552,13 +557,151 @@ TEST_F(ToastWindowTest, MouseOnTheWindowReachesTheStack)
     EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(ToastWindowTest, AssistiveTechnologyReadsTheLiveCards)
+// What a screen reader finds on the window: top to bottom, the "Hide all"
+// button while two or more cards are live, then each live card, oldest
+// first, a notification named by what it says.
+struct Part {
+    QAccessible::Role role;
+    QString name;
+    bool operator==(const Part&) const = default;
+};
+void PrintTo(const Part& p, std::ostream* out) { *out << int(p.role) << " \"" << p.name.toStdString() << '"'; }
+
+std::vector<Part> partsOf(QAccessibleInterface* window)
+{
+    std::vector<Part> parts;
+    for (int i = 0; i < window->childCount(); ++i) {
+        QAccessibleInterface* part = window->child(i);
+        EXPECT_EQ(part->parent(), window);
+        EXPECT_EQ(window->indexOfChild(part), i);
+        parts.push_back({part->role(), part->text(QAccessible::Name)});
+    }
+    return parts;
+}
+
+// The part of the window with this name; null for none.
+QAccessibleInterface* partNamed(QAccessibleInterface* window, const QString& name)
+{
+    for (int i = 0; i < window->childCount(); ++i)
+        if (window->child(i)->text(QAccessible::Name) == name)
+            return window->child(i);
+    return nullptr;
+}
+
+TEST_F(ToastWindowTest, ScreenReadersFindTheCardsAndOpenThemAsAClickDoes)
 {
     stack.show("a", QStringLiteral("Room 12"), QStringLiteral("Towels please"), false);
     stack.show("b", QStringLiteral("Room 14"), QString(), false);
-    EXPECT_EQ(stack.window()->accessibleDescription(), QStringLiteral("Room 14\nRoom 12: Towels please"));
-    stack.remove("b");
-    EXPECT_EQ(stack.window()->accessibleDescription(), QStringLiteral("Room 12: Towels please"));
+    clock.advance(1000);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(stack.window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Tavio"));
+    using R = QAccessible::Role;
+    EXPECT_EQ(partsOf(window), (std::vector<Part>{{R::Button, QStringLiteral("Hide all")},
+                                                  {R::Notification, QStringLiteral("Room 12: Towels please")},
+                                                  {R::Notification, QStringLiteral("Room 14")}}));
+    QAccessibleInterface* a = partNamed(window, QStringLiteral("Room 12: Towels please"));
+    ASSERT_NE(a, nullptr);
+    // Where the card is drawn, so a screen reader's pointer finds it too.
+    const QPoint middle = stack.window()->mapToGlobal(geo::cardRect(*find("a")).center().toPoint());
+    EXPECT_TRUE(a->rect().contains(middle));
+    EXPECT_EQ(window->childAt(middle.x(), middle.y()), a);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    EXPECT_EQ(a->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    // Press is the click on the card's body: it goes, and the owner hears of it.
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.taps, (std::vector<QByteArray>{"a"}));
+    EXPECT_EQ(liveIds(), (std::vector<QByteArray>{"b"}));
+    // With one card left the button is not drawn, and no part of it is left.
+    EXPECT_EQ(partsOf(window), (std::vector<Part>{{R::Notification, QStringLiteral("Room 14")}}));
+
+    // A card shown again with its id is read with its new words.
+    stack.show("b", QStringLiteral("Room 14"), QStringLiteral("Late check-out?"), false);
+    EXPECT_EQ(partsOf(window), (std::vector<Part>{{R::Notification, QStringLiteral("Room 14: Late check-out?")}}));
+}
+
+TEST_F(ToastWindowTest, HideAllIsAButtonAScreenReaderPresses)
+{
+    show("a");
+    show("b");
+    show("c");
+    stack.setHideAllLabel(QStringLiteral("Alle ausblenden"));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(stack.window());
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* hideAll = partNamed(window, QStringLiteral("Alle ausblenden"));
+    ASSERT_NE(hideAll, nullptr);
+    EXPECT_EQ(hideAll->role(), QAccessible::Button);
+    EXPECT_TRUE(hideAll->rect().contains(stack.window()->mapToGlobal(stack.hideAllPillRect().center().toPoint())));
+    ASSERT_NE(hideAll->actionInterface(), nullptr);
+    EXPECT_EQ(hideAll->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    hideAll->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(liveIds().empty());
+    EXPECT_TRUE(f.taps.empty()) << "the program's own button: the application is not told";
+    EXPECT_EQ(window->childCount(), 0);
+    // Not drawn now: a Press that comes late does nothing.
+    show("d");
+    hideAll->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(liveIds(), (std::vector<QByteArray>{"d"}));
+}
+
+// Turns on Qt's bridge to AT-SPI, as a running screen reader does: only then
+// does Qt hand accessibility events on. It needs an X server and a session
+// bus with the accessibility bus (the runner_toasts_x11 test has both, and
+// tells Qt to stay on without a screen reader).
+::testing::AssertionResult accessibilityOn()
+{
+    if (QAccessible::isActive())
+        return ::testing::AssertionSuccess();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return ::testing::AssertionFailure() << "no session bus";
+    const QDBusReply<void> started = bus.interface()->startService(QStringLiteral("org.a11y.Bus"));
+    if (!started.isValid())
+        return ::testing::AssertionFailure() << started.error().message().toStdString();
+    return test::waitUntil([] { return QAccessible::isActive(); });
+}
+
+struct Announced {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    bool operator==(const Announced&) const = default;
+};
+void PrintTo(const Announced& a, std::ostream* out)
+{
+    *out << std::hex << int(a.type) << ' ' << int(a.role) << " \"" << a.name.toStdString() << '"';
+}
+std::vector<Announced>* g_announced = nullptr;
+
+TEST_F(ToastWindowTest, ANewCardIsAnnouncedAsANotification)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "Qt hands accessibility events on only with a platform bridge (runner_toasts_x11)";
+    ASSERT_TRUE(accessibilityOn());
+    std::vector<Announced> announced;
+    g_announced = &announced;
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        QAccessibleInterface* part = event->accessibleInterface();
+        if (g_announced && event->type() == QAccessible::ObjectShow && part && part->role() == QAccessible::Notification)
+            g_announced->push_back({event->type(), part->role(), part->text(QAccessible::Name)});
+    });
+    const auto restore = qScopeGuard([previous] {
+        QAccessible::installUpdateHandler(previous);
+        g_announced = nullptr;
+    });
+
+    stack.show("a", QStringLiteral("Room 12"), QStringLiteral("Towels please"), false);
+    stack.show("b", QStringLiteral("Room 14"), QString(), false);
+    clock.advance(1000);
+    stack.remove("a");
+    clock.advance(1000);
+    EXPECT_EQ(announced, (std::vector<Announced>{
+                             {QAccessible::ObjectShow, QAccessible::Notification, QStringLiteral("Room 12: Towels please")},
+                             {QAccessible::ObjectShow, QAccessible::Notification, QStringLiteral("Room 14")}}))
+        << "each card once, as it appears";
 }
 
 } // namespace

@@ -497,10 +497,12 @@ public:
     void setRequestStatus(qint64 id, int status);
     // A guest of the sample hotel sends a request: the next of a varied set
     // of types, rooms and wordings (some written in the guest's own language
-    // and translated), added as addRequest() does. Returns its id.
+    // and translated), added as addRequest() does. Returns its id. None is of
+    // an order's type (2, 3, 4): those are orders, announced and listed as such.
     qint64 addGuestRequest();
     // A busy day: the hotel's requests are replaced by count requests of
-    // varied types, rooms and wordings, all made now and seen (ids from 10,000).
+    // varied types (none of an order's), rooms and wordings, all made now and
+    // seen (ids from 10,000).
     void fillRequests(int companyId, int count);
     // From now on a guest request every periodMs on the clock in effect when
     // the hotel was made; 0 or less stops them.

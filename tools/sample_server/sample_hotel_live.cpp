@@ -71,8 +71,11 @@ int SampleHotel::pushToFeed(int companyId, const test::Json& frame)
 test::Answer SampleHotel::counters(const Session& session, const test::Request&) const
 {
     const int cid = session.companyId;
+    // The open ones, as the requests' open tab lists them: a status change
+    // moves the count, a seen mark does not (the client refreshes the
+    // counters after the one and never after the other).
     const auto requests = std::count_if(m_requests.begin(), m_requests.end(), [&](const GuestRequestRow& r) {
-        return r.companyId == cid && !r.seen && (r.status == 1 || r.status == 2);
+        return r.companyId == cid && (r.status == 1 || r.status == 2);
     });
     const auto orders = std::count_if(m_orders.begin(), m_orders.end(), [&](const OrderRow& o) {
         return o.companyId == cid && (o.status == 1 || o.status == 2);

@@ -13,6 +13,9 @@ namespace {
 
 // What guests of the sample hotel ask for, in turn: varied types, rooms and
 // wordings; the ones with an original were written in the guest's language.
+// None is of an order's type (room service, bar, restaurant): the feed
+// announces those as orders, so the requests list would not reload for
+// them; guests order those through the orders (addGuestOrder).
 struct SampleRequest {
     int type;
     const char* room;
@@ -23,18 +26,19 @@ struct SampleRequest {
 
 const SampleRequest kSampleRequests[] = {
     {9, "305", "", "Could the room be cleaned while we are at breakfast?", ""},
-    {2, "204", "", "Two coffees and a croissant, please.", ""},
     {7, "412", "", "The air conditioning makes a loud noise.", "La climatisation fait un bruit tr\u00E8s fort."},
     {8, "102", "", "A taxi to the station at 9:30, please.", ""},
     {11, "101", "Extra pillows", "Extra pillows", ""},
     {6, "305", "", "A wake-up call at 6:45 tomorrow, please.", ""},
     {1, "204", "", "Is a late check-out possible?", "Ist ein sp\u00E4ter Check-out m\u00F6glich?"},
     {12, "412", "", "Please call the room when you have a moment.", ""},
-    {3, "102", "", "A bottle of sparkling water to the room.", ""},
     {10, "101", "", "Please do not disturb until noon.", ""},
     {5, "305", "", "Lovely stay, thank you for the flowers!", "Estancia preciosa, \u00A1gracias por las flores!"},
     {9, "102", "", "Fresh towels, please.", ""},
 };
+
+// The types of requests; 2, 3 and 4 are orders' (see kSampleRequests).
+constexpr int kRequestTypes[] = {1, 5, 6, 7, 8, 9, 10, 11, 12};
 
 } // namespace
 
@@ -192,7 +196,7 @@ void SampleHotel::fillRequests(int companyId, int count)
         GuestRequestRow r;
         r.id = 10'000 + i;
         r.companyId = companyId;
-        r.type = 1 + i % 12;
+        r.type = kRequestTypes[std::size_t(i) % std::size(kRequestTypes)];
         r.status = 1 + i % 2;
         r.room = QString::number(100 + i % 300);
         r.title = QStringLiteral("Room ") + r.room;

@@ -72,6 +72,17 @@ QPushButton* RequestCard::button(const QString& key) const
 
 QToolButton* RequestCard::menuButton() const { return m_menu->isHidden() ? nullptr : m_menu; }
 
+void RequestCard::takeFocus()
+{
+    // In the order Tab walks them.
+    for (QWidget* control : std::initializer_list<QWidget*>{m_accept, m_done, m_reopen, m_menu})
+        if (control->isVisibleTo(this) && control->isEnabled()) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    setFocus(Qt::OtherFocusReason);
+}
+
 QString RequestCard::titleText() const { return m_title->text(); }
 QString RequestCard::statusText() const { return m_statusText; }
 QString RequestCard::bodyText() const { return m_body->isHidden() ? QString() : m_body->text(); }
@@ -246,6 +257,7 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
     m_spinner->setVisible(m_busy);
     // Every card has these: each is named by the request it acts on.
     const QString which = m_title->text() + QStringLiteral(", ") + m_room->text();
+    setAccessibleName(which);
     for (QPushButton* b : {m_accept, m_done, m_reopen})
         ui::nameWhich(b, b->text(), which);
     ui::nameWhich(m_menu, ctx.t(QStringLiteral("more")), which);

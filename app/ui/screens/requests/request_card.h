@@ -41,6 +41,9 @@ public:
     QList<qint64> menuStatuses() const { return m_menuStatuses; }
     // The menu of further statuses, nullptr when it is not on show.
     QToolButton* menuButton() const;
+    // The keyboard comes to this request: its first control, or the card
+    // itself (named by its request) when it offers none.
+    void takeFocus();
     QString titleText() const;
     QString statusText() const;
     QString bodyText() const;

@@ -206,6 +206,7 @@ void RequestsScreen::renderList()
                     self->m_list->setPaging(ui::LazyList::kPagingAheadPx);
             });
         m_list = body.list;
+        connect(m_list, &ui::LazyList::laidOut, this, &RequestsScreen::focusRevealed);
         body.area->setObjectName(QStringLiteral("requestsRefresh"));
         m_listedColumns = 0;
     }
@@ -264,10 +265,23 @@ void RequestsScreen::reveal(qint64 id, int index)
 {
     if (!m_list)
         return;
-    Q_UNUSED(id);
     // Where the user reads first, a little below the top. A row not built
     // is glided to at the list's own estimate of where it lies (the rows
     // above it measured or estimated from the ones measured), so the card is
     // built when the glide ends and is then aligned.
     m_list->reveal(index / std::max(1, m_columns), 0.2);
+    // Opened from a notification or a room's page: the keyboard goes with
+    // the eye, never left on what was on show before.
+    m_focusPending = id;
+    focusRevealed();
+}
+
+void RequestsScreen::focusRevealed()
+{
+    if (!m_focusPending)
+        return;
+    if (RequestCard* card = cardOf(*m_focusPending)) {
+        m_focusPending.reset();
+        card->takeFocus();
+    }
 }

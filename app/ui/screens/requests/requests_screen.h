@@ -4,7 +4,8 @@
 // redraws them from the state on its changed(), turns its failures into
 // snack bars, tells it whether the section is on show, and lays the cards
 // out in one to three columns. The shell's routing of an opened notification
-// highlights a request through state().
+// highlights a request through state(); the request revealed takes the
+// keyboard focus, where the user goes on from.
 #include "ui/screens/section_frame.h"
 
 #include <QList>
@@ -48,6 +49,8 @@ private:
     void renderList();
     void bindRow(QWidget* row, int index);
     void reveal(qint64 id, int index);
+    // The revealed request's card takes the focus once it is built.
+    void focusRevealed();
 
     AppState& m_app;
     RequestsScreenState* m_state;
@@ -57,4 +60,6 @@ private:
     QWidget* m_lockedNote = nullptr;
     ui::LazyList* m_list = nullptr;
     int m_listedColumns = 0;
+    // A request revealed whose card is not built yet.
+    std::optional<qint64> m_focusPending;
 };

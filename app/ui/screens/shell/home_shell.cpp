@@ -6,6 +6,7 @@
 #include "state/requests/requests_screen_state.h"
 #include "ui/screens/admin/settings_screen.h"
 #include "ui/screens/admin/stats_screen.h"
+#include "ui/screens/chats/chat_composer.h"
 #include "ui/screens/chats/chat_view.h"
 #include "ui/screens/chats/chats_body.h"
 #include "ui/screens/chats/chats_pane.h"
@@ -171,9 +172,12 @@ void HomeShell::routeOpen(PushOpen open)
                 chat = chatOf(*chats, open);
             }
             // A shell that went off screen meanwhile (signed out, another
-            // hotel) opens nothing.
-            if (self && chat && self->isVisible())
+            // hotel) opens nothing. The conversation is answered at once,
+            // also when it was on show already and the focus elsewhere.
+            if (self && chat && self->isVisible()) {
                 self->openChat(*chat);
+                self->focusReply();
+            }
         };
         async::spawn(route(this, chats, open), QStringLiteral("chat open"));
         return;
@@ -342,6 +346,13 @@ void HomeShell::showSelectedChat()
 {
     if (m_chats)
         m_chats->showChat(m_wide ? m_selectedChat : std::nullopt);
+}
+
+void HomeShell::focusReply()
+{
+    ChatView* view = m_wide ? (m_chats ? m_chats->chatView() : nullptr) : (m_chatRoute ? m_chatRoute->view() : nullptr);
+    if (view && view->composer())
+        view->composer()->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeShell::openChat(const models::Chat& chat)

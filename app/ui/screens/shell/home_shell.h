@@ -113,6 +113,8 @@ private:
     void pushChat(models::Chat chat);
     void removeChatRoute();
     void showSelectedChat();
+    // The reply field of the conversation on show takes the keyboard.
+    void focusReply();
     // Runs fn after the current frame, only while this shell still stands.
     void afterFrame(std::function<void()> fn);
     // The chat an open names: by monitored room and guest for a guest's own
