@@ -98,6 +98,8 @@ TEST_P(ChatsLooks, TheListAndAConversation)
     EXPECT_TRUE(test::grabToPng(window.get(), path("list")));
     ChatView* view = openChat();
     ASSERT_NE(view, nullptr);
+    // The reply box as the conversation opens: the hint, before any text.
+    EXPECT_TRUE(test::grabToPng(view->composer(), path("composer")));
     view->composer()->field()->setPlainText(QStringLiteral("We can bring them in ten minutes."));
     test::spin(50);
     EXPECT_TRUE(test::grabToPng(window.get(), path("conversation")));
