@@ -940,7 +940,8 @@ TEST_F(ConversationTest, TheEmojiPickerIsAPartOfItsButtonAndPicksFromAScreenRead
 }
 
 // The menu of a selection in the messages (its context menu) is a part of
-// the messages, and its item copies from a screen reader as from a click.
+// the messages, named for what it acts on, and its item copies from a
+// screen reader as from a click.
 TEST_F(ConversationTest, ASelectionsMenuIsAPartOfTheMessagesAndCopiesFromAScreenReader)
 {
     signInAs(kReception);
@@ -963,7 +964,7 @@ TEST_F(ConversationTest, ASelectionsMenuIsAPartOfTheMessagesAndCopiesFromAScreen
     QCoreApplication::sendEvent(viewport, &asked);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(test::readsAsMenu(menu, list, QString(), {QStringLiteral("Copy")}));
+    EXPECT_TRUE(test::readsAsMenu(menu, list, shelltest::englishText(QStringLiteral("selected_text")), {QStringLiteral("Copy")}));
     QGuiApplication::clipboard()->clear();
     const QPointer<QMenu> shown = menu;
     ASSERT_TRUE(test::pressMenuItem(menu, QStringLiteral("Copy")));

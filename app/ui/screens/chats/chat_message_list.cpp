@@ -442,6 +442,7 @@ bool MessageList::eventFilter(QObject* watched, QEvent* event)
             break;
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setAccessibleName(L10n::of(this).t(QStringLiteral("selected_text")));
         menu->addAction(L10n::of(this).t(QStringLiteral("copy")), this, &MessageList::copySelection);
         ui::opensPopup(this, menu);
         menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
