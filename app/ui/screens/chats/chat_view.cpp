@@ -60,6 +60,8 @@ ChatView::~ChatView()
 {
     // The draft first, while the conversation's state still stands.
     m_composer->storeDraft();
+    // The messages go after the view: what they do then orders no parts of it.
+    disconnect(m_messages, &chat_view::MessageList::partsChanged, this, nullptr);
 }
 
 void ChatView::buildUi()
