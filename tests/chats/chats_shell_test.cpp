@@ -10,13 +10,22 @@
 #include "core/push.h"
 #include "ui/screens/chats/chats_body.h"
 #include "ui/screens/chats/chats_pane.h"
+#include "ui/media/attachments_view.h"
+#include "ui/media/image_viewer.h"
+#include "ui/media/images.h"
 #include "ui/screens/shell/home_shell.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/lazy_list.h"
+#include "ui/widgets/link_text.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
 #include <QTest>
 
 namespace chatstest {
@@ -228,6 +237,105 @@ TEST_F(ChatsShellTest, TheHotelLineOfTheListOpensTheHotelSwitcher)
     harbour->click();
     ASSERT_TRUE(test::waitUntil([&] { return state->me() && state->me()->company.id == kHarbour; }));
     EXPECT_EQ(server.countFor(QStringLiteral("switch")), 1);
+}
+
+// The pictures of a conversation are reached by keys where they are drawn:
+// Tab walks from the header through the messages, the pool's picture, then
+// the one under it with its words, to the reply field (Shift+Tab back), and
+// Return or Space on a picture opens the viewer on it, as a click does. To a
+// screen reader each stays a button named by its file.
+TEST_F(ChatsShellTest, APictureIsReachedByTabWhereItIsDrawnAndOpensByReturnOrSpace)
+{
+    // A second picture, with words, after the pool's.
+    const QString sauna = QStringLiteral("/storage/chat/101/sauna.png");
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 60));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    server.putFile(sauna, png, "image/png");
+    const QDateTime last =
+        QDateTime::fromString(hotel.messages().back().at, Qt::ISODate).addSecs(60);
+    for (const sample::Message& m : hotel.messages())
+        ASSERT_LT(QDateTime::fromString(m.at, Qt::ISODate), last) << "the new message comes last";
+    hotel.messages().push_back({4100, 101, QString(), QStringLiteral("guest"), QStringLiteral("And the sauna?"), QString(),
+                                sauna, last.toString(Qt::ISODateWithMs)});
+    signInAs(kReception);
+    images::appImages().setApi(&state->api());
+    build();
+    QApplication::setActiveWindow(window.get());
+    shell->openChat(listed(101));
+    ChatView* view = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        view = body()->chatView();
+        return view && !view->state()->controller()->messages().isEmpty();
+    }));
+    chat_view::MessageList* list = view->messages();
+    ASSERT_TRUE(test::waitUntil([&] {
+        BubbleRow* a = list->rowOf(QStringLiteral("m4008"));
+        BubbleRow* b = list->rowOf(QStringLiteral("m4100"));
+        return a && b && a->image() && b->image() && a->image()->isLoaded() && b->image()->isLoaded();
+    }));
+    ImageAttachment* pool = list->rowOf(QStringLiteral("m4008"))->image();
+    ImageAttachment* saunaPicture = list->rowOf(QStringLiteral("m4100"))->image();
+    ASSERT_LT(pool->mapTo(view, QPoint()).y(), saunaPicture->mapTo(view, QPoint()).y());
+    ASSERT_LT(saunaPicture->mapTo(view, QPoint()).y(),
+              list->rowOf(QStringLiteral("m4100"))->mainText()->mapTo(view, QPoint()).y())
+        << "the picture stands above its words";
+    EXPECT_TRUE(test::readsAsButton(pool, QStringLiteral("pool.png")));
+    EXPECT_TRUE(test::readsAsButton(saunaPicture, QStringLiteral("sauna.png")));
+
+    ComposerField* field = view->composer()->field();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == field; }));
+    const auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+    };
+    // The names of the stops from the focus to a widget by a key, that one's included.
+    const auto walk = [&](QWidget* to, int k, Qt::KeyboardModifiers mods) {
+        QStringList stops;
+        for (int i = 0; i < 12 && QApplication::focusWidget() != to; ++i) {
+            key(k, mods);
+            QWidget* at = QApplication::focusWidget();
+            stops << (at ? QAccessible::queryAccessibleInterface(at)->text(QAccessible::Name) : QString());
+        }
+        return stops;
+    };
+    const QString messages = shelltest::englishText(QStringLiteral("chat_messages"));
+    const QString refresh = shelltest::englishText(QStringLiteral("refresh"));
+    const QString reply = shelltest::englishText(QStringLiteral("type_reply"));
+    const QString poolName = QStringLiteral("pool.png");
+    const QString saunaName = QStringLiteral("sauna.png");
+    EXPECT_EQ(walk(view->refreshButton(), Qt::Key_Backtab, Qt::ShiftModifier),
+              (QStringList{saunaName, poolName, messages, refresh}));
+    EXPECT_EQ(walk(field, Qt::Key_Tab, Qt::NoModifier), (QStringList{messages, poolName, saunaName, reply}));
+    // Read where it is drawn too: a picture before the words under it.
+    const QStringList read = test::readOut(list->rowOf(QStringLiteral("m4100")));
+    EXPECT_GE(read.indexOf(saunaName), 0);
+    EXPECT_LT(read.indexOf(saunaName), read.indexOf(QStringLiteral("And the sauna?"))) << read.join(u'|').toStdString();
+
+    struct Case {
+        const char* name;
+        int key;
+        ImageAttachment* picture;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, saunaPicture},
+        {"Space", Qt::Key_Space, pool},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setFocus(Qt::OtherFocusReason);
+        walk(c.picture, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), c.picture);
+        key(c.key);
+        auto* viewer = qobject_cast<ImageViewer*>(shell->navigator()->top());
+        ASSERT_NE(viewer, nullptr) << "the viewer opened";
+        ASSERT_EQ(viewer->images().size(), 1);
+        EXPECT_EQ(viewer->images()[0].url, c.picture->attachment().url);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return !qobject_cast<ImageViewer*>(shell->navigator()->top()); }));
+    }
 }
 
 struct FocusCase {

@@ -1,11 +1,12 @@
 // `chats_tests --gtest_filter='Looks/*'` writes the chats section to PNGs
 // under <shots>/chats/ for review: the list and a conversation (a picture, a
 // PDF, a link, translations) narrow with the bottom bar and wide, light and
-// dark, in the languages of the main screens; the emoji picker and the
-// image viewer.
+// dark, in the languages of the main screens; the emoji picker, a picture
+// with the keyboard's focus and the image viewer.
 #include "chats_fixture.h"
 
 #include "l10n/l10n.h"
+#include "ui/media/attachments_view.h"
 #include "ui/media/image_viewer.h"
 #include "ui/media/images.h"
 #include "ui/screens/chats/chats_body.h"
@@ -98,6 +99,8 @@ TEST_P(ChatsLooks, TheListAndAConversation)
     EXPECT_TRUE(test::grabToPng(window.get(), path("list")));
     ChatView* view = openChat();
     ASSERT_NE(view, nullptr);
+    // The reply box as the conversation opens: the hint, before any text.
+    EXPECT_TRUE(test::grabToPng(view->composer(), path("composer")));
     view->composer()->field()->setPlainText(QStringLiteral("We can bring them in ten minutes."));
     test::spin(50);
     EXPECT_TRUE(test::grabToPng(window.get(), path("conversation")));
@@ -113,6 +116,14 @@ TEST_P(ChatsLooks, TheEmojiPickerAndTheViewer)
     test::spin(30);
     EXPECT_TRUE(test::grabToPng(view->composer()->picker()->window(), path("emoji_picker")));
     view->composer()->toggleEmoji();
+
+    // A picture reached by Tab, with its focus ring.
+    if (BubbleRow* row = view->messages()->rowOf(QStringLiteral("m4008")); row && row->image()) {
+        ASSERT_TRUE(test::waitUntil([&] { return row->image()->isLoaded(); }));
+        row->image()->setFocus(Qt::TabFocusReason);
+        test::spin(30);
+        EXPECT_TRUE(test::grabToPng(row, path("picture_focused")));
+    }
 
     ImageViewer* viewer = ImageViewer::open(view, state->api(),
                                             {models::Attachment::of(QString::fromLatin1(sample::SampleHotel::kPoolPicture))}, 0);

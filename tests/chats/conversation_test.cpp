@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace chatstest {
@@ -114,6 +115,62 @@ TEST_F(ConversationTest, TheComposersKeys)
     EXPECT_FALSE(view->composer()->sendButton()->isEnabled());
     field->setPlainText(QStringLiteral(" x "));
     EXPECT_TRUE(view->composer()->sendButton()->isEnabled());
+}
+
+// The reply field is as high as its text needs from the frame in which the
+// conversation first shows, hint or restored draft alike, and keeps that
+// height after a send: the application's style sheet pads the field only
+// when it is polished. Seen on an X server: "chats_x11" runs it under Xvfb.
+TEST_F(ConversationTest, TheReplyFieldHasItsHeightFromTheFirstFrame)
+{
+    signInAs(kReception);
+    const models::Chat chat = listed(204);
+    struct Case {
+        const char* name;
+        QString draft;
+    };
+    const Case cases[] = {
+        {"the hint", QString()},
+        {"a restored draft", QStringLiteral("We can bring them in ten minutes.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->setComposerDraft(ChatKey::of(chat), c.draft);
+        auto* view = new ChatView(*state, chat, false);
+        ComposerField* field = view->composer()->field();
+        // The field's height and the room for its text when it is first drawn.
+        struct FirstFrame final : QObject {
+            ComposerField* field;
+            int height = -1;
+            int room = -1;
+            explicit FirstFrame(ComposerField* f) : field(f) {}
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && height < 0) {
+                    height = field->height();
+                    room = field->viewport()->height();
+                }
+                return false;
+            }
+        } first(field);
+        field->viewport()->installEventFilter(&first);
+        show(view, {1000, 800});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(test::waitUntil([&] { return first.height >= 0; }));
+        field->viewport()->removeEventFilter(&first);
+        EXPECT_EQ(field->toPlainText(), c.draft);
+        const int line = QFontMetrics(field->font()).lineSpacing() +
+                         int(std::ceil(2 * field->document()->documentMargin()));
+        EXPECT_GE(first.room, line) << "one line of text fits";
+
+        // What a send leaves: the same height.
+        field->setPlainText(QStringLiteral("On our way."));
+        view->composer()->send();
+        ASSERT_TRUE(field->toPlainText().isEmpty());
+        test::drainPosted();
+        EXPECT_EQ(first.height, field->height());
+        delete view;
+    }
 }
 
 TEST_F(ConversationTest, TheFieldHoldsTwoThousandCharactersPastingIncluded)
@@ -883,7 +940,8 @@ TEST_F(ConversationTest, TheEmojiPickerIsAPartOfItsButtonAndPicksFromAScreenRead
 }
 
 // The menu of a selection in the messages (its context menu) is a part of
-// the messages, and its item copies from a screen reader as from a click.
+// the messages, named for what it acts on, and its item copies from a
+// screen reader as from a click.
 TEST_F(ConversationTest, ASelectionsMenuIsAPartOfTheMessagesAndCopiesFromAScreenReader)
 {
     signInAs(kReception);
@@ -906,7 +964,7 @@ TEST_F(ConversationTest, ASelectionsMenuIsAPartOfTheMessagesAndCopiesFromAScreen
     QCoreApplication::sendEvent(viewport, &asked);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(test::readsAsMenu(menu, list, QString(), {QStringLiteral("Copy")}));
+    EXPECT_TRUE(test::readsAsMenu(menu, list, shelltest::englishText(QStringLiteral("selected_text")), {QStringLiteral("Copy")}));
     QGuiApplication::clipboard()->clear();
     const QPointer<QMenu> shown = menu;
     ASSERT_TRUE(test::pressMenuItem(menu, QStringLiteral("Copy")));

@@ -10,7 +10,12 @@
 #include "ui/widgets/common.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QFrame>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +219,104 @@ TEST_F(ChatsKitTest, EmojiPickerListsItsThreeCategoriesEightToARow)
     EXPECT_EQ(picked, (QStringList{QStringLiteral("\u2764\uFE0F"), QStringLiteral("\u2764\uFE0F"),
                                    QString::fromUcs4(U"\U0001F44B")}));
     EXPECT_TRUE(picker.isVisible());
+}
+
+// The grid is one stop of Tab, its current emoji: Tab goes from the
+// category tabs to it and on out of the picker (in a pop-up, round to the
+// tabs again), never from emoji to emoji. The arrows and the pointer move the
+// current emoji, which Tab comes back to; a category shown anew starts at its
+// first.
+TEST_F(ChatsKitTest, TheEmojiGridIsOneStopOfTabAtItsCurrentEmoji)
+{
+    struct Case {
+        const char* name;
+        bool popup;
+    };
+    for (const Case& c : {Case{"in a window", false}, Case{"in a pop-up", true}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* col = new QVBoxLayout(&window);
+        auto* before = new QPushButton(QStringLiteral("Before"), &window);
+        col->addWidget(before);
+        QFrame* popup = nullptr;
+        EmojiPicker* picker = nullptr;
+        if (c.popup) {
+            popup = new QFrame(&window, Qt::Popup);
+            auto* inside = new QVBoxLayout(popup);
+            picker = new EmojiPicker({}, popup);
+            inside->addWidget(picker);
+        } else {
+            picker = new EmojiPicker({}, &window);
+            col->addWidget(picker);
+        }
+        auto* after = new QPushButton(QStringLiteral("After"), &window);
+        col->addWidget(after);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        if (popup) {
+            popup->show();
+            ASSERT_TRUE(test::waitUntil([&] { return QApplication::activePopupWidget() == popup; }));
+        } else {
+            picker->cells().value(0)->setFocus(Qt::OtherFocusReason);
+        }
+        const auto focused = [] { return QApplication::focusWidget(); };
+        const auto name = [](QWidget* w) {
+            return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name) : QStringLiteral("nothing");
+        };
+        const auto key = [&](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(focused(), Qt::Key(k), mods);
+        };
+        // Tab from the current emoji round to it: the names of the stops on the way.
+        const auto round = [&] {
+            QWidget* from = focused();
+            QStringList stops;
+            for (int i = 0; i < 12; ++i) {
+                key(Qt::Key_Tab);
+                stops << name(focused());
+                if (focused() == from)
+                    break;
+            }
+            return stops;
+        };
+        const QStringList faces = EmojiPicker::categories()[0];
+        ASSERT_EQ(focused(), picker->cells().value(0));
+        QStringList tabs;
+        for (int i = 0; i < 3; ++i)
+            tabs << name(picker->tabButton(i));
+        const QStringList out = c.popup ? QStringList() : QStringList{QStringLiteral("After"), QStringLiteral("Before")};
+        EXPECT_EQ(round(), out + tabs + QStringList{faces[0]});
+
+        // The arrows move the current emoji: Tab goes out and Shift+Tab back to it.
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        key(Qt::Key_Down);
+        ASSERT_EQ(focused(), picker->cells().value(10));
+        EXPECT_EQ(round(), out + tabs + QStringList{faces[10]});
+        key(Qt::Key_Tab);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), picker->cells().value(10));
+        // Up from its top row to the tab shown, down back to the emoji left.
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        EXPECT_EQ(focused(), picker->tabButton(0));
+        key(Qt::Key_Down);
+        EXPECT_EQ(focused(), picker->cells().value(2));
+
+        // So does the pointer.
+        QTest::mouseClick(picker->cells().value(20), Qt::LeftButton);
+        EXPECT_EQ(focused(), picker->cells().value(20));
+        EXPECT_EQ(round(), out + tabs + QStringList{faces[20]});
+
+        // Another category starts at its first emoji.
+        picker->tabButton(1)->click();
+        picker->tabButton(2)->setFocus(Qt::OtherFocusReason);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focused(), picker->cells().value(0));
+        EXPECT_EQ(name(focused()), EmojiPicker::categories()[1][0]);
+        if (popup)
+            popup->close();
+    }
 }
 
 } // namespace

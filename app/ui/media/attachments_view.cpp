@@ -376,11 +376,8 @@ void ImageAttachment::setStandIn(bool on)
     // The file's tile that stands in for the picture takes the taps, and is
     // the control assistive technology finds.
     setTappable(!on);
-    if (on)
-        return;
-    setCursor(zoomInCursor(this));
-    // Only the pointer opens a picture: it takes no focus of its own.
-    setFocusPolicy(Qt::NoFocus);
+    if (!on)
+        setCursor(zoomInCursor(this));
 }
 
 void ImageAttachment::bind(models::Attachment attachment, QList<models::Attachment> images)
@@ -453,6 +450,13 @@ void ImageAttachment::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     ui::paintRoundedImage(p, QRectF(rect()), 12, m_image, ui::ImageFit::Cover);
+    if (hasFocus()) {
+        // A white line inside the ring keeps it seen on a picture of the ring's colour.
+        ui::paintFocusRing(p, QRectF(rect()), 12);
+        p.setPen(QPen(QColor(255, 255, 255, 220), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(3.25, 3.25, -3.25, -3.25), 9, 9);
+    }
 }
 
 void ImageAttachment::openViewer()

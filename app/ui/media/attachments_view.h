@@ -110,9 +110,10 @@ private:
 };
 
 // A picture of a message: a shimmer while it loads, the picture in a
-// rounded box after, or the file's tile when it cannot be loaded; a tap or
-// a screen reader's Press opens the viewer on it. Its accessible name is
-// the file's name; standing in, the file's tile is the control.
+// rounded box after, or the file's tile when it cannot be loaded; a tap,
+// Return, Enter or Space, or a screen reader's Press opens the viewer on it.
+// Its accessible name is the file's name; standing in, the file's tile is
+// the control.
 class ImageAttachment final : public ui::TappableRow {
     Q_OBJECT
 public:

@@ -155,6 +155,8 @@ EmojiPicker::EmojiPicker(std::function<void(const QString&)> onPick, QWidget* pa
     divider->setAutoFillBackground(true);
     col->addWidget(divider);
     m_scroll = new QScrollArea(this);
+    // The grid's current cell is its stop: the area that scrolls it is none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -204,6 +206,7 @@ void EmojiPicker::rebuildGrid()
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(0);
     m_cells.clear();
+    m_current = 0;
     const QStringList& emoji = categories()[m_tab];
     for (int i = 0; i < emoji.size(); ++i) {
         auto* cell = new EmojiCell(emoji[i], grid);
@@ -213,6 +216,8 @@ void EmojiPicker::rebuildGrid()
                 m_onPick(text);
         });
         cell->installEventFilter(this);
+        // A click still gives it the focus, which makes it the current one.
+        cell->setFocusPolicy(i == m_current ? Qt::StrongFocus : Qt::ClickFocus);
         layout->addWidget(cell, i / kColumns, i % kColumns);
         m_cells << cell;
     }
@@ -220,6 +225,13 @@ void EmojiPicker::rebuildGrid()
         layout->setColumnStretch(c, 1);
     layout->setRowStretch(int((emoji.size() + kColumns - 1) / kColumns), 1);
     m_scroll->setWidget(grid); // the previous grid goes with it
+    // A grid made after the picker stands at the end of its window's Tab
+    // order: its cells go back behind the tabs, where they are drawn.
+    QWidget* previous = m_tabs.last();
+    for (QAbstractButton* cell : std::as_const(m_cells)) {
+        QWidget::setTabOrder(previous, cell);
+        previous = cell;
+    }
     if (focusInGrid)
         focusCell(0);
 }
@@ -228,8 +240,19 @@ void EmojiPicker::focusCell(int index)
 {
     if (index < 0 || index >= m_cells.size())
         return;
+    setCurrent(index);
     m_cells[index]->setFocus(Qt::OtherFocusReason);
     m_scroll->ensureWidgetVisible(m_cells[index]);
+}
+
+void EmojiPicker::setCurrent(int index)
+{
+    if (index == m_current || index < 0 || index >= m_cells.size())
+        return;
+    if (QAbstractButton* previous = m_cells.value(m_current))
+        previous->setFocusPolicy(Qt::ClickFocus);
+    m_current = index;
+    m_cells[index]->setFocusPolicy(Qt::StrongFocus);
 }
 
 void EmojiPicker::focusTab(int index)
@@ -240,6 +263,12 @@ void EmojiPicker::focusTab(int index)
 
 bool EmojiPicker::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        // However the focus came (a click, a screen reader), the cell is the current one.
+        if (const qsizetype cell = m_cells.indexOf(qobject_cast<QAbstractButton*>(watched)); cell >= 0)
+            setCurrent(int(cell));
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -271,7 +300,7 @@ bool EmojiPicker::eventFilter(QObject* watched, QEvent* event)
         return true;
     case Qt::Key_Down:
         if (tab >= 0)
-            focusCell(0);
+            focusCell(m_current);
         else if (cell / kColumns < lastRow)
             focusCell(std::min(cell + kColumns, int(m_cells.size()) - 1));
         return true;
@@ -290,11 +319,11 @@ bool EmojiPicker::eventFilter(QObject* watched, QEvent* event)
 
 void EmojiPicker::showEvent(QShowEvent* event)
 {
-    // Shown, the picker takes the keyboard at its first emoji (a pop-up
-    // gives the focus to the widget that had it inside it): the arrows, Return
-    // and Space work it at once.
+    // Shown, the picker takes the keyboard at its current emoji (a pop-up
+    // gives the focus to the widget that had it inside it): the arrows,
+    // Return and Space work it at once.
     if (!m_cells.isEmpty() && !isAncestorOf(window()->focusWidget()))
-        focusCell(0);
+        focusCell(m_current);
     QWidget::showEvent(event);
 }
 

@@ -5,10 +5,13 @@
 // in a row.
 //
 // Keys work it as the pointer does. Shown, it gives the keyboard to its
-// first emoji. The arrows move through the grid, and up from its top row to
-// the category tabs (left and right along them, down back to the grid);
-// Return or Space picks the emoji, or the category, that has the focus.
-// Escape reaches the pop-up it sits in, which closes.
+// current emoji (the first of a category shown anew). The arrows move
+// through the grid, and up from its top row to the category tabs (left and
+// right along them, down back to the grid); Return or Space picks the
+// emoji, or the category, that has the focus. The grid is one stop of Tab,
+// its current emoji, which the arrows and the pointer move: Tab goes on from
+// the tabs to the grid and from the grid out of the picker. Escape reaches
+// the pop-up it sits in, which closes.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +50,7 @@ protected:
 private:
     void rebuildGrid();
     void focusCell(int index);
+    void setCurrent(int index);
     void focusTab(int index);
     void paintTabs();
 
@@ -55,4 +59,5 @@ private:
     QList<IconButton*> m_tabs;
     QScrollArea* m_scroll;
     QList<QAbstractButton*> m_cells;
+    int m_current = 0;
 };

@@ -3,9 +3,14 @@
 // smallest and a largest number of lines; past the largest it scrolls.
 // Tab moves the focus on (a form is walked with the keyboard), and pasted
 // rich text arrives as plain text.
+//
+// Its height is made of its lines, the document's margin and its padding,
+// which the application's style sheet gives it only when it is polished,
+// just before it first shows: the height is taken again at every change of
+// style, font or width, so it is right from the first frame.
 #include <QPlainTextEdit>
 
-class GrowingTextEdit final : public QPlainTextEdit {
+class GrowingTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
     GrowingTextEdit(int minLines, int maxLines, QWidget* parent = nullptr);

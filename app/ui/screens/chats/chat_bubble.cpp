@@ -347,6 +347,8 @@ void BubbleRow::makeAiLabel()
     m_aiText->setRole(QStringLiteral("primary"));
     ai->addWidget(m_aiText);
     m_columnLayout->insertWidget(0, m_aiLabel);
+    // Read first, as it is drawn: above the picture and the bubble.
+    m_aiLabel->lower();
 }
 
 void BubbleRow::bind(const ChatEntry& entry, const BubbleContext& context)
@@ -393,6 +395,8 @@ void BubbleRow::bind(const ChatEntry& entry, const BubbleContext& context)
         if (!m_image) {
             m_image = new ImageAttachment(*context.api, attachment, {attachment}, m_column);
             m_columnLayout->insertWidget(m_columnLayout->indexOf(m_frame), m_image);
+            // Read and reached by Tab where it is drawn: above the bubble.
+            m_image->stackUnder(m_frame);
         } else {
             m_image->bind(attachment, {attachment});
         }

@@ -15,7 +15,6 @@
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_view.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -24,7 +23,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -56,36 +54,18 @@ int characterCount(const QString& text)
 
 // --- The field ---------------------------------------------------------------------
 
-ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent)
+ComposerField::ComposerField(QWidget* parent) : GrowingTextEdit(1, composer::kMaxLines, parent)
 {
     setObjectName(QStringLiteral("composerField"));
     setFrameShape(QFrame::NoFrame);
-    setTabChangesFocus(true);
     setFont(theme::font(14.5));
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    document()->setDocumentMargin(2);
+    // A little air above and below the lines, inside the field's padding.
+    document()->setDocumentMargin(3);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
     connect(document(), &QTextDocument::contentsChange, this, &ComposerField::onContentsChange);
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { setFixedHeight(sizeHint().height()); });
-    setFixedHeight(sizeHint().height());
 }
-
-int ComposerField::lineHeight() const { return QFontMetrics(font()).lineSpacing(); }
-
-QSize ComposerField::sizeHint() const
-{
-    // QPlainTextEdit's document counts its size in lines.
-    const int lines = std::clamp(int(document()->documentLayout()->documentSize().height()), 1, composer::kMaxLines);
-    const int frame = int(2 * document()->documentMargin()) + contentsMargins().top() + contentsMargins().bottom();
-    return {200, lines * lineHeight() + frame + 2};
-}
-
-QSize ComposerField::minimumSizeHint() const { return {80, sizeHint().height()}; }
 
 void ComposerField::keyPressEvent(QKeyEvent* event)
 {
@@ -102,7 +82,7 @@ void ComposerField::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    GrowingTextEdit::keyPressEvent(event);
 }
 
 void ComposerField::onContentsChange(int position, int, int added)

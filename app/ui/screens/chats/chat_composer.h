@@ -5,7 +5,8 @@
 // blank field swallows it), Shift+Return breaks the line; the keypad's Enter
 // and held keys reach the field as they are. The conversation's draft is
 // read when the composer starts and kept when it goes.
-#include <QPlainTextEdit>
+#include "ui/widgets/growing_text_edit.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -36,16 +37,13 @@ int characterCount(const QString& text);
 } // namespace composer
 
 // The field: grows with its content up to eight lines, then scrolls.
-class ComposerField final : public QPlainTextEdit {
+class ComposerField final : public GrowingTextEdit {
     Q_OBJECT
 public:
     explicit ComposerField(QWidget* parent = nullptr);
 
     // Puts an emoji over the selection, or at the caret.
     void insertEmoji(const QString& emoji);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 signals:
     // Return without Shift.
@@ -56,7 +54,6 @@ protected:
 
 private:
     void onContentsChange(int position, int removed, int added);
-    int lineHeight() const;
     bool m_cutting = false;
 };
 

@@ -21,6 +21,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace chat_view {
 
 MessageList::MessageList(ConversationState& state, Api& api, QWidget* parent)
@@ -70,6 +72,9 @@ void MessageList::redraw()
     ChatController* c = m_state.controller();
     if (!c->messages().isEmpty()) {
         renderList();
+        // A stop of Tab of its own, where the keys scroll the messages and
+        // copy the text selected in them.
+        m_list->setAccessibleName(L10n::of(this).t(QStringLiteral("chat_messages")));
         return;
     }
     common::retire(m_body);
@@ -97,6 +102,7 @@ void MessageList::redraw()
     }
     m_body->setObjectName(QStringLiteral("messagesState"));
     m_layout->addWidget(m_body);
+    emit partsChanged();
 }
 
 namespace {
@@ -148,6 +154,10 @@ void MessageList::renderList()
                 async::spawn(m_state.controller()->loadOlder(), QStringLiteral("older messages"));
         });
         connect(m_list, &ui::LazyList::laidOut, this, &MessageList::askOlderIfRoom, Qt::QueuedConnection);
+        connect(m_list, &ui::LazyList::laidOut, this, [this] {
+            if (std::exchange(m_rowsBound, false))
+                emit partsChanged();
+        });
         m_body = m_list;
         m_layout->addWidget(m_list);
         remember();
@@ -234,6 +244,7 @@ QWidget* MessageList::build(int index)
 
 void MessageList::bind(QWidget* widget, int index)
 {
+    m_rowsBound = true;
     if (auto* older = qobject_cast<OlderRow*>(widget)) {
         older->setLoading(m_state.controller()->loadingOlder());
         return;
@@ -431,6 +442,7 @@ bool MessageList::eventFilter(QObject* watched, QEvent* event)
             break;
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setAccessibleName(L10n::of(this).t(QStringLiteral("selected_text")));
         menu->addAction(L10n::of(this).t(QStringLiteral("copy")), this, &MessageList::copySelection);
         ui::opensPopup(this, menu);
         menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());

@@ -45,6 +45,12 @@ public:
     QString selectedText() const;
     void copySelection() const;
 
+signals:
+    // What it shows was made or bound anew (rows, a retry, a picture, the
+    // state of an empty conversation), after the list has placed it: the
+    // controls in it may be new.
+    void partsChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +84,8 @@ private:
     Point m_anchor;
     Point m_head;
     bool m_selecting = false;
+    // A row was built or bound since the list was last laid out.
+    bool m_rowsBound = false;
 };
 
 } // namespace chat_view

@@ -14,12 +14,15 @@
 #include "ui/widgets/common.h"
 #include "ui/widgets/country_flag.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/reading_order.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_view.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -57,6 +60,8 @@ ChatView::~ChatView()
 {
     // The draft first, while the conversation's state still stands.
     m_composer->storeDraft();
+    // The messages go after the view: what they do then orders no parts of it.
+    disconnect(m_messages, &chat_view::MessageList::partsChanged, this, nullptr);
 }
 
 void ChatView::buildUi()
@@ -114,6 +119,7 @@ void ChatView::buildUi()
 void ChatView::wire()
 {
     connect(m_state, &ConversationState::changed, this, &ChatView::redraw);
+    connect(m_messages, &chat_view::MessageList::partsChanged, this, &ChatView::keepTabOrder);
     connect(&theme::Manager::I(), &theme::Manager::changed, this, &ChatView::redraw);
     connect(&m_app, &AppState::changed, this, &ChatView::renderHeader);
     if (m_back)
@@ -156,6 +162,16 @@ void ChatView::renderHeader()
     m_refresh->setTip(ctx.t(QStringLiteral("refresh")));
     if (m_back)
         m_back->setTip(ctx.t(QStringLiteral("back")));
+}
+
+void ChatView::keepTabOrder()
+{
+    // The messages' controls (a picture, a file, a retry) are made after the
+    // header and the composer, as their rows are, and Qt puts a widget made
+    // later at the end of the window's Tab order: Tab would reach them after
+    // the composer, and a lone one after the rest of the window.
+    const std::array<QWidget*, 3> drawn = {m_header, m_messages, m_composer};
+    ui::keepReadingOrder(drawn);
 }
 
 void ChatView::redraw()

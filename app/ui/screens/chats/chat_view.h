@@ -51,6 +51,7 @@ private:
     void wire();
     void redraw();
     void renderHeader();
+    void keepTabOrder();
 
     AppState& m_app;
     bool m_page;
