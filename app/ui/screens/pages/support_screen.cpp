@@ -54,7 +54,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
 
 constexpr int kStars = 5;
 
-// "3 of 5 stars": a rating as a screen reader tells it.
+// "Stars: 3 of 5": a rating as a screen reader tells it.
 QString starsText(const QObject* context, int stars)
 {
     return L10n::of(context).t(QStringLiteral("stars_n_of"),
