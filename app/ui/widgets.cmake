@@ -67,6 +67,8 @@ list(APPEND LAYER_SOURCES
   widgets/snack_host.h
   widgets/spinner.cpp
   widgets/spinner.h
+  widgets/text_name.cpp
+  widgets/text_name.h
   widgets/splash.cpp
   widgets/splash.h
   widgets/text_setting.cpp

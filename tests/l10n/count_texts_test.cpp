@@ -74,6 +74,7 @@ const CountText kCountTexts[] = {
     {"btn_cols_n", {"n"}},
     {"max_n", {"n"}},
     {"photo_n_of", {"n", "total"}},
+    {"stars_n_of", {"n", "total"}},
 };
 
 // The counts every text must read right with: none, one, two, a few, the

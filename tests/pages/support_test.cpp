@@ -434,6 +434,11 @@ TEST_F(SupportTest, ARatingIsCancelledOrSentAndThenShownAsStars)
     EXPECT_FALSE(page->rateButton()->isVisibleTo(page));
     EXPECT_TRUE(page->ratingStars()->isVisibleTo(page));
     EXPECT_EQ(row(302).rating, 4);
+    // The stars shown are a picture of the rating, named by it.
+    QAccessibleInterface* stars = QAccessible::queryAccessibleInterface(page->ratingStars());
+    EXPECT_EQ(stars->role(), QAccessible::Graphic);
+    EXPECT_EQ(stars->text(QAccessible::Name), QStringLiteral("Stars: 4 of 5"));
+    EXPECT_EQ(test::accessibleActions(page->ratingStars()), QStringList());
 }
 
 // The rating chosen is drawn as that many filled stars: a screen reader
@@ -449,7 +454,7 @@ TEST_F(SupportTest, TheRatingChosenReadsSelectedOnItsStar)
             SCOPED_TRACE(n);
             auto* star = dialog()->findChild<QToolButton*>(QStringLiteral("star_") + QString::number(n));
             ASSERT_NE(star, nullptr);
-            EXPECT_TRUE(test::readsAsChoice(star, QString::number(n), n == rating));
+            EXPECT_TRUE(test::readsAsChoice(star, QStringLiteral("Stars: %1 of 5").arg(n), n == rating));
         }
     };
     readsRated(0);

@@ -455,8 +455,10 @@ TEST_F(RequestsViewTest, AScreenReadersPressOnAStatusChangesTheRequestTheCardSho
     ASSERT_NE(accept, nullptr);
     ASSERT_TRUE(accept->isVisibleTo(card));
     // Named by the request it acts on: every card has one.
+    const format::Context ctx = format::contextOf(card);
     const QString label = L10n::of(card).t(QStringLiteral("accept")) + QStringLiteral(", ") + card->titleText() +
-                          QStringLiteral(", ") + format::roomOf(format::contextOf(card), card->request().title);
+                          QStringLiteral(", ") + format::roomOf(ctx, card->request().title) + QStringLiteral(", ") +
+                          format::fullDate(ctx, card->request().at);
     EXPECT_TRUE(test::readsAsButton(accept, label));
     ASSERT_TRUE(test::takeAccessibleAction(accept, QAccessibleActionInterface::pressAction()));
     EXPECT_EQ(screen->state()->busyIds(), QSet<qint64>{201}) << "changed by the Press itself";

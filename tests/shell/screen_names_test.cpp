@@ -268,8 +268,10 @@ TEST_F(ScreenNamesTest, AControlEveryRowHasNamesItsRow)
                  if (!card->isVisible() || !card->menuButton())
                      continue;
                  ++seen;
+                 const format::Context ctx = format::contextOf(card);
                  const QString which = card->titleText() + QStringLiteral(", ") +
-                                       format::roomOf(format::contextOf(card), card->request().title);
+                                       format::roomOf(ctx, card->request().title) + QStringLiteral(", ") +
+                                       format::fullDate(ctx, card->request().at);
                  EXPECT_EQ(roleOf(card->menuButton()), QAccessible::ButtonMenu);
                  EXPECT_EQ(nameOf(card->menuButton()), QStringLiteral("More, ") + which);
                  for (const char* key : {"accept", "done", "reopen"}) {

@@ -18,8 +18,11 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,6 +260,74 @@ TEST_F(FormsTest, ThePickersTimeTellsItsTimeAndStepsAsItsKeysDo)
     EXPECT_EQ(reported.last(), QStringLiteral("07:30"));
 }
 
+// The picker is worked by keys alone: Tab goes from the hours to the
+// minutes, then to Cancel and Done and round again within the dialog;
+// Return and Enter confirm the time on show, as Done does.
+TEST_F(FormsTest, ThePickersKeysConfirmTheTimeAndTabReachesItsButtons)
+{
+    QApplication::setActiveWindow(&window);
+    QStringList reported;
+    TimeField field("Check-in", "07:30", [&](QString v) { reported << v; }, &window);
+    field.show();
+    field.openPicker();
+    std::vector<ui::ModalFrame*> open = ui::ModalFrame::openOn(&window);
+    ASSERT_EQ(open.size(), 1u);
+    auto* edit = open[0]->findChild<QTimeEdit*>("timeEdit");
+    auto* cancel = open[0]->findChild<QPushButton*>("timeCancel");
+    auto* ok = open[0]->findChild<QPushButton*>("timeOk");
+    ASSERT_TRUE(edit && cancel && ok);
+    // Where the focus is: a button, or the time and its section.
+    const auto at = [&]() -> QString {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == cancel || focus == ok)
+            return static_cast<QPushButton*>(focus)->text();
+        if (focus == edit || edit->isAncestorOf(focus))
+            return edit->currentSection() == QDateTimeEdit::HourSection ? QStringLiteral("hours") : QStringLiteral("minutes");
+        return focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing");
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return at() == QLatin1String("hours"); })) << at().toStdString();
+    QStringList walked{at()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << at();
+    }
+    EXPECT_EQ(walked, QStringList({"hours", "minutes", cancel->text(), ok->text(), "hours"}));
+    QStringList back{at()};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back << at();
+    }
+    EXPECT_EQ(back, QStringList({"hours", ok->text(), cancel->text(), "minutes"}));
+
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        const char* reported;
+    };
+    const Case cases[] = {{"Return", Qt::Key_Return, "08:30"}, {"Enter", Qt::Key_Enter, "09:30"}};
+    const auto inTime = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == edit || edit->isAncestorOf(focus));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first in the picker the walk left open, the next in one opened anew.
+        if (ui::ModalFrame::openOn(&window).empty())
+            field.openPicker();
+        open = ui::ModalFrame::openOn(&window);
+        ASSERT_EQ(open.size(), 1u);
+        edit = open[0]->findChild<QTimeEdit*>("timeEdit");
+        ASSERT_TRUE(test::waitUntil(inTime));
+        edit->setCurrentSection(QDateTimeEdit::HourSection);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        ASSERT_TRUE(test::waitUntil([&] { return !reported.isEmpty(); }));
+        EXPECT_EQ(reported, QStringList{QString::fromLatin1(c.reported)});
+        ASSERT_TRUE(test::waitUntil([&] { return ui::ModalFrame::openOn(&window).empty(); }));
+        field.setValue(reported.takeFirst());
+    }
+}
+
 // --- rooms ---------------------------------------------------------------------------
 
 TEST_F(FormsTest, RoomChipsResultKeepsTheOrderOfAllThenUnknownChoices)
@@ -336,6 +407,73 @@ QByteArray pngBytes(int w = 30, int h = 20)
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
     return bytes;
+}
+
+// Once the platform's file dialog closes, however it closes, the focus goes
+// back to the control that opened it; not to one that went out of sight
+// meanwhile.
+TEST_F(FormsTest, TheFileDialogGivesTheFocusBackToItsOpener)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("photo.png"));
+    {
+        QFile file(png);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes());
+    }
+    struct Case {
+        const char* name;
+        bool choose;
+        bool hideOpener;
+    };
+    const Case cases[] = {{"cancelled", false, false}, {"a file chosen", true, false}, {"opener hidden", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setActiveWindow(&window);
+        auto* opener = new QPushButton(QStringLiteral("Attach"), &window);
+        opener->show();
+        opener->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == opener; }));
+        bool done = false;
+        std::optional<QList<files::PickedFile>> picked;
+        auto run = [&]() -> QCoro::Task<> {
+            QCoro::Task<std::optional<QList<files::PickedFile>>> pick =
+                forms::pickFiles(opener, {QStringLiteral("png")}, false);
+            picked = co_await std::move(pick);
+            done = true;
+        };
+        QCoro::Task<> running = run();
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            dialog = window.findChild<QFileDialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        // The dialog has the focus while it is open.
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+        if (c.hideOpener)
+            opener->hide();
+        if (c.choose) {
+            // The name typed into the dialog, and Return.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, png);
+            QTest::keyClick(name, Qt::Key_Return);
+        } else {
+            dialog->reject();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return done; }));
+        EXPECT_EQ(picked.has_value(), c.choose);
+        if (c.hideOpener) {
+            ASSERT_TRUE(test::waitQuiet([] { return true; }));
+            EXPECT_NE(QApplication::focusWidget(), opener);
+        } else {
+            EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == opener; }))
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QFileDialog*>() == nullptr; }));
+        delete opener;
+    }
 }
 
 TEST_F(FormsTest, ImagesFieldShowsNewFilesOverExistingOnes)

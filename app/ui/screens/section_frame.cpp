@@ -9,6 +9,7 @@
 #include "ui/widgets/screen_header.h"
 #include "ui/widgets/skeleton.h"
 
+#include <QAbstractScrollArea>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -33,6 +34,25 @@ void SectionFrame::setBody(QWidget* body)
     m_body = body;
     if (body && m_bodyLayout->indexOf(body) < 0)
         m_bodyLayout->addWidget(body);
+    nameList();
+}
+
+void SectionFrame::setTitle(const QString& title)
+{
+    m_header->setTitle(title);
+    nameList();
+}
+
+void SectionFrame::nameList() const
+{
+    if (!m_body)
+        return;
+    // The list's area is the body, or stands right in it (a grid of cards).
+    auto* area = qobject_cast<ui::RefreshArea*>(m_body);
+    if (!area)
+        area = m_body->findChild<ui::RefreshArea*>(QString(), Qt::FindDirectChildrenOnly);
+    if (area && area->scroller())
+        area->scroller()->setAccessibleName(m_header->title());
 }
 
 void SectionFrame::applyPageColor()

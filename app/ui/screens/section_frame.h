@@ -40,6 +40,9 @@ public:
     SectionFrame(QWidget* screen, const QString& name);
 
     ScreenHeader* header() const { return m_header; }
+    // The header's title, which names the list under it too: the list takes
+    // the focus, to scroll and refresh by keys, and a stop has a name.
+    void setTitle(const QString& title);
     // What shows under the header, nullptr while nothing does.
     QWidget* body() const { return m_body; }
     // Hands the body back, for the screen to delete or retire as it must.
@@ -95,6 +98,8 @@ public:
     }
 
 private:
+    void nameList() const;
+
     QWidget* m_screen;
     ScreenHeader* m_header;
     QVBoxLayout* m_bodyLayout;

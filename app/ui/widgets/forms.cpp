@@ -7,6 +7,7 @@
 #include "ui/widgets/completion.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -92,6 +93,28 @@ void addAffixes(QLineEdit* edit, const QString& suffix, const QString& prefix)
 
 namespace {
 
+// A file dialog of the platform's, window-modal over the context's window.
+// Once it has closed, the focus goes back to the control that opened it:
+// the one that had the focus within the context, else the context itself,
+// when it is still on show and enabled. The window the dialog leaves takes
+// the focus back on no platform of its own accord here.
+QFileDialog* fileDialog(QWidget* context)
+{
+    QWidget* window = context ? context->window() : nullptr;
+    auto* dialog = new QFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget* focus = QApplication::focusWidget();
+    const QPointer<QWidget> opener = context && (focus == context || context->isAncestorOf(focus)) ? focus : context;
+    // Finished comes after the dialog is hidden, on every way it closes.
+    QObject::connect(dialog, &QDialog::finished, dialog, [opener] {
+        if (!opener || !opener->isVisible() || !opener->isEnabled())
+            return;
+        opener->activateWindow();
+        opener->setFocus(Qt::OtherFocusReason);
+    });
+    return dialog;
+}
+
 FilePicker& picker()
 {
     static FilePicker fn;
@@ -101,9 +124,7 @@ FilePicker& picker()
 QCoro::Task<std::optional<QList<files::PickedFile>>> dialogPicker(QWidget* context, QStringList extensions,
                                                                    bool multiple)
 {
-    QWidget* window = context ? context->window() : nullptr;
-    auto* dialog = new QFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = fileDialog(context);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     QStringList patterns;
     for (const QString& e : extensions)
@@ -133,9 +154,7 @@ SavePicker& savePicker()
 
 QCoro::Task<std::optional<QString>> dialogSavePath(QWidget* context, QString proposedName)
 {
-    QWidget* window = context ? context->window() : nullptr;
-    auto* dialog = new QFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = fileDialog(context);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);

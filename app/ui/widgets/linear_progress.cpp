@@ -1,6 +1,7 @@
 #include "ui/widgets/linear_progress.h"
 
 #include "ui/theme.h"
+#include "ui/widgets/text_name.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -10,7 +11,7 @@ LinearProgress::LinearProgress(QWidget* parent) : QWidget(parent)
     setFixedHeight(2);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(QStringLiteral("progress"));
+    ui::nameFromTexts(this, QStringLiteral("please_wait"));
     m_anim = new QVariantAnimation(this);
     m_anim->setStartValue(0.0);
     m_anim->setEndValue(1.0);

@@ -23,6 +23,9 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setProperty("tvColorRole", m_role);
+        // A screen reader that meets the row itself (under the pointer, in
+        // the menu's widgets) hears the item it draws.
+        setAccessibleName(m_text);
         // The menu repaints the rows it moves its highlight between; this row
         // is not one it draws, so it follows the highlight itself.
         connect(menu, &QMenu::hovered, this, qOverload<>(&QWidget::update));

@@ -186,6 +186,8 @@ ScreenHeader::ScreenHeader(QString title, QWidget* parent) : QWidget(parent)
     m_tabStrip->setFixedHeight(46);
     m_tabStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No stop of its own: Tab on its chips scrolls them into view.
+    m_tabStrip->setFocusPolicy(Qt::NoFocus);
     m_tabStrip->setWidgetResizable(true);
     auto* strip = new QWidget();
     strip->setAutoFillBackground(false);

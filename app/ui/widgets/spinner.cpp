@@ -1,6 +1,7 @@
 #include "ui/widgets/spinner.h"
 
 #include "ui/theme.h"
+#include "ui/widgets/text_name.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -11,7 +12,7 @@ Spinner::Spinner(int size, double stroke, QWidget* parent) : QWidget(parent), m_
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(QStringLiteral("progress"));
+    ui::nameFromTexts(this, QStringLiteral("please_wait"));
     m_anim = new QVariantAnimation(this);
     m_anim->setStartValue(0.0);
     m_anim->setEndValue(1.0);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,6 +145,19 @@ void TimeField::openPicker()
     ui::ModalFrame* frame = ui::ModalFrame::open(this, content, ui::ModalFrame::Kind::Dialog, 320);
     ui::finishOnClick(cancel, frame);
     ui::finishOnClick(ok, frame, [edit] { return format(edit->time()); });
+    // The time's own text field passes its focus on to the time: as a stop
+    // of its own, Tab from the minutes would land there and come back to
+    // the time, never reaching the buttons. Clicks on it still focus the time.
+    if (auto* text = edit->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+        // The policy reaches the time through the focus proxy too: the time
+        // keeps its own.
+        const Qt::FocusPolicy policy = edit->focusPolicy();
+        text->setFocusPolicy(Qt::NoFocus);
+        edit->setFocusPolicy(policy);
+        // Return and Enter confirm the time on show (the time reads what was
+        // typed first), as Done does.
+        connect(text, &QLineEdit::returnPressed, ok, &QPushButton::click);
+    }
     QPointer<TimeField> self(this);
     frame->result().then([self](const QVariant& v) {
         if (self && v.isValid() && self->m_onChanged)

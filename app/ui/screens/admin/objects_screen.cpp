@@ -12,6 +12,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/section_page.h"
@@ -191,6 +192,7 @@ QList<QWidget*> ObjectsScreen::content()
             auto* open = button(t("object_open"), "text", c, QStringLiteral("swap_horiz"));
             open->setIcon(icons::icon(QStringLiteral("swap_horiz"), ThemeX::cs().primary, 20));
             open->setObjectName(QStringLiteral("openObject"));
+            ui::nameWhich(open, open->text(), o.name);
             const qint64 id = o.id;
             connect(open, &QPushButton::clicked, this,
                     [this, id] { async::spawn(m_state->switchTo(id), QStringLiteral("hotel switch")); });

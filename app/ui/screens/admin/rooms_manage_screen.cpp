@@ -14,6 +14,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/card_layouts.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/forms.h"
 #include "ui/widgets/icon_button.h"
@@ -64,8 +65,9 @@ public:
         m_title->setText(title);
         m_hint->setText(hint);
         setText(title);
-        setAccessibleName(title);
-        setAccessibleDescription(hint);
+        // The bar's printer button opens the same page under the same name:
+        // the card is told by all it shows.
+        ui::nameWhich(this, title, hint);
     }
 
 protected:

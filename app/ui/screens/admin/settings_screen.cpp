@@ -595,6 +595,9 @@ void SettingsScreen::retranslate()
     const L10nContext l(this);
     const auto t = [&l](const char* key) { return l.t(QString::fromLatin1(key)); };
     m_header->setTitle(t("nav_settings"));
+    // The page takes the focus, to scroll by keys: a stop named by its title.
+    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("settingsScroll"), Qt::FindDirectChildrenOnly))
+        scroll->setAccessibleName(m_header->title());
     m_switchButton->setText(t("switch"));
     static_cast<ui::ItemRow*>(m_reviewsRow)->setTexts(t("reviews"), QString());
     m_adminTitle->setText(t("hotel_settings"));

@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using End = StatsScreenState::End;
 
 namespace {
@@ -165,6 +167,16 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QString title, QDat
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     styleCalendar(calendar);
+    // Qt's month arrows carry only an icon, its table of days no name.
+    const std::pair<const char*, const char*> arrows[] = {{"qt_calendar_prevmonth", "prev_month"},
+                                                          {"qt_calendar_nextmonth", "next_month"}};
+    for (const auto& [part, key] : arrows)
+        if (auto* arrow = calendar->findChild<QToolButton*>(QString::fromLatin1(part))) {
+            arrow->setToolTip(texts.t(QString::fromLatin1(key)));
+            arrow->setAccessibleName(arrow->toolTip());
+        }
+    if (auto* days = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
+        days->setAccessibleName(title);
     col->addWidget(calendar);
     auto* actions = new QHBoxLayout();
     actions->addStretch(1);
@@ -324,6 +336,9 @@ void StatsScreen::redraw()
     const format::Context fc = format::contextOf(this);
     const StatsScreenState& s = *m_state;
     m_ui.header->setTitle(fc.t(QStringLiteral("nav_stats")));
+    // The figures take the focus, to scroll and refresh by keys: a stop
+    // named by the screen they make.
+    m_ui.scroll->setAccessibleName(m_ui.header->title());
     if (auto* refresh = m_ui.header->findChild<IconButton*>(QStringLiteral("statsRefresh")))
         refresh->setTip(fc.t(QStringLiteral("refresh")));
     m_ui.failure->setTitle(fc.t(QStringLiteral("err_network")));

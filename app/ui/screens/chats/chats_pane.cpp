@@ -234,6 +234,8 @@ void ChatsPane::retranslate()
 {
     const L10nContext l(this);
     m_title->setText(l.t(QStringLiteral("nav_chats")));
+    if (m_list)
+        m_list->setAccessibleName(m_title->text());
     m_search->setPlaceholderText(l.t(QStringLiteral("search_room")));
     m_search->setAccessibleName(l.t(QStringLiteral("search_room")));
     m_clear->setToolTip(l.t(QStringLiteral("clear")));
@@ -391,6 +393,9 @@ void ChatsPane::renderList()
         common::retire(m_body);
         m_list = new ui::LazyList();
         m_list->setObjectName(QStringLiteral("chatsList"));
+        // It takes the focus, to scroll and refresh by keys: a stop named
+        // by the pane's title.
+        m_list->setAccessibleName(m_title->text());
         m_list->setMargins(QMargins(8, 6, 8, 8));
         m_list->setRebinder([this](QWidget* widget, int index) {
             ChatsController* chats = m_state->chats();

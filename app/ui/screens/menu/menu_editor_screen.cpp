@@ -195,7 +195,7 @@ void MenuEditorScreen::renderHeader()
 {
     const format::Context fc = format::contextOf(this);
     const MenuEditorState& s = *m_state;
-    m_frame.header()->setTitle(fc.t(QStringLiteral("menu_editor")));
+    m_frame.setTitle(fc.t(QStringLiteral("menu_editor")));
     m_search->setPlaceholderText(fc.t(QStringLiteral("search_menu")));
     m_search->setAccessibleName(fc.t(QStringLiteral("search_menu")));
     m_search->parentWidget()->setVisible(s.tab() != Tab::Categories);

@@ -293,7 +293,7 @@ void MenuScreen::renderHeader()
 {
     const format::Context fc = format::contextOf(this);
     const MenuScreenState& s = *m_state;
-    m_frame.header()->setTitle(fc.t(QStringLiteral("nav_menu")));
+    m_frame.setTitle(fc.t(QStringLiteral("nav_menu")));
     m_search->setPlaceholderText(fc.t(QStringLiteral("search_menu")));
     m_search->setAccessibleName(fc.t(QStringLiteral("search_menu")));
     const bool editor = s.showEditorButton();

@@ -10,6 +10,7 @@
 #include "ui/screens/request_vocabulary.h"
 #include "ui/theme.h"
 #include "ui/widgets/common.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/icon_view.h"
@@ -226,7 +227,9 @@ public:
         m_status->pill()->setColor(color);
         const QString tip = ctx.t(QStringLiteral("status"));
         m_status->setToolTip(tip);
-        m_status->setAccessibleName(tip + QStringLiteral(": ") + statusText);
+        // Every line has one: each is named by the item it sets.
+        ui::nameWhich(m_status, tip + QStringLiteral(": ") + statusText,
+                      line.options.isEmpty() ? line.name : ui::nameOfWhich(line.name, line.options));
         m_status->setEnabled(enabled);
         m_lineStatus = line.status;
         for (QAction* a : m_status->menu()->actions())
@@ -524,6 +527,8 @@ void OrderView::renderBody()
                           async::spawn(chooseLineStatus(id, status), QStringLiteral("order line status"));
                       });
     }
+    // It takes the focus to scroll by keys: named by the order it shows.
+    ui_.scroll->setAccessibleName(ui_.title->text());
     if (auto* amount = ui_.list->findChild<TextView*>(QStringLiteral("orderTotalAmount")))
         amount->setText(format::money(order->total, order->currency));
 }

@@ -111,7 +111,7 @@ void OrdersScreen::renderHeader()
 {
     const format::Context ctx = format::contextOf(this);
     const OrdersScreenState& s = *m_state;
-    m_frame.header()->setTitle(ctx.t(QStringLiteral("nav_orders")));
+    m_frame.setTitle(ctx.t(QStringLiteral("nav_orders")));
     // Made once: the header is redrawn at every change of the list (a page
     // arriving brings three), and a new button each time costs a relayout.
     if (!m_refresh) {

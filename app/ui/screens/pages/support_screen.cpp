@@ -21,6 +21,8 @@
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/tappable_row.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,16 +52,34 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
     return label;
 }
 
-// A row of five stars in the warning colour, filled up to a value.
+constexpr int kStars = 5;
+
+// "Stars: 3 of 5": a rating as a screen reader tells it.
+QString starsText(const QObject* context, int stars)
+{
+    return L10n::of(context).t(QStringLiteral("stars_n_of"),
+                               {{QStringLiteral("n"), stars}, {QStringLiteral("total"), kStars}});
+}
+
+// What assistive technology is told of a rating shown: a picture.
+class StarsFace final : public QAccessibleWidget {
+public:
+    explicit StarsFace(QWidget* w) : QAccessibleWidget(w, QAccessible::Graphic) {}
+};
+
+// A row of five stars in the warning colour, filled up to a value, and
+// named by it.
 class StarRow final : public QWidget {
 public:
     StarRow(int size, QWidget* parent = nullptr) : QWidget(parent), m_size(size)
     {
-        setFixedSize(5 * m_size + 4 * 2, m_size);
+        setFixedSize(kStars * m_size + (kStars - 1) * 2, m_size);
+        QAccessible::registerAccessibleInterface(new StarsFace(this));
     }
     void setValue(int value)
     {
         m_value = value;
+        setAccessibleName(starsText(this, value));
         update();
     }
     int value() const { return m_value; }
@@ -71,8 +91,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor colour = ThemeX::cc().warning;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        for (int i = 0; i < 5; ++i) {
-            const int slot = rtl ? 4 - i : i;
+        for (int i = 0; i < kStars; ++i) {
+            const int slot = rtl ? kStars - 1 - i : i;
             const QRectF r(slot * (m_size + 2), 0, m_size, m_size);
             icons::paint(p, i < m_value ? QStringLiteral("star-fill") : QStringLiteral("star"), colour, r);
         }
@@ -278,13 +298,13 @@ QCoro::Task<std::optional<int>> askTicketRating(QWidget* context)
     ok->setObjectName(QStringLiteral("ratingOk"));
     ok->setEnabled(false);
     QList<QToolButton*> buttons;
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= kStars; ++n) {
         auto* star = new RatingStar(content);
         star->setObjectName(QStringLiteral("star_") + QString::number(n));
         star->setAutoRaise(true);
         star->setIconSize(QSize(36, 36));
         star->setCursor(Qt::PointingHandCursor);
-        star->setAccessibleName(QString::number(n));
+        star->setAccessibleName(starsText(context, n));
         buttons << star;
         stars->addWidget(star);
     }

@@ -255,8 +255,11 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
     if (m_request.scheduled())
         m_when->setText(format::fullDate(ctx, m_request.forTime));
     m_spinner->setVisible(m_busy);
-    // Every card has these: each is named by the request it acts on.
-    const QString which = m_title->text() + QStringLiteral(", ") + m_room->text();
+    // Every card has these: each is named by the request it acts on. Guests
+    // of one room ask for the same thing more than once: the time it came
+    // tells those apart.
+    const QString which = ui::nameOfWhich(m_title->text() + QStringLiteral(", ") + m_room->text(),
+                                          m_request.at ? format::fullDate(ctx, m_request.at) : QString());
     setAccessibleName(which);
     for (QPushButton* b : {m_accept, m_done, m_reopen})
         ui::nameWhich(b, b->text(), which);

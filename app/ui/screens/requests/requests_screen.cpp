@@ -110,7 +110,7 @@ void RequestsScreen::renderHeader()
 {
     const format::Context ctx = format::contextOf(this);
     const RequestsScreenState& s = *m_state;
-    m_frame.header()->setTitle(ctx.t(QStringLiteral("nav_requests")));
+    m_frame.setTitle(ctx.t(QStringLiteral("nav_requests")));
     QList<QWidget*> actions;
     bool anyUnseen = false;
     for (const GuestRequest& r : s.requests())

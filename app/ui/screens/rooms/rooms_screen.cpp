@@ -465,7 +465,7 @@ bool RoomsScreen::eventFilter(QObject* watched, QEvent* event)
 void RoomsScreen::renderHeader()
 {
     const format::Context ctx = format::contextOf(this);
-    m_frame.header()->setTitle(ctx.t(QStringLiteral("nav_rooms")));
+    m_frame.setTitle(ctx.t(QStringLiteral("nav_rooms")));
     // Made anew only when its text changes, not at every keystroke.
     const QString refreshTip = ctx.t(QStringLiteral("refresh"));
     if (!m_refresh || m_refresh->toolTip() != refreshTip) {

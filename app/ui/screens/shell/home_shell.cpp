@@ -90,7 +90,6 @@ HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     // the pages pushed over the shell lie outside the scope of the sections.
     m_body = new QWidget();
     m_body->setObjectName(QStringLiteral("shellBody"));
-    m_body->setFocusPolicy(Qt::StrongFocus);
     m_scope = new ShellScope(m_body, [this](const QString& key) { selectSection(key); });
     auto* row = new QHBoxLayout(m_body);
     row->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/painting.h"
 #include "ui/widgets/png_file.h"
@@ -302,6 +303,8 @@ NavRail::NavRail(AppState& state, QWidget* parent) : QWidget(parent), m_state(st
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No stop of its own: Tab on its buttons scrolls them into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_list = new QWidget();
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
@@ -327,7 +330,10 @@ void NavRail::setItems(const QList<NavItem>& items, const QString& current, Sele
     m_select = std::move(select);
     if (!items.isEmpty())
         m_logo->setToolTip(items.first().label);
-    m_logo->setAccessibleName(items.isEmpty() ? QString() : items.first().label);
+    // It goes where the first section's button goes: named so, it is told
+    // apart from that button by what it is.
+    ui::nameWhich(m_logo, items.isEmpty() ? QString() : items.first().label,
+                  L10n::of(this).t(QStringLiteral("company_logo")));
 
     QStringList keys;
     for (const NavItem& item : items)
@@ -361,6 +367,7 @@ void NavRail::setItems(const QList<NavItem>& items, const QString& current, Sele
     }
     m_items = items;
     applyCounts(m_state.counts());
+    orderTabs();
 }
 
 void NavRail::setAccountButton(QWidget* button)
@@ -370,6 +377,20 @@ void NavRail::setAccountButton(QWidget* button)
     m_account = button;
     if (button)
         m_accountSlot->addWidget(button, 0, Qt::AlignHCenter);
+    orderTabs();
+}
+
+void NavRail::orderTabs()
+{
+    QWidget* before = m_logo;
+    const auto follow = [&before](QWidget* w) {
+        QWidget::setTabOrder(before, w);
+        before = w;
+    };
+    for (RailButton* b : m_buttons)
+        follow(b);
+    if (m_account)
+        follow(m_account);
 }
 
 QList<RailButton*> NavRail::buttons() const { return m_buttons; }

@@ -123,6 +123,9 @@ protected:
 
 private:
     void applyCounts(const models::Counts& counts);
+    // Tab walks the rail as it is drawn: the logo, the sections, the
+    // account button at the foot.
+    void orderTabs();
 
     AppState& m_state;
     QAbstractButton* m_logo;

@@ -368,6 +368,8 @@ QWidget* LoginScreen::buildPage()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
+    // No stop of its own: Tab on the form's controls scrolls them into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget();
     content->setAutoFillBackground(false);
     // Centred both ways, as wide as the window allows up to the form's width.
@@ -540,8 +542,11 @@ void LoginScreen::buildErrorBox()
 
 void LoginScreen::wire()
 {
+    // As drawn: the way to the reset stands under the password, above the
+    // sign-in button.
     setTabOrder(ui_.email->edit(), ui_.password->edit());
-    setTabOrder(ui_.password->edit(), ui_.signIn);
+    setTabOrder(ui_.password->edit(), ui_.forgot);
+    setTabOrder(ui_.forgot, ui_.signIn);
     connect(ui_.email->edit(), &QLineEdit::returnPressed, this,
             [this] { ui_.password->edit()->setFocus(Qt::TabFocusReason); });
     connect(ui_.password->edit(), &QLineEdit::returnPressed, this,
