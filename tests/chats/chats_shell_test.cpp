@@ -329,12 +329,19 @@ TEST_F(ChatsShellTest, APictureIsReachedByTabWhereItIsDrawnAndOpensByReturnOrSpa
         walk(c.picture, Qt::Key_Backtab, Qt::ShiftModifier);
         ASSERT_EQ(QApplication::focusWidget(), c.picture);
         key(c.key);
-        auto* viewer = qobject_cast<ImageViewer*>(shell->navigator()->top());
+        const auto openViewer = [&]() -> ImageViewer* {
+            for (ImageViewer* v : window->findChildren<ImageViewer*>())
+                if (!v->isFinished())
+                    return v;
+            return nullptr;
+        };
+        ImageViewer* viewer = openViewer();
         ASSERT_NE(viewer, nullptr) << "the viewer opened";
         ASSERT_EQ(viewer->images().size(), 1);
         EXPECT_EQ(viewer->images()[0].url, c.picture->attachment().url);
         key(Qt::Key_Escape);
-        ASSERT_TRUE(test::waitUntil([&] { return !qobject_cast<ImageViewer*>(shell->navigator()->top()); }));
+        EXPECT_EQ(openViewer(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), c.picture) << "the focus is back on the picture";
     }
 }
 
