@@ -581,6 +581,40 @@ TEST_F(DoorsTest, TheFocusGoesBackToWhatOpenedADialogASheetAMenuOrAPage)
     }
 }
 
+// Tab and Shift+Tab walk a dialog's every control round, a spin box among
+// them: its focus goes to its line, which the walk must not take for a
+// stop of its own.
+TEST_F(DoorsTest, TabAndShiftTabWalkEveryControlOfADialogRound)
+{
+    auto* content = new QWidget();
+    auto* col = new QVBoxLayout(content);
+    auto* hours = new QSpinBox(content);
+    hours->setAccessibleName(QStringLiteral("Hours"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), content);
+    auto* done = new QPushButton(QStringLiteral("Done"), content);
+    for (QWidget* w : std::initializer_list<QWidget*>{hours, cancel, done})
+        col->addWidget(w);
+    ui::ModalFrame::open(put(new QWidget()), content, ui::ModalFrame::Kind::Dialog, 300);
+    const auto at = [] {
+        QWidget* f = QApplication::focusWidget();
+        while (f && !f->focusProxy() && f->parentWidget() && qobject_cast<QSpinBox*>(f->parentWidget()))
+            f = f->parentWidget();
+        return f ? doorsFace(f)->text(QAccessible::Name) : QString();
+    };
+    for (const auto& [key, expected] :
+         {std::pair{Qt::Key_Tab, QStringList{"Cancel", "Done", "Hours", "Cancel"}},
+          std::pair{Qt::Key_Backtab, QStringList{"Done", "Cancel", "Hours", "Done"}}}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        hours->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            walked << at();
+        }
+        EXPECT_EQ(walked, expected);
+    }
+}
+
 // --- behind a dialog ----------------------------------------------------------------
 
 // Nothing beneath an open dialog acts and a screen reader reads it as

@@ -237,10 +237,13 @@ void LazyList::rebuild(int from, int count, int hold)
             continue;
         forgetHeight(e);
         if (m_rebinder && m_rebinder(e.widget, i)) {
-            // Rebound in place: measured again below like a new one.
+            // Rebound in place: measured again below like a new one; a
+            // control it made for its new record comes last in the focus
+            // chain until put in its place.
             invalidateSizes(e.widget);
             e.settling = true;
             e.rebound = true;
+            m_readingOrderStale = true;
             continue;
         }
         releaseEntry(i);

@@ -456,14 +456,19 @@ bool ModalFrame::focusNextPrevChild(bool next)
     // A closing frame lets the focus go on, as any widget that hides.
     if (isFinished())
         return QWidget::focusNextPrevChild(next);
-    // Tab cycles within the dialog, never into the page underneath.
+    // Tab cycles within the dialog, never into the page underneath. A
+    // widget whose focus goes to another (a spin box's to its line) is
+    // passed over when that one has it already, or Shift+Tab would stay put.
     QWidget* start = QApplication::focusWidget();
     QWidget* w = start;
     for (int guard = 0; guard < 500; ++guard) {
         w = next ? (w ? w->nextInFocusChain() : nextInFocusChain()) : (w ? w->previousInFocusChain() : previousInFocusChain());
         if (!w || w == start)
             break;
-        if (w != this && isAncestorOf(w) && takesTab(w)) {
+        QWidget* takes = w;
+        while (takes->focusProxy())
+            takes = takes->focusProxy();
+        if (w != this && isAncestorOf(w) && takesTab(w) && takes != start) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

@@ -1,5 +1,6 @@
 #include "ui/widgets/reading_order.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -100,6 +101,30 @@ QWidget* previousStop(QWidget* w)
     return previous;
 }
 
+// The stop a parent's widgets come after in the focus chain, as found the
+// last time they were put in order: kept as a child of the parent, so that
+// a list reused as it scrolls finds its place without walking the window's
+// whole chain each time.
+class TabAnchor final : public QObject {
+public:
+    static constexpr const char* kName = "_tavio_tab_anchor";
+
+    static TabAnchor* of(QWidget* parent)
+    {
+        auto* anchor = parent->findChild<TabAnchor*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
+        if (!anchor) {
+            anchor = new TabAnchor(parent);
+            anchor->setObjectName(QLatin1String(kName));
+        }
+        return anchor;
+    }
+
+    QPointer<QWidget> before;
+
+private:
+    using QObject::QObject;
+};
+
 // Puts the stops one after the other in the focus chain, the first where
 // the first of them in the chain stood, so that the list keeps its place
 // among the rest of the window (a header before it, a floating button after
@@ -118,9 +143,18 @@ void keepTabOrder(std::span<QWidget* const> drawn)
     QWidget* window = stops.front()->window();
     std::vector<QWidget*> sorted = stops;
     std::sort(sorted.begin(), sorted.end());
+    const auto isStop = [&sorted](QWidget* w) { return std::binary_search(sorted.begin(), sorted.end(), w); };
+    // The earliest of them in the chain: the one after where they stood
+    // last, when that still holds one of them (widgets made since come at
+    // the end of the chain, after it); else found by walking the chain.
+    QWidget* parent = drawn.front()->parentWidget();
+    TabAnchor* anchor = parent ? TabAnchor::of(parent) : nullptr;
     QWidget* earliest = nullptr;
+    if (anchor && anchor->before && anchor->before->window() == window)
+        if (QWidget* next = nextStop(anchor->before); isStop(next))
+            earliest = next;
     for (QWidget* w = window->nextInFocusChain(); w != window && !earliest; w = w->nextInFocusChain())
-        if (std::binary_search(sorted.begin(), sorted.end(), w))
+        if (isStop(w))
             earliest = w;
     if (earliest && earliest != stops.front()) {
         // Qt only moves a widget behind another: behind the one before the
@@ -132,6 +166,8 @@ void keepTabOrder(std::span<QWidget* const> drawn)
     for (std::size_t k = first; k < n; ++k)
         if (nextStop(stops[k - 1]) != stops[k])
             QWidget::setTabOrder(stops[k - 1], stops[k]);
+    if (QWidget* before = previousStop(stops.front()); anchor && before != window && !isStop(before))
+        anchor->before = before;
 }
 
 } // namespace
