@@ -119,9 +119,14 @@ private:
 
 QAccessibleInterface* askingFace(QWidget* widget)
 {
-    const QVariant inside = widget->property(kInsideProperty);
-    if (inside.isValid() || qobject_cast<AskingButton*>(widget) || qobject_cast<TappableRow*>(widget))
-        return new AskingButtonFace(static_cast<QAbstractButton*>(widget), Inside(inside.toInt()));
+    // A button being destroyed is a plain widget by the time its last
+    // events ask for its face.
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (!button)
+        return nullptr;
+    const QVariant inside = button->property(kInsideProperty);
+    if (inside.isValid() || qobject_cast<AskingButton*>(button) || qobject_cast<TappableRow*>(button))
+        return new AskingButtonFace(button, Inside(inside.toInt()));
     return nullptr;
 }
 

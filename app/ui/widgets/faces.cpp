@@ -16,6 +16,16 @@
 #include <QShortcut>
 #include <QToolButton>
 
+// The web engine's browser builds its own objects without type
+// information; events reach them through the application's filter. The
+// undefined-behaviour sanitizer's check of a call's dynamic type cannot read
+// theirs and calls it an error, so it is off where any object may come.
+#if defined(__clang__) || defined(__GNUC__)
+#define TAVIO_ANY_OBJECT __attribute__((no_sanitize("vptr")))
+#else
+#define TAVIO_ANY_OBJECT
+#endif
+
 namespace ui {
 namespace {
 
@@ -57,7 +67,7 @@ bool isButtonToPress(QAbstractButton* button)
 }
 
 // What a key or a shortcut is for: the widget it reaches.
-QWidget* targetOf(QObject* receiver)
+TAVIO_ANY_OBJECT QWidget* targetOf(QObject* receiver)
 {
     if (auto* w = qobject_cast<QWidget*>(receiver))
         return w;
@@ -91,7 +101,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    TAVIO_ANY_OBJECT bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -123,7 +133,7 @@ protected:
     }
 
 private:
-    bool keyPress(QObject* watched, QKeyEvent* key)
+    TAVIO_ANY_OBJECT bool keyPress(QObject* watched, QKeyEvent* key)
     {
         if (!watched->isWidgetType())
             return false;
@@ -291,12 +301,22 @@ void ControlFace::doAction(const QString& name)
         QAccessibleWidget::doAction(name);
 }
 
-QAccessibleInterface* programFace(const QString&, QObject* object)
+QAccessibleInterface* programFace(const QString& className, QObject* object)
 {
     // Asked for each class of the object, its own first; this answers at
-    // the first, for every widget, so the class does not matter.
+    // the first, for every widget and menu item, so the class does not
+    // matter but for the web engine's own parts: those of its browser are
+    // built without type information, on which no cast may be tried.
     if (g_askingQt || !object)
         return nullptr;
+    static const QObject* passedOver = nullptr;
+    if (object == passedOver)
+        return nullptr;
+    passedOver = nullptr;
+    if (className.startsWith(QLatin1String("QtWebEngineCore::"))) {
+        passedOver = object;
+        return nullptr;
+    }
     if (QAccessibleInterface* face = popupFace(object))
         return face;
     auto* widget = qobject_cast<QWidget*>(object);
