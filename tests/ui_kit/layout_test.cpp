@@ -879,6 +879,9 @@ TEST(ItemRowTest, ALongLineWrapsInsteadOfWideningItsCard)
     card.show();
     test::drainPosted();
     EXPECT_LE(row->width(), 360);
+    // And the row is as tall as its wrapped line needs.
+    EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+    EXPECT_TRUE(test::showsAllItHolds(&card));
 }
 
 } // namespace
