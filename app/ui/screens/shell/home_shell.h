@@ -111,6 +111,9 @@ private:
     // still pending.
     QCoro::Task<> startUp();
     void pushChat(models::Chat chat);
+    // Moves the conversation between the pane and a page of its own when the
+    // layout and what shows allow it.
+    void moveChat();
     void removeChatRoute();
     void showSelectedChat();
     // Runs fn after the current frame, only while this shell still stands.
@@ -147,4 +150,6 @@ private:
     bool m_chatRouteOpen = false;
     int m_chatGeneration = 0;
     QPointer<ChatPage> m_chatRoute;
+    // The question a move of the conversation waits for.
+    QPointer<QWidget> m_awaitedQuestion;
 };
