@@ -198,6 +198,29 @@ TEST_F(QrTest, ARoomsDialogShowsItsCodeAndSavesIt)
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() == nullptr; }));
 }
 
+// The guest link under the code wraps in the code's column, and the dialog
+// gives it the height of its lines at that column's width, whatever its length.
+TEST_F(QrTest, ARoomsLinkShowsWholeUnderItsCodeAtAnyLength)
+{
+    auto* context = new QWidget();
+    show(context, {800, 700});
+    for (int parts = 1; parts <= 12; ++parts) {
+        SCOPED_TRACE(parts);
+        models::ManagedRoom room = managed(QStringLiteral("101"));
+        room.url = QStringLiteral("/r/") + QStringLiteral("sea-").repeated(parts) + QStringLiteral("101");
+        async::spawn(qr_cards_page::showRoomQr(context, *state, room), QStringLiteral("test"));
+        ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
+        auto* dialog = openFrame()->findChild<RoomQrDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        // The sample hotel has no code for such a path: the square says so.
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(dialog->link()->text(), server.origin() + room.url);
+        EXPECT_TRUE(test::showsAllItHolds(openFrame()));
+        dialog->doneButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return openFrame() == nullptr; }));
+    }
+}
+
 TEST_F(QrTest, AHostileRoomNumberProposesASafeName)
 {
     auto* context = new QWidget();

@@ -131,6 +131,27 @@ TEST_F(ButtonsScreenTest, RowsAreShownByPlaceWithTheirLayout)
               QStringLiteral("Chat with reception"));
 }
 
+// The introduction above the rows wraps, and gets the height of all its
+// lines at every width: nothing of it lies under the app bar or the first row.
+TEST_F(ButtonsScreenTest, TheIntroductionShowsAllItsLinesAboveTheRows)
+{
+    for (const int width : {1360, 1100, 700, 420}) {
+        SCOPED_TRACE(width);
+        open({width, 860});
+        test::drainPosted();
+        auto* hint = screen->findChild<QLabel*>(QStringLiteral("buttonsHint"));
+        ASSERT_NE(hint, nullptr);
+        QWidget* firstRow = card(0);
+        ASSERT_NE(firstRow, nullptr);
+        const auto placed = [this](const QWidget* w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << "lines of the introduction are cut off";
+        EXPECT_GE(placed(hint).top(), placed(screen->page()->appBar()).bottom() + 1);
+        EXPECT_FALSE(placed(hint).intersects(placed(firstRow))) << "the first row covers the introduction";
+        delete nav;
+        test::drainPosted();
+    }
+}
+
 TEST_F(ButtonsScreenTest, RowNumbersAreShownAsPlacesAndANewRowTakesTheNextNumber)
 {
     server.script(QStringLiteral("cabinet"), test::Answer::json(Json::parse(R"([

@@ -6,6 +6,7 @@
 #include "hotel_fixture.h"
 
 #include "base/async.h"
+#include "l10n/l10n.h"
 #include "models/coerce.h"
 #include "state/hotel/guest_design_state.h"
 #include "state/hotel/hotel_settings_state.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <climits>
@@ -430,6 +432,45 @@ TEST_F(HotelSettingsTest, GuestLanguagesKeepToTheLimitAndComeBackWhenRefused)
     EXPECT_EQ(snackText(), QStringLiteral("Not now"));
     EXPECT_EQ(screen->state()->guestLangs(),
               (QStringList{QStringLiteral("ar"), QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("pt")}));
+}
+
+// The chips wrap into as many rows as the width needs, and the card takes
+// the height of all of them: each lies inside its card, none under the card
+// after it, and a pointer at its middle finds the chip itself.
+TEST_F(HotelSettingsTest, EveryGuestLanguageChipShowsInsideItsCardAtEveryWidth)
+{
+    for (const int width : {1360, 1000, 900, 700, 420}) {
+        SCOPED_TRACE(width);
+        auto* nav = navigatorWindow({width, 860});
+        screen = new HotelSettingsScreen(*state, nav);
+        nav->open(screen);
+        ASSERT_TRUE(test::waitUntil([&] { return screen->designCard() != nullptr; }));
+        test::drainPosted();
+        QWidget* content = screen->page()->scrollArea()->widget();
+        const auto placed = [content](const QWidget* w) { return QRect(w->mapTo(content, QPoint(0, 0)), w->size()); };
+        auto* card = content->findChild<QWidget*>(QStringLiteral("card_guest_langs"));
+        auto* next = content->findChild<QWidget*>(QStringLiteral("card_set_social"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(next, nullptr);
+        // The 12 px under a card are the gap before the next one.
+        const QRect cardArea = placed(card).adjusted(0, 0, 0, -12);
+        for (const QString& code : L10n::codes()) {
+            QAbstractButton* chip = screen->langChip(code);
+            if (!chip->isVisibleTo(screen))
+                continue;
+            SCOPED_TRACE(code.toStdString());
+            const QRect at = placed(chip);
+            EXPECT_TRUE(cardArea.contains(at)) << "the chip is cut off by its card";
+            EXPECT_FALSE(placed(next).intersects(at)) << "the next card covers the chip";
+            screen->page()->scrollArea()->ensureWidgetVisible(chip, 0, 0);
+            const QPoint middle = window->mapFromGlobal(chip->mapToGlobal(chip->rect().center()));
+            QWidget* under = window->childAt(middle);
+            EXPECT_TRUE(under == chip || chip->isAncestorOf(under)) << "a pointer there finds "
+                                                                     << (under ? under->metaObject()->className() : "nothing");
+        }
+        delete nav;
+        test::drainPosted();
+    }
 }
 
 // A limit beyond an int is no limit of 0: every chip can be chosen.

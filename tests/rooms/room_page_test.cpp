@@ -19,6 +19,8 @@
 #include "ui/widgets/switch.h"
 
 #include <QAccessible>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace roomstest {
@@ -203,6 +205,31 @@ TEST_F(RoomPageTest, BlockingAsksFirstAndACancelSendsNothing)
     p->blockedSwitch()->click();
     EXPECT_EQ(confirmation(), nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !room(502)->blocked; }));
+}
+
+// The question fits its dialog at every window width: its text shows whole,
+// with no scroll bar beside it.
+TEST_F(RoomPageTest, TheBlockQuestionFitsItsDialogWithoutAScrollBar)
+{
+    for (const QSize size : {QSize(1360, 860), QSize(1200, 860), QSize(700, 600), QSize(420, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        RoomPage* p = open(502);
+        ASSERT_NE(p, nullptr);
+        p->blockedSwitch()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return confirmation() != nullptr; }));
+        test::drainPosted();
+        ui::ModalFrame* frame = confirmation();
+        auto* scroll = frame->card()->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "a scroll bar beside a question that fits";
+        EXPECT_EQ(scroll->viewport()->width(), frame->card()->width());
+        EXPECT_EQ(frame->content()->height(), scroll->viewport()->height());
+        EXPECT_TRUE(test::showsAllItHolds(frame));
+        answerConfirmation(false);
+        navigator->popToRoot();
+        test::drainPosted();
+    }
 }
 
 TEST_F(RoomPageTest, ARefusedBlockRestoresTheSwitchAndTellsTheUser)

@@ -116,12 +116,19 @@ QString shotsDir()
     widget->ensurePolished();
     if (QLayout* layout = widget->layout())
         layout->activate();
+    // A change that came in with the last event climbs to the scroll area
+    // one posted layout request a level: the picture is of the layout once
+    // they have all arrived, as the window draws it.
+    for (int level = 0; level < 16; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QPixmap pixmap = widget->grab();
     if (pixmap.isNull())
         return ::testing::AssertionFailure() << "the widget rendered nothing (size "
                                              << widget->width() << "x" << widget->height() << ")";
     if (!pixmap.save(file, "PNG"))
         return ::testing::AssertionFailure() << "cannot write " << file.toStdString();
+    if (::testing::AssertionResult shown = showsAllItHolds(widget); !shown)
+        return shown << "\n(in the shot " << file.toStdString() << ")";
     return ::testing::AssertionSuccess() << file.toStdString();
 }
 

@@ -189,7 +189,20 @@ QString shotsDir();
 
 // Renders widget (shown or not, offscreen too) at its current size into a PNG.
 // A relative path is taken under shotsDir(); missing folders are created.
+// Every shot is also checked with showsAllItHolds: the PNG is written
+// either way, and a finding fails the shot.
 ::testing::AssertionResult grabToPng(QWidget* widget, const QString& path);
+
+// What root holds and does not show, one line a finding naming the widget
+// (class, object name, accessible name, geometry) and where it sits:
+// - a shown child reaching outside its parent, which cuts it off (the
+//   content of a scroll area's viewport aside: that is scrolled to);
+// - a shown widget with a height for its width shorter than that height at
+//   the width it has (a wrapped text or a flow of chips cut at the bottom,
+//   or covered by what comes after it).
+QStringList heldOutOfSight(const QWidget* root);
+// Whether heldOutOfSight(root) finds nothing; the failure lists the findings.
+::testing::AssertionResult showsAllItHolds(const QWidget* root);
 
 // The actions a screen reader finds on w: its accessible interface's action
 // names, in the order offered.

@@ -444,6 +444,37 @@ TEST_F(LayoutTest, SectionPageBlocksTakeTheContentWidthOrTheWindowLessSides)
     EXPECT_EQ(page.children(), (QList<QWidget*>{b, a}));
 }
 
+// The scroll area asks the content its height at the viewport's width;
+// each block is asked at the width it gets, so a block that wraps (a flow of
+// chips, a long text) has all its lines, and the next block comes after them.
+TEST_F(LayoutTest, SectionPageGivesABlockThatWrapsTheHeightOfItsLinesAtEveryWidth)
+{
+    SectionPage page("Hotel settings", 760);
+    auto* chips = new QWidget();
+    auto* flow = new FlowLayout(chips, 8, 8);
+    for (int i = 0; i < 30; ++i) {
+        auto* chip = new QWidget();
+        chip->setFixedSize(90, 34);
+        flow->addWidget(chip);
+    }
+    auto* text = new QLabel(QString("Buttons of the guest page. ").repeated(12));
+    text->setWordWrap(true);
+    auto* after = new QLabel("after");
+    page.setChildren({chips, text, after});
+    page.show();
+    for (const int width : {1400, 1000, 760, 500}) {
+        SCOPED_TRACE(width);
+        page.resize(width, 700);
+        test::drainPosted();
+        for (QWidget* block : {chips, static_cast<QWidget*>(text)})
+            EXPECT_GE(block->height(), block->heightForWidth(block->width()));
+        EXPECT_GE(text->y(), chips->geometry().bottom() + 1);
+        EXPECT_GE(after->y(), text->geometry().bottom() + 1);
+        EXPECT_EQ(chips->width(), std::min(760, page.scrollArea()->viewport()->width() - 24));
+        EXPECT_TRUE(test::showsAllItHolds(&page));
+    }
+}
+
 TEST_F(LayoutTest, SectionPageLeavesRoomForTheFloatingButton)
 {
     SectionPage page("Rooms");
@@ -848,6 +879,9 @@ TEST(ItemRowTest, ALongLineWrapsInsteadOfWideningItsCard)
     card.show();
     test::drainPosted();
     EXPECT_LE(row->width(), 360);
+    // And the row is as tall as its wrapped line needs.
+    EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+    EXPECT_TRUE(test::showsAllItHolds(&card));
 }
 
 } // namespace

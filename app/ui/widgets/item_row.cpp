@@ -18,7 +18,9 @@ ItemRow::ItemRow(const QString& icon, const QString& role, bool arrow, QWidget* 
     setAttribute(Qt::WA_Hover);
     // A button will not shrink below its full width; a row's line wraps
     // instead, or a long one in another language would widen the whole card.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its height is the one its texts take at its width: a fixed one would
+    // stop at the height of one line of them (the size hint knows no width).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 8, 4, 8);
     row->setSpacing(14);

@@ -24,6 +24,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 // ---------------------------------------------------------------------------
 
 AppBar::AppBar(QString title, QWidget* parent) : QWidget(parent)
@@ -157,6 +160,60 @@ void FloatingButton::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------
 
+// The blocks' column: at most the content width, centred in the content. The
+// scroll area asks the content its height at the viewport's width; the column
+// asks its blocks at the width they get, so a block that wraps (a flow of
+// chips, a long text) has the height of all its lines there. (Blocks centred
+// each by its alignment were asked at the whole width, got the height of
+// fewer lines, and the next block covered the rest.)
+class SectionPage::Column final : public QLayout {
+public:
+    Column(QLayout* blocks, int maxWidth) : m_blocks(blocks), m_maxWidth(maxWidth)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        addChildLayout(blocks);
+    }
+    void setMaxWidth(int width)
+    {
+        if (width == m_maxWidth)
+            return;
+        m_maxWidth = width;
+        invalidate();
+    }
+
+    void addItem(QLayoutItem*) override {}
+    int count() const override { return m_blocks ? 1 : 0; }
+    QLayoutItem* itemAt(int index) const override { return index == 0 ? m_blocks : nullptr; }
+    QLayoutItem* takeAt(int index) override { return index == 0 ? std::exchange(m_blocks, nullptr) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return m_blocks && m_blocks->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        return m_blocks ? m_blocks->heightForWidth(columnWidth(width)) : 0;
+    }
+    QSize sizeHint() const override
+    {
+        const QSize hint = m_blocks ? m_blocks->sizeHint() : QSize();
+        return {std::min(hint.width(), m_maxWidth), hint.height()};
+    }
+    // As narrow as the viewport, whatever width the blocks would like.
+    QSize minimumSize() const override { return {0, m_blocks ? m_blocks->minimumSize().height() : 0}; }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        if (!m_blocks)
+            return;
+        const int width = columnWidth(rect.width());
+        m_blocks->setGeometry(QRect(rect.x() + (rect.width() - width) / 2, rect.y(), width, rect.height()));
+    }
+
+private:
+    int columnWidth(int width) const { return std::max(0, std::min(width, m_maxWidth)); }
+
+    QLayout* m_blocks;
+    int m_maxWidth;
+};
+
 SectionPage::SectionPage(QString title, int contentWidth, QWidget* parent)
     : QWidget(parent), m_contentWidth(contentWidth)
 {
@@ -199,10 +256,10 @@ SectionPage::SectionPage(QString title, int contentWidth, QWidget* parent)
     outer->setSpacing(0);
     m_blocks = new QVBoxLayout();
     m_blocks->setSpacing(0);
-    outer->addLayout(m_blocks);
+    m_column = new Column(m_blocks, m_contentWidth);
+    outer->addLayout(m_column);
     outer->addStretch(1);
     m_scroll->setWidget(m_content);
-    m_scroll->viewport()->installEventFilter(this);
     m_refresh = new ui::RefreshArea(m_scroll);
     m_body->addWidget(m_refresh);
     updateState();
@@ -329,9 +386,8 @@ void SectionPage::addChild(QWidget* child)
 {
     m_children.append(child);
     child->setParent(m_content);
-    m_blocks->addWidget(child, 0, Qt::AlignHCenter);
+    m_blocks->addWidget(child);
     child->show();
-    updateBlockWidth();
 }
 
 QList<QWidget*> SectionPage::children() const
@@ -379,10 +435,7 @@ void SectionPage::updateBlockWidth()
         m_list->setMargins(QMargins(12, 12, 12, bottomSpace()));
         m_list->setMaxContentWidth(m_contentWidth);
     }
-    const int w = blockWidth();
-    for (const auto& c : m_children)
-        if (c)
-            c->setFixedWidth(w);
+    m_column->setMaxWidth(m_contentWidth);
 }
 
 void SectionPage::placeFab()
@@ -399,15 +452,7 @@ void SectionPage::placeFab()
 void SectionPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    updateBlockWidth();
     placeFab();
-}
-
-bool SectionPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
-        updateBlockWidth();
-    return QWidget::eventFilter(watched, event);
 }
 
 void SectionPage::showEvent(QShowEvent* event)
@@ -419,7 +464,6 @@ void SectionPage::showEvent(QShowEvent* event)
                 m_appBar->setBackVisible(true);
             break;
         }
-    updateBlockWidth();
     QWidget::showEvent(event);
 }
 

@@ -120,7 +120,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateState();
@@ -136,7 +135,9 @@ private:
     EmptyState* m_failureView = nullptr;
     QScrollArea* m_scroll;
     ui::RefreshArea* m_refresh;
+    class Column;
     QWidget* m_content;
+    Column* m_column;
     QVBoxLayout* m_blocks;
     QList<QPointer<QWidget>> m_children;
     ui::LazyList* m_list = nullptr;

@@ -122,7 +122,13 @@ RoomQrDialog::RoomQrDialog(AppState& app, models::ManagedRoom room, QWidget* par
     m_link->setFont(theme::font(12.5));
     theme::setColorRole(m_link, "textMuted");
     inner->addWidget(m_link);
-    col->addWidget(column, 0, Qt::AlignHCenter);
+    // Centred by stretches: an aligned column is asked its height at the
+    // dialog's whole width, and the link, wrapping at the column's, lost a line.
+    auto* centre = new QHBoxLayout();
+    centre->addStretch(1);
+    centre->addWidget(column);
+    centre->addStretch(1);
+    col->addLayout(centre);
     col->addSpacing(20);
 
     auto* actions = new QHBoxLayout();

@@ -21,6 +21,7 @@
 #include "ui/screens/shell/push_health.h"
 #include "ui/screens/shell/shell_banners.h"
 #include "ui/theme.h"
+#include "ui/widgets/modal.h"
 #include "ui/widgets/navigator.h"
 #include "ui/widgets/snack_host.h"
 
@@ -127,6 +128,10 @@ HomeShell::HomeShell(AppState& state, QWidget* parent) : QWidget(parent), m_stat
     // Opened notifications are routed as they come; one still pending is
     // taken by the start-up step after the first frame (showEvent).
     connect(&m_state, &AppState::opens, this, [this](const PushOpen& open) { routeOpen(open); });
+    // A page that closes may uncover the chats section, or leave the
+    // conversation's page on top. Queued: the navigator's pages settle
+    // first, and a shell being taken down closes its pages too.
+    connect(m_navigator, &ui::Navigator::currentChanged, this, &HomeShell::moveChat, Qt::QueuedConnection);
     rebuild();
     layoutPass(width());
 }
@@ -312,6 +317,7 @@ void HomeShell::selectSection(const QString& key)
         m_state.setOpenChat(m_section == QLatin1String("chats") && m_selectedChat
                                 ? std::optional(ChatKey::of(*m_selectedChat))
                                 : std::nullopt);
+    moveChat();
 }
 
 std::optional<models::Chat> HomeShell::chatOf(const ChatsController& chats, const PushOpen& open)
@@ -376,6 +382,9 @@ void HomeShell::pushChat(models::Chat chat)
         m_chatRoute->finish();
     const int generation = ++m_chatGeneration;
     m_chatRouteOpen = true;
+    // The page is the conversation now: the pane's choice does not come back
+    // onto a page of its own after it.
+    m_selectedChat.reset();
     const ChatKey key = ChatKey::of(chat);
     m_state.setOpenChat(key);
     auto* page = new ChatPage(m_state, std::move(chat));
@@ -434,9 +443,44 @@ void HomeShell::layoutPass(int width)
         m_wide = isWide;
         m_scope->setWide(isWide);
     }
-    if (isWide && m_chatRouteOpen) {
-        // The window grew while a conversation page is open: the conversation
-        // moves into the pane.
+    const bool rail = width >= kRailWidth;
+    m_rail->setVisible(rail);
+    m_bottom->setVisible(!rail);
+    if (m_chats) {
+        m_chats->setLayoutMode(m_wide, m_chatListWidth);
+        showSelectedChat();
+    }
+    moveChat();
+}
+
+void HomeShell::moveChat()
+{
+    // The width changes how the chats section shows a conversation and
+    // nothing else: the move waits while a question is open (the page it
+    // asks for would be covered or closed, and the question with it) ...
+    const std::vector<ui::ModalFrame*> asking = ui::ModalFrame::openOn(window());
+    if (!asking.empty()) {
+        ui::ModalFrame* question = asking.back();
+        if (m_awaitedQuestion != question) {
+            m_awaitedQuestion = question;
+            // Queued: a question closes too when the shell is taken down,
+            // and its answer then finds no shell.
+            connect(
+                question, &ui::ModalFrame::finished, this,
+                [this] {
+                    m_awaitedQuestion = nullptr;
+                    moveChat();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (m_wide && m_chatRouteOpen) {
+        // ... and while another page is over the conversation's own.
+        if (m_navigator->top() != m_chatRoute)
+            return;
+        // The window grew while a conversation page is on top: the
+        // conversation moves into the pane.
         const std::optional<ChatKey> open = m_state.openChat();
         ++m_chatGeneration;
         m_chatRouteOpen = false;
@@ -447,19 +491,14 @@ void HomeShell::layoutPass(int width)
             showSelectedChat();
             m_state.setOpenChat(open);
         });
-    } else if (!isWide && m_selectedChat && !m_chatRouteOpen) {
-        // The window shrank under a conversation in the pane: it moves onto
-        // a page of its own, whatever section shows.
+    } else if (!m_wide && m_selectedChat && !m_chatRouteOpen && m_section == QLatin1String("chats")
+               && !m_navigator->top()) {
+        // The chats section shows, narrow, with a conversation chosen in the
+        // pane: it moves onto a page of its own. On another section, or under
+        // a page, it stays chosen until the chats section shows.
         const models::Chat chat = *m_selectedChat;
         m_selectedChat.reset();
         afterFrame([this, chat] { pushChat(chat); });
-    }
-    const bool rail = width >= kRailWidth;
-    m_rail->setVisible(rail);
-    m_bottom->setVisible(!rail);
-    if (m_chats) {
-        m_chats->setLayoutMode(m_wide, m_chatListWidth);
-        showSelectedChat();
     }
 }
 

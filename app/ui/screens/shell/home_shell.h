@@ -111,6 +111,9 @@ private:
     // still pending.
     QCoro::Task<> startUp();
     void pushChat(models::Chat chat);
+    // Moves the conversation between the pane and a page of its own when the
+    // layout and what shows allow it.
+    void moveChat();
     void removeChatRoute();
     void showSelectedChat();
     // The reply field of the conversation on show takes the keyboard.
@@ -149,4 +152,6 @@ private:
     bool m_chatRouteOpen = false;
     int m_chatGeneration = 0;
     QPointer<ChatPage> m_chatRoute;
+    // The question a move of the conversation waits for.
+    QPointer<QWidget> m_awaitedQuestion;
 };
