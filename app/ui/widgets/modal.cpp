@@ -243,6 +243,11 @@ void ModalFrame::relayout()
     if (m_maxHeight > 0)
         maxH = std::min(maxH, m_maxHeight);
     const int h = std::min(contentH + chrome, std::max(80, maxH));
+    // Content that fits the card has no scroll bar. The scroll area would
+    // decide that itself from the height at its viewport's width, which is
+    // the card's less a scroll bar it turned on while the card was still
+    // small: at that width the text wraps once more, and the bar stays.
+    m_scroll->setVerticalScrollBarPolicy(contentH + chrome <= h ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     const double slide = (1.0 - m_progress) * (m_kind == Kind::Sheet ? h : 12);
     if (m_kind == Kind::Sheet)
         m_card->setGeometry((width() - w) / 2, height() - h + int(slide), w, h);
