@@ -104,21 +104,13 @@ private:
     std::thread m_thread;
 };
 
-class DoorsTest : public ::testing::Test {
+class DoorsTest : public kittest::WindowTest {
 protected:
     void SetUp() override
     {
-        kittest::loadTestCatalog();
+        kittest::WindowTest::SetUp();
         window.resize(700, 560);
         new QVBoxLayout(&window);
-        window.show();
-        QApplication::setActiveWindow(&window);
-    }
-    void TearDown() override
-    {
-        for (ui::ModalFrame* f : ui::ModalFrame::openOn(&window))
-            f->finish();
-        test::drainPosted();
     }
     template <typename W>
     W* put(W* w)
@@ -128,9 +120,6 @@ protected:
         test::drainPosted();
         return w;
     }
-    ui::ModalFrame* top() const { return ui::ModalFrame::topOn(&window); }
-
-    QWidget window;
 };
 
 QAccessibleInterface* doorsFace(QObject* o) { return QAccessible::queryAccessibleInterface(o); }

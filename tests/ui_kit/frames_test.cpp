@@ -77,29 +77,7 @@ public:
     }
 };
 
-class FramesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        kittest::loadTestCatalog();
-        window.resize(640, 520);
-        window.show();
-        QApplication::setActiveWindow(&window);
-    }
-    void TearDown() override
-    {
-        for (ui::ModalFrame* f : ui::ModalFrame::openOn(&window))
-            f->finish();
-        test::drainPosted();
-    }
-    ui::ModalFrame* top() const
-    {
-        const std::vector<ui::ModalFrame*> open = ui::ModalFrame::openOn(&window);
-        return open.empty() ? nullptr : open.back();
-    }
-
-    QWidget window;
-};
+using FramesTest = kittest::WindowTest;
 
 // --- beneath an open frame ------------------------------------------------------
 

@@ -2,6 +2,10 @@
 
 #include "base/assets.h"
 #include "l10n/l10n.h"
+#include "test_support.h"
+#include "ui/widgets/modal.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,23 @@ models::Time at(const char* iso)
         throw std::invalid_argument(std::string("not an ISO time: ") + iso);
     return *t;
 }
+
+void WindowTest::SetUp()
+{
+    loadTestCatalog();
+    window.resize(640, 520);
+    window.show();
+    QApplication::setActiveWindow(&window);
+}
+
+void WindowTest::TearDown()
+{
+    for (ui::ModalFrame* f : ui::ModalFrame::openOn(&window))
+        f->finish();
+    test::drainPosted();
+}
+
+ui::ModalFrame* WindowTest::top() const { return ui::ModalFrame::topOn(&window); }
 
 } // namespace kittest
 

@@ -5,8 +5,15 @@
 #include "ui/theme.h"
 
 #include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <ostream>
+
+namespace ui {
+class ModalFrame;
+}
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -25,6 +32,19 @@ class ScopedBrightness {
 public:
     explicit ScopedBrightness(theme::Brightness b) { theme::Manager::I().setBrightness(b); }
     ~ScopedBrightness() { theme::Manager::I().setBrightness(theme::Brightness::Light); }
+};
+
+// A window shown and active, with the test catalogue, for the checks of
+// what the kit's dialogs and controls do in it; the frames a check left
+// open are answered at its end.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The frame open on top of the window, nullptr for none.
+    ui::ModalFrame* top() const;
+
+    QWidget window;
 };
 
 } // namespace kittest
