@@ -371,7 +371,9 @@ TEST_F(ObjectsScreenTest, AClosingDialogTakesNoKeyPressOrClick)
     find<QAbstractButton>(page, QStringLiteral("objectAddButton"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return openFrame() != nullptr; }));
     const QPointer<ui::ModalFrame> frame = openFrame();
-    frame->findChild<QLineEdit*>(QStringLiteral("objectName"))->setText(QStringLiteral("Bay Hostel"));
+    // Without a name the asking ends as soon as the answer reaches it, with
+    // the dialog still fading out.
+    frame->findChild<QLineEdit*>(QStringLiteral("objectName"))->setText(QStringLiteral("  "));
     const QPointer<QAbstractButton> ok = frame->findChild<QAbstractButton*>(QStringLiteral("addObjectDialogOk"));
     ASSERT_TRUE(ok);
     QSignalSpy clicks(ok.data(), &QAbstractButton::clicked);
@@ -380,19 +382,23 @@ TEST_F(ObjectsScreenTest, AClosingDialogTakesNoKeyPressOrClick)
     ASSERT_EQ(clicks.count(), 1);
     ASSERT_TRUE(frame->isFinished());
     ASSERT_TRUE(frame->isVisible()) << "it fades out";
-    // The answer reaches the coroutine that asked, which ends.
-    test::drainPosted();
-    for (int i = 0; i < 3 && ok && frame && frame->isVisible(); ++i) {
+    const auto tryAgain = [&] {
         QTest::keyClick(ok, Qt::Key_Return);
         QTest::keyClick(ok, Qt::Key_Space);
         EXPECT_FALSE(test::takeAccessibleAction(ok, QAccessibleActionInterface::pressAction()));
         QTest::mouseClick(ok, Qt::LeftButton);
-        test::drainPosted();
-    }
+    };
+    // At once, before the answer has reached the asking.
+    tryAgain();
+    // Once the asking has ended, while the dialog still fades out.
+    test::drainPosted();
+    if (ok && frame && frame->isVisible())
+        tryAgain();
     EXPECT_EQ(clicks.count(), 1) << "the closing dialog's button took no key, Press or click";
     ASSERT_TRUE(test::waitUntil([&] { return frame.isNull(); }));
     EXPECT_TRUE(quiet());
-    EXPECT_EQ(cabinetOps(QStringLiteral("add-object")).size(), 1u);
+    EXPECT_EQ(snack(), text("object_name_required"));
+    EXPECT_TRUE(cabinetOps(QStringLiteral("add-object")).empty());
 }
 
 } // namespace
