@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 namespace shelltest::keyboard_day {
 namespace {
@@ -158,7 +159,12 @@ protected:
     }
 
     HomeShell* shell() const { return qobject_cast<HomeShell*>(app->page()); }
-    ui::ModalFrame* openFrame() const { return ui::ModalFrame::topOn(app.get()); }
+    // The dialog open over the window, nullptr for none.
+    ui::ModalFrame* openFrame() const
+    {
+        const std::vector<ui::ModalFrame*> frames = ui::ModalFrame::openOn(app.get());
+        return frames.empty() ? nullptr : frames.back();
+    }
 
     // A section, reached by Tab on the rail and opened by Return.
     void goTo(const char* section)
