@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace shelltest::keyboard_day {
@@ -140,6 +141,7 @@ protected:
     // The program as it starts with nobody signed in, in a wide window.
     void start()
     {
+        // Pictures come from the session's server, as the program's start sets them up.
         images::appImages().setApi(&state->api());
         app = std::make_unique<tavio::TavioApp>(*state);
         app->resize(1200, 800);
