@@ -232,11 +232,12 @@ TEST_F(MenusTest, EveryMenuOpensFromItsButtonsActionAndItsItemsPickFromAScreenRe
              {QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()}) {
             SCOPED_TRACE(action.toStdString());
             ASSERT_TRUE(test::opensPopupAtOnce(button, action));
-            QWidget* open = test::popupOf(button);
+            // A menu made for each opening deletes itself once closed.
+            const QPointer<QWidget> open = test::popupOf(button);
             if (action == QAccessibleActionInterface::pressAction())
                 break;
             QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
-            EXPECT_TRUE(test::waitUntil([&] { return !open->isVisible(); }));
+            EXPECT_TRUE(test::waitUntil([&] { return !open || !open->isVisible(); }));
         }
         auto* menu = qobject_cast<QMenu*>(test::popupOf(button));
         ASSERT_NE(menu, nullptr);

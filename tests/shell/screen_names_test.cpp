@@ -91,14 +91,6 @@ protected:
         }
         settle();
     }
-    // Everything the session started is answered and drawn.
-    void settle()
-    {
-        ASSERT_TRUE(quiet());
-        test::drainPosted();
-        ASSERT_TRUE(quiet());
-        test::drainPosted();
-    }
     ui::Navigator* nav() const { return shell->navigator(); }
     QWidget* section(const char* key)
     {

@@ -158,6 +158,14 @@ void ShellTest::signInAs(int staffId)
     ASSERT_TRUE(state->me().has_value()) << "the session did not start";
 }
 
+void ShellTest::settle()
+{
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+    ASSERT_TRUE(quiet());
+    test::drainPosted();
+}
+
 void ShellTest::show(QWidget* w, QSize size)
 {
     w->setParent(window.get());

@@ -96,6 +96,8 @@ protected:
     // and frame it started is in the server's record. What a check that
     // something was NOT sent waits for.
     ::testing::AssertionResult quiet() const { return test::sessionQuiet(*state); }
+    // Everything the session started is answered and drawn.
+    void settle();
     // Puts w into the window at a size and shows it.
     void show(QWidget* w, QSize size = {1200, 800});
     // The user's sections as the server grants them from now on.

@@ -77,14 +77,6 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<HomeShell*>(app->page()) && state->me(); }));
         shell = qobject_cast<HomeShell*>(app->page());
     }
-    // Everything the session started is answered and drawn.
-    void settle()
-    {
-        ASSERT_TRUE(quiet());
-        test::drainPosted();
-        ASSERT_TRUE(quiet());
-        test::drainPosted();
-    }
     QWidget* section(const char* key)
     {
         shell->scope()->selectSection(QString::fromLatin1(key));

@@ -230,7 +230,21 @@ public:
         // Every line has one: each is named by the item it sets.
         ui::nameWhich(m_status, tip + QStringLiteral(": ") + statusText,
                       line.options.isEmpty() ? line.name : ui::nameOfWhich(line.name, line.options));
+        // The keyboard on the status while a change is on its way waits on
+        // the row, named by its item, and comes back to the status with the
+        // answer: left to itself it would go on to the next line's status,
+        // where the user's next Return would open another item's menu.
+        setAccessibleName(line.options.isEmpty() ? m_name->text() : ui::nameOfWhich(m_name->text(), line.options));
+        if (!enabled && window()->focusWidget() == m_status) {
+            m_keyboardWaits = true;
+            setFocus(Qt::OtherFocusReason);
+        }
         m_status->setEnabled(enabled);
+        if (m_keyboardWaits && enabled) {
+            m_keyboardWaits = false;
+            if (window()->focusWidget() == this)
+                m_status->setFocus(Qt::OtherFocusReason);
+        }
         m_lineStatus = line.status;
         for (QAction* a : m_status->menu()->actions())
             a->setText(ctx.t(request_vocabulary::statusKey(a->data().toLongLong())));
@@ -250,6 +264,9 @@ protected:
         p.setPen(QPen(ThemeX::cc().hairline, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        // The row holds the keyboard while its status waits for an answer.
+        if (hasFocus())
+            ui::paintFocusRing(p, QRectF(rect()), 12);
     }
 
 private:
@@ -263,6 +280,8 @@ private:
     qint64 m_lineId = 0;
     qint64 m_lineStatus = 0;
     bool m_struck = false;
+    // The keyboard was on the status when a change disabled it.
+    bool m_keyboardWaits = false;
     OnChoose m_onChoose;
     IconView* m_icon;
     TextView* m_name;

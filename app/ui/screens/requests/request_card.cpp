@@ -8,6 +8,7 @@
 #include "ui/widgets/control_faces.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/menu_items.h"
+#include "ui/widgets/painting.h"
 #include "ui/widgets/pill.h"
 #include "ui/widgets/popup_button.h"
 #include "ui/widgets/spinner.h"
@@ -266,13 +267,30 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
     ui::nameWhich(m_menu, ctx.t(QStringLiteral("more")), which);
 
     const qint64 st = m_request.status;
-    m_accept->setVisible(st == 1);
-    m_done->setVisible(st == 1 || st == 2);
-    m_gap->setVisible(st == 4 || st == 9);
-    m_reopen->setVisible(st == 4 || st == 9);
+    const bool accepts = st == 1;
+    const bool finishes = st == 1 || st == 2;
+    const bool reopens = st == 4 || st == 9;
+    const QList<qint64> statuses = st == 1 ? QList<qint64>{9} : st == 2 ? QList<qint64>{1, 9} : QList<qint64>{};
+    // The keyboard on a button this change takes away (hidden, or waiting
+    // for the change to be answered) stays with the request: on the card,
+    // named by it, until the card shows the request's next buttons, then
+    // on the first of them. Left to itself it would go on to the next
+    // card's button, which the list may rebind to another request while
+    // the user's keys are on it.
+    if (QWidget* focus = window()->focusWidget(); focus && m_actions->isAncestorOf(focus)) {
+        const bool stays = focus == m_menu ? !statuses.isEmpty()
+                                           : !m_busy && (focus == m_accept ? accepts : focus == m_done ? finishes : reopens);
+        if (!stays) {
+            m_keyboardWaitsFor = m_request.id;
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
+    m_accept->setVisible(accepts);
+    m_done->setVisible(finishes);
+    m_gap->setVisible(reopens);
+    m_reopen->setVisible(reopens);
     for (QPushButton* b : {m_accept, m_done, m_reopen})
         b->setEnabled(!m_busy);
-    const QList<qint64> statuses = st == 1 ? QList<qint64>{9} : st == 2 ? QList<qint64>{1, 9} : QList<qint64>{};
     if (statuses != m_menuStatuses) {
         m_menuStatuses = statuses;
         QMenu* menu = m_menu->menu();
@@ -294,6 +312,14 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
     }
     m_menu->setVisible(!m_menuStatuses.isEmpty());
     m_actions->setVisible(st == 1 || st == 2 || st == 4 || st == 9);
+    if (m_keyboardWaitsFor && (*m_keyboardWaitsFor != m_request.id || !m_busy)) {
+        // The request's next buttons are on show; a card rebound to another
+        // request keeps the keyboard on itself, naming that one.
+        const bool same = *m_keyboardWaitsFor == m_request.id;
+        m_keyboardWaitsFor.reset();
+        if (same && window()->focusWidget() == this)
+            takeFocus();
+    }
     update();
 }
 
@@ -307,4 +333,7 @@ void RequestCard::paintEvent(QPaintEvent*)
     p.setPen(QPen(mix(cc.hairline, ThemeX::cs().primary, m_highlightLook), 1));
     p.setBrush(mix(cc.cardBg, cc.brandSoft, m_highlightLook));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    // The card holds the keyboard while its request has no button to offer.
+    if (hasFocus())
+        ui::paintFocusRing(p, QRectF(rect()), 12);
 }

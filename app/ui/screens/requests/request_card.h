@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class TextView;
@@ -83,4 +84,7 @@ private:
     QPushButton* m_reopen = nullptr;
     QToolButton* m_menu = nullptr;
     QString m_statusText;
+    // The request whose change took the button with the keyboard away: the
+    // card holds the keyboard until that request's next buttons show.
+    std::optional<qint64> m_keyboardWaitsFor;
 };
