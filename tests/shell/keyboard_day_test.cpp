@@ -5,7 +5,7 @@
 // nothing is clicked and no screen is called into. Whatever closes (a
 // dialog, a menu, the picture viewer, the emoji picker) leaves the focus
 // where the user goes on from, never on nothing.
-#include "shell_fixture.h"
+#include "root_view_fixture.h"
 
 #include "app.h"
 #include "ui/media/attachments_view.h"
@@ -132,23 +132,20 @@ QWidget* keyTarget()
 
 QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
-class KeyboardDayTest : public ShellTest {
+class KeyboardDayTest : public RootViewTest {
 protected:
-    std::unique_ptr<tavio::TavioApp> app;
-
-    ~KeyboardDayTest() override { app.reset(); }
+    ~KeyboardDayTest() override
+    {
+        app.reset();
+        images::appImages().setApi(nullptr);
+    }
 
     // The program as it starts with nobody signed in, in a wide window.
     void start()
     {
         // Pictures come from the session's server, as the program's start sets them up.
         images::appImages().setApi(&state->api());
-        app = std::make_unique<tavio::TavioApp>(*state);
-        app->resize(1200, 800);
-        app->show();
-        QApplication::setActiveWindow(app.get());
-        test::await(state->boot());
-        settle();
+        RootViewTest::start(false);
     }
     // The offscreen platform leaves no window active once a pop-up has
     // closed (a desktop's window manager gives the window its activity
@@ -160,13 +157,7 @@ protected:
         QApplication::setActiveWindow(app.get());
     }
 
-    HomeShell* shell() const { return qobject_cast<HomeShell*>(app->page()); }
-    // The dialog open over the window, nullptr for none.
-    ui::ModalFrame* openFrame() const
-    {
-        const std::vector<ui::ModalFrame*> frames = ui::ModalFrame::openOn(app.get());
-        return frames.empty() ? nullptr : frames.back();
-    }
+    HomeShell* home() const { return qobject_cast<HomeShell*>(app->page()); }
 
     // A section, reached by Tab on the rail and opened by Return.
     void goTo(const char* section)
@@ -174,7 +165,7 @@ protected:
         SCOPED_TRACE(section);
         ASSERT_TRUE(tabTo(englishText(QStringLiteral("nav_") + QString::fromLatin1(section)), 60));
         ASSERT_TRUE(press(Qt::Key_Return));
-        ASSERT_TRUE(test::waitUntil([&] { return shell()->section() == QLatin1String(section); }));
+        ASSERT_TRUE(test::waitUntil([&] { return home()->section() == QLatin1String(section); }));
         settle();
         ASSERT_TRUE(focusIsSomewhere(section));
     }
@@ -226,7 +217,7 @@ TEST_F(KeyboardDayTest, AFrontDeskDayIsDoneByKeysAlone)
         ASSERT_TRUE(type(QStringLiteral("sample")));
         ASSERT_TRUE(tabTo(t("sign_in"), 10));
         ASSERT_TRUE(press(Qt::Key_Return));
-        ASSERT_TRUE(test::waitUntil([&] { return shell() && state->me(); })) << "Return on \"Sign in\" signed in";
+        ASSERT_TRUE(test::waitUntil([&] { return home() && state->me(); })) << "Return on \"Sign in\" signed in";
         settle();
         ASSERT_EQ(state->me()->staffId, kReception);
         ASSERT_TRUE(focusIsSomewhere("signing in"));
@@ -257,7 +248,7 @@ TEST_F(KeyboardDayTest, AFrontDeskDayIsDoneByKeysAlone)
         // A moment later the finished request leaves the open ones.
         clock.clock.advance(1'000);
         settle();
-        auto* screen = qobject_cast<RequestsScreen*>(shell()->sectionScreen(QStringLiteral("requests")));
+        auto* screen = qobject_cast<RequestsScreen*>(home()->sectionScreen(QStringLiteral("requests")));
         ASSERT_TRUE(test::waitUntil([&] { return screen->cardOf(request) == nullptr; }));
         ASSERT_TRUE(focusIsSomewhere("the finished request left"));
     }

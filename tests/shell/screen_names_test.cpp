@@ -3,7 +3,7 @@
 // stand on one screen, a drop-down is named by its label with its choice as
 // its value, and what sits inside a text field is told for what it is. The
 // program runs as the owner of the sample hotel signed in, on the fake server.
-#include "shell_fixture.h"
+#include "root_view_fixture.h"
 
 #include "app.h"
 #include "l10n/format.h"
@@ -70,34 +70,9 @@ QList<QToolButton*> fieldButtons(QLineEdit* field)
     return out;
 }
 
-class ScreenNamesTest : public ShellTest {
+class ScreenNamesTest : public RootViewTest {
 protected:
-    std::unique_ptr<tavio::TavioApp> app;
-    HomeShell* shell = nullptr;
-
-    ~ScreenNamesTest() override { app.reset(); }
-
-    void start(bool signedIn)
-    {
-        if (signedIn)
-            secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(kOwner));
-        app = std::make_unique<tavio::TavioApp>(*state);
-        app->resize(1200, 800);
-        app->show();
-        test::await(state->boot());
-        if (signedIn) {
-            ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<HomeShell*>(app->page()) && state->me(); }));
-            shell = qobject_cast<HomeShell*>(app->page());
-        }
-        settle();
-    }
     ui::Navigator* nav() const { return shell->navigator(); }
-    QWidget* section(const char* key)
-    {
-        shell->scope()->selectSection(QString::fromLatin1(key));
-        settle();
-        return shell->sectionScreen(QString::fromLatin1(key));
-    }
     SettingsScreen* settings() { return qobject_cast<SettingsScreen*>(section("settings")); }
     // A page of the settings' links, opened as the user opens it.
     template <typename Page>
@@ -131,11 +106,6 @@ protected:
                 return;
             }
         ADD_FAILURE() << "no " << buttonClass << " on " << sectionKey;
-    }
-    ui::ModalFrame* openFrame() const
-    {
-        const std::vector<ui::ModalFrame*> frames = ui::ModalFrame::openOn(app.get());
-        return frames.empty() ? nullptr : frames.back();
     }
     void closeFrames()
     {

@@ -4,7 +4,7 @@
 // that each have a name, in the order they are drawn where a screen's
 // order was wrong. The program runs on the fake server with the sample
 // hotel, as the owner.
-#include "shell_fixture.h"
+#include "root_view_fixture.h"
 
 #include "app.h"
 #include "l10n/format.h"
@@ -52,37 +52,8 @@ QString whereIs(const QWidget* w)
     return w->objectName().isEmpty() ? cls : cls + QLatin1Char('#') + w->objectName();
 }
 
-class WhichNamesTest : public ShellTest {
+class WhichNamesTest : public RootViewTest {
 protected:
-    std::unique_ptr<tavio::TavioApp> app;
-    HomeShell* shell = nullptr;
-
-    ~WhichNamesTest() override { app.reset(); }
-
-    void start(bool signedIn)
-    {
-        if (signedIn)
-            secrets->entries.insert(QString::fromLatin1(TokenStore::entryName), hotel.openSession(kOwner));
-        app = std::make_unique<tavio::TavioApp>(*state);
-        app->resize(1200, 800);
-        app->show();
-        QApplication::setActiveWindow(app.get());
-        test::await(state->boot());
-        if (signedIn)
-            waitForShell();
-        settle();
-    }
-    void waitForShell()
-    {
-        ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<HomeShell*>(app->page()) && state->me(); }));
-        shell = qobject_cast<HomeShell*>(app->page());
-    }
-    QWidget* section(const char* key)
-    {
-        shell->scope()->selectSection(QString::fromLatin1(key));
-        settle();
-        return shell->sectionScreen(QString::fromLatin1(key));
-    }
     // A page of the settings' links, opened as the user opens it.
     QWidget* link(const char* key)
     {
@@ -90,11 +61,6 @@ protected:
         settings->openPage(QString::fromLatin1(key));
         settle();
         return shell->navigator()->top();
-    }
-    ui::ModalFrame* openFrame() const
-    {
-        const std::vector<ui::ModalFrame*> frames = ui::ModalFrame::openOn(app.get());
-        return frames.empty() ? nullptr : frames.back();
     }
     void back()
     {
