@@ -4,16 +4,23 @@
 #include "ui/widgets/modal.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QToolButton>
 
 // The web engine's browser builds its own objects without type
@@ -32,6 +39,21 @@ namespace {
 // The role a widget reads as (readAs), for the factory.
 constexpr const char* kRoleProperty = "_tavio_reads_as";
 
+// A name made when asked (nameWhichWhenAsked), kept as a child of its control.
+class AskedName final : public QObject {
+public:
+    static constexpr const char* kName = "_tavio_asked_name";
+
+    explicit AskedName(QObject* control) : QObject(control) { setObjectName(QLatin1String(kName)); }
+    static AskedName* of(const QObject* control)
+    {
+        return control->findChild<AskedName*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
+    }
+
+    QString what;
+    std::function<QString()> which;
+};
+
 // Set while Qt's own factory is asked for the face the kit wraps: the
 // kit's factory, asked first, passes then.
 bool g_askingQt = false;
@@ -46,6 +68,23 @@ public:
     QStringList actionNames() const override { return {}; }
     void doAction(const QString&) override {}
 };
+
+// Whether Qt's face of a widget offers something to act on, to write or
+// to read by words: a control of Qt's own (a button, an input, a spin box or
+// date edit, a slider or scroll bar, a tab bar, a menu, a list or table) or
+// any widget that takes the focus. Only those are wrapped; a plain part (a
+// container, a label, a picture drawn by hand) keeps the face Qt makes,
+// with nothing on it to gate. Qt makes a face whenever a widget is named or
+// shown, assistive technology running or not: a list that builds its rows
+// as it scrolls makes hundreds a second.
+bool hasSomethingToGate(const QWidget* widget)
+{
+    return widget->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(widget) ||
+           qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTabBar*>(widget) ||
+           qobject_cast<const QMenu*>(widget) || qobject_cast<const QAbstractItemView*>(widget);
+}
 
 bool isButtonToPress(QAbstractButton* button)
 {
@@ -260,6 +299,35 @@ void faceAgain(QObject* object)
     }
 }
 
+void nameWhichWhenAsked(QWidget* control, const QString& what, std::function<QString()> which)
+{
+    AskedName* name = AskedName::of(control);
+    if (!name) {
+        name = new AskedName(control);
+        // A face that reads it: a plain part's would not.
+        faceAgain(control);
+    }
+    name->what = what;
+    name->which = std::move(which);
+    if (!control->accessibleName().isEmpty())
+        control->setAccessibleName(QString());
+    // Only a screen reader that runs has read the name before; making the
+    // face to tell it costs nothing then.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(control, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QString askedName(const QWidget* control)
+{
+    const AskedName* name = AskedName::of(control);
+    if (!name)
+        return {};
+    const QString which = name->which ? name->which() : QString();
+    return which.isEmpty() ? name->what : name->what + QStringLiteral(", ") + which;
+}
+
 void readAs(QWidget* widget, QAccessible::Role role)
 {
     widget->setProperty(kRoleProperty, int(role));
@@ -274,7 +342,9 @@ QString ControlFace::text(QAccessible::Text t) const
 {
     if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
         return QAccessibleWidget::text(t);
-    QString name;
+    QString name = askedName(widget());
+    if (!name.isEmpty())
+        return name;
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget()))
         name = withoutMnemonics(button->text());
     if (name.isEmpty())
@@ -303,20 +373,15 @@ void ControlFace::doAction(const QString& name)
 
 QAccessibleInterface* programFace(const QString& className, QObject* object)
 {
-    // Asked for each class of the object, its own first; this answers at
-    // the first, for every widget and menu item, so the class does not
-    // matter but for the web engine's own parts: those of its browser are
-    // built without type information, on which no cast may be tried.
-    if (g_askingQt || !object)
+    // Asked for each class of the object, its own first. The web engine's
+    // own parts are left to Qt: those of its browser are built without type
+    // information, on which no cast may be tried.
+    if (g_askingQt || !object || className.startsWith(QLatin1String("QtWebEngineCore::")))
         return nullptr;
-    static const QObject* passedOver = nullptr;
-    if (object == passedOver)
+    // Decided once, at the object's own class; asked again for a class it
+    // derives from, it has been passed to Qt's own.
+    if (className != QLatin1String(object->metaObject()->className()))
         return nullptr;
-    passedOver = nullptr;
-    if (className.startsWith(QLatin1String("QtWebEngineCore::"))) {
-        passedOver = object;
-        return nullptr;
-    }
     if (QAccessibleInterface* face = popupFace(object))
         return face;
     auto* widget = qobject_cast<QWidget*>(object);
@@ -330,6 +395,8 @@ QAccessibleInterface* programFace(const QString& className, QObject* object)
         return new PartFace(widget, QAccessible::Role(role.toInt()));
     if (QAccessibleInterface* face = controlFace(widget))
         return face;
+    if (!hasSomethingToGate(widget) && !AskedName::of(widget))
+        return nullptr;
     // Qt's own face, made by Qt's factory now and put in the cache of faces
     // as the widget's; the face returned here takes that place, and holds
     // Qt's until it goes.

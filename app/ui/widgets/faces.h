@@ -28,6 +28,8 @@
 #include <QAccessibleWidget>
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QWidget;
 
@@ -65,6 +67,16 @@ void faceAgain(QObject* object);
 // The widget reads as a part of this role (a picture, a plain part) with
 // its accessible name, and offers nothing to act on.
 void readAs(QWidget* widget, QAccessible::Role role);
+
+// Names control "what, which" (as nameWhich of control_faces.h does), the
+// which made only when assistive technology asks for the name: for a which
+// that costs to make (a time formatted for the locale) on a row or card a
+// list rebinds to another record with every step it scrolls. Call it again
+// at each rebind; a screen reader running is told that the name changed.
+void nameWhichWhenAsked(QWidget* control, const QString& what, std::function<QString()> which);
+// The name a control is given that way, empty for none: what its face reads
+// when the control has no accessible name of its own.
+QString askedName(const QWidget* control);
 
 // The base of the kit's own faces of a control: it offers its own actions
 // and Qt's (such as SetFocus) only while the control acts, reads offscreen

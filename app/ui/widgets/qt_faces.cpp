@@ -55,6 +55,9 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        if (t == QAccessible::Name && m_widget && m_widget->accessibleName().isEmpty())
+            if (QString asked = askedName(m_widget); !asked.isEmpty())
+                return asked;
         QString text = m_qts->text(t);
         // An icon alone is named by its tooltip.
         if (t == QAccessible::Name && text.isEmpty() && qobject_cast<const QAbstractButton*>(m_widget))

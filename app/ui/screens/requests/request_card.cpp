@@ -6,6 +6,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/asking_button.h"
 #include "ui/widgets/control_faces.h"
+#include "ui/widgets/faces.h"
 #include "ui/widgets/icon_view.h"
 #include "ui/widgets/menu_items.h"
 #include "ui/widgets/painting.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -256,15 +258,7 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
     if (m_request.scheduled())
         m_when->setText(format::fullDate(ctx, m_request.forTime));
     m_spinner->setVisible(m_busy);
-    // Every card has these: each is named by the request it acts on. Guests
-    // of one room ask for the same thing more than once: the time it came
-    // tells those apart.
-    const QString which = ui::nameOfWhich(m_title->text() + QStringLiteral(", ") + m_room->text(),
-                                          m_request.at ? format::fullDate(ctx, m_request.at) : QString());
-    setAccessibleName(which);
-    for (QPushButton* b : {m_accept, m_done, m_reopen})
-        ui::nameWhich(b, b->text(), which);
-    ui::nameWhich(m_menu, ctx.t(QStringLiteral("more")), which);
+    nameControls();
 
     const qint64 st = m_request.status;
     const bool accepts = st == 1;
@@ -323,7 +317,27 @@ void RequestCard::bind(models::GuestRequest request, bool busy, bool highlighted
     update();
 }
 
-void RequestCard::refreshTime() { m_ago->setText(format::agoText(format::contextOf(this), m_request.at)); }
+void RequestCard::refreshTime()
+{
+    m_ago->setText(format::agoText(format::contextOf(this), m_request.at));
+}
+
+void RequestCard::nameControls()
+{
+    // The card and its buttons are named by the request they act on. Guests
+    // of one room ask for the same thing more than once: the time it came
+    // tells those apart. The time is formatted only when a screen reader
+    // asks: a list rebinds its cards with every step it scrolls.
+    const QString what = m_title->text() + QStringLiteral(", ") + m_room->text();
+    const std::function<QString()> when = [card = QPointer<RequestCard>(this)] {
+        return card && card->m_request.at ? format::fullDate(format::contextOf(card), card->m_request.at) : QString();
+    };
+    const std::function<QString()> which = [what, when] { return ui::nameOfWhich(what, when()); };
+    ui::nameWhichWhenAsked(this, what, when);
+    for (QPushButton* b : {m_accept, m_done, m_reopen})
+        ui::nameWhichWhenAsked(b, b->text(), which);
+    ui::nameWhichWhenAsked(m_menu, L10n::of(this).t(QStringLiteral("more")), which);
+}
 
 void RequestCard::paintEvent(QPaintEvent*)
 {

@@ -55,6 +55,8 @@ protected:
 private:
     void buildUi();
     void refreshTime();
+    // Names the card and its buttons by the request it shows.
+    void nameControls();
 
     models::GuestRequest m_request;
     bool m_busy = false;
