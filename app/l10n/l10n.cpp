@@ -524,15 +524,26 @@ void L10n::setScope(QObject* scope, const QString& code)
         scope->setProperty(kScopeProperty, code.isEmpty() ? QVariant() : QVariant(code));
 }
 
+namespace {
+// The language a scope was given, invalid for none. Looked up among the
+// dynamic properties alone: a look-up by name goes through every declared
+// property of the class first, on each ancestor, and every row a list
+// binds asks.
+QVariant scopeOf(const QObject* o)
+{
+    return o->dynamicPropertyNames().contains(kScopeProperty) ? o->property(kScopeProperty) : QVariant();
+}
+} // namespace
+
 L10n L10n::of(const QObject* context)
 {
     for (const QObject* o = context; o; o = o->parent()) {
-        const QVariant lang = o->property(kScopeProperty);
+        const QVariant lang = scopeOf(o);
         if (lang.isValid())
             return L10n(lang.toString());
     }
     if (const QObject* app = QCoreApplication::instance()) {
-        const QVariant lang = app->property(kScopeProperty);
+        const QVariant lang = scopeOf(app);
         if (lang.isValid())
             return L10n(lang.toString());
     }

@@ -328,6 +328,13 @@ QString askedName(const QWidget* control)
     return which.isEmpty() ? name->what : name->what + QStringLiteral(", ") + which;
 }
 
+QVariant markOn(const QObject* object, const char* name)
+{
+    if (!object->dynamicPropertyNames().contains(name))
+        return {};
+    return object->property(name);
+}
+
 void readAs(QWidget* widget, QAccessible::Role role)
 {
     widget->setProperty(kRoleProperty, int(role));
@@ -391,7 +398,7 @@ QAccessibleInterface* programFace(const QString& className, QObject* object)
         return frameFace(frame);
     if (QAccessibleInterface* face = askingFace(widget))
         return face;
-    if (const QVariant role = widget->property(kRoleProperty); role.isValid())
+    if (const QVariant role = markOn(widget, kRoleProperty); role.isValid())
         return new PartFace(widget, QAccessible::Role(role.toInt()));
     if (QAccessibleInterface* face = controlFace(widget))
         return face;

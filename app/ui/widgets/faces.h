@@ -27,6 +27,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -67,6 +68,12 @@ void faceAgain(QObject* object);
 // The widget reads as a part of this role (a picture, a plain part) with
 // its accessible name, and offers nothing to act on.
 void readAs(QWidget* widget, QAccessible::Role role);
+
+// The mark the kit put on object as the dynamic property name, invalid for
+// none. Only the dynamic properties are searched: a look-up by name goes
+// through every declared property of the class first, and Qt asks for a
+// face of each widget that is shown or named.
+QVariant markOn(const QObject* object, const char* name);
 
 // Names control "what, which" (as nameWhich of control_faces.h does), the
 // which made only when assistive technology asks for the name: for a which

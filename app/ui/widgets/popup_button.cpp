@@ -387,9 +387,8 @@ QAccessibleInterface* popupFace(QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    if (widget->property(kOpensPopupProperty).toBool())
-        if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            return new PopupButtonFace(button);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && markOn(button, kOpensPopupProperty).toBool())
+        return new PopupButtonFace(button);
     if (openerOf(widget)) {
         if (auto* menu = qobject_cast<QMenu*>(widget))
             return new MenuFace(menu);

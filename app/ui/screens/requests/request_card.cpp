@@ -336,7 +336,7 @@ void RequestCard::nameControls()
     ui::nameWhichWhenAsked(this, what, when);
     for (QPushButton* b : {m_accept, m_done, m_reopen})
         ui::nameWhichWhenAsked(b, b->text(), which);
-    ui::nameWhichWhenAsked(m_menu, L10n::of(this).t(QStringLiteral("more")), which);
+    ui::nameWhichWhenAsked(m_menu, m_menu->toolTip(), which);
 }
 
 void RequestCard::paintEvent(QPaintEvent*)
