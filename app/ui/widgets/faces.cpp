@@ -42,12 +42,14 @@ constexpr const char* kRoleProperty = "_tavio_reads_as";
 // A name made when asked (nameWhichWhenAsked), kept as a child of its control.
 class AskedName final : public QObject {
 public:
-    static constexpr const char* kName = "_tavio_asked_name";
+    // A literal: looked up for each face Qt makes, a name built each time
+    // would cost an allocation.
+    static QString name() { return QStringLiteral("_tavio_asked_name"); }
 
-    explicit AskedName(QObject* control) : QObject(control) { setObjectName(QLatin1String(kName)); }
+    explicit AskedName(QObject* control) : QObject(control) { setObjectName(name()); }
     static AskedName* of(const QObject* control)
     {
-        return control->findChild<AskedName*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
+        return control->findChild<AskedName*>(name(), Qt::FindDirectChildrenOnly);
     }
 
     QString what;

@@ -25,18 +25,20 @@ namespace {
 // at what is gone.
 class PopupLink final : public QObject {
 public:
-    static constexpr const char* kName = "_tavio_popup_link";
+    // A literal: looked up for each face Qt makes, a name built each time
+    // would cost an allocation.
+    static QString name() { return QStringLiteral("_tavio_popup_link"); }
 
     static PopupLink* of(const QObject* object)
     {
-        return object ? object->findChild<PopupLink*>(QLatin1String(kName), Qt::FindDirectChildrenOnly) : nullptr;
+        return object ? object->findChild<PopupLink*>(name(), Qt::FindDirectChildrenOnly) : nullptr;
     }
     static PopupLink* on(QObject* object)
     {
         PopupLink* link = of(object);
         if (!link) {
             link = new PopupLink(object);
-            link->setObjectName(QLatin1String(kName));
+            link->setObjectName(name());
         }
         return link;
     }

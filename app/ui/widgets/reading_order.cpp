@@ -107,14 +107,14 @@ QWidget* previousStop(QWidget* w)
 // whole chain each time.
 class TabAnchor final : public QObject {
 public:
-    static constexpr const char* kName = "_tavio_tab_anchor";
+    static QString name() { return QStringLiteral("_tavio_tab_anchor"); }
 
     static TabAnchor* of(QWidget* parent)
     {
-        auto* anchor = parent->findChild<TabAnchor*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
+        auto* anchor = parent->findChild<TabAnchor*>(name(), Qt::FindDirectChildrenOnly);
         if (!anchor) {
             anchor = new TabAnchor(parent);
-            anchor->setObjectName(QLatin1String(kName));
+            anchor->setObjectName(name());
         }
         return anchor;
     }
