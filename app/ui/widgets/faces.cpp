@@ -24,9 +24,10 @@
 #include <QToolButton>
 
 // The web engine's browser builds its own objects without type
-// information; events reach them through the application's filter. The
-// undefined-behaviour sanitizer's check of a call's dynamic type cannot read
-// theirs and calls it an error, so it is off where any object may come.
+// information; events reach them through the application's filter, and Qt
+// asks the factory for their faces once for each class they derive from.
+// The undefined-behaviour sanitizer's check of a call's dynamic type cannot
+// read theirs and calls it an error, so it is off where any object may come.
 #if defined(__clang__) || defined(__GNUC__)
 #define TAVIO_ANY_OBJECT __attribute__((no_sanitize("vptr")))
 #else
@@ -380,7 +381,7 @@ void ControlFace::doAction(const QString& name)
         QAccessibleWidget::doAction(name);
 }
 
-QAccessibleInterface* programFace(const QString& className, QObject* object)
+TAVIO_ANY_OBJECT QAccessibleInterface* programFace(const QString& className, QObject* object)
 {
     // Asked for each class of the object, its own first. The web engine's
     // own parts are left to Qt: those of its browser are built without type
