@@ -456,8 +456,16 @@ void setFontLanguage(const QString& lang)
 
 QFont font(double px, int weight, double letterSpacing)
 {
+    // Kept for the language in use: every label a list builds as it scrolls
+    // asks for a font.
+    static QString familiesLanguage;
+    static QStringList families;
+    if (families.isEmpty() || familiesLanguage != g_fontLanguage) {
+        familiesLanguage = g_fontLanguage;
+        families = fontFamilies(familiesLanguage);
+    }
     QFont f;
-    f.setFamilies(fontFamilies(g_fontLanguage));
+    f.setFamilies(families);
     // Sizes are logical pixels; a point is 4/3 of a pixel at the logical 96 dpi.
     f.setPointSizeF(px * 0.75);
     f.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
