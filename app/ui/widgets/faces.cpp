@@ -1,5 +1,6 @@
 #include "ui/widgets/faces.h"
 
+#include "ui/widgets/control_faces.h"
 #include "ui/widgets/kit_faces.h"
 #include "ui/widgets/modal.h"
 
@@ -127,8 +128,9 @@ TAVIO_ANY_OBJECT QWidget* targetOf(QObject* receiver)
 // The keys go only where a pointer could: a key, a shortcut, a click or the
 // focus meant for a control beneath an open dialog (or in one that is
 // closing) goes nowhere; the pointer itself reaches them only through a
-// window whose frame takes it. Return and Enter press a focused button, as Space does;
-// presses are noted, for the focus to go back to what opened something.
+// window whose frame takes it. Return and Enter press a focused button, as
+// Space does; presses are noted, for the focus to go back to what opened
+// something.
 class KeyGuard final : public QObject {
 public:
     explicit KeyGuard(QObject* parent) : QObject(parent)
@@ -262,6 +264,15 @@ bool acts(const QWidget* control)
     return control->isEnabled() && isOnShow(control) && !ModalFrame::covers(control);
 }
 
+QWidget* firstControlAfter(const QWidget* from, const std::function<bool(const QWidget*)>& within)
+{
+    const QWidget* window = from->window();
+    for (QWidget* w = from->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (acts(w) && (w->focusPolicy() & Qt::TabFocus) && within(w))
+            return w;
+    return nullptr;
+}
+
 QAccessible::State withActing(const QWidget* control, QAccessible::State state)
 {
     if (!isOnShow(control))
@@ -327,8 +338,7 @@ QString askedName(const QWidget* control)
     const AskedName* name = AskedName::of(control);
     if (!name)
         return {};
-    const QString which = name->which ? name->which() : QString();
-    return which.isEmpty() ? name->what : name->what + QStringLiteral(", ") + which;
+    return nameOfWhich(name->what, name->which ? name->which() : QString());
 }
 
 QVariant markOn(const QObject* object, const char* name)

@@ -45,6 +45,11 @@ bool isOnShow(const QWidget* control);
 // Whether a control acts on a click, a key or a screen reader's action:
 // enabled, on show, and not covered (see ModalFrame::covers).
 bool acts(const QWidget* control);
+// The first control after from in the focus chain, before the chain comes
+// round to from's window, that acts, takes the focus by Tab and is one
+// within accepts: where the focus goes when what it should go back to has
+// gone. Nullptr for none.
+QWidget* firstControlAfter(const QWidget* from, const std::function<bool(const QWidget*)>& within);
 
 // What a screen reader's Press on a button does, and Return, Enter and
 // Space on a focused one: its click there and then, or, for a tool button

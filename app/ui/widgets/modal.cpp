@@ -412,11 +412,8 @@ void ModalFrame::settle(QWidget* window, const QList<QPointer<QWidget>>& back)
     // the focus, never nothing.
     if (focus && focus->window() == window && !of(focus))
         return;
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
-        if (canTake(w) && (w->focusPolicy() & Qt::TabFocus) && !of(w)) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    if (QWidget* first = firstControlAfter(window, [](const QWidget* w) { return !of(w); }))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void ModalFrame::dismiss()

@@ -208,11 +208,8 @@ void Navigator::giveFocusBack(QWidget* opener)
         shown = m_root;
     if (!shown)
         return;
-    for (QWidget* w = shown->nextInFocusChain(); w && w != shown->window(); w = w->nextInFocusChain())
-        if (shown->isAncestorOf(w) && takes(w)) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    if (QWidget* first = firstControlAfter(shown, [shown](const QWidget* w) { return shown->isAncestorOf(w); }))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void Navigator::showCurrent(bool fadeIn)

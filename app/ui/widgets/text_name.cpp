@@ -30,7 +30,13 @@ protected:
     }
 
 private:
-    void apply() { m_widget->setAccessibleName(L10n::of(m_widget).t(m_key)); }
+    void apply()
+    {
+        // Shown again and again (a spinner of a busy row): told a change only
+        // when there is one.
+        if (const QString name = L10n::of(m_widget).t(m_key); name != m_widget->accessibleName())
+            m_widget->setAccessibleName(name);
+    }
 
     QWidget* m_widget;
     QString m_key;

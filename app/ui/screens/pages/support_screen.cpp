@@ -11,6 +11,7 @@
 #include "ui/widgets/common.h"
 #include "ui/widgets/discard_guard.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/faces.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/growing_text_edit.h"
 #include "ui/widgets/linear_progress.h"
@@ -22,7 +23,6 @@
 #include "ui/widgets/tappable_row.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,12 +61,6 @@ QString starsText(const QObject* context, int stars)
                                {{QStringLiteral("n"), stars}, {QStringLiteral("total"), kStars}});
 }
 
-// What assistive technology is told of a rating shown: a picture.
-class StarsFace final : public QAccessibleWidget {
-public:
-    explicit StarsFace(QWidget* w) : QAccessibleWidget(w, QAccessible::Graphic) {}
-};
-
 // A row of five stars in the warning colour, filled up to a value, and
 // named by it.
 class StarRow final : public QWidget {
@@ -74,7 +68,8 @@ public:
     StarRow(int size, QWidget* parent = nullptr) : QWidget(parent), m_size(size)
     {
         setFixedSize(kStars * m_size + (kStars - 1) * 2, m_size);
-        QAccessible::registerAccessibleInterface(new StarsFace(this));
+        // Told to assistive technology as a picture of the rating.
+        ui::readAs(this, QAccessible::Graphic);
     }
     void setValue(int value)
     {
